@@ -1,0 +1,106 @@
+// The registry: hives of keys and values in place of the system registry, with the
+// registry functions of the platform on top.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace reg {
+
+using HKEY = uint32_t;
+using LONG = int32_t;
+
+constexpr HKEY HKEY_CLASSES_ROOT = 0x80000000u;
+constexpr HKEY HKEY_CURRENT_USER = 0x80000001u;
+constexpr HKEY HKEY_LOCAL_MACHINE = 0x80000002u;
+
+constexpr uint32_t KEY_READ = 0x20019;
+constexpr uint32_t KEY_WRITE = 0x20006;
+constexpr uint32_t KEY_ALL_ACCESS = 0xF003F;
+constexpr uint32_t REG_OPTION_NON_VOLATILE = 0;
+
+constexpr uint32_t REG_NONE = 0;
+constexpr uint32_t REG_SZ = 1;
+constexpr uint32_t REG_EXPAND_SZ = 2;
+constexpr uint32_t REG_BINARY = 3;
+constexpr uint32_t REG_DWORD = 4;
+
+constexpr LONG ERROR_SUCCESS = 0;
+constexpr LONG ERROR_FILE_NOT_FOUND = 2;
+constexpr LONG ERROR_ACCESS_DENIED = 5;
+constexpr LONG ERROR_INVALID_HANDLE = 6;
+constexpr LONG ERROR_BAD_NETPATH = 53;
+constexpr LONG ERROR_INVALID_PARAMETER = 87;
+constexpr LONG ERROR_MORE_DATA = 234;
+constexpr LONG ERROR_NO_MORE_ITEMS = 259;
+constexpr LONG ERROR_WRITE_FAULT = 29;
+
+// One stored value.
+struct Value {
+  QString name;
+  uint32_t type = REG_SZ;
+  QByteArray data;  // REG_SZ: the text's bytes in the system code page (UTF-8) and a NUL; REG_DWORD: 4 bytes
+};
+
+// The three hives of one computer. Keys are case-insensitive and keep the case they were
+// created with; values keep their order of creation.
+class Store {
+public:
+  virtual ~Store() = default;
+
+  // Key paths are separated by backslashes; an empty path is the hive itself.
+  virtual bool keyExists(HKEY hive, const QString& path) const = 0;
+  virtual bool createKey(HKEY hive, const QString& path) = 0;  // with every missing parent
+  virtual bool deleteKey(HKEY hive, const QString& path) = 0;  // with its subkeys
+  virtual QStringList subKeys(HKEY hive, const QString& path) const = 0;
+  virtual std::vector<Value> values(HKEY hive, const QString& path) const = 0;
+  virtual std::optional<Value> value(HKEY hive, const QString& path, const QString& name) const = 0;
+  // Creates the key as needed. False when the store cannot be written.
+  virtual bool setValue(HKEY hive, const QString& path, const Value& value) = 0;
+  virtual bool deleteValue(HKEY hive, const QString& path, const QString& name) = 0;
+
+  // Conveniences over setValue/value.
+  bool setString(HKEY hive, const QString& path, const QString& name, const QString& text);
+  bool setDword(HKEY hive, const QString& path, const QString& name, uint32_t v);
+  std::optional<QString> string(HKEY hive, const QString& path, const QString& name) const;
+  std::optional<uint32_t> dword(HKEY hive, const QString& path, const QString& name) const;
+};
+
+// A store held in memory only (other computers of the simulated network, tests).
+std::unique_ptr<Store> makeMemoryStore();
+
+// The registry of this computer: kept in text files, one per hive, in the folder named by the
+// environment variable VINDLE_REGISTRY_DIR or else in the user's configuration folder.
+Store& localStore();
+// Points the local registry at another folder (tests, scenario runs); reloads from there.
+void setLocalFolder(const QString& folder);
+
+// The hook through which RegConnectRegistryA reaches another computer: returns that computer's
+// store, or nullptr when it cannot be reached. Set by the simulated network.
+using RemoteResolver = std::function<Store*(const QString& computer)>;
+void setRemoteResolver(RemoteResolver resolver);
+
+// The platform's registry functions. Texts are exchanged in the system code page; a buffer's
+// size is in bytes (data) or characters (names) and counts the terminating NUL.
+LONG RegOpenKeyExA(HKEY hKey, const QString& subKey, uint32_t options, uint32_t samDesired, HKEY* result);
+LONG RegCreateKeyExA(HKEY hKey, const QString& subKey, uint32_t options, uint32_t samDesired, HKEY* result);
+// cbData: in, the buffer's size; out, the bytes stored (or needed, with ERROR_MORE_DATA).
+LONG RegQueryValueExA(HKEY hKey, const QString& valueName, uint32_t* type, QByteArray* data, uint32_t* cbData);
+LONG RegSetValueExA(HKEY hKey, const QString& valueName, uint32_t type, const QByteArray& data);
+// cchName: in, the name buffer's size in characters with the NUL; out, the name's length.
+LONG RegEnumValueA(HKEY hKey, uint32_t index, QString* name, uint32_t* cchName, uint32_t* type, QByteArray* data,
+                   uint32_t* cbData);
+LONG RegEnumKeyA(HKEY hKey, uint32_t index, QString* name, uint32_t cchName);
+LONG RegDeleteKeyA(HKEY hKey, const QString& subKey);
+LONG RegDeleteValueA(HKEY hKey, const QString& valueName);
+LONG RegCloseKey(HKEY hKey);
+// machine: a computer name (leading backslashes and one trailing NUL allowed); empty for this one.
+LONG RegConnectRegistryA(const QString& machine, HKEY hKey, HKEY* result);
+
+}  // namespace reg

@@ -30,6 +30,12 @@ Variant::Variant(const SafeArray& v)
 Variant::Variant(SafeArray&& v)
     : vt_(static_cast<VarType>(VT_ARRAY | v.elementType())), data_(std::make_shared<SafeArray>(std::move(v))) {}
 
+Variant::Variant(const Variant& other) = default;
+Variant::Variant(Variant&& other) noexcept = default;
+Variant& Variant::operator=(const Variant& other) = default;
+Variant& Variant::operator=(Variant&& other) noexcept = default;
+Variant::~Variant() = default;
+
 Variant Variant::null() {
   Variant v;
   v.vt_ = VT_NULL;

@@ -90,6 +90,13 @@ public:
   Variant(ObjectRef v);
   Variant(const SafeArray& v);
   Variant(SafeArray&& v);
+  // Defined out of line: inlined, the moves of the value's storage draw false
+  // "may be used uninitialized" warnings from GCC 12 in callers.
+  Variant(const Variant& other);
+  Variant(Variant&& other) noexcept;
+  Variant& operator=(const Variant& other);
+  Variant& operator=(Variant&& other) noexcept;
+  ~Variant();
 
   static Variant null();
   static Variant fromDate(double days);      // VT_DATE: days since 1899-12-30

@@ -1,0 +1,312 @@
+#include "platform/opc/AddressSpace.h"
+
+#include <algorithm>
+
+namespace opc::sim {
+
+NamePattern NamePattern::parse(const QString& text, int64_t count, int64_t start) {
+  NamePattern p;
+  p.count = count;
+  p.start = start;
+  const auto open = text.indexOf(u'{');
+  const auto close = open >= 0 ? text.indexOf(u'}', open) : -1;
+  if (open >= 0 && close > open) {
+    p.prefix = text.left(open);
+    p.width = static_cast<int>(close - open - 1);
+    p.suffix = text.mid(close + 1);
+  } else {
+    p.prefix = text;
+  }
+  return p;
+}
+
+QString NamePattern::name(int64_t i) const {
+  return prefix + QStringLiteral("%1").arg(start + i, width, 10, QLatin1Char('0')) + suffix;
+}
+
+int64_t NamePattern::indexOf(const QString& text) const {
+  if (text.size() <= prefix.size() + suffix.size()) return -1;
+  if (!text.startsWith(prefix) || !text.endsWith(suffix)) return -1;
+  const QStringView digits = QStringView(text).mid(prefix.size(), text.size() - prefix.size() - suffix.size());
+  if (digits.size() > 18) return -1;
+  int64_t n = 0;
+  for (QChar c : digits) {
+    if (c < u'0' || c > u'9') return -1;
+    n = n * 10 + (c.unicode() - u'0');
+  }
+  const int64_t i = n - start;
+  if (i < 0 || i >= count) return -1;
+  if (digits.size() != std::max<qsizetype>(width, QString::number(n).size())) return -1;
+  return i;
+}
+
+bool likeMatch(const QString& pattern, const QString& text) {
+  // Iterative matching with one remembered star position, the usual wildcard algorithm,
+  // extended by the one-character classes.
+  const qsizetype pn = pattern.size(), tn = text.size();
+  qsizetype p = 0, t = 0, starP = -1, starT = 0;
+  auto matchOne = [&](qsizetype& pi, QChar c) -> bool {
+    QChar pc = pattern[pi];
+    if (pc == u'?') {
+      ++pi;
+      return true;
+    }
+    if (pc == u'#') {
+      ++pi;
+      return c.isDigit();
+    }
+    if (pc == u'[') {
+      qsizetype close = pattern.indexOf(u']', pi + 1);
+      if (close < 0) {  // a lone bracket is an ordinary character
+        ++pi;
+        return c == u'[';
+      }
+      QStringView set = QStringView(pattern).mid(pi + 1, close - pi - 1);
+      bool negate = !set.isEmpty() && set[0] == u'!';
+      if (negate) set = set.mid(1);
+      bool in = false;
+      for (qsizetype k = 0; k < set.size(); ++k) {
+        if (k + 2 < set.size() && set[k + 1] == u'-') {
+          if (c >= set[k] && c <= set[k + 2]) in = true;
+          k += 2;
+        } else if (set[k] == c) {
+          in = true;
+        }
+      }
+      pi = close + 1;
+      return in != negate;
+    }
+    ++pi;
+    return pc == c;
+  };
+  while (t < tn) {
+    if (p < pn && pattern[p] == u'*') {
+      starP = p++;
+      starT = t;
+      continue;
+    }
+    if (p < pn) {
+      qsizetype pi = p;
+      if (matchOne(pi, text[t])) {
+        p = pi;
+        ++t;
+        continue;
+      }
+    }
+    if (starP < 0) return false;
+    p = starP + 1;
+    t = ++starT;
+  }
+  while (p < pn && pattern[p] == u'*') ++p;
+  return p == pn;
+}
+
+AddressSpace::AddressSpace() : root_(std::make_unique<Node>()) {}
+
+QString AddressSpace::composeId(const Node& node, const QString& name) const {
+  if (node.itemId.isEmpty()) return name;
+  return node.itemId + separator_ + name;
+}
+
+void AddressSpace::rebuildIndex() {
+  leaves_.clear();
+  branches_.clear();
+  generators_.clear();
+  index(*root_);
+}
+
+void AddressSpace::index(Node& node) {
+  if (node.gen) generators_.push_back(&node);
+  for (auto& leaf : node.leaves) {
+    if (leaf->itemId.isEmpty()) leaf->itemId = composeId(node, leaf->name);
+    leaves_.insert(leaf->itemId, {leaf, &node});
+  }
+  for (auto& b : node.branches) {
+    b->parent = &node;
+    if (b->itemId.isEmpty()) b->itemId = composeId(node, b->name);
+    branches_.insert(b->itemId, b.get());
+    index(*b);
+  }
+}
+
+void AddressSpace::unindex(Node& node) {
+  generators_.erase(std::remove(generators_.begin(), generators_.end(), &node), generators_.end());
+  for (auto& leaf : node.leaves) {
+    auto it = leaves_.find(leaf->itemId);
+    if (it != leaves_.end() && it->first == leaf) leaves_.erase(it);
+    leaf->removed = true;
+  }
+  for (auto& b : node.branches) {
+    auto it = branches_.find(b->itemId);
+    if (it != branches_.end() && it.value() == b.get()) branches_.erase(it);
+    unindex(*b);
+  }
+}
+
+LeafDef* AddressSpace::addLeaf(Node& parent, std::shared_ptr<LeafDef> leaf) {
+  if (leaf->itemId.isEmpty()) leaf->itemId = composeId(parent, leaf->name);
+  LeafDef* p = leaf.get();
+  leaves_.insert(p->itemId, {leaf, &parent});
+  parent.leaves.push_back(std::move(leaf));
+  return p;
+}
+
+Node* AddressSpace::addBranch(Node& parent, std::unique_ptr<Node> branch) {
+  branch->parent = &parent;
+  if (branch->itemId.isEmpty()) branch->itemId = composeId(parent, branch->name);
+  Node* p = branch.get();
+  parent.branches.push_back(std::move(branch));
+  branches_.insert(p->itemId, p);
+  index(*p);
+  return p;
+}
+
+bool AddressSpace::removeLeaf(Node& parent, const QString& itemId) {
+  auto it = std::find_if(parent.leaves.begin(), parent.leaves.end(),
+                         [&](const auto& l) { return l->itemId == itemId; });
+  if (it == parent.leaves.end()) return false;
+  auto found = leaves_.find(itemId);
+  if (found != leaves_.end() && found->first == *it) leaves_.erase(found);
+  (*it)->removed = true;
+  parent.leaves.erase(it);
+  return true;
+}
+
+bool AddressSpace::removeBranch(Node& branch) {
+  if (!branch.parent) return false;
+  Node& parent = *branch.parent;
+  auto it = std::find_if(parent.branches.begin(), parent.branches.end(),
+                         [&](const auto& b) { return b.get() == &branch; });
+  if (it == parent.branches.end()) return false;
+  auto found = branches_.find(branch.itemId);
+  if (found != branches_.end() && found.value() == &branch) branches_.erase(found);
+  unindex(branch);
+  std::function<void(Node&)> mark = [&](Node& n) {
+    for (auto& l : n.leaves) l->removed = true;
+    for (auto& b : n.branches) mark(*b);
+  };
+  mark(branch);
+  parent.branches.erase(it);
+  return true;
+}
+
+void AddressSpace::makeGeneratedBranches(Node& node) {
+  if (!node.hasGeneratedBranches() || node.generatedBranchesMade) return;
+  node.generatedBranchesMade = true;
+  auto leafGen = std::make_shared<Generator>();
+  leafGen->leaves = node.gen->leaves;
+  leafGen->leaf = node.gen->leaf;
+  for (int64_t i = 0; i < node.gen->branches.count; ++i) {
+    auto b = std::make_unique<Node>();
+    b->name = node.gen->branches.name(i);
+    b->gen = leafGen;
+    b->generatedIndex = i;
+    addBranch(node, std::move(b));
+  }
+}
+
+const std::vector<std::unique_ptr<Node>>& AddressSpace::branchesOf(Node& node) {
+  makeGeneratedBranches(node);
+  return node.branches;
+}
+
+Node* AddressSpace::childBranch(Node& node, const QString& name) {
+  for (auto& b : branchesOf(node))
+    if (b->name == name) return b.get();
+  return nullptr;
+}
+
+LeafRef AddressSpace::generatedLeaf(Node& node, int64_t i) {
+  LeafRef r;
+  r.def = std::shared_ptr<const LeafDef>(node.gen, &node.gen->leaf);
+  r.name = node.gen->leaves.name(i);
+  r.itemId = composeId(node, r.name);
+  r.index = i + (node.generatedIndex >= 0 ? node.generatedIndex * node.gen->leaves.count : 0);
+  r.parent = &node;
+  return r;
+}
+
+void AddressSpace::forEachLeaf(Node& node, const std::function<bool(const LeafRef&)>& visit) {
+  for (auto& leaf : node.leaves) {
+    LeafRef r{leaf, 0, leaf->itemId, leaf->name, &node};
+    if (!visit(r)) return;
+  }
+  if (node.hasGeneratedLeaves()) {
+    for (int64_t i = 0; i < node.gen->leaves.count; ++i)
+      if (!visit(generatedLeaf(node, i))) return;
+  }
+}
+
+int64_t AddressSpace::leafCount(Node& node) {
+  return int64_t(node.leaves.size()) + (node.hasGeneratedLeaves() ? node.gen->leaves.count : 0);
+}
+
+LeafRef AddressSpace::leafByName(Node& node, const QString& name) {
+  for (auto& leaf : node.leaves)
+    if (leaf->name == name) return LeafRef{leaf, 0, leaf->itemId, leaf->name, &node};
+  if (node.hasGeneratedLeaves()) {
+    int64_t i = node.gen->leaves.indexOf(name);
+    if (i >= 0) return generatedLeaf(node, i);
+  }
+  return {};
+}
+
+LeafRef AddressSpace::findLeaf(const QString& itemId) {
+  auto it = leaves_.constFind(itemId);
+  if (it != leaves_.constEnd()) return LeafRef{it->first, 0, it->first->itemId, it->first->name, it->second};
+  return findGenerated(itemId);
+}
+
+LeafRef AddressSpace::findGenerated(const QString& itemId) {
+  const std::vector<Node*> owners = generators_;  // making branches adds owners
+  for (Node* n : owners) {
+    QStringView rest(itemId);
+    if (!n->itemId.isEmpty()) {
+      const QString prefix = n->itemId + separator_;
+      if (!itemId.startsWith(prefix)) continue;
+      rest = rest.mid(prefix.size());
+    }
+    if (n->hasGeneratedLeaves()) {
+      if (n->generatedIndex >= 0) continue;  // found through its own entry when indexed
+      int64_t i = n->gen->leaves.indexOf(rest.toString());
+      if (i >= 0) return generatedLeaf(*n, i);
+    } else if (n->hasGeneratedBranches() && !separator_.isEmpty()) {
+      for (qsizetype pos = rest.indexOf(separator_); pos > 0; pos = rest.indexOf(separator_, pos + 1)) {
+        int64_t bi = n->gen->branches.indexOf(rest.left(pos).toString());
+        if (bi < 0) continue;
+        int64_t li = n->gen->leaves.indexOf(rest.mid(pos + separator_.size()).toString());
+        if (li < 0) return {};
+        Node* child = childBranch(*n, rest.left(pos).toString());
+        return child ? generatedLeaf(*child, li) : LeafRef{};
+      }
+    }
+  }
+  // Leaves of branches that a generator made and that are indexed now.
+  for (Node* n : generators_) {
+    if (!n->hasGeneratedLeaves() || n->generatedIndex < 0) continue;
+    const QString prefix = n->itemId.isEmpty() ? QString() : n->itemId + separator_;
+    if (!itemId.startsWith(prefix)) continue;
+    int64_t i = n->gen->leaves.indexOf(itemId.mid(prefix.size()));
+    if (i >= 0) return generatedLeaf(*n, i);
+  }
+  return {};
+}
+
+Node* AddressSpace::findBranch(const QString& itemId) {
+  if (itemId.isEmpty()) return root_.get();
+  auto it = branches_.constFind(itemId);
+  if (it != branches_.constEnd()) return it.value();
+  const std::vector<Node*> owners = generators_;
+  for (Node* n : owners) {
+    if (!n->hasGeneratedBranches() || n->generatedBranchesMade) continue;
+    const QString prefix = n->itemId.isEmpty() ? QString() : n->itemId + separator_;
+    if (!itemId.startsWith(prefix)) continue;
+    if (n->gen->branches.indexOf(itemId.mid(prefix.size())) < 0) continue;
+    makeGeneratedBranches(*n);
+    auto found = branches_.constFind(itemId);
+    if (found != branches_.constEnd()) return found.value();
+  }
+  return nullptr;
+}
+
+}  // namespace opc::sim

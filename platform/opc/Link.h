@@ -1,0 +1,65 @@
+// Internal: the connection of an OPCServer object to a simulated server, shared by the objects
+// made from it, and the server-side state of an item in a group.
+#pragma once
+
+#include "platform/opc/Automation.h"
+#include "platform/opc/SimServer.h"
+#include "platform/opc/World.h"
+
+#include <memory>
+
+namespace opc::detail {
+
+struct Link : sim::ClientLink {
+  std::shared_ptr<sim::SimServer> server;
+  int64_t generation = 0;
+  bool connected = true;
+  QString progId;    // as given to Connect, without its NUL
+  QString node;      // as given to Connect, without its NUL
+  QString computer;  // the computer's name in the world
+  bool remote = false;
+  int32_t localeId = 0;
+  QString user;
+  double lastUpdate = 0;  // date of the last data sent to this client
+  int32_t nextCancelId = 1;
+
+  // Raises what a call on the connection's objects meets (not connected, computer or server
+  // lost, a scripted fault) and waits for a slow call.
+  void enter(const char* member);
+  int64_t now() const { return rt::EventLoop::instance().nowMs(); }
+  bool alive() const;  // connected, server up in this run, computer reachable
+};
+
+// One item of a group as the server keeps it.
+struct ItemState {
+  int32_t serverHandle = 0;
+  int32_t clientHandle = 0;
+  QString itemId;
+  QString accessPath;
+  bool active = true;
+  int16_t requestedType = 0;
+  rt::VarType canonicalType = rt::VT_EMPTY;
+  int32_t accessRights = 0;
+  sim::LeafRef leaf;
+  sim::Command command;
+  QString commandAnswer;  // the last answer of a read command
+
+  // What the client received last.
+  rt::Variant value;
+  int32_t quality = quality::OPC_QUALITY_BAD;
+  double timeStamp = 0;
+
+  // What the data change sent last (for change detection).
+  bool sent = false;
+  int64_t sentStep = -1;
+  uint64_t sentWrites = 0;
+  double sentNumber = 0;
+  bool sentIsNumber = false;
+  rt::Variant sentValue;
+  int32_t sentQuality = -1;
+};
+
+// The next server handle of a group or item (unique in this process).
+int32_t nextServerHandle();
+
+}  // namespace opc::detail

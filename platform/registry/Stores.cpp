@@ -1,0 +1,390 @@
+// The stores: the conveniences of Store, the memory store and the store kept in text files.
+#include "platform/registry/KeyTree.h"
+#include "platform/registry/Registry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLockFile>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QtDebug>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <functional>
+#include <mutex>
+
+namespace reg {
+
+using detail::KeyNode;
+
+// ---- conveniences ---------------------------------------------------------------------------
+
+bool Store::setString(HKEY hive, const QString& path, const QString& name, const QString& text) {
+  Value v{name, REG_SZ, text.toUtf8()};
+  v.data.append('\0');
+  return setValue(hive, path, v);
+}
+
+bool Store::setDword(HKEY hive, const QString& path, const QString& name, uint32_t n) {
+  Value v{name, REG_DWORD, QByteArray(4, '\0')};
+  for (int i = 0; i < 4; ++i) v.data[i] = char((n >> (8 * i)) & 0xFF);
+  return setValue(hive, path, v);
+}
+
+std::optional<QString> Store::string(HKEY hive, const QString& path, const QString& name) const {
+  const std::optional<Value> v = value(hive, path, name);
+  if (!v || (v->type != REG_SZ && v->type != REG_EXPAND_SZ)) return std::nullopt;
+  const qsizetype nul = v->data.indexOf('\0');
+  return QString::fromUtf8(nul >= 0 ? v->data.first(nul) : v->data);
+}
+
+std::optional<uint32_t> Store::dword(HKEY hive, const QString& path, const QString& name) const {
+  const std::optional<Value> v = value(hive, path, name);
+  if (!v || v->type != REG_DWORD || v->data.size() != 4) return std::nullopt;
+  const auto* b = reinterpret_cast<const unsigned char*>(v->data.constData());
+  return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+}
+
+namespace {
+
+// A store over three key trees. Subclasses say how a tree is read and how a change is made.
+class TreeStore : public Store {
+public:
+  bool keyExists(HKEY hive, const QString& path) const override {
+    bool found = false;
+    read(hive, [&](const KeyNode& root) { found = detail::findKey(root, detail::splitPath(path)) != nullptr; });
+    return found;
+  }
+
+  bool createKey(HKEY hive, const QString& path) override {
+    return change(hive, [&](KeyNode& root) {
+      bool created = false;
+      detail::createKey(root, detail::splitPath(path), &created);
+      return created ? Changed : Unchanged;
+    });
+  }
+
+  bool deleteKey(HKEY hive, const QString& path) override {
+    return change(hive,
+                  [&](KeyNode& root) { return detail::eraseKey(root, detail::splitPath(path)) ? Changed : Refused; });
+  }
+
+  QStringList subKeys(HKEY hive, const QString& path) const override {
+    QStringList names;
+    read(hive, [&](const KeyNode& root) {
+      if (const KeyNode* key = detail::findKey(root, detail::splitPath(path))) {
+        for (const KeyNode& child : key->children) names.append(child.name);
+      }
+    });
+    return names;
+  }
+
+  std::vector<Value> values(HKEY hive, const QString& path) const override {
+    std::vector<Value> result;
+    read(hive, [&](const KeyNode& root) {
+      if (const KeyNode* key = detail::findKey(root, detail::splitPath(path))) result = key->values;
+    });
+    return result;
+  }
+
+  std::optional<Value> value(HKEY hive, const QString& path, const QString& name) const override {
+    std::optional<Value> result;
+    read(hive, [&](const KeyNode& root) {
+      if (const KeyNode* key = detail::findKey(root, detail::splitPath(path))) {
+        const int i = detail::valueIndex(*key, name);
+        if (i >= 0) result = key->values[size_t(i)];
+      }
+    });
+    return result;
+  }
+
+  bool setValue(HKEY hive, const QString& path, const Value& value) override {
+    return change(hive, [&](KeyNode& root) {
+      KeyNode& key = detail::createKey(root, detail::splitPath(path), nullptr);
+      const int i = detail::valueIndex(key, value.name);
+      if (i < 0) {
+        key.values.push_back(value);
+        return Changed;
+      }
+      Value& stored = key.values[size_t(i)];  // keeps the name as first written
+      if (stored.type == value.type && stored.data == value.data) return Unchanged;
+      stored.type = value.type;
+      stored.data = value.data;
+      return Changed;
+    });
+  }
+
+  bool deleteValue(HKEY hive, const QString& path, const QString& name) override {
+    return change(hive, [&](KeyNode& root) {
+      KeyNode* key = detail::findKey(root, detail::splitPath(path));
+      const int i = key ? detail::valueIndex(*key, name) : -1;
+      if (i < 0) return Refused;
+      key->values.erase(key->values.begin() + i);
+      return Changed;
+    });
+  }
+
+protected:
+  enum Outcome { Unchanged, Changed, Refused };
+  using Reader = std::function<void(const KeyNode&)>;
+  using Changer = std::function<Outcome(KeyNode&)>;
+  // Calls fn with the hive's tree; does nothing for an unknown hive.
+  virtual void read(HKEY hive, const Reader& fn) const = 0;
+  // Applies fn to the hive's tree and keeps the result; false when refused, for an unknown hive,
+  // or when the change cannot be stored (the tree then stays as it was).
+  virtual bool change(HKEY hive, const Changer& fn) = 0;
+};
+
+class MemoryStore final : public TreeStore {
+protected:
+  void read(HKEY hive, const Reader& fn) const override {
+    const int h = detail::hiveIndex(hive);
+    if (h < 0) return;
+    std::lock_guard lock(mutex_);
+    fn(roots_[size_t(h)]);
+  }
+
+  bool change(HKEY hive, const Changer& fn) override {
+    const int h = detail::hiveIndex(hive);
+    if (h < 0) return false;
+    std::lock_guard lock(mutex_);
+    return fn(roots_[size_t(h)]) != Refused;  // a change is refused before it alters anything
+  }
+
+private:
+  mutable std::mutex mutex_;
+  std::array<KeyNode, 3> roots_;
+};
+
+// What identifies one version of a file on disk: every successful save replaces the file, so a
+// change of any of these means another writer was there.
+struct FileStamp {
+  bool exists = false;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = 0;
+  int64_t mtimeNs = 0;
+  int64_t ctimeNs = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp stampOf(const struct stat& st) {
+  FileStamp s;
+  s.exists = true;
+  s.dev = st.st_dev;
+  s.ino = st.st_ino;
+  s.size = st.st_size;
+  s.mtimeNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  s.ctimeNs = int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+  return s;
+}
+
+// The stamp of the file at path; exists is false when there is none. False on other errors.
+bool stampOfPath(const QString& path, FileStamp* stamp) {
+  struct stat st;
+  if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
+    *stamp = stampOf(st);
+    return true;
+  }
+  *stamp = FileStamp{};
+  return errno == ENOENT;
+}
+
+void syncFolder(const QString& folder) {
+  const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+class FileStore final : public TreeStore {
+public:
+  explicit FileStore(QString folder) : folder_(std::move(folder)) {}
+
+  void setFolder(const QString& folder) {
+    std::lock_guard lock(mutex_);
+    folder_ = folder;
+    for (Hive& h : hives_) h = Hive{};
+  }
+
+  QString folder() const {
+    std::lock_guard lock(mutex_);
+    return folder_;
+  }
+
+protected:
+  void read(HKEY hive, const Reader& fn) const override {
+    const int h = detail::hiveIndex(hive);
+    if (h < 0) return;
+    std::lock_guard lock(mutex_);
+    refresh(h);
+    fn(hives_[size_t(h)].root);
+  }
+
+  bool change(HKEY hive, const Changer& fn) override {
+    const int h = detail::hiveIndex(hive);
+    if (h < 0) return false;
+    std::lock_guard lock(mutex_);
+    if (!QDir().mkpath(folder_)) {
+      qWarning("registry: cannot create the folder %s", qPrintable(folder_));
+      return false;
+    }
+    // Another process may be changing the same hive: read, change and write under its lock.
+    QLockFile fileLock(folder_ + QLatin1Char('/') + detail::hiveName(h) + QLatin1String(".lock"));
+    if (!fileLock.tryLock(10000)) {
+      qWarning("registry: %s is locked", qPrintable(detail::hiveName(h)));
+      return false;
+    }
+    Hive& state = hives_[size_t(h)];
+    refresh(h, true);
+    if (state.unreadable) return false;  // never replace a file that could not be read
+    KeyNode copy = state.root;
+    const Outcome outcome = fn(copy);
+    if (outcome == Refused) return false;
+    if (outcome == Unchanged) return true;
+    if (!save(h, copy)) return false;
+    state.root = std::move(copy);
+    return true;
+  }
+
+private:
+  struct Hive {
+    KeyNode root;
+    bool loaded = false;
+    bool unreadable = false;  // the file exists but could not be read
+    int badLines = 0;         // lines of the file that could not be understood
+    FileStamp stamp;          // of the file as last read or written
+    QByteArray text;          // its bytes
+    bool recent = false;      // changed so lately that another change may not show in the stamp
+  };
+
+  QString pathOf(int h) const { return folder_ + QLatin1Char('/') + detail::hiveName(h) + QLatin1String(".txt"); }
+
+  // A file's times have the granularity of the system clock's tick and its identity can be
+  // reused, so a change made within a tick of the last one may leave the stamp as it was: until
+  // the stamp is a while old, the bytes are compared as well.
+  static bool isRecent(const FileStamp& stamp) {
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    const int64_t nowNs = int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+    return nowNs - std::max(stamp.mtimeNs, stamp.ctimeNs) < 2000000000;
+  }
+
+  // Reads the hive's file again when it changed since it was last read or written; `always`
+  // compares its bytes whatever the stamp says (before a change is written).
+  void refresh(int h, bool always = false) const {
+    Hive& state = hives_[size_t(h)];
+    const QString path = pathOf(h);
+    FileStamp now;
+    const bool statOk = stampOfPath(path, &now);
+    if (state.loaded && statOk && now == state.stamp && !state.recent && !always) return;
+    if (statOk && !now.exists) {
+      if (!state.loaded || state.stamp.exists) state = Hive{};  // no file (any more): an empty hive
+      state.loaded = true;
+      return;
+    }
+    QFile file(path);
+    struct stat st;
+    if (!file.open(QIODevice::ReadOnly) || ::fstat(file.handle(), &st) != 0) {
+      if (!file.exists()) {
+        state = Hive{};
+        state.loaded = true;
+        return;
+      }
+      qWarning("registry: cannot read %s", qPrintable(path));
+      state = Hive{};
+      state.unreadable = true;
+      return;
+    }
+    const QByteArray text = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+      qWarning("registry: cannot read %s", qPrintable(path));
+      state = Hive{};
+      state.unreadable = true;
+      return;
+    }
+    const FileStamp stamp = stampOf(st);
+    if (!(state.loaded && state.stamp.exists && text == state.text)) {
+      state = Hive{};
+      state.root = detail::parseHive(text, &state.badLines);
+      state.text = text;
+      state.loaded = true;
+      if (state.badLines > 0) {
+        qWarning("registry: %d unreadable lines in %s were skipped", state.badLines, qPrintable(path));
+      }
+    }
+    state.stamp = stamp;
+    state.recent = isRecent(stamp);
+  }
+
+  // Replaces the hive's file by the text of root: a new file is written and synced, then renamed
+  // over the old one, so that the old file stays whole until the new one is complete.
+  bool save(int h, const KeyNode& root) {
+    Hive& state = hives_[size_t(h)];
+    const QString path = pathOf(h);
+    if (state.badLines > 0) {
+      // Keep the lines that could not be read: the new file will not have them.
+      const QString keep = path + QLatin1String(".bad");
+      QFile::remove(keep);
+      QFile::copy(path, keep);
+    }
+    const QByteArray text = detail::serializeHive(h, root);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+      qWarning("registry: cannot write %s: %s", qPrintable(path), qPrintable(file.errorString()));
+      return false;
+    }
+    if (file.write(text) != text.size() || !file.flush() || ::fsync(file.handle()) != 0) {
+      qWarning("registry: cannot write %s: %s", qPrintable(path), qPrintable(file.errorString()));
+      return false;  // the unfinished file is removed with `file`
+    }
+    if (!file.commit()) {
+      qWarning("registry: cannot write %s: %s", qPrintable(path), qPrintable(file.errorString()));
+      return false;
+    }
+    syncFolder(folder_);
+    state.badLines = 0;
+    state.text = text;
+    state.recent = true;
+    if (!stampOfPath(path, &state.stamp)) state.loaded = false;
+    return true;
+  }
+
+  mutable std::mutex mutex_;
+  QString folder_;
+  mutable std::array<Hive, 3> hives_;
+};
+
+QString defaultLocalFolder() {
+  const QString fromEnv = qEnvironmentVariable("VINDLE_REGISTRY_DIR");
+  if (!fromEnv.isEmpty()) return fromEnv;
+  QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+  if (base.isEmpty()) base = QDir::homePath() + QLatin1String("/.config");
+  return base + QLatin1String("/opc-vindle/registry");
+}
+
+FileStore& localFileStore() {
+  static FileStore store(defaultLocalFolder());
+  return store;
+}
+
+}  // namespace
+
+std::unique_ptr<Store> makeMemoryStore() { return std::make_unique<MemoryStore>(); }
+
+std::unique_ptr<Store> makeFileStore(const QString& folder) { return std::make_unique<FileStore>(folder); }
+
+Store& localStore() { return localFileStore(); }
+
+void setLocalFolder(const QString& folder) { localFileStore().setFolder(folder); }
+
+QString localFolder() { return localFileStore().folder(); }
+
+}  // namespace reg

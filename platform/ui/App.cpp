@@ -1,0 +1,121 @@
+#include "platform/ui/App.h"
+
+#include "platform/ui/Backend.h"
+#include "platform/ui/Form.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace ui {
+
+AppObject& App() {
+  static AppObject app = [] {
+    AppObject a;
+    QString file = QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QString();
+    if (file.isEmpty()) {
+      a.Path = QDir::currentPath();
+      a.EXEName = QStringLiteral("OPCVindle");
+    } else {
+      QFileInfo fi(file);
+      a.Path = fi.absolutePath();
+      a.EXEName = fi.completeBaseName();
+    }
+    return a;
+  }();
+  return app;
+}
+
+namespace {
+struct ScreenState {
+  int width = 1920 * 15;
+  int height = 1080 * 15;
+  int tpp = 15;
+  int pointer = 0;
+};
+ScreenState& screen() {
+  static ScreenState s;
+  return s;
+}
+int64_t& locked() {
+  static int64_t h = 0;
+  return h;
+}
+int& beeps() {
+  static int n = 0;
+  return n;
+}
+}  // namespace
+
+namespace Screen {
+int Width() { return screen().width; }
+int Height() { return screen().height; }
+int TwipsPerPixelX() { return screen().tpp; }
+int TwipsPerPixelY() { return screen().tpp; }
+void setSize(int widthPixels, int heightPixels, int twipsPerPixel) {
+  screen().tpp = twipsPerPixel > 0 ? twipsPerPixel : 15;
+  screen().width = widthPixels * screen().tpp;
+  screen().height = heightPixels * screen().tpp;
+}
+int MousePointer() { return screen().pointer; }
+void setMousePointer(int v) { screen().pointer = v; }
+}  // namespace Screen
+
+int64_t GetActiveWindow() {
+  Form* f = ActiveForm();
+  return f ? f->hWnd() : 0;
+}
+
+bool SetForegroundWindow(int64_t hWnd) {
+  Form* f = formFromHandle(hWnd);
+  if (!f) return false;
+  if (f->Visible()) {
+    f->userActivate();
+    if (Backend::installed()) Backend::instance().bringToFront(*f);
+  }
+  return true;
+}
+
+int64_t SetActiveWindow(int64_t hWnd) {
+  int64_t previous = GetActiveWindow();
+  Form* f = formFromHandle(hWnd);
+  if (!f) return 0;
+  if (f->Visible()) f->userActivate();
+  return previous;
+}
+
+bool InSendMessage() { return false; }
+
+bool LockWindowUpdate(int64_t hWnd) {
+  if (hWnd != 0 && locked() != 0 && locked() != hWnd) return false;  // one window at a time
+  locked() = hWnd;
+  return true;
+}
+
+int64_t lockedWindow() { return locked(); }
+
+int32_t RevokeDragDrop(int64_t hWnd) {
+  Control* c = controlFromHandle(hWnd);
+  if (!c) return static_cast<int32_t>(0x80040100u);  // DRAGDROP_E_NOTREGISTERED
+  if (c->OLEDropMode() != vbOLEDropNone) c->setOLEDropMode(vbOLEDropNone);
+  return 0;
+}
+
+int32_t KillKey(int64_t hWnd) {
+  discardQueuedInput(hWnd, true);
+  return 1;
+}
+
+int32_t KillMouse(int64_t hWnd) {
+  discardQueuedInput(hWnd, false);
+  return 1;
+}
+
+void Beep() {
+  ++beeps();
+  Backend::instance().beep();
+}
+
+int beepCount() { return beeps(); }
+
+}  // namespace ui

@@ -1,0 +1,64 @@
+// The program's App object, the Screen object and the window functions of the system that the
+// program calls (GetActiveWindow, SetForegroundWindow, SetActiveWindow, InSendMessage,
+// LockWindowUpdate, RevokeDragDrop), the input discarding KillKey / KillMouse, and Beep.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+namespace ui {
+
+class Form;
+class Control;
+
+struct AppObject {
+  QString Title = QStringLiteral("OPC Vindle");
+  QString Path;     // the program's folder (no trailing separator)
+  QString EXEName;  // the program file's name without extension
+  int Major = 2;
+  int Minor = 5;
+  int Revision = 3234;
+  QString ProductName = QStringLiteral("OPC Vindle");
+  QString CompanyName = QStringLiteral("Velmora");
+  QString LegalCopyright = QStringLiteral("Copyright \u00A9 Velmora. All rights reserved.");
+  QString FileDescription = QStringLiteral("OPC Vindle");
+  QString Comments;
+  // The notices the system shows while an outgoing call waits or the called component is busy.
+  QString OleRequestPendingMsgText;
+  QString OleServerBusyMsgText;
+  bool PrevInstance = false;
+};
+
+// The program's App object. Path and EXEName are taken from the running program's file on
+// first use (the current folder and "OPCVindle" when that is unknown).
+AppObject& App();
+
+namespace Screen {
+// The screen's size in twips (the backend sets it; 1920 x 1080 pixels at 15 twips each when
+// no backend told).
+int Width();
+int Height();
+int TwipsPerPixelX();
+int TwipsPerPixelY();
+void setSize(int widthPixels, int heightPixels, int twipsPerPixel = 15);
+// Screen.MousePointer: overrides every window's pointer while not 0.
+int MousePointer();
+void setMousePointer(int v);
+}  // namespace Screen
+
+// Window functions. Handles are the forms' and controls' hWnd.
+int64_t GetActiveWindow();                  // the active form's handle, 0 when none
+bool SetForegroundWindow(int64_t hWnd);     // activates the window's form; false for no window
+int64_t SetActiveWindow(int64_t hWnd);      // activates; returns the previously active handle
+bool InSendMessage();                       // always false: no other thread sends messages
+bool LockWindowUpdate(int64_t hWnd);        // 0 unlocks; one window at a time
+int64_t lockedWindow();                     // the window locked now, 0 when none
+int32_t RevokeDragDrop(int64_t hWnd);       // S_OK; the control takes no more drops
+int32_t KillKey(int64_t hWnd);              // discards queued keyboard input; returns 1
+int32_t KillMouse(int64_t hWnd);            // discards queued mouse input; returns 1
+void Beep();
+// The number of beeps so far (tests).
+int beepCount();
+
+}  // namespace ui

@@ -1,0 +1,79 @@
+#include "platform/ui/CommonDialog.h"
+
+#include "platform/runtime/RuntimeError.h"
+#include "platform/ui/Backend.h"
+
+#include <QFileInfo>
+
+namespace ui {
+
+namespace {
+bool is(const QString& n, const char* s) { return n.trimmed().compare(QLatin1String(s), Qt::CaseInsensitive) == 0; }
+}  // namespace
+
+CommonDialog::CommonDialog(Form* form, QString name, int index) : Control(form, std::move(name), index) {
+  setTabStop(false);
+}
+
+void CommonDialog::setFileName(const QString& v) {
+  fileName_ = v;
+  fileTitle_ = v.isEmpty() ? QString() : QFileInfo(v).fileName();
+}
+
+std::vector<CommonDialog::FilterEntry> CommonDialog::filters() const {
+  std::vector<FilterEntry> out;
+  if (filter_.isEmpty()) return out;
+  const QStringList parts = filter_.split(QLatin1Char('|'));
+  for (int i = 0; i + 1 < parts.size(); i += 2)
+    out.push_back(FilterEntry{parts[i], parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts)});
+  return out;
+}
+
+void CommonDialog::accept(const QString& path, int filterIndex) {
+  QString p = path;
+  QFileInfo fi(p);
+  if (!defaultExt_.isEmpty() && fi.suffix().isEmpty() && !p.endsWith(QLatin1Char('.')))
+    p += QLatin1Char('.') + defaultExt_;
+  setFileName(p);
+  if (filterIndex > 0) filterIndex_ = filterIndex;
+}
+
+void CommonDialog::show(bool save) {
+  save_ = save;
+  bool chosen = false;
+  {
+    DispatchGuard guard;
+    chosen = Backend::instance().fileDialog(*this, save);
+  }
+  if (!chosen && cancelError_) rt::raise(rt::err::DialogCancelled);
+}
+
+void CommonDialog::ShowOpen() { show(false); }
+void CommonDialog::ShowSave() { show(true); }
+
+QString CommonDialog::property(const QString& name) const {
+  if (is(name, "DialogTitle")) return dialogTitle_;
+  if (is(name, "FileName")) return fileName_;
+  if (is(name, "FileTitle")) return fileTitle_;
+  if (is(name, "Filter")) return filter_;
+  if (is(name, "FilterIndex")) return QString::number(filterIndex_);
+  if (is(name, "DefaultExt")) return defaultExt_;
+  if (is(name, "InitDir")) return initDir_;
+  if (is(name, "Flags")) return QString::number(flags_);
+  if (is(name, "CancelError")) return boolText(cancelError_);
+  return Control::property(name);
+}
+
+void CommonDialog::setProperty(const QString& name, const QString& value) {
+  if (is(name, "DialogTitle")) return setDialogTitle(value);
+  if (is(name, "FileName")) return setFileName(value);
+  if (is(name, "Filter")) return setFilter(value);
+  if (is(name, "FilterIndex")) return setFilterIndex(textInt(value));
+  if (is(name, "DefaultExt")) return setDefaultExt(value);
+  if (is(name, "InitDir")) return setInitDir(value);
+  if (is(name, "Flags")) return setFlags(textInt(value));
+  if (is(name, "CancelError")) return setCancelError(textBool(value));
+  Control::setProperty(name, value);
+}
+
+}  // namespace ui

@@ -1,0 +1,49 @@
+#include "platform/ui/FormRef.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace ui {
+
+namespace {
+std::vector<FormRefBase*>& refs() {
+  static std::vector<FormRefBase*> r;
+  return r;
+}
+std::vector<std::unique_ptr<Form>>& graveyard() {
+  static std::vector<std::unique_ptr<Form>> g;
+  return g;
+}
+}  // namespace
+
+FormRefBase::FormRefBase(const char* name) : name_(name ? QString::fromLatin1(name) : QString()) {
+  refs().push_back(this);
+}
+
+FormRefBase* FormRefBase::find(const QString& name) {
+  for (FormRefBase* r : refs())
+    if (!r->name_.isEmpty() && r->name_.compare(name, Qt::CaseInsensitive) == 0) return r;
+  return nullptr;
+}
+
+FormRefBase::~FormRefBase() { refs().erase(std::remove(refs().begin(), refs().end(), this), refs().end()); }
+
+void FormRefBase::bury(std::unique_ptr<Form> stale) { graveyard().push_back(std::move(stale)); }
+
+void FormRefBase::collectGarbage() {
+  if (Control::dispatchDepth() > 0) return;
+  // Destroying a form may destroy others (a form that owns FormRefs): move the list out first.
+  while (!graveyard().empty()) {
+    auto dead = std::move(graveyard());
+    graveyard().clear();
+    dead.clear();
+  }
+}
+
+void FormRefBase::resetAll() {
+  std::vector<FormRefBase*> all = refs();
+  for (FormRefBase* r : all) r->reset();
+  collectGarbage();
+}
+
+}  // namespace ui

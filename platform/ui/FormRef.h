@@ -1,0 +1,91 @@
+// The program's reference to a window, as its global name is used in the code: using the window
+// loads it implicitly ("using a window's controls or public members loads it").
+//
+//   inline ui::FormRef<frmLogin> frmLoginRef;          // one per window, program-wide
+//   frmLoginRef->Show(ui::vbModal);                    // creates, loads (Form_Load), shows
+//   if (frmLoginRef.isLoaded()) ...                    // tests without loading
+//   frmLoginRef->txtUserName.setText("x");             // loads it without showing it
+//
+// After the window unloads, the next use creates a fresh instance (the design state again, public
+// variables at their initial values) and loads it. An unloaded instance is kept until no event
+// handler is running any more, so that a window may unload itself from its own handler and the
+// handler still runs to its end.
+#pragma once
+
+#include "platform/ui/Form.h"
+
+#include <memory>
+
+namespace ui {
+
+class FormRefBase {
+public:
+  // `name` is the window's name, by which lower layers reach a window they cannot name in code
+  // (find); an unnamed reference is not found by name.
+  explicit FormRefBase(const char* name = nullptr);
+  virtual ~FormRefBase();
+  FormRefBase(const FormRefBase&) = delete;
+  FormRefBase& operator=(const FormRefBase&) = delete;
+
+  // Destroys the instance without events (tests and the end of the program).
+  virtual void reset() = 0;
+  // The instance, or nullptr when none was created (never creates or loads).
+  virtual Form* peekForm() const = 0;
+  // The window, created and loaded when needed.
+  virtual Form& loadedForm() = 0;
+  QString name() const { return name_; }
+  // The program's reference named `name` (case-insensitive), or nullptr when the program has none.
+  static FormRefBase* find(const QString& name);
+  // Resets every FormRef of the program and frees the stale instances.
+  static void resetAll();
+  // Frees the unloaded instances when no event handler is running.
+  static void collectGarbage();
+
+protected:
+  static void bury(std::unique_ptr<Form> stale);
+
+private:
+  QString name_;
+};
+
+template <class T>
+class FormRef : public FormRefBase {
+public:
+  FormRef() = default;
+  explicit FormRef(const char* name) : FormRefBase(name) {}
+  ~FormRef() override { reset(); }
+
+  // The loaded instance (created and loaded when needed).
+  T& get() {
+    T& f = instance();
+    if (!f.isLoaded()) f.load();
+    return f;
+  }
+  T* operator->() { return &get(); }
+  T& operator*() { return get(); }
+  // The instance without loading it (created when none or when the old one was unloaded).
+  T& instance() {
+    if (!inst_ || inst_->wasUnloaded()) renew();
+    return *inst_;
+  }
+  // Whether the window is loaded now; creates nothing.
+  bool isLoaded() const { return inst_ && inst_->isLoaded(); }
+  T* peek() const { return inst_.get(); }
+  Form* peekForm() const override { return inst_.get(); }
+  Form& loadedForm() override { return get(); }
+  void reset() override {
+    if (inst_) bury(std::move(inst_));
+    collectGarbage();
+  }
+
+private:
+  void renew() {
+    if (inst_) bury(std::move(inst_));
+    collectGarbage();
+    inst_ = std::make_unique<T>();
+    inst_->raise(inst_->Initialize);
+  }
+  std::unique_ptr<T> inst_;
+};
+
+}  // namespace ui

@@ -1,0 +1,675 @@
+#include "platform/ui/ListView.h"
+
+#include "platform/runtime/RuntimeError.h"
+#include "platform/ui/Keys.h"
+#include "platform/ui/TreeView.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ui {
+
+namespace {
+
+int nextDragImage() {
+  static int counter = 1000000;
+  return ++counter;
+}
+
+QString unquote(const QString& s) {
+  if (s.size() >= 2 && s.startsWith(QLatin1Char('"')) && s.endsWith(QLatin1Char('"'))) return s.mid(1, s.size() - 2);
+  return s;
+}
+
+}  // namespace
+
+// --- ColumnHeader ------------------------------------------------------------------------------
+
+void ColumnHeader::setText(const QString& text) {
+  text_ = text;
+  if (list_) list_->changed(QStringLiteral("ColumnHeaders"));
+}
+
+void ColumnHeader::setWidth(int twips) {
+  if (twips < 0) raiseCommonControlsError(ccerr::InvalidPropertyValue);
+  width_ = twips;
+  if (list_) list_->changed(QStringLiteral("ColumnHeaders"));
+}
+
+void ColumnHeader::setAlignment(int alignment) {
+  if (alignment < lvwColumnLeft || alignment > lvwColumnCenter) raiseCommonControlsError(ccerr::InvalidPropertyValue);
+  alignment_ = alignment;
+  if (list_) list_->changed(QStringLiteral("ColumnHeaders"));
+}
+
+int ColumnHeader::Index() const {
+  if (!list_) raiseCommonControlsError(ccerr::ControlDeleted);
+  const auto& cols = list_->columns_.cols_;
+  for (size_t i = 0; i < cols.size(); ++i) {
+    if (cols[i].get() == this) return static_cast<int>(i) + 1;
+  }
+  raiseCommonControlsError(ccerr::ControlDeleted);
+}
+
+int ColumnHeader::Left() const {
+  if (!list_) raiseCommonControlsError(ccerr::ControlDeleted);
+  int left = 0;
+  for (const auto& c : list_->columns_.cols_) {
+    if (c.get() == this) return left;
+    left += c->width_;
+  }
+  return left;
+}
+
+ColumnHeaderRef ColumnHeaderCollection::Add(int index, const QString& key, const QString& text, int width,
+                                            int alignment) {
+  if (index < 0 || index > Count() + 1) raiseCommonControlsError(ccerr::IndexOutOfBounds);
+  if (!key.isEmpty()) {
+    for (const auto& c : cols_) {
+      if (c->key_ == key) raiseCommonControlsError(ccerr::KeyNotUnique);
+    }
+  }
+  auto col = std::make_shared<ColumnHeader>();
+  col->list_ = &list_;
+  col->key_ = key;
+  col->text_ = text;
+  if (width >= 0) col->width_ = width;
+  col->alignment_ = alignment;
+  if (index == 0) {
+    cols_.push_back(col);
+  } else {
+    cols_.insert(cols_.begin() + (index - 1), col);
+  }
+  list_.changed(QStringLiteral("ColumnHeaders"));
+  return col;
+}
+
+void ColumnHeaderCollection::Remove(int index) {
+  if (index < 1 || index > Count()) raiseCommonControlsError(ccerr::IndexOutOfBounds);
+  cols_[static_cast<size_t>(index - 1)]->list_ = nullptr;
+  cols_.erase(cols_.begin() + (index - 1));
+  list_.changed(QStringLiteral("ColumnHeaders"));
+}
+
+void ColumnHeaderCollection::Clear() {
+  for (auto& c : cols_) c->list_ = nullptr;
+  cols_.clear();
+  list_.changed(QStringLiteral("ColumnHeaders"));
+}
+
+ColumnHeaderRef ColumnHeaderCollection::Item(int index) const {
+  if (index < 1 || index > Count()) raiseCommonControlsError(ccerr::IndexOutOfBounds);
+  return cols_[static_cast<size_t>(index - 1)];
+}
+
+ColumnHeaderRef ColumnHeaderCollection::Item(const QString& key) const {
+  for (const auto& c : cols_) {
+    if (!key.isEmpty() && c->key_ == key) return c;
+  }
+  raiseCommonControlsError(ccerr::ElementNotFound);
+}
+
+// --- ListItem ------------------------------------------------------------------------------------
+
+void ListItem::check() const {
+  if (!list_) raiseCommonControlsError(ccerr::ControlDeleted);
+}
+
+QString ListItem::Key() const {
+  check();
+  return key_;
+}
+
+void ListItem::setKey(const QString& key) {
+  check();
+  if (key == key_) return;
+  if (!key.isEmpty() && list_->keys_.contains(key)) raiseCommonControlsError(ccerr::KeyNotUnique);
+  if (!key_.isEmpty()) list_->keys_.remove(key_);
+  key_ = key;
+  if (!key_.isEmpty()) list_->keys_.insert(key_, this);
+}
+
+QString ListItem::Text() const {
+  check();
+  return text_;
+}
+
+void ListItem::setText(const QString& text) {
+  check();
+  if (text == text_) return;
+  text_ = text;
+  list_->itemsChanged();
+}
+
+QString ListItem::SubItems(int i) const {
+  check();
+  if (i < 1 || i >= std::max(1, list_->columns_.Count())) raiseCommonControlsError(ccerr::InvalidPropertyValue);
+  size_t at = static_cast<size_t>(i - 1);
+  return at < subItems_.size() ? subItems_[at] : QString();
+}
+
+void ListItem::setSubItems(int i, const QString& text) {
+  check();
+  if (i < 1 || i >= std::max(1, list_->columns_.Count())) raiseCommonControlsError(ccerr::InvalidPropertyValue);
+  size_t at = static_cast<size_t>(i - 1);
+  if (at >= subItems_.size()) {
+    if (text.isEmpty()) return;
+    subItems_.resize(at + 1);
+  }
+  if (subItems_[at] == text) return;
+  subItems_[at] = text;
+  list_->itemsChanged();
+}
+
+QString ListItem::Tag() const {
+  check();
+  return tag_;
+}
+
+void ListItem::setTag(const QString& tag) {
+  check();
+  tag_ = tag;
+}
+
+int ListItem::Icon() const {
+  check();
+  return icon_;
+}
+
+void ListItem::setIcon(int image) {
+  check();
+  icon_ = image;
+  list_->itemsChanged();
+}
+
+int ListItem::SmallIcon() const {
+  check();
+  return smallIcon_;
+}
+
+void ListItem::setSmallIcon(int image) {
+  check();
+  smallIcon_ = image;
+  list_->itemsChanged();
+}
+
+bool ListItem::Selected() const {
+  check();
+  return selected_;
+}
+
+void ListItem::setSelected(bool selected) {
+  check();
+  if (selected && !list_->multiSelect_) {
+    list_->selectOnly(this);
+  } else {
+    list_->setSelectedInternal(this, selected);
+  }
+}
+
+bool ListItem::Ghosted() const {
+  check();
+  return ghosted_;
+}
+
+void ListItem::setGhosted(bool ghosted) {
+  check();
+  if (ghosted == ghosted_) return;
+  ghosted_ = ghosted;
+  list_->itemsChanged();
+}
+
+int32_t ListItem::ForeColor() const {
+  check();
+  return foreColor_;
+}
+
+void ListItem::setForeColor(int32_t color) {
+  check();
+  foreColor_ = color;
+  list_->itemsChanged();
+}
+
+bool ListItem::Bold() const {
+  check();
+  return bold_;
+}
+
+void ListItem::setBold(bool bold) {
+  check();
+  bold_ = bold;
+  list_->itemsChanged();
+}
+
+int ListItem::Index() const {
+  check();
+  list_->compact();
+  return static_cast<int>(slot_) + 1;
+}
+
+void ListItem::EnsureVisible() {
+  check();
+  int row = Index() - 1;
+  if (row < list_->topIndex_) list_->setTopIndex(row);
+}
+
+int ListItem::CreateDragImage() const {
+  check();
+  return nextDragImage();
+}
+
+// --- ListItemCollection ----------------------------------------------------------------------------
+
+ListItemRef ListItemCollection::Add(int index, const QString& key, const QString& text, int icon, int smallIcon) {
+  ListView& l = list_;
+  int count = Count();
+  if (index < 0 || index > count + 1) raiseCommonControlsError(ccerr::IndexOutOfBounds);
+  if (!key.isEmpty() && l.keys_.contains(key)) raiseCommonControlsError(ccerr::KeyNotUnique);
+  auto item = std::make_shared<ListItem>();
+  item->list_ = &l;
+  item->key_ = key;
+  item->text_ = text;
+  item->icon_ = icon;
+  item->smallIcon_ = smallIcon;
+  if (index == 0 || index == count + 1) {
+    item->slot_ = l.all_.size();
+    l.all_.push_back(item);
+  } else {
+    l.compact();
+    l.all_.insert(l.all_.begin() + (index - 1), item);
+    for (size_t i = static_cast<size_t>(index - 1); i < l.all_.size(); ++i) l.all_[i]->slot_ = i;
+  }
+  if (!key.isEmpty()) l.keys_.insert(key, item.get());
+  l.itemsChanged();
+  return item;
+}
+
+void ListItemCollection::Remove(int index) { list_.detach(Item(index).get()); }
+
+void ListItemCollection::Remove(const QString& key) { list_.detach(Item(key).get()); }
+
+void ListItemCollection::Clear() {
+  ListView& l = list_;
+  for (auto& item : l.all_) {
+    if (item) item->list_ = nullptr;
+  }
+  std::vector<ListItemRef> keep;
+  keep.swap(l.all_);
+  l.holes_ = 0;
+  l.keys_.clear();
+  l.selected_ = nullptr;
+  l.anchor_ = nullptr;
+  l.pressItem_ = nullptr;
+  l.topIndex_ = 0;
+  l.itemsChanged();
+}
+
+int ListItemCollection::Count() const { return static_cast<int>(list_.all_.size() - list_.holes_); }
+
+ListItemRef ListItemCollection::Item(int index) const {
+  list_.compact();
+  if (index < 1 || index > static_cast<int>(list_.all_.size())) raiseCommonControlsError(ccerr::IndexOutOfBounds);
+  return list_.all_[static_cast<size_t>(index - 1)];
+}
+
+ListItemRef ListItemCollection::Item(const QString& key) const {
+  ListItem* item = list_.keys_.value(key, nullptr);
+  if (!item) raiseCommonControlsError(ccerr::ElementNotFound);
+  return item->shared_from_this();
+}
+
+ListItemRef ListItemCollection::find(const QString& key) const {
+  ListItem* item = list_.keys_.value(key, nullptr);
+  return item ? item->shared_from_this() : nullptr;
+}
+
+// --- ListView ------------------------------------------------------------------------------------
+
+ListView::ListView(Form* form, QString name, int index)
+    : Control(form, std::move(name), index), items_(*this), columns_(*this) {
+  setBackColor(vbWindowBackground);
+  setForeColor(vbWindowText);
+  assignHandle();
+}
+
+ListView::~ListView() {
+  for (auto& item : all_) {
+    if (item) item->list_ = nullptr;
+  }
+  for (auto& c : columns_.cols_) c->list_ = nullptr;
+}
+
+void ListView::compact() const {
+  if (holes_ == 0) return;
+  size_t out = 0;
+  for (size_t i = 0; i < all_.size(); ++i) {
+    if (!all_[i]) continue;
+    if (out != i) all_[out] = std::move(all_[i]);
+    all_[out]->slot_ = out;
+    ++out;
+  }
+  all_.resize(out);
+  holes_ = 0;
+}
+
+const std::vector<ListItemRef>& ListView::items() const {
+  compact();
+  return all_;
+}
+
+void ListView::itemsChanged() { changed(QStringLiteral("ListItems")); }
+
+void ListView::detach(ListItem* item) {
+  ListItemRef keep = all_[item->slot_];
+  if (!item->key_.isEmpty()) {
+    auto it = keys_.find(item->key_);
+    if (it != keys_.end() && it.value() == item) keys_.erase(it);
+  }
+  all_[item->slot_].reset();
+  ++holes_;
+  bool selectionChanged = false;
+  if (item->selected_) {
+    item->selected_ = false;
+    selectionChanged = true;
+  }
+  if (selected_ == item) {
+    selected_ = nullptr;
+    for (const auto& other : all_) {
+      if (other && other->selected_) {
+        selected_ = other.get();
+        break;
+      }
+    }
+  }
+  if (anchor_ == item) anchor_ = nullptr;
+  if (pressItem_ == item) pressItem_ = nullptr;
+  item->list_ = nullptr;
+  itemsChanged();
+  if (selectionChanged) changed(QStringLiteral("SelectedItem"));
+}
+
+void ListView::setSelectedInternal(ListItem* item, bool selected) {
+  if (item->selected_ == selected) {
+    if (selected) selected_ = item;
+    return;
+  }
+  item->selected_ = selected;
+  if (selected) {
+    selected_ = item;
+  } else if (selected_ == item) {
+    selected_ = nullptr;
+    compact();
+    for (const auto& other : all_) {
+      if (other->selected_) {
+        selected_ = other.get();
+        break;
+      }
+    }
+  }
+  changed(QStringLiteral("SelectedItem"));
+}
+
+void ListView::selectOnly(ListItem* item) {
+  bool any = false;
+  for (const auto& other : all_) {
+    if (other && other.get() != item && other->selected_) {
+      other->selected_ = false;
+      any = true;
+    }
+  }
+  if (item) {
+    if (!item->selected_) any = true;
+    item->selected_ = true;
+  }
+  if (selected_ != item) any = true;
+  selected_ = item;
+  if (any) changed(QStringLiteral("SelectedItem"));
+}
+
+ListItemRef ListView::SelectedItem() const { return selected_ ? selected_->shared_from_this() : nullptr; }
+
+void ListView::setSelectedItem(const ListItemRef& item) {
+  if (item && item->list_ != this) raiseCommonControlsError(ccerr::ControlDeleted);
+  selectOnly(item.get());
+  anchor_ = item.get();
+}
+
+void ListView::setView(int view) {
+  if (view < lvwIcon || view > lvwReport) raiseCommonControlsError(ccerr::InvalidPropertyValue);
+  if (view == view_) return;
+  view_ = view;
+  changed(QStringLiteral("View"));
+}
+
+void ListView::setMultiSelect(bool v) {
+  multiSelect_ = v;
+  changed(QStringLiteral("MultiSelect"));
+}
+
+void ListView::setHideColumnHeaders(bool v) {
+  hideColumnHeaders_ = v;
+  changed(QStringLiteral("HideColumnHeaders"));
+}
+
+void ListView::setFullRowSelect(bool v) {
+  fullRowSelect_ = v;
+  changed(QStringLiteral("FullRowSelect"));
+}
+
+void ListView::setGridLines(bool v) {
+  gridLines_ = v;
+  changed(QStringLiteral("GridLines"));
+}
+
+void ListView::setIcons(ImageList* list) {
+  icons_ = list;
+  changed(QStringLiteral("Icons"));
+}
+
+void ListView::setSmallIcons(ImageList* list) {
+  smallIcons_ = list;
+  changed(QStringLiteral("SmallIcons"));
+}
+
+void ListView::setDragIcon(int handle) { dragIcon_ = handle; }
+
+void ListView::setItemHeight(int twips) {
+  if (twips > 0) itemHeight_ = twips;
+}
+
+void ListView::setTopIndex(int row) { topIndex_ = std::max(0, row); }
+
+int ListView::headerHeight() const { return (view_ == lvwReport && !hideColumnHeaders_) ? itemHeight_ : 0; }
+
+ListItemRef ListView::HitTest(float x, float y) const {
+  if (x < 0 || y < static_cast<float>(headerHeight())) return nullptr;
+  compact();
+  long row = topIndex_ + static_cast<long>(std::floor((y - static_cast<float>(headerHeight())) / static_cast<float>(itemHeight_)));
+  if (row < 0 || row >= static_cast<long>(all_.size())) return nullptr;
+  return all_[static_cast<size_t>(row)];
+}
+
+void ListView::pointFor(const ListItem* item, float& x, float& y) {
+  compact();
+  int row = static_cast<int>(item->slot_);
+  if (row < topIndex_) setTopIndex(row);
+  x = 200;
+  y = static_cast<float>(headerHeight() + (row - topIndex_) * itemHeight_ + itemHeight_ / 2);
+}
+
+void ListView::userMouseDown(int button, int shift, float x, float y) {
+  if (acceptsInput()) {
+    ListItemRef item = HitTest(x, y);
+    pressItem_ = item.get();
+    pressHandled_ = true;
+    if (!item) {
+      if (button == vbLeftButton && !(shift & vbCtrlMask)) selectOnly(nullptr);
+    } else if (button == vbRightButton) {
+      if (!item->selected_) {
+        selectOnly(item.get());
+        anchor_ = item.get();
+      }
+    } else if (multiSelect_ && (shift & vbCtrlMask)) {
+      setSelectedInternal(item.get(), !item->selected_);
+      anchor_ = item.get();
+    } else if (multiSelect_ && (shift & vbShiftMask) && anchor_) {
+      compact();
+      size_t a = anchor_->slot_, b = item->slot_;
+      if (a > b) std::swap(a, b);
+      for (size_t i = 0; i < all_.size(); ++i) all_[i]->selected_ = i >= a && i <= b;
+      selected_ = item.get();
+      changed(QStringLiteral("SelectedItem"));
+    } else {
+      selectOnly(item.get());
+      anchor_ = item.get();
+    }
+  }
+  Control::userMouseDown(button, shift, x, y);
+}
+
+void ListView::userClickAction(int button, int shift, float x, float y) {
+  ListItemRef item = HitTest(x, y);
+  if (!pressHandled_ || item.get() != pressItem_) {
+    // Not pressed through userMouseDown (or pressed elsewhere): select as the press would.
+    pressHandled_ = false;
+    userMouseDown(button, shift, x, y);
+  }
+  pressHandled_ = false;
+  pressItem_ = nullptr;
+  if (item && !item->removed() && button == vbLeftButton) raise(ItemClick, item);
+  Control::userClickAction(button, shift, x, y);
+}
+
+void ListView::keyDownAction(int& keyCode, int shift) {
+  Control::keyDownAction(keyCode, shift);
+  compact();
+  if (all_.empty()) return;
+  int row = selected_ ? static_cast<int>(selected_->slot_) : -1;
+  int target;
+  switch (keyCode) {
+    case vbKeyUp: target = std::max(0, row - 1); break;
+    case vbKeyDown: target = std::min(static_cast<int>(all_.size()) - 1, row + 1); break;
+    case vbKeyHome: target = 0; break;
+    case vbKeyEnd: target = static_cast<int>(all_.size()) - 1; break;
+    default: return;
+  }
+  if (target == row) return;
+  ListItem* item = all_[static_cast<size_t>(target)].get();
+  selectOnly(item);
+  anchor_ = item;
+}
+
+ListItemRef ListView::itemFor(const QString& item) const {
+  if (item.startsWith(QLatin1Char('#'))) {
+    bool ok = false;
+    int index = item.mid(1).toInt(&ok);
+    if (ok) return items_.Item(index);
+  }
+  return items_.Item(unquote(item));
+}
+
+void ListView::userItemClick(const QString& item, int button, int shift) {
+  ListItemRef it = itemFor(item);
+  float x, y;
+  pointFor(it.get(), x, y);
+  userClick(button, shift, x, y);
+}
+
+void ListView::userItemDblClick(const QString& item) {
+  ListItemRef it = itemFor(item);
+  float x, y;
+  pointFor(it.get(), x, y);
+  userDblClick(vbLeftButton, 0, x, y);
+}
+
+void ListView::userColumnClick(int index) {
+  ColumnHeaderRef col = columns_.Item(index);
+  if (!acceptsInput()) return;
+  raise(ColumnClick, col);
+}
+
+void ListView::userItemAction(const QString& action, const QString& item) {
+  const QString a = action.toLower();
+  if (a == QLatin1String("click")) return userItemClick(item);
+  if (a == QLatin1String("ctrlclick")) return userItemClick(item, vbLeftButton, vbCtrlMask);
+  if (a == QLatin1String("shiftclick")) return userItemClick(item, vbLeftButton, vbShiftMask);
+  if (a == QLatin1String("rclick")) return userItemClick(item, vbRightButton);
+  if (a == QLatin1String("dblclick")) return userItemDblClick(item);
+  if (a == QLatin1String("columnclick")) return userColumnClick(textInt(item));
+  Control::userItemAction(action, item);
+}
+
+QString ListView::itemProperty(const ListItem& item, const QString& m) const {
+  QString head, arg, rest;
+  if (splitIndexed(m, head, arg, rest) && head == QLatin1String("SubItems") && rest.isEmpty()) {
+    return item.SubItems(textInt(arg));
+  }
+  if (m == QLatin1String("Key")) return item.Key();
+  if (m == QLatin1String("Text")) return item.Text();
+  if (m == QLatin1String("Tag")) return item.Tag();
+  if (m == QLatin1String("Icon")) return QString::number(item.Icon());
+  if (m == QLatin1String("SmallIcon")) return QString::number(item.SmallIcon());
+  if (m == QLatin1String("Selected")) return boolText(item.Selected());
+  if (m == QLatin1String("Ghosted")) return boolText(item.Ghosted());
+  if (m == QLatin1String("Index")) return QString::number(item.Index());
+  noSuchProperty(m);
+}
+
+void ListView::setItemProperty(ListItem& item, const QString& m, const QString& value) {
+  QString head, arg, rest;
+  if (splitIndexed(m, head, arg, rest) && head == QLatin1String("SubItems") && rest.isEmpty()) {
+    return item.setSubItems(textInt(arg), value);
+  }
+  if (m == QLatin1String("Key")) return item.setKey(value);
+  if (m == QLatin1String("Text")) return item.setText(value);
+  if (m == QLatin1String("Tag")) return item.setTag(value);
+  if (m == QLatin1String("Selected")) return item.setSelected(textBool(value));
+  if (m == QLatin1String("Ghosted")) return item.setGhosted(textBool(value));
+  noSuchProperty(m);
+}
+
+QString ListView::property(const QString& name) const {
+  if (name == QLatin1String("ListItems.Count")) return QString::number(items_.Count());
+  if (name == QLatin1String("ColumnHeaders.Count")) return QString::number(columns_.Count());
+  if (name == QLatin1String("View")) return QString::number(view_);
+  if (name == QLatin1String("MultiSelect")) return boolText(multiSelect_);
+  if (name == QLatin1String("SelectedItem")) return selected_ ? selected_->key_ : QString();
+  if (name.startsWith(QLatin1String("SelectedItem."))) {
+    if (!selected_) return QString();
+    return itemProperty(*selected_, name.mid(13));
+  }
+  QString head, arg, rest;
+  if (splitIndexed(name, head, arg, rest)) {
+    QString member = rest.startsWith(QLatin1Char('.')) ? rest.mid(1) : rest;
+    if (head == QLatin1String("ListItems")) {
+      ListItemRef item = itemFor(arg);
+      return member.isEmpty() ? item->Text() : itemProperty(*item, member);
+    }
+    if (head == QLatin1String("ColumnHeaders")) {
+      ColumnHeaderRef col = columns_.Item(textInt(arg));
+      if (member.isEmpty() || member == QLatin1String("Text")) return col->Text();
+      if (member == QLatin1String("Width")) return QString::number(col->Width());
+      if (member == QLatin1String("Key")) return col->Key();
+      noSuchProperty(name);
+    }
+  }
+  return Control::property(name);
+}
+
+void ListView::setProperty(const QString& name, const QString& value) {
+  if (name == QLatin1String("View")) return setView(textInt(value));
+  if (name == QLatin1String("MultiSelect")) return setMultiSelect(textBool(value));
+  QString head, arg, rest;
+  if (splitIndexed(name, head, arg, rest) && rest.startsWith(QLatin1Char('.'))) {
+    if (head == QLatin1String("ListItems")) return setItemProperty(*itemFor(arg), rest.mid(1), value);
+    if (head == QLatin1String("ColumnHeaders")) {
+      ColumnHeaderRef col = columns_.Item(textInt(arg));
+      if (rest == QLatin1String(".Text")) return col->setText(value);
+      if (rest == QLatin1String(".Width")) return col->setWidth(textInt(value));
+      noSuchProperty(name);
+    }
+  }
+  Control::setProperty(name, value);
+}
+
+}  // namespace ui

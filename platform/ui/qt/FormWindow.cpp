@@ -1,0 +1,769 @@
+#include "platform/ui/qt/FormWindow.h"
+
+#include "platform/ui/Form.h"
+#include "platform/ui/Keys.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/qt/QtBackend.h"
+#include "platform/ui/qt/QtSupport.h"
+#include "platform/ui/qt/ViewBase.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStyle>
+#include <QTimer>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace ui::qt {
+
+namespace {
+
+// Observes one menu entry and keeps its action up to date.
+class MenuView : public ui::ControlView {
+public:
+  MenuView(FormWindow& window, ui::Menu& menu, std::function<void(ui::Menu&, const QString&)> onChange)
+      : window_(window), menu_(menu), onChange_(std::move(onChange)) {
+    menu_.setView(this);
+  }
+  ~MenuView() override {
+    if (attached_ && menu_.view() == this) menu_.setView(nullptr);
+  }
+  void forget() { attached_ = false; }
+  void release() {
+    if (attached_ && menu_.view() == this) menu_.setView(nullptr);
+    attached_ = false;
+  }
+  void propertyChanged(const QString& name) override {
+    if (attached_) onChange_(menu_, name);
+  }
+  ui::Menu& menu() const { return menu_; }
+
+private:
+  FormWindow& window_;
+  ui::Menu& menu_;
+  std::function<void(ui::Menu&, const QString&)> onChange_;
+  bool attached_ = true;
+};
+
+bool chainEnabled(const ui::Menu* m) {
+  for (; m; m = m->parentMenu())
+    if (!m->Enabled()) return false;
+  return true;
+}
+
+bool chainVisible(const ui::Menu* m) {
+  for (; m; m = m->parentMenu())
+    if (!m->Visible()) return false;
+  return true;
+}
+
+bool hasVisibleChildren(const ui::Menu& m) {
+  for (const ui::Menu* c : m.children())
+    if (c->Visible()) return true;
+  return false;
+}
+
+// Whether the window system draws frames (not so offscreen).
+bool platformHasFrames() {
+  const QString p = QGuiApplication::platformName();
+  return p != QLatin1String("offscreen") && p != QLatin1String("minimal") && p != QLatin1String("vnc") &&
+         p != QLatin1String("linuxfb") && p != QLatin1String("eglfs");
+}
+
+}  // namespace
+
+FormWindow::FormWindow(QtBackend& backend, ui::Form& form) : QWidget(nullptr), backend_(&backend), form_(&form) {
+  setAttribute(Qt::WA_DeleteOnClose, false);
+  setObjectName(form.Name());
+  menuBar_ = new QMenuBar(this);
+  menuBar_->setNativeMenuBar(false);
+  menuBar_->hide();
+  client_ = new QWidget(this);
+  client_->setObjectName(QStringLiteral("client"));
+  client_->setAutoFillBackground(true);
+  client_->setFocusPolicy(Qt::ClickFocus);
+  client_->installEventFilter(this);
+  installEventFilter(this);
+  if (platformHasFrames()) {
+    // Until the window system tells the real frame: a usual title bar and thin borders.
+    frameW_ = 2;
+    frameH_ = style()->pixelMetric(QStyle::PM_TitleBarHeight) + 2;
+  }
+  form.setView(this);
+  applyFlags();
+  applyCaption();
+  applyColor(client_, QPalette::Window, form.BackColor());
+  client_->setFont(toQFont(form.font()));
+  setFont(toQFont(form.font()));
+  rebuildMenus();
+  reportFrame();
+  applyGeometry();
+}
+
+FormWindow::~FormWindow() {
+  detach();
+  // The views go before the widgets they watch.
+  views_.clear();
+  menuViews_.clear();
+}
+
+void FormWindow::detach() {
+  if (!alive_) return;
+  alive_ = false;
+  for (auto& v : views_) v->detach();
+  for (auto& mv : menuViews_) static_cast<MenuView*>(mv.get())->release();
+  if (form_->view() == this) form_->setView(nullptr);
+}
+
+ViewBase* FormWindow::viewOf(const ui::Control* control) const {
+  auto it = viewOf_.find(control);
+  return it == viewOf_.end() ? nullptr : it->second;
+}
+
+QWidget* FormWindow::parentFor(const ui::Control& control) const {
+  for (ui::Control* c = control.Container(); c && c != form_; c = c->Container()) {
+    if (ViewBase* v = viewOf(c)) {
+      if (QWidget* w = v->containerWidget()) return w;
+    }
+  }
+  return client_;
+}
+
+void FormWindow::createViews() {
+  if (!alive_) return;
+  const auto& controls = form_->controls();
+  // Views of controls that went away (elements of control arrays unloaded at run time).
+  for (auto it = views_.begin(); it != views_.end();) {
+    const ui::Control* c = &(*it)->control();
+    if (std::find(controls.begin(), controls.end(), c) == controls.end()) {
+      (*it)->detach();
+      if (QWidget* w = (*it)->widget()) {
+        w->hide();
+        w->deleteLater();
+      }
+      viewOf_.erase(c);
+      // The view object itself may be in the middle of handling an event: delete it later.
+      ViewBase* dead = it->release();
+      dead->deleteLater();
+      it = views_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  bool menusChanged = false;
+  for (auto it = menuViews_.begin(); it != menuViews_.end();) {
+    auto* mv = static_cast<MenuView*>(it->get());
+    if (std::find(controls.begin(), controls.end(), &mv->menu()) == controls.end()) {
+      mv->forget();
+      it = menuViews_.erase(it);
+      menusChanged = true;
+    } else {
+      ++it;
+    }
+  }
+  // New controls: containers first, so that their children find their widgets.
+  std::vector<ui::Control*> fresh;
+  for (ui::Control* c : controls) {
+    if (c == form_) continue;
+    if (auto* m = dynamic_cast<ui::Menu*>(c)) {
+      if (m->view() == nullptr) {
+        menuViews_.push_back(std::make_unique<MenuView>(
+            *this, *m, [this](ui::Menu& menu, const QString& name) {
+              if (name == QLatin1String("Children")) {
+                // Separators and entries that come or go change the menus' shape.
+                menusDirty_ = true;
+                QPointer<FormWindow> self(this);
+                QTimer::singleShot(0, this, [self] {
+                  if (self && self->menusDirty_) self->rebuildMenus();
+                });
+              }
+              updateMenu(menu);
+            }));
+        menusChanged = true;
+      }
+      continue;
+    }
+    ViewBase* existing = viewOf(c);
+    if (existing && c->view() == existing) continue;
+    if (existing) {
+      // The same address now holds another control: the old view is stale.
+      existing->detach();
+      if (QWidget* w = existing->widget()) {
+        w->hide();
+        w->deleteLater();
+      }
+      viewOf_.erase(c);
+      for (auto it = views_.begin(); it != views_.end(); ++it) {
+        if (it->get() == existing) {
+          it->release()->deleteLater();
+          views_.erase(it);
+          break;
+        }
+      }
+    }
+    if (c->view() != nullptr) continue;  // observed by something else
+    fresh.push_back(c);
+  }
+  std::stable_sort(fresh.begin(), fresh.end(), [](const ui::Control* a, const ui::Control* b) {
+    auto depth = [](const ui::Control* c) {
+      int d = 0;
+      for (const ui::Control* p = c->Container(); p; p = p->Container()) ++d;
+      return d;
+    };
+    return depth(a) < depth(b);
+  });
+  for (ui::Control* c : fresh) {
+    ViewBase* v = createView(*this, *c);
+    if (!v) continue;
+    views_.emplace_back(v);
+    viewOf_[c] = v;
+    v->create(parentFor(*c));
+  }
+  if (menusChanged) {
+    menusDirty_ = true;
+    rebuildMenus();
+  }
+}
+
+void FormWindow::flush() {
+  for (auto& v : views_) v->flush();
+  if (menusDirty_) rebuildMenus();
+}
+
+// --- The model's side ---------------------------------------------------------------------------
+
+void FormWindow::propertyChanged(const QString& name) {
+  if (!alive_) return;
+  if (name == QLatin1String("Caption")) {
+    applyCaption();
+  } else if (name == QLatin1String("Left") || name == QLatin1String("Top") || name == QLatin1String("Width") ||
+             name == QLatin1String("Height")) {
+    applyGeometry();
+  } else if (name == QLatin1String("WindowState")) {
+    if (isVisible()) showFromModel();
+    applyGeometry();
+  } else if (name == QLatin1String("BorderStyle") || name == QLatin1String("ControlBox") ||
+             name == QLatin1String("ShowInTaskbar")) {
+    bool wasVisible = isVisible();
+    applyFlags();
+    applyGeometry();
+    if (wasVisible) showFromModel();
+  } else if (name == QLatin1String("Enabled")) {
+    setEnabled(form_->Enabled());
+  } else if (name == QLatin1String("BackColor")) {
+    applyColor(client_, QPalette::Window, form_->BackColor());
+  } else if (name == QLatin1String("Font")) {
+    client_->setFont(toQFont(form_->font()));
+  } else if (name == QLatin1String("MousePointer")) {
+    applyMousePointer(this, form_->MousePointer());
+  } else if (name == QLatin1String("ActiveControl")) {
+    syncFocus();
+  } else if (name == QLatin1String("Refresh")) {
+    update();
+  } else if (name == QLatin1String("Controls")) {
+    createViews();
+  }
+}
+
+void FormWindow::applyFlags() {
+  ++applying_;
+  Qt::WindowFlags f;
+  const int bs = form_->BorderStyle();
+  const bool box = form_->ControlBox();
+  switch (bs) {
+    case ui::vbBSNone: f = Qt::Window | Qt::FramelessWindowHint; break;
+    case ui::vbFixedSingle:
+      f = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+      if (box) f |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint;
+      break;
+    case ui::vbFixedDialog:
+      f = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+      if (box) f |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+      break;
+    case ui::vbFixedToolWindow:
+    case ui::vbSizableToolWindow:
+      f = Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+      if (box) f |= Qt::WindowCloseButtonHint;
+      break;
+    default:
+      f = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+      if (box)
+        f |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint |
+             Qt::WindowMaximizeButtonHint;
+      break;
+  }
+  if (windowFlags() != f) setWindowFlags(f);
+  --applying_;
+}
+
+void FormWindow::applyCaption() { setWindowTitle(form_->Caption()); }
+
+int FormWindow::menuBarPixels() const {
+  if (!menuBar_ || !form_->hasMenuBar()) return 0;
+  int w = std::max(1, width());
+  int h = menuBar_->heightForWidth(w);
+  return h > 0 ? h : menuBar_->sizeHint().height();
+}
+
+void FormWindow::reportFrame() {
+  const int tpp = twipsPerPixel();
+  const int fw = form_->BorderStyle() == ui::vbBSNone ? 0 : frameW_;
+  const int fh = form_->BorderStyle() == ui::vbBSNone ? 0 : frameH_;
+  const int mh = menuBarPixels();
+  if (fw == reportedFrameW_ && fh == reportedFrameH_ && mh == reportedMenuH_) return;
+  const bool first = reportedFrameW_ < 0;
+  reportedFrameW_ = fw;
+  reportedFrameH_ = fh;
+  reportedMenuH_ = mh;
+  form_->setFrameSize(fw * tpp, fh * tpp, (mh > 0 ? mh : 19) * tpp);
+  if (!first && form_->isLoaded() && form_->Visible()) {
+    // The client area changed size: the form lays out its controls again.
+    ui::Form* f = form_;
+    QPointer<FormWindow> self(this);
+    backend_->runInput([f, self] {
+      if (self && self->alive_) f->raise(f->Resize);
+    });
+  }
+}
+
+void FormWindow::applyGeometry() {
+  if (!alive_) return;
+  ++applying_;
+  const int state = form_->WindowState();
+  if (state == ui::vbNormal && !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))) {
+    const bool none = form_->BorderStyle() == ui::vbBSNone;
+    const int w = std::max(1, toPixels(form_->Width()) - (none ? 0 : frameW_));
+    const int h = std::max(1, toPixels(form_->Height()) - (none ? 0 : frameH_));
+    const bool fixed = form_->BorderStyle() != ui::vbSizable && form_->BorderStyle() != ui::vbSizableToolWindow;
+    if (fixed) {
+      setFixedSize(w, h);
+    } else {
+      setMinimumSize(0, 0);
+      setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+      if (size() != QSize(w, h)) resize(w, h);
+    }
+    const QPoint pos(toPixels(form_->Left()), toPixels(form_->Top()));
+    if (QWidget::pos() != pos) move(pos);
+  }
+  layoutInside();
+  --applying_;
+}
+
+void FormWindow::layoutInside() {
+  const int mh = menuBarPixels();
+  if (mh > 0) {
+    menuBar_->setGeometry(0, 0, width(), mh);
+    menuBar_->show();
+  } else {
+    menuBar_->hide();
+  }
+  client_->setGeometry(0, mh, width(), std::max(0, height() - mh));
+}
+
+void FormWindow::measureFrame() {
+  if (!platformHasFrames() || !isVisible() || form_->BorderStyle() == ui::vbBSNone) return;
+  const QRect outer = frameGeometry();
+  const QRect inner = geometry();
+  const int fw = outer.width() - inner.width();
+  const int fh = outer.height() - inner.height();
+  if (fw < 0 || fh < 0 || (fw == 0 && fh == 0)) return;  // not known yet
+  if (frameKnown_ && fw == frameW_ && fh == frameH_) return;
+  frameKnown_ = true;
+  frameW_ = fw;
+  frameH_ = fh;
+  reportFrame();
+  applyGeometry();
+}
+
+// --- Showing --------------------------------------------------------------------------------------
+
+void FormWindow::showFromModel() {
+  if (!alive_) return;
+  ++applying_;
+  if (isVisible() && windowModality() != (form_->isModal() ? Qt::ApplicationModal : Qt::NonModal)) hide();
+  if (!isVisible()) {
+    setWindowModality(form_->isModal() ? Qt::ApplicationModal : Qt::NonModal);
+    createWinId();
+    // The owner keeps the window above itself (a modal form: the window that was active).
+    ui::Form* owner = form_->owner();
+    if (!owner && form_->isModal()) {
+      for (ui::Form* f : ui::Forms())
+        if (f != form_ && f == ui::ActiveForm()) owner = f;
+    }
+    if (owner && windowHandle()) {
+      if (FormWindow* ow = backend_->window(*owner); ow && ow->windowHandle())
+        windowHandle()->setTransientParent(ow->windowHandle());
+    }
+  }
+  applyGeometry();
+  switch (form_->WindowState()) {
+    case ui::vbMinimized: showMinimized(); break;
+    case ui::vbMaximized: showMaximized(); break;
+    default:
+      if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))
+        showNormal();
+      else
+        show();
+      break;
+  }
+  layoutInside();
+  --applying_;
+  measureFrame();
+  syncFocus();
+}
+
+void FormWindow::hideFromModel() {
+  ++applying_;
+  hide();
+  --applying_;
+}
+
+void FormWindow::activateFromModel() {
+  if (!isVisible()) return;
+  ++applying_;
+  raise();
+  activateWindow();
+  --applying_;
+  syncFocus();
+}
+
+void FormWindow::syncFocus() {
+  if (!alive_ || !form_->isLoaded()) return;
+  QWidget* target = client_;
+  if (ui::Control* c = form_->ActiveControl()) {
+    if (ViewBase* v = viewOf(c)) {
+      if (QWidget* w = v->focusTarget(); w && w->isEnabled() && w->isVisibleTo(this)) target = w;
+    }
+  }
+  if (target->hasFocus() || focusWidget() == target) return;
+  backend_->syncFocus();
+}
+
+// --- Qt's side ------------------------------------------------------------------------------------
+
+bool FormWindow::event(QEvent* e) {
+  switch (e->type()) {
+    case QEvent::WindowActivate:
+      if (alive_ && applying_ == 0 && ui::ActiveForm() != form_ && form_->acceptsInput()) {
+        ui::Form* f = form_;
+        backend_->runInput([f] { f->userActivate(); });
+      }
+      break;
+    case QEvent::Show:
+    case QEvent::WindowStateChange:
+    case QEvent::PlatformSurface:
+      QTimer::singleShot(0, this, [this] { measureFrame(); });
+      break;
+    default: break;
+  }
+  return QWidget::event(e);
+}
+
+void FormWindow::closeEvent(QCloseEvent* e) {
+  if (!alive_ || closing_) {
+    e->accept();
+    return;
+  }
+  // The model decides: QueryUnload and Unload may refuse.
+  e->ignore();
+  ui::Form* f = form_;
+  QPointer<FormWindow> self(this);
+  backend_->runInput([f, self] {
+    if (self && self->alive_) f->userClose();
+  });
+}
+
+void FormWindow::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  layoutInside();
+  if (!alive_) return;
+  const int mh = menuBarPixels();
+  if (mh != reportedMenuH_) reportFrame();
+  if (applying_ == 0 && e->spontaneous() && form_->WindowState() == ui::vbNormal &&
+      !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))) {
+    const bool none = form_->BorderStyle() == ui::vbBSNone;
+    const int w = toTwips(width() + (none ? 0 : frameW_));
+    const int h = toTwips(height() + (none ? 0 : frameH_));
+    if (w != form_->Width() || h != form_->Height()) {
+      ui::Form* f = form_;
+      QPointer<FormWindow> self(this);
+      backend_->runInput([f, self, w, h] {
+        if (self && self->alive_) f->userResize(w, h);
+      });
+    }
+  }
+  QTimer::singleShot(0, this, [this] { measureFrame(); });
+}
+
+void FormWindow::moveEvent(QMoveEvent* e) {
+  QWidget::moveEvent(e);
+  if (!alive_) return;
+  if (applying_ == 0 && e->spontaneous() && form_->WindowState() == ui::vbNormal && isVisible()) {
+    const int l = toTwips(x());
+    const int t = toTwips(y());
+    if (l != form_->Left() || t != form_->Top()) {
+      ui::Form* f = form_;
+      QPointer<FormWindow> self(this);
+      backend_->runInput([f, self, l, t] {
+        if (self && self->alive_) f->userMove(l, t);
+      });
+    }
+  }
+  measureFrame();
+}
+
+void FormWindow::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  if (!alive_ || e->type() != QEvent::WindowStateChange || applying_ > 0) return;
+  int state = ui::vbNormal;
+  if (windowState() & Qt::WindowMinimized)
+    state = ui::vbMinimized;
+  else if (windowState() & Qt::WindowMaximized)
+    state = ui::vbMaximized;
+  if (state != form_->WindowState()) {
+    ui::Form* f = form_;
+    QPointer<FormWindow> self(this);
+    backend_->runInput([f, self, state] {
+      if (self && self->alive_) f->userSetWindowState(state);
+    });
+  }
+}
+
+bool FormWindow::eventFilter(QObject* watched, QEvent* e) {
+  if (!alive_) return QWidget::eventFilter(watched, e);
+  if (watched == client_ || watched == this) {
+    switch (e->type()) {
+      case QEvent::KeyPress: {
+        // Keys with no control focused go to the form.
+        auto* ke = static_cast<QKeyEvent*>(e);
+        ui::KeyStroke k = toKeyStroke(ke);
+        if (!isModelKey(k)) return true;
+        ui::Form* f = form_;
+        QPointer<FormWindow> self(this);
+        backend_->runInput([f, self, k] {
+          if (self && self->alive_) f->userKey(k.keyCode, k.shift, k.ascii);
+        });
+        return true;
+      }
+      case QEvent::KeyRelease:
+      case QEvent::ShortcutOverride:
+        return watched == client_;
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::MouseMove: {
+        if (watched != client_) break;
+        auto* me = static_cast<QMouseEvent*>(e);
+        const float x = toTwipsF(me->position().x());
+        const float y = toTwipsF(me->position().y());
+        const int shift = toShift(me->modifiers());
+        ui::Form* f = form_;
+        QPointer<FormWindow> self(this);
+        if (e->type() == QEvent::MouseButtonPress) {
+          const int b = toButton(me->button());
+          backend_->runInput([f, self, b, shift, x, y] {
+            if (!self || !self->alive_ || !f->acceptsInput()) return;
+            if (ui::ActiveForm() != f) f->userActivate();
+            f->userMouseDown(b, shift, x, y);
+          });
+        } else if (e->type() == QEvent::MouseButtonRelease) {
+          const int b = toButton(me->button());
+          const bool inside = client_->rect().contains(me->position().toPoint());
+          backend_->runInput([f, self, b, shift, x, y, inside] {
+            if (!self || !self->alive_ || !f->acceptsInput()) return;
+            f->userMouseUp(b, shift, x, y);
+            if (inside && f->acceptsInput()) runClickAction(*f, b, shift, x, y);
+          });
+        } else if (e->type() == QEvent::MouseButtonDblClick) {
+          const int b = toButton(me->button());
+          backend_->runInput([f, self, b, shift, x, y] {
+            if (self && self->alive_ && f->acceptsInput()) runDblClickAction(*f, b, shift, x, y);
+          });
+        } else {
+          const int bs = toButtons(me->buttons());
+          backend_->runInput([f, self, bs, shift, x, y] {
+            if (self && self->alive_ && f->acceptsInput()) f->userMouseMove(bs, shift, x, y);
+          });
+        }
+        return true;
+      }
+      default: break;
+    }
+  }
+  return QWidget::eventFilter(watched, e);
+}
+
+// --- Menus ----------------------------------------------------------------------------------------
+
+void FormWindow::rebuildMenus() {
+  if (!alive_) return;
+  // A menu of this window that is open now is left alone until it closes.
+  if (QWidget* popup = QApplication::activePopupWidget(); popup && isAncestorOf(popup)) {
+    QPointer<FormWindow> self(this);
+    QTimer::singleShot(50, this, [self] {
+      if (self) self->rebuildMenus();
+    });
+    return;
+  }
+  menusDirty_ = false;
+  actions_.clear();
+  for (QAction* a : menuBar_->actions()) {
+    if (QMenu* m = a->menu()) m->deleteLater();
+  }
+  menuBar_->clear();
+  for (ui::Menu* top : form_->menuBar()) {
+    if (top->isSeparator()) continue;
+    if (top->children().empty()) {
+      // A top-level entry without entries under it is chosen directly.
+      QAction* a = menuBar_->addAction(menuText(top->Caption()));
+      ui::Menu* entry = top;
+      QPointer<FormWindow> self(this);
+      connect(a, &QAction::triggered, this, [self, entry] {
+        if (!self || !self->alive_) return;
+        ui::Form* f = self->form_;
+        self->backend_->runInput([f, entry, self] {
+          if (!self || !self->alive_) return;
+          const auto& cs = f->controls();
+          if (std::find(cs.begin(), cs.end(), entry) == cs.end()) return;
+          if (f->acceptsInput() && chainEnabled(entry) && chainVisible(entry)) entry->raise(entry->Click);
+        });
+      });
+      actions_[top] = a;
+      updateMenu(*top);
+      continue;
+    }
+    auto* qm = new QMenu(menuText(top->Caption()), menuBar_);
+    fillMenu(qm, *top);
+    menuBar_->addMenu(qm);
+    actions_[top] = qm->menuAction();
+    updateMenu(*top);
+  }
+  if (isVisible()) {
+    layoutInside();
+    reportFrame();
+  }
+}
+
+void FormWindow::fillMenu(QMenu* qmenu, ui::Menu& parent) {
+  ui::Menu* owner = &parent;
+  QPointer<FormWindow> self(this);
+  // Opening a menu raises its Click (where programs set up the entries below it).
+  connect(qmenu, &QMenu::aboutToShow, this, [self, owner] {
+    if (!self || !self->alive_) return;
+    ui::Form* f = self->form_;
+    self->backend_->runInput([f, owner, self] {
+      if (!self || !self->alive_) return;
+      const auto& cs = f->controls();
+      if (std::find(cs.begin(), cs.end(), owner) == cs.end()) return;
+      if (f->acceptsInput() && chainEnabled(owner)) {
+        if (ui::ActiveForm() != f) f->userActivate();
+        owner->raise(owner->Click);
+      }
+    });
+  });
+  for (ui::Menu* child : parent.children()) makeAction(*child, qmenu);
+}
+
+QAction* FormWindow::makeAction(ui::Menu& entry, QMenu* into) {
+  QAction* a = nullptr;
+  if (entry.isSeparator()) {
+    a = into->addSeparator();
+  } else if (!entry.children().empty()) {
+    auto* sub = new QMenu(menuText(entry.Caption()), into);
+    fillMenu(sub, entry);
+    a = into->addMenu(sub);
+  } else {
+    a = into->addAction(menuText(entry.Caption()));
+    ui::Menu* e = &entry;
+    QPointer<FormWindow> self(this);
+    connect(a, &QAction::triggered, this, [self, e] {
+      if (!self || !self->alive_) return;
+      ui::Form* f = self->form_;
+      self->backend_->runInput([f, e, self] {
+        if (!self || !self->alive_) return;
+        const auto& cs = f->controls();
+        if (std::find(cs.begin(), cs.end(), e) == cs.end()) return;
+        if (f->acceptsInput() && chainEnabled(e) && chainVisible(e) && !e->isSeparator()) e->raise(e->Click);
+      });
+    });
+  }
+  actions_[&entry] = a;
+  updateMenu(entry);
+  return a;
+}
+
+void FormWindow::updateMenu(ui::Menu& m) {
+  auto it = actions_.find(&m);
+  if (it == actions_.end()) return;
+  QAction* a = it->second;
+  if (!m.isSeparator()) {
+    QString text = menuText(m.Caption());
+    if (m.shortcutKey() != 0) text += QLatin1Char('\t') + ui::keyName(m.shortcutKey(), m.shortcutShift());
+    if (a->text() != text) a->setText(text);
+    if (QMenu* sub = a->menu(); sub && sub->title() != text) sub->setTitle(text);
+    a->setCheckable(m.Checked());
+    a->setChecked(m.Checked());
+  }
+  a->setEnabled(m.Enabled());
+  a->setVisible(m.Visible());
+  if (!m.parentMenu()) {
+    // A top-level entry that shows or hides changes the menu bar.
+    bool shown = form_->hasMenuBar();
+    if (shown != menuBar_->isVisible() && isVisible()) {
+      layoutInside();
+      reportFrame();
+    }
+  }
+}
+
+ui::Menu* FormWindow::runPopup(ui::Menu& menu, const QPoint& globalPos, ui::Menu* defaultMenu) {
+  QMenu popup(this);
+  std::map<QAction*, ui::Menu*> chosenOf;
+  std::function<void(QMenu*, ui::Menu&)> fill = [&](QMenu* into, ui::Menu& parent) {
+    for (ui::Menu* child : parent.children()) {
+      if (!child->Visible()) continue;
+      if (child->isSeparator()) {
+        into->addSeparator();
+        continue;
+      }
+      QString text = menuText(child->Caption());
+      if (child->shortcutKey() != 0) text += QLatin1Char('\t') + ui::keyName(child->shortcutKey(), child->shortcutShift());
+      if (!child->children().empty() && hasVisibleChildren(*child)) {
+        QMenu* sub = into->addMenu(text);
+        sub->setEnabled(child->Enabled());
+        fill(sub, *child);
+        continue;
+      }
+      QAction* a = into->addAction(text);
+      a->setEnabled(child->Enabled());
+      if (child->Checked()) {
+        a->setCheckable(true);
+        a->setChecked(true);
+      }
+      if (child == defaultMenu) {
+        QFont f = a->font();
+        f.setBold(true);
+        a->setFont(f);
+      }
+      chosenOf[a] = child;
+    }
+  };
+  fill(&popup, menu);
+  if (popup.isEmpty()) return nullptr;
+  QAction* chosen = popup.exec(globalPos);
+  if (!chosen) return nullptr;
+  auto it = chosenOf.find(chosen);
+  return it == chosenOf.end() ? nullptr : it->second;
+}
+
+QPoint FormWindow::clientToGlobal(float xTwips, float yTwips) const {
+  return client_->mapToGlobal(QPoint(toPixels(xTwips), toPixels(yTwips)));
+}
+
+}  // namespace ui::qt

@@ -1,0 +1,102 @@
+// The Qt Widgets backend of the window model: every loaded form is a real desktop window and
+// every control a Qt widget that shows the control's state. The widgets are views: they observe
+// their control (ControlView) and redraw from the model, and they hand the user's input to the
+// model's entry points, which decide what the input does.
+//
+// The program installs it once, after the QApplication and the event loop:
+//   QApplication app(argc, argv);
+//   rt::EventLoop::install(std::make_unique<rt::QtEventLoop>());
+//   ui::qt::QtBackend::install();
+// Installing also sets up the grid's printer and text measure, the error-reporting kit's error
+// window and the clipboard mirror, and tells the model the screen's size and resolution.
+//
+// It runs offscreen too (QT_QPA_PLATFORM=offscreen); grabForm saves a picture of any window.
+#pragma once
+
+#include "platform/ui/Backend.h"
+
+#include <QImage>
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+class QWidget;
+
+namespace ui {
+class Control;
+class Form;
+}  // namespace ui
+
+namespace ui::qt {
+
+class FormWindow;
+class QtGridPrinter;
+
+class QtBackend : public ui::Backend {
+public:
+  QtBackend();
+  ~QtBackend() override;
+
+  // Installs a new Qt backend (see above) and returns it.
+  static QtBackend& install();
+  // The installed Qt backend, nullptr when another backend (or none) is installed.
+  static QtBackend* current();
+
+  // --- Backend --------------------------------------------------------------------------------
+  void formLoaded(ui::Form& form) override;
+  void formShown(ui::Form& form) override;
+  void formHidden(ui::Form& form) override;
+  void formUnloaded(ui::Form& form) override;
+  void formActivated(ui::Form& form) override;
+  void formDestroyed(ui::Form& form) override;
+  void runModalForm(ui::Form& form) override;
+  int msgBox(const QString& prompt, int buttons, const QString& title) override;
+  bool inputBox(const QString& prompt, const QString& title, const QString& defaultText, QString& result) override;
+  bool fileDialog(ui::CommonDialog& dialog, bool save) override;
+  ui::Menu* popupMenu(ui::Form& form, ui::Menu& menu, float x, float y, ui::Menu* defaultMenu) override;
+  void runDrag(ui::DragSession& session) override;
+  void beep() override;
+  void bringToFront(ui::Form& form) override;
+  void repaint(ui::Form& form) override;
+
+  // --- For the program's tools and tests --------------------------------------------------------
+  // The window of a loaded form, nullptr when it has none.
+  FormWindow* window(const ui::Form& form) const;
+  QWidget* windowWidget(const ui::Form& form) const;
+  // The main widget that shows a control, nullptr when it has none (timers, dialogs, menus).
+  QWidget* widget(const ui::Control& control) const;
+  // Applies the view updates that wait for the next pass of the event loop (grid rows, trees and
+  // lists changed in bursts) now.
+  void flush();
+  // The grid printer in use.
+  QtGridPrinter& gridPrinter() { return *printer_; }
+
+  // Runs model code for one piece of user input: a run-time error that escapes the program's
+  // handlers is shown instead of tearing down the event loop; afterwards the keyboard focus and
+  // the clipboard follow the model.
+  void runInput(const std::function<void()>& fn);
+  // Moves Qt's keyboard focus to the control that has the focus in the model.
+  void syncFocus();
+  // Whether the backend is moving Qt's focus itself (focus events are then not input).
+  bool syncingFocus() const { return syncingFocus_ > 0; }
+  // Shows a run-time error that no handler of the program took.
+  void showUnhandledError(int32_t number, const QString& description);
+
+private:
+  void syncClipboard();
+  std::map<const ui::Form*, FormWindow*> windows_;
+  std::unique_ptr<QtGridPrinter> printer_;
+  int syncingFocus_ = 0;
+  int inputDepth_ = 0;
+  QString clipboardSeen_;
+  bool clipboardPulling_ = false;
+};
+
+// A picture of a form's window as it is drawn now (the window need not be visible).
+QImage grabFormImage(ui::Form& form);
+// Saves that picture as a PNG file; false when the form has no window or the file cannot be written.
+bool grabForm(ui::Form& form, const QString& pngPath);
+
+}  // namespace ui::qt

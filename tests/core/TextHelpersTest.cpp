@@ -1,0 +1,161 @@
+#include "core/Global.h"
+#include "core/Globals.h"
+
+#include "platform/lang/LanguageResources.h"
+#include "platform/runtime/Conversions.h"
+#include "platform/runtime/RuntimeError.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+using lang::LanguageResources;
+
+class TextHelpers : public ::testing::Test {
+protected:
+  void SetUp() override {
+    LanguageResources::setLanguage(lang::Language::English);
+    rt::RegionalSettings::setCurrent(rt::RegionalSettings::englishUS());
+  }
+  void TearDown() override {
+    LanguageResources::reset();
+    NewDefinitionNodeText.clear();
+  }
+};
+
+int32_t errorNumberOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const rt::RuntimeError& e) {
+    return e.Number;
+  }
+  return 0;
+}
+
+TEST_F(TextHelpers, AccessRights) {
+  const std::pair<int32_t, const char*> cases[] = {{1, "R"}, {2, "W"}, {3, "RW"}, {0, "-"}, {4, "-"}, {-1, "-"}};
+  for (const auto& [rights, expected] : cases) EXPECT_EQ(Global::AccessRightsToString(rights), expected) << rights;
+}
+
+TEST_F(TextHelpers, Qualities) {
+  const std::pair<int32_t, int32_t> named[] = {{0x00, 1440}, {0x04, 1439}, {0x14, 1438}, {0x18, 1437},
+                                               {0x1C, 1436}, {0x40, 1435}, {0xC0, 1434}};
+  for (const auto& [quality, number] : named) {
+    EXPECT_EQ(Global::QualityToString(quality), LanguageResources::Text(number)) << quality;
+  }
+  EXPECT_EQ(Global::QualityToString(0xD8), "&HD8");
+  EXPECT_EQ(Global::QualityToString(-1), "&HFFFFFFFF");
+}
+
+TEST_F(TextHelpers, ResultCodesWithoutServer) {
+  EXPECT_EQ(Global::GetOPCErrorText(nullptr, 0), LanguageResources::Text(1441));
+  EXPECT_EQ(Global::GetOPCErrorText(nullptr, rt::hresult(0xC0040007)), LanguageResources::Text(1455));
+  EXPECT_EQ(Global::GetOPCErrorText(nullptr, 0x0004000D), LanguageResources::Text(1457));
+  EXPECT_EQ(Global::GetOPCErrorText(nullptr, rt::hresult(0xC0040203)), LanguageResources::Text(1451));
+  EXPECT_EQ(Global::GetOPCErrorText(nullptr, rt::hresult(0xC0040002)), LanguageResources::Text(1510) + " &HC0040002");
+}
+
+TEST_F(TextHelpers, DataTypes) {
+  const std::pair<int32_t, const char*> named[] = {
+      {0, "empty"},       {1, "NULL"},         {2, "int16"},          {5, "real64"},
+      {8, "string"},      {11, "bool"},        {14, "decimal"},       {16, "int8"},
+      {19, "uint32"},     {22, "int16,32,64"}, {23, "uint16,32,64"},  {8192, "empty[ ]"},
+      {8194, "int16[ ]"}, {8195, "int32[ ]"},  {8200, "string[ ]"}, {8215, "uint16,32,64[ ]"}};
+  for (const auto& [vt, expected] : named) EXPECT_EQ(Global::VarTypeToString(vt), expected) << vt;
+
+  const QString unknown = LanguageResources::Text(1509);
+  const std::pair<int32_t, const char*> others[] = {
+      {15, " &HF"}, {8207, " &H200F"}, {24, " &H18"}, {8216, " &H2018"}, {-1, " &HFFFFFFFF"}};
+  for (const auto& [vt, suffix] : others) EXPECT_EQ(Global::VarTypeToString(vt), unknown + suffix) << vt;
+}
+
+TEST_F(TextHelpers, Locales) {
+  const std::pair<int32_t, const char*> named[] = {{0, "LOCALE_NEUTRAL"},
+                                                   {1024, "LOCALE_USER_DEFAULT"},
+                                                   {1031, "Deutsch (Deutschland)"},
+                                                   {1033, "English American"},
+                                                   {1053, "Swedish"},
+                                                   {2048, "LOCALE_SYSTEM_DEFAULT"},
+                                                   {2067, "Dutch Belgian(Flemish)"},
+                                                   {3079, "Deutsch (Oesterreich)"},
+                                                   {6153, "English Ireland"}};
+  for (const auto& [lcid, expected] : named) EXPECT_EQ(Global::LCIDToString(lcid), expected) << lcid;
+  EXPECT_EQ(Global::LCIDToString(1049), LanguageResources::Text(1458) + " &H419");
+  EXPECT_EQ(Global::LCIDToString(-1), LanguageResources::Text(1458) + " &HFFFFFFFF");
+}
+
+TEST_F(TextHelpers, ItemValues) {
+  rt::Variant word(int16_t{255});
+  EXPECT_EQ(Global::FormatItemValue(word, Global::FormatHex, rt::VT_I2), "W#16#00FF");
+  rt::Variant byte(uint8_t{5});
+  EXPECT_EQ(Global::FormatItemValue(byte, Global::FormatBinary, rt::VT_UI1), "B#2#0000.0101");
+  rt::Variant real(2.5);
+  EXPECT_EQ(Global::FormatItemValue(real, rt::VT_R8, rt::VT_R8), "2.5");
+  rt::Variant flag(true);
+  EXPECT_EQ(Global::FormatItemValue(flag, rt::VT_BOOL, rt::VT_BOOL), "True");
+  rt::Variant empty;
+  EXPECT_EQ(Global::FormatItemValue(empty, rt::VT_I4, rt::VT_I4), "");
+
+  // A text of an array type loses its line breaks, also in the caller's variable.
+  rt::Variant lines(QStringLiteral("a\r\nb\nc"));
+  EXPECT_EQ(Global::FormatItemValue(lines, 8200, 8200), "abc");
+  EXPECT_EQ(lines, rt::Variant(QStringLiteral("abc")));
+  rt::Variant text(QStringLiteral("a\r\nb"));
+  EXPECT_EQ(Global::FormatItemValue(text, rt::VT_BSTR, rt::VT_BSTR), "a\r\nb");
+
+  rt::Variant null = rt::Variant::null();
+  EXPECT_EQ(errorNumberOf([&] { Global::FormatItemValue(null, rt::VT_I4, rt::VT_I4); }), rt::err::InvalidUseOfNull);
+  EXPECT_NE(errorNumberOf([&] { Global::FormatItemValue(empty, Global::FormatHex, rt::VT_I4); }), 0);
+}
+
+TEST_F(TextHelpers, TimeStamps) {
+  const double msPerDay = 86400000.0;
+  const double day1901 = rt::DateSerial(1901, 1, 1);
+  const double stamp = rt::DateSerial(2024, 3, 14) + rt::TimeSerial(9, 5, 7);
+  const std::pair<double, const char*> cases[] = {
+      {day1901, "01/01/1901 00:00:00.000"},
+      {day1901 + 5 / msPerDay, "01/01/1901 00:00:00.005"},
+      {day1901 + 42 / msPerDay, "01/01/1901 00:00:00.042"},
+      {stamp + 42 / msPerDay, "03/14/2024 09:05:07.042"},
+      {stamp + 999.6 / msPerDay, "03/14/2024 09:05:08.000"},
+      {rt::DateSerial(9999, 12, 31) + rt::TimeSerial(23, 59, 59), "12/31/9999 23:59:59.000"},
+  };
+  for (const auto& [ts, expected] : cases) EXPECT_EQ(Global::FormatTimeStamp(ts), expected) << ts;
+
+  const QString noTimeStamp = LanguageResources::Text(1508);
+  const double invalid[] = {0,
+                            rt::DateSerial(1900, 12, 31) + rt::TimeSerial(23, 59, 59),
+                            -1.5,
+                            1e10,
+                            std::numeric_limits<double>::quiet_NaN(),
+                            std::numeric_limits<double>::infinity()};
+  for (double ts : invalid) EXPECT_EQ(Global::FormatTimeStamp(ts), noTimeStamp) << ts;
+}
+
+TEST_F(TextHelpers, NavigatorPaths) {
+  const QString sep = QStringLiteral("@/@/@TARN@/@/@");
+  NewDefinitionNodeText = QStringLiteral("New definition");
+  const struct {
+    QString path;
+    QStringList expected;
+  } cases[] = {
+      {"Connections" + sep + "A" + sep + "B", {"A", "B"}},
+      {"Connections", {}},
+      {"Connections@/@/@tarn@/@/@A", {"A"}},
+      {"Connections" + sep + "A" + sep + sep + "B" + sep, {"A", "", "B", ""}},
+      {"Connections" + sep + "New definition" + sep + "B", {"", "B"}},
+      {"Connections" + sep + "Connections", {"Connections"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Global::SplitNodePath(c.path, rt::Variant(sep)), c.expected) << c.path.toStdString();
+  }
+  for (const QString& path : {QString("Other" + sep + "A"), QString(), QString("connections" + sep + "A")}) {
+    EXPECT_EQ(errorNumberOf([&] { Global::SplitNodePath(path, rt::Variant(sep)); }), rt::err::SubscriptOutOfRange)
+        << path.toStdString();
+  }
+}
+
+}  // namespace

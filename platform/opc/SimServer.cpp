@@ -76,7 +76,8 @@ bool SimServer::isUp(int64_t nowMs) const {
 }
 
 void SimServer::stop(int64_t downMs, int32_t code) {
-  const int64_t now = rt::EventLoop::instance().nowMs();
+  const bool loop = rt::EventLoop::installed();
+  const int64_t now = loop ? rt::EventLoop::instance().nowMs() : 0;
   ++generation_;
   lostCode_ = code;
   down_ = true;
@@ -84,7 +85,7 @@ void SimServer::stop(int64_t downMs, int32_t code) {
   downUntil_ = downMs < 0 ? -1 : now + downMs;
   clients_.clear();
   if (onUpChanged) onUpChanged(false);
-  if (downMs >= 0) {
+  if (downMs >= 0 && loop) {
     std::weak_ptr<SimServer> self = weak_from_this();
     const int64_t gen = generation_;
     rt::EventLoop::instance().startTimer(static_cast<int>(std::max<int64_t>(1, downMs)), true, [self, gen] {
@@ -97,7 +98,7 @@ void SimServer::restart() {
   if (!down_) return;
   down_ = false;
   downUntil_ = 0;
-  startDate_ = values_->dateAt(rt::EventLoop::instance().nowMs());
+  if (rt::EventLoop::installed()) startDate_ = values_->dateAt(rt::EventLoop::instance().nowMs());
   if (onUpChanged) onUpChanged(true);
 }
 

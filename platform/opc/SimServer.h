@@ -57,6 +57,7 @@ struct ServerDef {
   int32_t asyncDelayMs = 0;         // completions arrive this much later
   int32_t shutdownGraceMs = 3000;   // after a shutdown request the server answers this long
   bool service = false;             // watched by the configuration service (RTServerState)
+  bool browsable = true;            // offers an address-space browser
 };
 
 // A command item of a vendor server, parsed from its item ID.
@@ -103,6 +104,7 @@ public:
   int64_t generation() const { return generation_; }
   int32_t lostCode() const { return lostCode_; }
   double startDate() const { return startDate_; }
+  void setStartDate(double date) { startDate_ = date; }
   // Ends the current run now; the server can be connected again after downMs (negative: never,
   // until restart()). Objects of the ended run raise `code`.
   void stop(int64_t downMs, int32_t code);

@@ -104,7 +104,17 @@ bool isLoneSurrogate(const QString& s, qsizetype i) {
   return false;
 }
 
+// True when no character of s is one of `special` or a control character or a surrogate.
+bool isPlain(const QString& s, char16_t special1, char16_t special2) {
+  for (const QChar c : s) {
+    const char16_t u = c.unicode();
+    if (u < 0x20 || u == 0x7F || u == special1 || u == special2 || (u >= 0xD800 && u <= 0xDFFF)) return false;
+  }
+  return true;
+}
+
 QString quote(const QString& s) {
+  if (isPlain(s, u'\\', u'"')) return QLatin1Char('"') + s + QLatin1Char('"');
   QString out;
   out.reserve(s.size() + 2);
   out += QLatin1Char('"');
@@ -144,6 +154,7 @@ QString quote(const QString& s) {
 }
 
 QString escapeKeyName(const QString& s) {
+  if (isPlain(s, u'%', u'%')) return s;
   QString out;
   out.reserve(s.size());
   for (qsizetype i = 0; i < s.size(); ++i) {

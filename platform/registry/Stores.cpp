@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QtDebug>
 
@@ -17,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <functional>
 #include <mutex>
 
@@ -197,11 +197,48 @@ bool stampOfPath(const QString& path, FileStamp* stamp) {
   return errno == ENOENT;
 }
 
-void syncFolder(const QString& folder) {
-  const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
+// Replaces the file at path by bytes: they are written to a new file next to it, synced, and the
+// new file is renamed over the old one, so that the old file stays whole until the new one is
+// complete on disk; the folder is synced too, so that the rename lasts. The new file is
+// readable by its owner only.
+bool replaceFile(const QString& folder, const QString& path, const QByteArray& bytes, QString* error) {
+  QByteArray temp = QFile::encodeName(path) + ".XXXXXX";
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) {
+    *error = QString::fromLocal8Bit(std::strerror(errno));
+    return false;
+  }
+  auto fail = [&](int err) {
+    *error = QString::fromLocal8Bit(std::strerror(err));
+    ::unlink(temp.constData());
+    return false;
+  };
+  const char* p = bytes.constData();
+  qsizetype left = bytes.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, p, size_t(left));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int err = n < 0 ? errno : ENOSPC;
+      ::close(fd);
+      return fail(err);
+    }
+    p += n;
+    left -= n;
+  }
+  if (::fsync(fd) != 0) {
+    const int err = errno;
+    ::close(fd);
+    return fail(err);
+  }
+  if (::close(fd) != 0) return fail(errno);
+  if (::rename(temp.constData(), QFile::encodeName(path).constData()) != 0) return fail(errno);
+  const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return true;
 }
 
 class FileStore final : public TreeStore {
@@ -336,20 +373,11 @@ private:
       QFile::copy(path, keep);
     }
     const QByteArray text = detail::serializeHive(h, root);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-      qWarning("registry: cannot write %s: %s", qPrintable(path), qPrintable(file.errorString()));
+    QString error;
+    if (!replaceFile(folder_, path, text, &error)) {
+      qWarning("registry: cannot write %s: %s", qPrintable(path), qPrintable(error));
       return false;
     }
-    if (file.write(text) != text.size() || !file.flush() || ::fsync(file.handle()) != 0) {
-      qWarning("registry: cannot write %s: %s", qPrintable(path), qPrintable(file.errorString()));
-      return false;  // the unfinished file is removed with `file`
-    }
-    if (!file.commit()) {
-      qWarning("registry: cannot write %s: %s", qPrintable(path), qPrintable(file.errorString()));
-      return false;
-    }
-    syncFolder(folder_);
     state.badLines = 0;
     state.text = text;
     state.recent = true;

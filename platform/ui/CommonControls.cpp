@@ -98,9 +98,7 @@ QString ListImageCollection::iconName(int index) const {
   return images_[static_cast<size_t>(index - 1)]->icon_;
 }
 
-ImageList::ImageList(Form* form, QString name, int index) : Control(form, std::move(name), index) {
-  setVisible(false);
-}
+ImageList::ImageList(Form* form, QString name, int index) : Control(form, std::move(name), index) { setVisible(false); }
 
 void ImageList::addIcons(const std::vector<QString>& iconNames) {
   for (const QString& n : iconNames) images_.Add(0, {}, n);
@@ -225,7 +223,8 @@ ButtonRef Toolbar::buttonFor(const QString& item) const {
 }
 
 void Toolbar::userItemAction(const QString& action, const QString& item) {
-  if (action.compare(QLatin1String("click"), Qt::CaseInsensitive) == 0) return userButtonClick(buttonFor(item)->Index());
+  if (action.compare(QLatin1String("click"), Qt::CaseInsensitive) == 0)
+    return userButtonClick(buttonFor(item)->Index());
   Control::userItemAction(action, item);
 }
 

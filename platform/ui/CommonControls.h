@@ -23,14 +23,14 @@ class Form;
 // One picture of an image list: the name of one of the program's icons (a file
 // resources/icons/<IconName>.png, drawn by the backend).
 class ListImage {
-public:
+ public:
   int Index() const { return index_; }
   QString Key() const { return key_; }
   QString Tag() const { return tag_; }
   void setTag(const QString& tag) { tag_ = tag; }
   QString IconName() const { return icon_; }
 
-private:
+ private:
   friend class ListImageCollection;
   int index_ = 0;
   QString key_, tag_, icon_;
@@ -38,7 +38,7 @@ private:
 using ListImageRef = std::shared_ptr<ListImage>;
 
 class ListImageCollection {
-public:
+ public:
   // index 0 appends; else the image gets that 1-based position.
   ListImageRef Add(int index = 0, const QString& key = {}, const QString& iconName = {});
   void Remove(int index);
@@ -50,7 +50,7 @@ public:
   // The icon name of image `index`, empty for 0 or an index without image (no error).
   QString iconName(int index) const;
 
-private:
+ private:
   void renumber();
   std::vector<ListImageRef> images_;
 };
@@ -58,7 +58,7 @@ private:
 // The image list: not shown itself; tree views, list views and toolbars take their pictures from
 // it by index.
 class ImageList : public Control {
-public:
+ public:
   ImageList(Form* form, QString name, int index = -1);
   QString typeName() const override { return QStringLiteral("ImageList"); }
   bool isFocusable() const override { return false; }
@@ -75,7 +75,7 @@ public:
 
   QString property(const QString& name) const override;
 
-private:
+ private:
   ListImageCollection images_;
   int imageWidth_ = 16;
   int imageHeight_ = 16;
@@ -96,7 +96,7 @@ constexpr int tbrPressed = 1;
 class Toolbar;
 
 class Button {
-public:
+ public:
   int Index() const { return index_; }
   QString Key() const { return key_; }
   QString Caption() const { return caption_; }
@@ -116,7 +116,7 @@ public:
   QString Tag() const { return tag_; }
   void setTag(const QString& v) { tag_ = v; }
 
-private:
+ private:
   friend class ButtonCollection;
   void changed();
   Toolbar* bar_ = nullptr;
@@ -131,7 +131,7 @@ private:
 using ButtonRef = std::shared_ptr<Button>;
 
 class ButtonCollection {
-public:
+ public:
   explicit ButtonCollection(Toolbar& bar) : bar_(bar) {}
   // index 0 appends; else the button gets that 1-based position.
   ButtonRef Add(int index = 0, const QString& key = {}, const QString& caption = {}, int style = tbrDefault,
@@ -143,14 +143,14 @@ public:
   ButtonRef Item(const QString& key) const;
   ButtonRef operator()(int index) const { return Item(index); }
 
-private:
+ private:
   void renumber();
   Toolbar& bar_;
   std::vector<ButtonRef> buttons_;
 };
 
 class Toolbar : public Control {
-public:
+ public:
   Toolbar(Form* form, QString name, int index = -1);
   QString typeName() const override { return QStringLiteral("Toolbar"); }
   bool isFocusable() const override { return false; }
@@ -174,7 +174,7 @@ public:
   QString property(const QString& name) const override;
   void setProperty(const QString& name, const QString& value) override;
 
-private:
+ private:
   ButtonRef buttonFor(const QString& item) const;
   ButtonCollection buttons_;
   ImageList* imageList_ = nullptr;
@@ -206,7 +206,7 @@ constexpr int sbrSimple = 1;
 class StatusBar;
 
 class Panel {
-public:
+ public:
   int Index() const { return index_; }
   QString Key() const { return key_; }
   QString Text() const { return text_; }
@@ -235,7 +235,7 @@ public:
   // The text the bar shows: the text, or the date or time for those styles.
   QString displayText() const;
 
-private:
+ private:
   friend class PanelCollection;
   friend class StatusBar;
   void changed();
@@ -254,7 +254,7 @@ private:
 using PanelRef = std::shared_ptr<Panel>;
 
 class PanelCollection {
-public:
+ public:
   explicit PanelCollection(StatusBar& bar) : bar_(bar) {}
   // index 0 appends; else the panel gets that 1-based position.
   PanelRef Add(int index = 0, const QString& key = {}, const QString& text = {}, int style = sbrText);
@@ -265,7 +265,7 @@ public:
   PanelRef Item(const QString& key) const;
   PanelRef operator()(int index) const { return Item(index); }
 
-private:
+ private:
   friend class StatusBar;
   friend class Panel;
   void renumber();
@@ -274,7 +274,7 @@ private:
 };
 
 class StatusBar : public Control {
-public:
+ public:
   // A new status bar has one panel, as on the platform.
   StatusBar(Form* form, QString name, int index = -1);
   QString typeName() const override { return QStringLiteral("StatusBar"); }
@@ -302,11 +302,11 @@ public:
   void setProperty(const QString& name, const QString& value) override;
   void setWidth(int v) override;
 
-protected:
+ protected:
   void userClickAction(int button, int shift, float x, float y) override;
   void userDblClickAction(int button, int shift, float x, float y) override;
 
-private:
+ private:
   friend class Panel;
   friend class PanelCollection;
   PanelRef panelFor(const QString& item) const;
@@ -321,7 +321,7 @@ private:
 // --- ProgressBar -----------------------------------------------------------------------------------
 
 class ProgressBar : public Control {
-public:
+ public:
   ProgressBar(Form* form, QString name, int index = -1);
   QString typeName() const override { return QStringLiteral("ProgressBar"); }
   bool isFocusable() const override { return false; }
@@ -337,7 +337,7 @@ public:
   QString property(const QString& name) const override;
   void setProperty(const QString& name, const QString& value) override;
 
-private:
+ private:
   float min_ = 0, max_ = 100, value_ = 0;
 };
 
@@ -346,7 +346,7 @@ private:
 class TabStrip;
 
 class Tab {
-public:
+ public:
   int Index() const { return index_; }
   QString Key() const { return key_; }
   QString Caption() const { return caption_; }
@@ -361,7 +361,7 @@ public:
   // Selecting a tab raises the strip's Click.
   void setSelected(bool v);
 
-private:
+ private:
   friend class TabCollection;
   friend class TabStrip;
   TabStrip* strip_ = nullptr;
@@ -372,7 +372,7 @@ private:
 using TabRef = std::shared_ptr<Tab>;
 
 class TabCollection {
-public:
+ public:
   explicit TabCollection(TabStrip& strip) : strip_(strip) {}
   // index 0 appends; else the tab gets that 1-based position. The first tab is selected.
   TabRef Add(int index = 0, const QString& key = {}, const QString& caption = {}, int image = 0);
@@ -383,7 +383,7 @@ public:
   TabRef Item(const QString& key) const;
   TabRef operator()(int index) const { return Item(index); }
 
-private:
+ private:
   friend class TabStrip;
   void renumber();
   TabStrip& strip_;
@@ -391,7 +391,7 @@ private:
 };
 
 class TabStrip : public Control {
-public:
+ public:
   TabStrip(Form* form, QString name, int index = -1);
   QString typeName() const override { return QStringLiteral("TabStrip"); }
 
@@ -410,10 +410,10 @@ public:
   QString property(const QString& name) const override;
   void setProperty(const QString& name, const QString& value) override;
 
-protected:
+ protected:
   void keyDownAction(int& keyCode, int shift) override;
 
-private:
+ private:
   friend class Tab;
   friend class TabCollection;
   TabRef tabFor(const QString& item) const;

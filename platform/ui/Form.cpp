@@ -508,25 +508,18 @@ std::vector<Control*> tabOrder(const std::vector<Control*>& controls, bool requi
 
 Control* Form::nextInTabOrder(Control* from, bool backward) const {
   std::vector<Control*> order = tabOrder(controls_, true);
-  if (from && !from->TabStop()) {
-    // A control outside the tab cycle still has its place in it.
-    std::vector<Control*> all = tabOrder(controls_, false);
-    auto it = std::find(all.begin(), all.end(), from);
-    if (it == all.end()) return order.empty() ? nullptr : order.front();
-    size_t n = all.size();
-    size_t pos = static_cast<size_t>(it - all.begin());
-    for (size_t k = 1; k <= n; ++k) {
-      Control* c = all[backward ? (pos + n - k) % n : (pos + k) % n];
-      if (c->TabStop()) return c;
-    }
-    return nullptr;
-  }
   if (order.empty()) return nullptr;
-  auto it = std::find(order.begin(), order.end(), from);
-  if (it == order.end()) return backward ? order.back() : order.front();
-  size_t n = order.size();
-  size_t pos = static_cast<size_t>(it - order.begin());
-  return order[backward ? (pos + n - 1) % n : (pos + 1) % n];
+  if (!from) return backward ? order.back() : order.front();
+  // `from` keeps its place in the cycle even when it cannot take the focus itself (any more).
+  const int at = from->TabIndex();
+  if (!backward) {
+    for (Control* c : order)
+      if (c != from && c->TabIndex() > at) return c;
+    return order.front() != from || order.size() == 1 ? order.front() : order[1];
+  }
+  for (auto it = order.rbegin(); it != order.rend(); ++it)
+    if (*it != from && (*it)->TabIndex() < at) return *it;
+  return order.back() != from || order.size() == 1 ? order.back() : order[order.size() - 2];
 }
 
 Control* Form::firstInTabOrder() const {

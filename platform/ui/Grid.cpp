@@ -14,9 +14,7 @@ namespace {
 
 constexpr int32_t kInvalidPropertyValue = 380;
 
-[[noreturn]] void invalidValue() {
-  rt::raise(kInvalidPropertyValue, {}, QStringLiteral("Invalid property value"));
-}
+[[noreturn]] void invalidValue() { rt::raise(kInvalidPropertyValue, {}, QStringLiteral("Invalid property value")); }
 
 const QString& emptyText() {
   static const QString empty;
@@ -45,7 +43,7 @@ constexpr int kTwipsPerInch = 1440;
 // --- GridModel ---------------------------------------------------------------------------------
 
 void GridModel::setRowLimit(int n) {
-  if (n < rowLimit_ && static_cast<int>(rows_.size()) > n) {
+  if (n<rowLimit_&& static_cast<int>(rows_.size())> n) {
     rows_.resize(static_cast<size_t>(n));
     dirty_.erase(std::remove_if(dirty_.begin(), dirty_.end(), [n](int r) { return r > n; }), dirty_.end());
   }
@@ -671,14 +669,29 @@ void Grid::setGridPrintHeaderFooterMargins(double header, double footer) {
 
 void Grid::setGridPrintOption(int n, bool on) {
   switch (n) {
-    case 1: print_.gridLines = on; break;
-    case 2: print_.rowHeadings = on; break;
-    case 3: print_.hCenter = on; break;
-    case 4: print_.vCenter = on; break;
-    case 5: print_.colHeadings = on; break;
-    case 6: print_.leftToRight = on; break;
-    case 7: print_.blackAndWhite = on; break;
-    default: invalidValue();
+    case 1:
+      print_.gridLines = on;
+      break;
+    case 2:
+      print_.rowHeadings = on;
+      break;
+    case 3:
+      print_.hCenter = on;
+      break;
+    case 4:
+      print_.vCenter = on;
+      break;
+    case 5:
+      print_.colHeadings = on;
+      break;
+    case 6:
+      print_.leftToRight = on;
+      break;
+    case 7:
+      print_.blackAndWhite = on;
+      break;
+    default:
+      invalidValue();
   }
 }
 
@@ -817,37 +830,75 @@ void Grid::GridPrint(bool showDialog) {
 
 void Grid::setDispProperty(int dispid, const rt::Variant& value) {
   switch (dispid) {
-    case 18: setGridColumnLimit(value.toLong()); return;
-    case 19: setGridRowLimit(value.toLong()); return;
-    case 69: setGridFirstColumn(value.toLong()); return;
-    case 70: setGridFirstRow(value.toLong()); return;
-    case 40: setGridPrintHeader(value.toString()); return;
-    case 41: setGridPrintFooter(value.toString()); return;
-    case 42: print_.leftMargin = value.toDouble(); return;
-    case 43: print_.rightMargin = value.toDouble(); return;
-    case 44: print_.topMargin = value.toDouble(); return;
-    case 45: print_.bottomMargin = value.toDouble(); return;
+    case 18:
+      setGridColumnLimit(value.toLong());
+      return;
+    case 19:
+      setGridRowLimit(value.toLong());
+      return;
+    case 69:
+      setGridFirstColumn(value.toLong());
+      return;
+    case 70:
+      setGridFirstRow(value.toLong());
+      return;
+    case 40:
+      setGridPrintHeader(value.toString());
+      return;
+    case 41:
+      setGridPrintFooter(value.toString());
+      return;
+    case 42:
+      print_.leftMargin = value.toDouble();
+      return;
+    case 43:
+      print_.rightMargin = value.toDouble();
+      return;
+    case 44:
+      print_.topMargin = value.toDouble();
+      return;
+    case 45:
+      print_.bottomMargin = value.toDouble();
+      return;
     case 1300:
-    case 1361: setFontName(value.toString()); return;
-    case 1362: setFontSize(value.toSingle()); return;
-    case 1306: setGridTextColor(value.toLong()); return;
-    default: dispOptions_[dispid] = value; return;
+    case 1361:
+      setFontName(value.toString());
+      return;
+    case 1362:
+      setFontSize(value.toSingle());
+      return;
+    case 1306:
+      setGridTextColor(value.toLong());
+      return;
+    default:
+      dispOptions_[dispid] = value;
+      return;
   }
 }
 
 rt::Variant Grid::dispProperty(int dispid) const {
   switch (dispid) {
-    case 18: return rt::Variant(static_cast<int32_t>(GridColumnLimit()));
-    case 19: return rt::Variant(static_cast<int32_t>(GridRowLimit()));
-    case 69: return rt::Variant(static_cast<int32_t>(GridFirstColumn()));
-    case 70: return rt::Variant(static_cast<int32_t>(GridFirstRow()));
-    case 93: return rt::Variant(static_cast<int32_t>(GridSelectionCount()));
-    case 40: return rt::Variant(GridPrintHeader());
-    case 41: return rt::Variant(GridPrintFooter());
+    case 18:
+      return rt::Variant(static_cast<int32_t>(GridColumnLimit()));
+    case 19:
+      return rt::Variant(static_cast<int32_t>(GridRowLimit()));
+    case 69:
+      return rt::Variant(static_cast<int32_t>(GridFirstColumn()));
+    case 70:
+      return rt::Variant(static_cast<int32_t>(GridFirstRow()));
+    case 93:
+      return rt::Variant(static_cast<int32_t>(GridSelectionCount()));
+    case 40:
+      return rt::Variant(GridPrintHeader());
+    case 41:
+      return rt::Variant(GridPrintFooter());
     case 1300:
-    case 1361: return rt::Variant(font().Name);
-    case 1362: return rt::Variant(font().Size);
-    case 1306: return rt::Variant(GridTextColor());
+    case 1361:
+      return rt::Variant(font().Name);
+    case 1362:
+      return rt::Variant(font().Size);
+    case 1306:
+      return rt::Variant(GridTextColor());
     default: {
       auto it = dispOptions_.find(dispid);
       return it == dispOptions_.end() ? rt::Variant() : it->second;
@@ -862,20 +913,34 @@ void Grid::invokeDispMethod(int dispid, const std::vector<rt::Variant>& args) {
   };
   switch (dispid) {
     case 177:
-    case 218: return;
-    case 146: GridClearRange(arg(0).toLong()); return;
-    case 150: GridPrintSetup(); return;
-    case 151: GridPrint(args.empty() ? true : arg(0).toBool()); return;
-    case 214: GridColumnWidthFixed(arg(0).toLong(), arg(1).toLong(), arg(2).toLong(), arg(3).toBool()); return;
+    case 218:
+      return;
+    case 146:
+      GridClearRange(arg(0).toLong());
+      return;
+    case 150:
+      GridPrintSetup();
+      return;
+    case 151:
+      GridPrint(args.empty() ? true : arg(0).toBool());
+      return;
+    case 214:
+      GridColumnWidthFixed(arg(0).toLong(), arg(1).toLong(), arg(2).toLong(), arg(3).toBool());
+      return;
     case 215:
       GridColumnWidthAuto(arg(0).toLong(), arg(1).toLong(), arg(2).toLong(), arg(3).toLong(), arg(4).toBool());
       return;
-    case 226: GridRowHeightFixed(arg(0).toLong(), arg(1).toLong(), arg(2).toLong(), arg(3).toBool()); return;
+    case 226:
+      GridRowHeightFixed(arg(0).toLong(), arg(1).toLong(), arg(2).toLong(), arg(3).toBool());
+      return;
     case 227:
       GridRowHeightAuto(arg(0).toLong(), arg(1).toLong(), arg(2).toLong(), arg(3).toLong(), arg(4).toBool());
       return;
-    case 228: GridSetSelection(arg(0).toLong(), arg(1).toLong(), arg(2).toLong(), arg(3).toLong()); return;
-    default: rt::raise(rt::err::NoSuchMember);
+    case 228:
+      GridSetSelection(arg(0).toLong(), arg(1).toLong(), arg(2).toLong(), arg(3).toLong());
+      return;
+    default:
+      rt::raise(rt::err::NoSuchMember);
   }
 }
 
@@ -959,15 +1024,32 @@ void Grid::keyDownAction(int& keyCode, int shift) {
   int row = selection_.activeRow(), col = selection_.activeCol();
   int lastRow = model_.rowLimit(), lastCol = model_.colLimit();
   switch (keyCode) {
-    case vbKeyUp: row = std::max(1, row - 1); break;
-    case vbKeyDown: row = std::min(lastRow, row + 1); break;
-    case vbKeyLeft: col = std::max(1, col - 1); break;
-    case vbKeyRight: col = std::min(lastCol, col + 1); break;
-    case vbKeyHome: col = 1; break;
-    case vbKeyEnd: col = lastCol; break;
-    case vbKeyPageUp: row = std::max(1, row - 10); break;
-    case vbKeyPageDown: row = std::min(lastRow, row + 10); break;
-    default: return;
+    case vbKeyUp:
+      row = std::max(1, row - 1);
+      break;
+    case vbKeyDown:
+      row = std::min(lastRow, row + 1);
+      break;
+    case vbKeyLeft:
+      col = std::max(1, col - 1);
+      break;
+    case vbKeyRight:
+      col = std::min(lastCol, col + 1);
+      break;
+    case vbKeyHome:
+      col = 1;
+      break;
+    case vbKeyEnd:
+      col = lastCol;
+      break;
+    case vbKeyPageUp:
+      row = std::max(1, row - 10);
+      break;
+    case vbKeyPageDown:
+      row = std::min(lastRow, row + 10);
+      break;
+    default:
+      return;
   }
   if (shift & vbShiftMask) {
     // Extending keeps the active cell; the far corner follows the key.
@@ -1056,6 +1138,10 @@ void Grid::userItemAction(const QString& action, const QString& item) {
     userCellDblClick(row, col, vbLeftButton);
   } else if (a == QLatin1String("rdblclick")) {
     userCellDblClick(row, col, vbRightButton);
+  } else if (a == QLatin1String("press")) {
+    int x = 0, y = 0;
+    cellOrigin(row, col, x, y);
+    if (acceptsInput()) userMouseDown(vbLeftButton, 0, static_cast<float>(x + 10), static_cast<float>(y + 10));
   } else if (a == QLatin1String("move")) {
     int x = 0, y = 0;
     cellOrigin(row, col, x, y);

@@ -49,7 +49,7 @@ constexpr int32_t F1ErrorPrintCancelled = 20023;
 
 // The cells and the row and column formats, with the dirty-row bookkeeping.
 class GridModel {
-public:
+ public:
   static constexpr int kMaxRows = 1048576;
   static constexpr int kMaxCols = 16384;
   static constexpr int32_t kDefaultColor = -1;  // the grid's text colour
@@ -96,7 +96,7 @@ public:
   std::vector<int> takeDirtyRows();
   bool hasDirtyRows() const { return !dirty_.empty(); }
 
-private:
+ private:
   struct Row {
     std::vector<QString> cells;
     std::vector<int32_t> colors;  // per cell; empty unless a cell has its own colour
@@ -109,7 +109,7 @@ private:
     bool hidden = false;
     QString header;
   };
-  Row* rowFor(int row);              // creates the row object
+  Row* rowFor(int row);               // creates the row object
   const Row* findRow(int row) const;  // nullptr when never stored
   Column& colFor(int col);
   void markDirty(int row);
@@ -125,7 +125,7 @@ private:
 
 // The selection ranges and the active cell, with the rules of the mouse and the keyboard.
 class GridSelection {
-public:
+ public:
   // Replaces the selection by one range (as GridSetSelection gives it; rows and columns in any
   // order) and makes its first cell active.
   void set(const GridRange& range);
@@ -146,7 +146,7 @@ public:
   // (column 0) or everything (the corner).
   static GridRange pressRange(int row, int col);
 
-private:
+ private:
   std::vector<GridRange> ranges_;
   int activeRow_ = 1, activeCol_ = 1;
 };
@@ -154,7 +154,7 @@ private:
 // What one printed page holds.
 struct GridPrintPage {
   int firstRow = 1, lastRow = 0;
-  std::vector<int> cols;  // the visible columns on this page, in order
+  std::vector<int> cols;   // the visible columns on this page, in order
   QString header, footer;  // with &P and &N replaced
 };
 
@@ -179,7 +179,7 @@ class Grid;
 // Carries out print requests (the Qt backend: the print set-up dialog, then a printer or a PDF
 // file). Without one, GridPrintSetup accepts and GridPrint only lays out the pages (lastPrintJob).
 class GridPrinter {
-public:
+ public:
   virtual ~GridPrinter() = default;
   // The print set-up dialog; false when the user cancelled.
   virtual bool printSetup(Grid& grid) = 0;
@@ -188,7 +188,7 @@ public:
 };
 
 class Grid : public Control {
-public:
+ public:
   Grid(Form* form, QString name, int index = -1);
   ~Grid() override;
 
@@ -332,7 +332,8 @@ public:
   // Presses on (row1, col1), drags to (row2, col2) and releases there, then clicks.
   void userCellDrag(int row1, int col1, int row2, int col2);
   // Item actions: "click", "ctrlclick", "shiftclick", "rclick", "dblclick", "rdblclick", "move"
-  // on "row,col"; "drag" on "row1,col1:row2,col2".
+  // (the pointer over the cell), "press" (the left button goes down on it) on "row,col"; "drag"
+  // on "row1,col1:row2,col2".
   void userItemAction(const QString& action, const QString& item) override;
 
   // Properties by name: GridRowLimit, GridColumnLimit, GridFirstRow, GridFirstColumn,
@@ -342,12 +343,12 @@ public:
   QString property(const QString& name) const override;
   void setProperty(const QString& name, const QString& value) override;
 
-protected:
+ protected:
   void userClickAction(int button, int shift, float x, float y) override;
   void userDblClickAction(int button, int shift, float x, float y) override;
   void keyDownAction(int& keyCode, int shift) override;
 
-private:
+ private:
   void pressAt(int button, int shift, float x, float y);
   void selectionChanged();
   void cellChanged();

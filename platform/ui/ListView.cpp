@@ -484,7 +484,8 @@ int ListView::headerHeight() const { return (view_ == lvwReport && !hideColumnHe
 ListItemRef ListView::HitTest(float x, float y) const {
   if (x < 0 || y < static_cast<float>(headerHeight())) return nullptr;
   compact();
-  long row = topIndex_ + static_cast<long>(std::floor((y - static_cast<float>(headerHeight())) / static_cast<float>(itemHeight_)));
+  long row = topIndex_ +
+             static_cast<long>(std::floor((y - static_cast<float>(headerHeight())) / static_cast<float>(itemHeight_)));
   if (row < 0 || row >= static_cast<long>(all_.size())) return nullptr;
   return all_[static_cast<size_t>(row)];
 }
@@ -547,11 +548,20 @@ void ListView::keyDownAction(int& keyCode, int shift) {
   int row = selected_ ? static_cast<int>(selected_->slot_) : -1;
   int target;
   switch (keyCode) {
-    case vbKeyUp: target = std::max(0, row - 1); break;
-    case vbKeyDown: target = std::min(static_cast<int>(all_.size()) - 1, row + 1); break;
-    case vbKeyHome: target = 0; break;
-    case vbKeyEnd: target = static_cast<int>(all_.size()) - 1; break;
-    default: return;
+    case vbKeyUp:
+      target = std::max(0, row - 1);
+      break;
+    case vbKeyDown:
+      target = std::min(static_cast<int>(all_.size()) - 1, row + 1);
+      break;
+    case vbKeyHome:
+      target = 0;
+      break;
+    case vbKeyEnd:
+      target = static_cast<int>(all_.size()) - 1;
+      break;
+    default:
+      return;
   }
   if (target == row) return;
   ListItem* item = all_[static_cast<size_t>(target)].get();
@@ -565,7 +575,12 @@ ListItemRef ListView::itemFor(const QString& item) const {
     int index = item.mid(1).toInt(&ok);
     if (ok) return items_.Item(index);
   }
-  return items_.Item(unquote(item));
+  const QString key = unquote(item);
+  if (ListItemRef byKey = items_.find(key)) return byKey;
+  for (const ListItemRef& i : items()) {
+    if (i->text_ == key) return i;
+  }
+  return items_.Item(key);  // 35601
 }
 
 void ListView::userItemClick(const QString& item, int button, int shift) {
@@ -595,6 +610,13 @@ void ListView::userItemAction(const QString& action, const QString& item) {
   if (a == QLatin1String("shiftclick")) return userItemClick(item, vbLeftButton, vbShiftMask);
   if (a == QLatin1String("rclick")) return userItemClick(item, vbRightButton);
   if (a == QLatin1String("dblclick")) return userItemDblClick(item);
+  if (a == QLatin1String("press")) {
+    ListItemRef it = itemFor(item);
+    float x, y;
+    pointFor(it.get(), x, y);
+    if (acceptsInput()) userMouseDown(vbLeftButton, 0, x, y);
+    return;
+  }
   if (a == QLatin1String("columnclick")) return userColumnClick(textInt(item));
   Control::userItemAction(action, item);
 }

@@ -38,7 +38,7 @@ constexpr int lvwColumnRight = 1;
 constexpr int lvwColumnCenter = 2;
 
 class ColumnHeader {
-public:
+ public:
   QString Text() const { return text_; }
   void setText(const QString& text);
   QString Key() const { return key_; }
@@ -52,7 +52,7 @@ public:
   // The left edge in twips within the list.
   int Left() const;
 
-private:
+ private:
   friend class ColumnHeaderCollection;
   friend class ListView;
   ListView* list_ = nullptr;
@@ -63,7 +63,7 @@ private:
 using ColumnHeaderRef = std::shared_ptr<ColumnHeader>;
 
 class ColumnHeaderCollection {
-public:
+ public:
   explicit ColumnHeaderCollection(ListView& list) : list_(list) {}
   // index 0 appends; else the new header gets that 1-based position (35600 out of range).
   ColumnHeaderRef Add(int index = 0, const QString& key = {}, const QString& text = {}, int width = -1,
@@ -71,11 +71,11 @@ public:
   void Remove(int index);
   void Clear();
   int Count() const { return static_cast<int>(cols_.size()); }
-  ColumnHeaderRef Item(int index) const;  // 35600
+  ColumnHeaderRef Item(int index) const;           // 35600
   ColumnHeaderRef Item(const QString& key) const;  // 35601
   ColumnHeaderRef operator()(int index) const { return Item(index); }
 
-private:
+ private:
   friend class ColumnHeader;
   friend class ListView;
   ListView& list_;
@@ -83,7 +83,7 @@ private:
 };
 
 class ListItem : public std::enable_shared_from_this<ListItem> {
-public:
+ public:
   QString Key() const;
   void setKey(const QString& key);  // 35602 when another item has it
   QString Text() const;
@@ -113,7 +113,7 @@ public:
   ListView* listView() const { return list_; }
   bool removed() const { return list_ == nullptr; }
 
-private:
+ private:
   friend class ListView;
   friend class ListItemCollection;
   void check() const;
@@ -131,7 +131,7 @@ private:
 using ListItemRef = std::shared_ptr<ListItem>;
 
 class ListItemCollection {
-public:
+ public:
   explicit ListItemCollection(ListView& list) : list_(list) {}
   // index 0 appends; else the new item gets that 1-based position (35600 out of range).
   ListItemRef Add(int index = 0, const QString& key = {}, const QString& text = {}, int icon = 0, int smallIcon = 0);
@@ -139,19 +139,19 @@ public:
   void Remove(const QString& key);
   void Clear();
   int Count() const;
-  ListItemRef Item(int index) const;          // 35600
+  ListItemRef Item(int index) const;           // 35600
   ListItemRef Item(const QString& key) const;  // 35601
   ListItemRef operator()(int index) const { return Item(index); }
   ListItemRef operator()(const QString& key) const { return Item(key); }
   ListItemRef find(const QString& key) const;  // nullptr when missing
 
-private:
+ private:
   friend class ListView;
   ListView& list_;
 };
 
 class ListView : public Control {
-public:
+ public:
   ListView(Form* form, QString name, int index = -1);
   ~ListView() override;
   QString typeName() const override { return QStringLiteral("ListView"); }
@@ -207,8 +207,9 @@ public:
   void userItemClick(const QString& item, int button = vbLeftButton, int shift = 0);
   void userItemDblClick(const QString& item);
   void userColumnClick(int index);
-  // Item actions: "click", "ctrlclick", "shiftclick", "rclick", "dblclick" on an item key or
-  // "#index"; "columnclick" on a column index.
+  // Item actions: "click", "ctrlclick", "shiftclick", "rclick", "dblclick", "press" (the left
+  // button goes down on it) on an item key, "#index" or the item's text; "columnclick" on a
+  // column index.
   void userItemAction(const QString& action, const QString& item) override;
 
   // Properties by name: "ListItems.Count", "ListItems(key).Member", "ListItems(#i).Member",
@@ -218,12 +219,12 @@ public:
   QString property(const QString& name) const override;
   void setProperty(const QString& name, const QString& value) override;
 
-protected:
+ protected:
   void userMouseDown(int button, int shift, float x, float y) override;
   void userClickAction(int button, int shift, float x, float y) override;
   void keyDownAction(int& keyCode, int shift) override;
 
-private:
+ private:
   friend class ListItem;
   friend class ListItemCollection;
   friend class ColumnHeader;

@@ -9,7 +9,7 @@
 namespace ui {
 
 class RichTextBox : public TextBox {
-public:
+ public:
   RichTextBox(Form* form, QString name, int index = -1);
   QString typeName() const override { return QStringLiteral("RichTextBox"); }
 };

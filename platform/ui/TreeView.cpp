@@ -13,18 +13,36 @@ namespace ui {
 void raiseCommonControlsError(int32_t number) {
   QString text;
   switch (number) {
-    case ccerr::IndexOutOfBounds: text = QStringLiteral("Index out of bounds"); break;
-    case ccerr::ElementNotFound: text = QStringLiteral("Element not found"); break;
-    case ccerr::KeyNotUnique: text = QStringLiteral("Key is not unique in collection"); break;
-    case ccerr::InvalidKey: text = QStringLiteral("Invalid key"); break;
-    case ccerr::ControlDeleted: text = QStringLiteral("Control has been deleted"); break;
-    case ccerr::InvalidPropertyValue: text = QStringLiteral("Invalid property value"); break;
-    default: break;
+    case ccerr::IndexOutOfBounds:
+      text = QStringLiteral("Index out of bounds");
+      break;
+    case ccerr::ElementNotFound:
+      text = QStringLiteral("Element not found");
+      break;
+    case ccerr::KeyNotUnique:
+      text = QStringLiteral("Key is not unique in collection");
+      break;
+    case ccerr::InvalidKey:
+      text = QStringLiteral("Invalid key");
+      break;
+    case ccerr::ControlDeleted:
+      text = QStringLiteral("Control has been deleted");
+      break;
+    case ccerr::InvalidPropertyValue:
+      text = QStringLiteral("Invalid property value");
+      break;
+    default:
+      break;
   }
   rt::raise(number, {}, text);
 }
 
 namespace {
+
+QString unquote(const QString& s) {
+  if (s.size() >= 2 && s.startsWith(QLatin1Char('"')) && s.endsWith(QLatin1Char('"'))) return s.mid(1, s.size() - 2);
+  return s;
+}
 
 bool textLess(const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseInsensitive) < 0; }
 
@@ -317,7 +335,8 @@ NodeRef NodeCollection::Add(const NodeRelative& relative, int relationship, cons
         parent = rel;
         pos = static_cast<int>(parent->children_.size());
         break;
-      default: rt::raise(rt::err::InvalidProcedureCall);
+      default:
+        rt::raise(rt::err::InvalidProcedureCall);
     }
   }
   if (!key.isEmpty() && t.keys_.contains(key)) raiseCommonControlsError(ccerr::KeyNotUnique);
@@ -401,9 +420,7 @@ TreeView::~TreeView() {
   }
 }
 
-NodeRef TreeView::ref(const Node* node) {
-  return node ? const_cast<Node*>(node)->shared_from_this() : nullptr;
-}
+NodeRef TreeView::ref(const Node* node) { return node ? const_cast<Node*>(node)->shared_from_this() : nullptr; }
 
 NodeRef TreeView::resolve(const NodeRelative& relative) const {
   const auto& v = relative.value();
@@ -471,10 +488,15 @@ void TreeView::removeNode(Node* node) {
     }
   }
   Node* parent = node->parent_;
-  parent->fixPositions();
+  // The node's place among its siblings (a search of the sibling vector is cheaper than
+  // renumbering every sibling after each removal).
+  size_t pos = static_cast<size_t>(node->pos_);
+  if (parent->positionsDirty_ || pos >= parent->children_.size() || parent->children_[pos] != node) {
+    pos = static_cast<size_t>(std::find(parent->children_.begin(), parent->children_.end(), node) -
+                              parent->children_.begin());
+  }
   Node* newSelection = nullptr;
   if (selectionGone) {
-    size_t pos = static_cast<size_t>(node->pos_);
     if (pos + 1 < parent->children_.size()) {
       newSelection = parent->children_[pos + 1];
     } else if (parent != root_.get()) {
@@ -483,8 +505,8 @@ void TreeView::removeNode(Node* node) {
       newSelection = parent->children_[pos - 1];
     }
   }
-  parent->children_.erase(parent->children_.begin() + node->pos_);
-  parent->positionsDirty_ = true;
+  parent->children_.erase(parent->children_.begin() + static_cast<std::ptrdiff_t>(pos));
+  if (pos < parent->children_.size()) parent->positionsDirty_ = true;
   if (parent != root_.get() && parent->children_.empty()) parent->expanded_ = false;
 
   std::vector<NodeRef> keep;  // the removed nodes live until the end of this function
@@ -658,13 +680,19 @@ void TreeView::keyDownAction(int& keyCode, int shift) {
   Node* target = nullptr;
   int row = current ? visibleRow(current) : -1;
   switch (keyCode) {
-    case vbKeyUp: target = row > 0 ? v[static_cast<size_t>(row - 1)] : v.front(); break;
+    case vbKeyUp:
+      target = row > 0 ? v[static_cast<size_t>(row - 1)] : v.front();
+      break;
     case vbKeyDown:
       target = (row >= 0 && row + 1 < static_cast<int>(v.size())) ? v[static_cast<size_t>(row + 1)]
                                                                   : (row < 0 ? v.front() : nullptr);
       break;
-    case vbKeyHome: target = v.front(); break;
-    case vbKeyEnd: target = v.back(); break;
+    case vbKeyHome:
+      target = v.front();
+      break;
+    case vbKeyEnd:
+      target = v.back();
+      break;
     case vbKeyLeft:
       if (!current) return;
       if (current->expanded_) {
@@ -681,7 +709,8 @@ void TreeView::keyDownAction(int& keyCode, int shift) {
       }
       target = current->children_.front();
       break;
-    default: return;
+    default:
+      return;
   }
   if (!target || target == current) return;
   selectSilently(target);
@@ -716,8 +745,9 @@ void TreeView::userToggle(const QString& key) {
   setExpandedInternal(node.get(), !node->expanded_, true);
 }
 
-void TreeView::userItemAction(const QString& action, const QString& item) {
+void TreeView::userItemAction(const QString& action, const QString& keyText) {
   const QString a = action.toLower();
+  const QString item = unquote(keyText);
   if (a == QLatin1String("click")) return userNodeClick(item);
   if (a == QLatin1String("rclick")) return userNodeClick(item, vbRightButton);
   if (a == QLatin1String("dblclick")) return userNodeDblClick(item);
@@ -727,6 +757,13 @@ void TreeView::userItemAction(const QString& action, const QString& item) {
   }
   if (a == QLatin1String("collapse")) {
     if (nodes_.Item(item)->expanded_) userToggle(item);
+    return;
+  }
+  if (a == QLatin1String("press")) {
+    NodeRef node = nodes_.Item(item);
+    float x, y;
+    pointFor(node.get(), x, y);
+    if (acceptsInput()) userMouseDown(vbLeftButton, 0, x, y);
     return;
   }
   if (a == QLatin1String("move")) {
@@ -795,11 +832,6 @@ bool splitNodeRef(const QString& arg, bool& byIndex, int& index) {
     byIndex = ok;
   }
   return byIndex;
-}
-
-QString unquote(const QString& s) {
-  if (s.size() >= 2 && s.startsWith(QLatin1Char('"')) && s.endsWith(QLatin1Char('"'))) return s.mid(1, s.size() - 2);
-  return s;
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ constexpr int32_t InvalidPropertyValue = 380;
 
 // The first argument of Nodes.Add: none, a key, a 1-based index or a node.
 class NodeRelative {
-public:
+ public:
   NodeRelative() = default;
   NodeRelative(std::nullptr_t) {}
   NodeRelative(const QString& key) : v_(key) {}
@@ -67,12 +67,12 @@ public:
   bool isNone() const { return std::holds_alternative<std::monostate>(v_); }
   const std::variant<std::monostate, QString, int, NodeRef>& value() const { return v_; }
 
-private:
+ private:
   std::variant<std::monostate, QString, int, NodeRef> v_;
 };
 
 class Node : public std::enable_shared_from_this<Node> {
-public:
+ public:
   QString Key() const;
   void setKey(const QString& key);  // 35602 when another node has it
   QString Text() const;
@@ -126,7 +126,7 @@ public:
   // The children in order, for views.
   const std::vector<Node*>& childList() const { return children_; }
 
-private:
+ private:
   friend class TreeView;
   friend class NodeCollection;
   void check() const;  // 35605 when removed
@@ -149,7 +149,7 @@ private:
 
 // The Nodes collection of a tree view.
 class NodeCollection {
-public:
+ public:
   explicit NodeCollection(TreeView& tree) : tree_(tree) {}
   NodeRef Add(const NodeRelative& relative = {}, int relationship = tvwNext, const QString& key = {},
               const QString& text = {}, int image = 0, int selectedImage = 0);
@@ -165,12 +165,12 @@ public:
   // The node with the key, or nullptr (no error).
   NodeRef find(const QString& key) const;
 
-private:
+ private:
   TreeView& tree_;
 };
 
 class TreeView : public Control {
-public:
+ public:
   TreeView(Form* form, QString name, int index = -1);
   ~TreeView() override;
   QString typeName() const override { return QStringLiteral("TreeView"); }
@@ -228,7 +228,9 @@ public:
   void userNodeDblClick(const QString& key);
   // The node's plus/minus button: opens or closes it, raising Expand or Collapse.
   void userToggle(const QString& key);
-  // Item actions on a node key: "click", "rclick", "dblclick", "expand", "collapse", "move".
+  // Item actions on a node key (plain or in double quotes): "click", "rclick", "dblclick",
+  // "expand", "collapse", "move" (the pointer over the node), "press" (the left button goes
+  // down on it).
   void userItemAction(const QString& action, const QString& item) override;
 
   // Properties by name: "Nodes.Count", "Nodes(key).Member", "Nodes(#i).Member",
@@ -236,12 +238,12 @@ public:
   QString property(const QString& name) const override;
   void setProperty(const QString& name, const QString& value) override;
 
-protected:
+ protected:
   void userClickAction(int button, int shift, float x, float y) override;
   void userDblClickAction(int button, int shift, float x, float y) override;
   void keyDownAction(int& keyCode, int shift) override;
 
-private:
+ private:
   friend class Node;
   friend class NodeCollection;
   NodeRef resolve(const NodeRelative& relative) const;  // 35601 / 35600
@@ -260,8 +262,8 @@ private:
   void pointFor(const Node* node, float& x, float& y) const;
 
   NodeCollection nodes_;
-  std::shared_ptr<Node> root_;            // hidden root holding the top-level nodes
-  mutable std::vector<NodeRef> all_;      // in the order of adding; nullptr for removed
+  std::shared_ptr<Node> root_;        // hidden root holding the top-level nodes
+  mutable std::vector<NodeRef> all_;  // in the order of adding; nullptr for removed
   mutable size_t holes_ = 0;
   QHash<QString, Node*> keys_;
   Node* selected_ = nullptr;

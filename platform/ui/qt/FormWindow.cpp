@@ -115,10 +115,18 @@ FormWindow::~FormWindow() {
 
 void FormWindow::detach() {
   if (!alive_) return;
-  alive_ = false;
+  // The views let go of their controls while the form still lists them.
   for (auto& v : views_) v->detach();
-  for (auto& mv : menuViews_) static_cast<MenuView*>(mv.get())->release();
+  const auto& cs = form_->controls();
+  for (auto& mv : menuViews_) {
+    auto* m = static_cast<MenuView*>(mv.get());
+    if (std::find(cs.begin(), cs.end(), &m->menu()) != cs.end())
+      m->release();
+    else
+      m->forget();
+  }
   if (form_->view() == this) form_->setView(nullptr);
+  alive_ = false;
 }
 
 ViewBase* FormWindow::viewOf(const ui::Control* control) const {

@@ -107,7 +107,7 @@ private:
   void applyColors();
   void applyEnabled();
   void applyVisible();
-  bool dragEvent(QEvent* event);
+  bool dragEvent(QObject* watched, QEvent* event);
 
   FormWindow* window_;
   ui::Control* control_;

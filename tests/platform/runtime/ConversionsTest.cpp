@@ -21,7 +21,7 @@ void PrintTo(const Variant& v, std::ostream* os) {
 namespace {
 
 // Every test runs with the English (United States) settings unless it changes them.
-class Conversions : public ::testing::Test {
+class VariantConversions : public ::testing::Test {
  protected:
   void SetUp() override { RegionalSettings::setCurrent(RegionalSettings::englishUS()); }
   void TearDown() override { RegionalSettings::setCurrent(RegionalSettings::englishUS()); }
@@ -75,7 +75,7 @@ struct TextCase {
   int32_t error = 0;
 };
 
-TEST_F(Conversions, TextToEveryType) {
+TEST_F(VariantConversions, TextToEveryType) {
   const TextCase cases[] = {
       // whole numbers, ranges and blanks
       {"0", VT_I2, int16_t(0)},
@@ -224,7 +224,7 @@ TEST_F(Conversions, TextToEveryType) {
   }
 }
 
-TEST_F(Conversions, TextFollowsTheRegionalSeparators) {
+TEST_F(VariantConversions, TextFollowsTheRegionalSeparators) {
   RegionalSettings::setCurrent(german());
   EXPECT_EQ(VariantChangeType(Variant("1,5"), VT_R8), Variant(1.5));
   EXPECT_EQ(VariantChangeType(Variant("1.000,5"), VT_R8), Variant(1000.5));
@@ -245,7 +245,7 @@ struct ToTextCase {
   const char* text;
 };
 
-TEST_F(Conversions, NumbersAndDatesToText) {
+TEST_F(VariantConversions, NumbersAndDatesToText) {
   const ToTextCase cases[] = {
       {Variant(), ""},
       {int16_t(-5), "-5"},
@@ -298,7 +298,7 @@ TEST_F(Conversions, NumbersAndDatesToText) {
   EXPECT_EQ(Variant::fromError(5).toString(), QStringLiteral("Error 5"));
 }
 
-TEST_F(Conversions, BetweenNumericTypes) {
+TEST_F(VariantConversions, BetweenNumericTypes) {
   struct Case {
     Variant value;
     VarType vt;
@@ -370,7 +370,7 @@ struct NamedObject : Object {
   QString typeName() const override { return QStringLiteral("OPCItem"); }
 };
 
-TEST_F(Conversions, ArraysElementByElement) {
+TEST_F(VariantConversions, ArraysElementByElement) {
   SafeArray texts = SafeArray::vector(VT_VARIANT, 1, {Variant("1"), Variant("2.5"), Variant(int32_t(7))});
   Variant converted = VariantChangeType(Variant(texts), VT_ARRAY | VT_I2);
   ASSERT_EQ(converted.vt(), VT_ARRAY | VT_I2);
@@ -409,7 +409,7 @@ TEST_F(Conversions, ArraysElementByElement) {
   EXPECT_EQ(VariantChangeType(object, VT_DISPATCH), object);
 }
 
-TEST_F(Conversions, ImplicitConversionsRaiseRunTimeErrors) {
+TEST_F(VariantConversions, ImplicitConversionsRaiseRunTimeErrors) {
   SafeArray array = SafeArray::vector(VT_I2, 0, {Variant(int16_t(1))});
   Variant object(ObjectRef(std::make_shared<NamedObject>()));
   struct Case {
@@ -462,7 +462,7 @@ TEST_F(Conversions, ImplicitConversionsRaiseRunTimeErrors) {
   }
 }
 
-TEST_F(Conversions, ValReadsTheLeadingNumber) {
+TEST_F(VariantConversions, ValReadsTheLeadingNumber) {
   const std::pair<const char*, double> cases[] = {
       {"123", 123},       {"  1 2 3", 123},   {"1615 198th Street N.E.", 1615198},
       {"12abc", 12},      {"abc", 0},         {"", 0},
@@ -486,7 +486,7 @@ TEST_F(Conversions, ValReadsTheLeadingNumber) {
   EXPECT_EQ(Val(QStringLiteral("1.5")), 1.5);
 }
 
-TEST_F(Conversions, HexAndOctOfIntegers) {
+TEST_F(VariantConversions, HexAndOctOfIntegers) {
   const std::pair<Variant, const char*> hex[] = {
       {Variant(), "0"},
       {int32_t(0), "0"},
@@ -517,7 +517,7 @@ TEST_F(Conversions, HexAndOctOfIntegers) {
   EXPECT_EQ(errorOf([] { Hex(1e10); }), err::Overflow);
 }
 
-TEST_F(Conversions, FixAndInt) {
+TEST_F(VariantConversions, FixAndInt) {
   EXPECT_EQ(Fix(2.7), 2.0);
   EXPECT_EQ(Fix(-1.5), -1.0);
   EXPECT_EQ(Int(-1.5), -2.0);
@@ -525,7 +525,7 @@ TEST_F(Conversions, FixAndInt) {
   EXPECT_EQ(Int(3.5), 3.0);
 }
 
-TEST_F(Conversions, DateParts) {
+TEST_F(VariantConversions, DateParts) {
   DateParts p;
   ASSERT_TRUE(dateToParts(0.0, p));
   EXPECT_EQ(std::tie(p.year, p.month, p.day, p.dayOfWeek), std::make_tuple(1899, 12, 30, 6));
@@ -561,7 +561,7 @@ TEST_F(Conversions, DateParts) {
   EXPECT_EQ(date, DateSerial(1999, 1, 1));
 }
 
-TEST_F(Conversions, DateSerialRollsOver) {
+TEST_F(VariantConversions, DateSerialRollsOver) {
   EXPECT_EQ(DateSerial(1970, 1, 2), 25570.0);
   EXPECT_EQ(DateSerial(1969, 13, 2), 25570.0);
   EXPECT_EQ(DateSerial(1970, 2, -29), 25570.0);
@@ -573,7 +573,7 @@ TEST_F(Conversions, DateSerialRollsOver) {
   EXPECT_GT(Now(), DateSerial(2020, 1, 1));
 }
 
-TEST_F(Conversions, FormatDatePictures) {
+TEST_F(VariantConversions, FormatDatePictures) {
   double date = 0;
   DateParts p;
   p.year = 2024, p.month = 3, p.day = 14, p.hour = 9, p.minute = 5, p.second = 7, p.millisecond = 42;
@@ -604,7 +604,7 @@ TEST_F(Conversions, FormatDatePictures) {
   EXPECT_EQ(errorOf([] { formatDate(3e6, QStringLiteral("yyyy")); }), err::InvalidProcedureCall);
 }
 
-TEST_F(Conversions, SystemSettingsAreUsable) {
+TEST_F(VariantConversions, SystemSettingsAreUsable) {
   const RegionalSettings s = RegionalSettings::system();
   EXPECT_FALSE(s.decimalSeparator.isEmpty());
   EXPECT_EQ(s.monthNames.size(), 12);

@@ -16,7 +16,7 @@ namespace {
 
 // A fresh kit in a temporary data folder, with its trace on and an answerer that gives the
 // answers of `answers` in turn (and records what it was asked).
-class Kit : public ::testing::Test {
+class ErrorKit : public ::testing::Test {
  protected:
   struct Asked {
     int32_t number;
@@ -77,7 +77,7 @@ void sample(std::vector<std::string>& ran, int failures) {
   ran.push_back("common end");
 }
 
-TEST_F(Kit, AnswerRetryRunsTheFailingStatementAgain) {
+TEST_F(ErrorKit, AnswerRetryRunsTheFailingStatementAgain) {
   answers = {kit::AnswerRetry};
   sample(ran, 1);
   EXPECT_EQ(ran, (std::vector<std::string>{"one", "two", "two", "three", "four", "common end"}));
@@ -88,21 +88,21 @@ TEST_F(Kit, AnswerRetryRunsTheFailingStatementAgain) {
   EXPECT_EQ(asked[0].procedure, QStringLiteral("Sub Sample"));
 }
 
-TEST_F(Kit, AnswerNextGoesOnWithTheNextStatement) {
+TEST_F(ErrorKit, AnswerNextGoesOnWithTheNextStatement) {
   answers = {kit::AnswerNext};
   sample(ran, 5);
   EXPECT_EQ(ran, (std::vector<std::string>{"one", "two", "three", "four", "common end"}));
   EXPECT_EQ(asked.size(), 1u);
 }
 
-TEST_F(Kit, AnswerEndProgramThrowsEndProgram) {
+TEST_F(ErrorKit, AnswerEndProgramThrowsEndProgram) {
   answers = {kit::AnswerEndProgram};
   EXPECT_THROW(sample(ran, 1), EndProgram);
   EXPECT_EQ(ran, (std::vector<std::string>{"one", "two"}));
   EXPECT_EQ(kit::depth(), 0);  // the exit was still reported
 }
 
-TEST_F(Kit, AnyOtherAnswerLeavesTheProcedure) {
+TEST_F(ErrorKit, AnyOtherAnswerLeavesTheProcedure) {
   for (int answer : {kit::AnswerLeave, 0, 4, 6, -1}) {
     SCOPED_TRACE(answer);
     ran.clear();
@@ -112,7 +112,7 @@ TEST_F(Kit, AnyOtherAnswerLeavesTheProcedure) {
   }
 }
 
-TEST_F(Kit, WithoutAnAnswererTheKitLeavesAndLogs) {
+TEST_F(ErrorKit, WithoutAnAnswererTheKitLeavesAndLogs) {
   kit::setAnswerer(nullptr);
   sample(ran, 1);
   EXPECT_EQ(ran, (std::vector<std::string>{"one", "two", "common end"}));
@@ -126,7 +126,7 @@ TEST_F(Kit, WithoutAnAnswererTheKitLeavesAndLogs) {
   EXPECT_EQ(fields[4], QStringLiteral("Sub Sample"));
 }
 
-TEST_F(Kit, TheLogKeepsOneLinePerError) {
+TEST_F(ErrorKit, TheLogKeepsOneLinePerError) {
   Procedure proc("ItmWrite", "Sub Watch");
   proc.run([&] {
     proc.step([] { raise(err::E_FAIL, QStringLiteral("OPCServer"), QStringLiteral("line one\r\nline two")); });
@@ -139,7 +139,7 @@ TEST_F(Kit, TheLogKeepsOneLinePerError) {
   EXPECT_TRUE(lines[0].endsWith(QStringLiteral("OPCServer")));
 }
 
-TEST_F(Kit, ExpectedErrorsAreHandledBeforeTheKit) {
+TEST_F(ErrorKit, ExpectedErrorsAreHandledBeforeTheKit) {
   std::vector<int32_t> seen;
   auto run = [&](int32_t number) {
     Procedure proc("ItmWrite", "Sub AddItem");
@@ -167,7 +167,7 @@ TEST_F(Kit, ExpectedErrorsAreHandledBeforeTheKit) {
   EXPECT_EQ(seen, (std::vector<int32_t>{err::RemoteMachineUnavailable, err::TypeMismatch}));
 }
 
-TEST_F(Kit, AStatementsHandlerComesFirst) {
+TEST_F(ErrorKit, AStatementsHandlerComesFirst) {
   Procedure proc("ItmWrite", "Sub ReadAsync");
   proc.onError([&](const RuntimeError&) {
     ran.push_back("procedure handler");
@@ -187,7 +187,7 @@ TEST_F(Kit, AStatementsHandlerComesFirst) {
   EXPECT_TRUE(asked.empty());
 }
 
-TEST_F(Kit, SkipRegionSkipsFailingStatementsAndTakesTheThenBranch) {
+TEST_F(ErrorKit, SkipRegionSkipsFailingStatementsAndTakesTheThenBranch) {
   Procedure proc("ItmWrite", "Sub Form_Load");
   proc.run([&] {
     proc.resumeNext();
@@ -210,7 +210,7 @@ TEST_F(Kit, SkipRegionSkipsFailingStatementsAndTakesTheThenBranch) {
   EXPECT_TRUE(logLines().isEmpty());
 }
 
-TEST_F(Kit, ContinuingAfterAnErrorInAConditionTakesTheThenBranch) {
+TEST_F(ErrorKit, ContinuingAfterAnErrorInAConditionTakesTheThenBranch) {
   answers = {kit::AnswerNext};
   Procedure proc("ItmWrite", "Sub IsRoot");
   proc.run([&] {
@@ -220,7 +220,7 @@ TEST_F(Kit, ContinuingAfterAnErrorInAConditionTakesTheThenBranch) {
   EXPECT_EQ(asked.size(), 1u);
 }
 
-TEST_F(Kit, ErrorsBeforeTheSkipRegionStillGoToTheKit) {
+TEST_F(ErrorKit, ErrorsBeforeTheSkipRegionStillGoToTheKit) {
   answers = {kit::AnswerNext};
   Procedure proc("ItmWrite", "Sub GetAllServers");
   proc.run([&] {
@@ -237,7 +237,7 @@ TEST_F(Kit, ErrorsBeforeTheSkipRegionStillGoToTheKit) {
   EXPECT_EQ(asked[1].number, err::Overflow);
 }
 
-TEST_F(Kit, QuietEndLeavesWithoutAMessage) {
+TEST_F(ErrorKit, QuietEndLeavesWithoutAMessage) {
   Procedure proc("frmNavigator", "Sub Browse");
   proc.quietEnd();
   proc.run([&] {
@@ -264,7 +264,7 @@ int32_t helper(bool fail) {
   return result;
 }
 
-TEST_F(Kit, ANonReportingProcedurePassesItsErrorsToTheCaller) {
+TEST_F(ErrorKit, ANonReportingProcedurePassesItsErrorsToTheCaller) {
   try {
     helper(true);
     FAIL() << "no error";
@@ -289,7 +289,7 @@ TEST_F(Kit, ANonReportingProcedurePassesItsErrorsToTheCaller) {
   EXPECT_EQ(kit::depth(), 0);
 }
 
-TEST_F(Kit, AnErrorInAHandlerGoesToTheCaller) {
+TEST_F(ErrorKit, AnErrorInAHandlerGoesToTheCaller) {
   auto inner = [&] {
     Procedure proc("ItmWrite", "Sub ServerDisconnect");
     proc.onError([](const RuntimeError&) -> ErrorAction { raise(err::ObjectNotSet); });
@@ -308,7 +308,7 @@ TEST_F(Kit, AnErrorInAHandlerGoesToTheCaller) {
   EXPECT_TRUE(ran.empty());
 }
 
-TEST_F(Kit, AnErrorOutsideEveryStepCountsForTheWholeBody) {
+TEST_F(ErrorKit, AnErrorOutsideEveryStepCountsForTheWholeBody) {
   answers = {kit::AnswerRetry, kit::AnswerNext};
   int runs = 0;
   Procedure proc("ItmWrite", "Sub Timer4_Timer");
@@ -320,14 +320,14 @@ TEST_F(Kit, AnErrorOutsideEveryStepCountsForTheWholeBody) {
   EXPECT_EQ(asked.size(), 2u);
 }
 
-TEST_F(Kit, OutOfMemoryIsError7) {
+TEST_F(ErrorKit, OutOfMemoryIsError7) {
   Procedure proc("ItmWrite", "Sub ReadGroup");
   proc.run([&] { proc.step([] { throw std::bad_alloc(); }); });
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].number, err::OutOfMemory);
 }
 
-TEST_F(Kit, LeaveEndsTheProcedureEarly) {
+TEST_F(ErrorKit, LeaveEndsTheProcedureEarly) {
   Procedure proc("ItmWrite", "Sub ServerConnect");
   proc.run([&] {
     proc.step([&] {
@@ -350,7 +350,7 @@ QString addNewGroup(QString& name) {
   return result;
 }
 
-TEST_F(Kit, EntriesAndExitsAreReportedWithTheirArguments) {
+TEST_F(ErrorKit, EntriesAndExitsAreReportedWithTheirArguments) {
   QString name = QStringLiteral("Group1");
   EXPECT_EQ(addNewGroup(name), QStringLiteral("server's Gro"));
   answers = {kit::AnswerLeave};
@@ -377,7 +377,7 @@ struct Node : Object {
   QString typeName() const override { return QStringLiteral("Node"); }
 };
 
-TEST_F(Kit, ArgumentTexts) {
+TEST_F(ErrorKit, ArgumentTexts) {
   const std::pair<QString, const char*> cases[] = {
       {argText({}), "()"},
       {argText({{"State", true}}), "(State=True)"},
@@ -393,7 +393,7 @@ TEST_F(Kit, ArgumentTexts) {
   for (const auto& [text, expected] : cases) EXPECT_EQ(text, QString::fromUtf8(expected));
 }
 
-TEST_F(Kit, TheTraceIsOffByDefaultAndKeepsTheLastCalls) {
+TEST_F(ErrorKit, TheTraceIsOffByDefaultAndKeepsTheLastCalls) {
   kit::reset();
   EXPECT_FALSE(kit::traceEnabled());
   { Procedure proc("ItmWrite", "Sub SizeControls"); }
@@ -409,7 +409,7 @@ TEST_F(Kit, TheTraceIsOffByDefaultAndKeepsTheLastCalls) {
   EXPECT_TRUE(kit::trace().empty());
 }
 
-TEST_F(Kit, SettingsFileSwitchesTraceAndErrorWindow) {
+TEST_F(ErrorKit, SettingsFileSwitchesTraceAndErrorWindow) {
   kit::reset();
   writeSettings("; kit settings\r\n[Other]\r\nTrace=0\r\n[settings]\r\ntrace = 1\r\nShowErrors=0\r\n");
   kit::setSwitch(1);  // the program's start; the file wins when the kit is first used
@@ -433,7 +433,7 @@ TEST_F(Kit, SettingsFileSwitchesTraceAndErrorWindow) {
   EXPECT_FALSE(kit::traceEnabled());
 }
 
-TEST_F(Kit, TextsComeFromTheProviderWithEnglishDefaults) {
+TEST_F(ErrorKit, TextsComeFromTheProviderWithEnglishDefaults) {
   EXPECT_EQ(kit::text(kit::TextRetry), QStringLiteral("Retry"));
   EXPECT_EQ(kit::text(kit::TextEndProgram), QStringLiteral("End program"));
   kit::setTextProvider([](int id) { return id == kit::TextRetry ? QStringLiteral("Wiederholen") : QString(); });
@@ -441,7 +441,7 @@ TEST_F(Kit, TextsComeFromTheProviderWithEnglishDefaults) {
   EXPECT_EQ(kit::text(kit::TextLeave), QStringLiteral("Leave procedure"));
 }
 
-TEST_F(Kit, FilesLiveInTheDataFolder) {
+TEST_F(ErrorKit, FilesLiveInTheDataFolder) {
   EXPECT_EQ(kit::dataFolder(), dir_.path());
   EXPECT_EQ(kit::logFilePath(), QDir(dir_.path()).filePath(QStringLiteral("OPC_Vindle_Error.log")));
   EXPECT_EQ(kit::settingsFilePath(), QDir(dir_.path()).filePath(QStringLiteral("FSCLIENT.INI")));

@@ -10,7 +10,7 @@ namespace {
 // --- ListView ------------------------------------------------------------------------------------
 
 class ListViewTest : public ControlsTest {
-protected:
+ protected:
   void SetUp() override {
     ControlsTest::SetUp();
     auto& l = f().list;
@@ -95,7 +95,9 @@ TEST_F(ControlsTest, ToolbarButtons) {
   t.Buttons().Add(0, "GroupActivate", {}, ui::tbrCheck, 9);
   EXPECT_EQ(errorOf([&] { t.Buttons().Add(0, "ItemsLoad"); }), ui::ccerr::KeyNotUnique);
   QStringList clicks;
-  t.ButtonClick = [&](ui::ButtonRef b) { clicks << QStringLiteral("%1 %2 %3").arg(b->Index()).arg(b->Key()).arg(b->Value()); };
+  t.ButtonClick = [&](ui::ButtonRef b) {
+    clicks << QStringLiteral("%1 %2 %3").arg(b->Index()).arg(b->Key()).arg(b->Value());
+  };
   t.userButtonClick(1);  // separator
   t.userButtonClick(2);
   t.userButtonClick(3);  // a check button is pressed before ButtonClick

@@ -20,7 +20,7 @@
 namespace uitest {
 
 class ControlsForm : public ui::Form {
-public:
+ public:
   ControlsForm() : Form(QStringLiteral("frmControls")) {
     setWidth(9000);
     setHeight(7000);
@@ -42,7 +42,7 @@ public:
 };
 
 class ControlsTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     previousLoop_ = rt::EventLoop::install(std::make_unique<rt::VirtualEventLoop>());
     ui::Headless::install();
@@ -57,7 +57,7 @@ protected:
   }
   ControlsForm& f() { return *form_; }
 
-private:
+ private:
   std::unique_ptr<rt::EventLoop> previousLoop_;
   std::unique_ptr<ControlsForm> form_;
 };

@@ -15,7 +15,7 @@ QString ranges(const ui::Grid& g) {
 }
 
 class GridTest : public ControlsTest {
-protected:
+ protected:
   void SetUp() override {
     ControlsTest::SetUp();
     ui::Grid& g = grid();
@@ -46,10 +46,10 @@ TEST_F(GridTest, MouseSelectionRules) {
       {{{"click", "4,3"}, {"shiftclick", "2,2"}}, "2,2-4,3"},
       {{{"click", "1,1"}, {"ctrlclick", "3,1"}, {"shiftclick", "5,2"}}, "1,1-1,1 3,1-5,2"},
       {{{"drag", "1,1:3,2"}}, "1,1-3,2"},
-      {{{"drag", "4,1:7,1"}}, "4,1-7,1"},          // past the last item: beyond the row limit
-      {{{"click", "0,3"}}, "1,3-6,3"},             // column header: the whole column
-      {{{"click", "2,0"}}, "2,1-2,12"},            // row header: the whole row
-      {{{"click", "0,0"}}, "1,1-6,12"},            // the corner: everything
+      {{{"drag", "4,1:7,1"}}, "4,1-7,1"},  // past the last item: beyond the row limit
+      {{{"click", "0,3"}}, "1,3-6,3"},     // column header: the whole column
+      {{{"click", "2,0"}}, "2,1-2,12"},    // row header: the whole row
+      {{{"click", "0,0"}}, "1,1-6,12"},    // the corner: everything
       {{{"click", "0,2"}, {"shiftclick", "0,4"}}, "1,2-6,4"},
       {{{"click", "2,2"}, {"rclick", "2,2"}}, "2,2-2,2"},  // right click inside keeps it
       {{{"drag", "1,1:3,1"}, {"rclick", "2,1"}}, "1,1-3,1"},
@@ -67,7 +67,9 @@ TEST_F(GridTest, MouseSelectionRules) {
 
 TEST_F(GridTest, ClickComesAfterTheSelection) {
   QStringList events;
-  grid().Click = [&](int r, int c) { events << QStringLiteral("Click %1,%2 sel %3").arg(r).arg(c).arg(ranges(grid())); };
+  grid().Click = [&](int r, int c) {
+    events << QStringLiteral("Click %1,%2 sel %3").arg(r).arg(c).arg(ranges(grid()));
+  };
   grid().RClick = [&](int r, int c) { events << QStringLiteral("RClick %1,%2").arg(r).arg(c); };
   grid().DblClick = [&](int r, int c) { events << QStringLiteral("DblClick %1,%2").arg(r).arg(c); };
   grid().RDblClick = [&](int r, int c) { events << QStringLiteral("RDblClick %1,%2").arg(r).arg(c); };
@@ -76,8 +78,8 @@ TEST_F(GridTest, ClickComesAfterTheSelection) {
   grid().userCellClick(0, 4, ui::vbRightButton);
   grid().userCellDblClick(6, 1);
   grid().userCellDblClick(0, 3, ui::vbRightButton);
-  EXPECT_EQ(events, (QStringList{"Click 3,2 sel 3,2-3,2", "Click 2,1 sel 2,1-4,1", "RClick 0,4", "Click 6,1 sel 6,1-6,1",
-                                 "DblClick 6,1", "RClick 0,3", "RDblClick 0,3"}));
+  EXPECT_EQ(events, (QStringList{"Click 3,2 sel 3,2-3,2", "Click 2,1 sel 2,1-4,1", "RClick 0,4",
+                                 "Click 6,1 sel 6,1-6,1", "DblClick 6,1", "RClick 0,3", "RDblClick 0,3"}));
 }
 
 TEST_F(GridTest, SetSelectionWholeRowsColumnsAndBeyondTheLimit) {
@@ -178,9 +180,9 @@ TEST_F(GridTest, CellAtPoint) {
   };
   // Row header 500 wide, column header 250 high; rows 250 high except row 2 (512).
   const Case cases[] = {
-      {100, 100, 0, 0},    {600, 100, 0, 1},    {1499, 100, 0, 1},  {1500, 100, 0, 3},  // column 2 is hidden
-      {100, 300, 1, 0},    {600, 499, 1, 1},    {600, 500, 2, 1},   {600, 1011, 2, 1},
-      {600, 1012, 3, 1},   {3600, 300, 1, 4},   {600, 1762, 6, 1},  {600, 2012, 7, 1},   // below the last row
+      {100, 100, 0, 0},  {600, 100, 0, 1},  {1499, 100, 0, 1}, {1500, 100, 0, 3},  // column 2 is hidden
+      {100, 300, 1, 0},  {600, 499, 1, 1},  {600, 500, 2, 1},  {600, 1011, 2, 1},
+      {600, 1012, 3, 1}, {3600, 300, 1, 4}, {600, 1762, 6, 1}, {600, 2012, 7, 1},  // below the last row
   };
   for (const Case& c : cases) {
     int row = -1, col = -1;
@@ -249,8 +251,8 @@ TEST_F(GridTest, DispatchIdentifiersReachTheNamedOperations) {
   EXPECT_EQ(g.GridRowLimit(), 1);
   EXPECT_EQ(g.dispProperty(109), rt::Variant(false));
   g.invokeDispMethod(218, {rt::Variant(false), rt::Variant(false), rt::Variant(false)});
-  g.invokeDispMethod(228, {rt::Variant(int32_t(-1)), rt::Variant(int32_t(2)), rt::Variant(int32_t(-1)),
-                           rt::Variant(int32_t(12))});
+  g.invokeDispMethod(
+      228, {rt::Variant(int32_t(-1)), rt::Variant(int32_t(2)), rt::Variant(int32_t(-1)), rt::Variant(int32_t(12))});
   EXPECT_EQ(ranges(g), "1,2-1,12");
   EXPECT_EQ(errorOf([&] { g.invokeDispMethod(9999); }), rt::err::NoSuchMember);
 }

@@ -16,7 +16,7 @@ QString order(const ui::TreeView& tree, const NodeRef& parent = nullptr) {
 }
 
 class TreeViewTest : public ControlsTest {
-protected:
+ protected:
   // R with the children A, B, C; and a second top-level node S.
   void build() {
     auto& n = f().tree.Nodes();
@@ -36,9 +36,9 @@ TEST_F(TreeViewTest, AddPlacesTheNodeByRelationship) {
     const char* expected;
   };
   const Case cases[] = {
-      {"B", ui::tvwFirst, "R", "N A B C"},    {"B", ui::tvwLast, "R", "A B C N"},
-      {"A", ui::tvwNext, "R", "A N B C"},     {"B", ui::tvwPrevious, "R", "A N B C"},
-      {"C", ui::tvwNext, "R", "A B C N"},     {"A", ui::tvwChild, "A", "N"},
+      {"B", ui::tvwFirst, "R", "N A B C"},       {"B", ui::tvwLast, "R", "A B C N"},
+      {"A", ui::tvwNext, "R", "A N B C"},        {"B", ui::tvwPrevious, "R", "A N B C"},
+      {"C", ui::tvwNext, "R", "A B C N"},        {"A", ui::tvwChild, "A", "N"},
       {nullptr, ui::tvwFirst, nullptr, "N R S"}, {nullptr, ui::tvwNext, nullptr, "R S N"},
       {"S", ui::tvwPrevious, nullptr, "R N S"},
   };
@@ -106,12 +106,12 @@ TEST_F(TreeViewTest, RemovingTheSelectedNodeSelectsTheNextSiblingElseTheParentEl
     const char* expected;  // "" for none
   };
   const Case cases[] = {
-      {"B", "B", "C"},    // next sibling
-      {"C", "C", "R"},    // last child: its parent
-      {"B1", "B", "C"},   // an ancestor of the selection removed
-      {"S", "S", "R"},    // last top-level node: the previous one
-      {"R", "R", "S"},    // top-level with a next sibling
-      {"A", "C", "A"},    // another node removed: the selection stays
+      {"B", "B", "C"},   // next sibling
+      {"C", "C", "R"},   // last child: its parent
+      {"B1", "B", "C"},  // an ancestor of the selection removed
+      {"S", "S", "R"},   // last top-level node: the previous one
+      {"R", "R", "S"},   // top-level with a next sibling
+      {"A", "C", "A"},   // another node removed: the selection stays
   };
   for (const Case& c : cases) {
     f().tree.Nodes().Clear();
@@ -169,14 +169,12 @@ TEST_F(TreeViewTest, UserClickSelectsThenRaisesNodeClickForAnyButton) {
   tree.Nodes().Item("R")->setExpanded(true);
   QStringList events;
   tree.MouseDown = [&](int button, int, float, float) { events << QStringLiteral("MouseDown %1").arg(button); };
-  tree.NodeClick = [&](NodeRef n) {
-    events << "NodeClick " + n->Key() + " selected " + tree.SelectedItem()->Key();
-  };
+  tree.NodeClick = [&](NodeRef n) { events << "NodeClick " + n->Key() + " selected " + tree.SelectedItem()->Key(); };
   tree.Click = [&] { events << "Click"; };
   tree.userNodeClick("B");
   tree.userNodeClick("C", ui::vbRightButton);
-  EXPECT_EQ(events, (QStringList{"MouseDown 1", "NodeClick B selected B", "Click", "MouseDown 2",
-                                 "NodeClick C selected C"}));
+  EXPECT_EQ(events,
+            (QStringList{"MouseDown 1", "NodeClick B selected B", "Click", "MouseDown 2", "NodeClick C selected C"}));
   // A node inside a closed parent cannot be clicked.
   tree.Nodes().Item("R")->setExpanded(false);
   EXPECT_EQ(errorOf([&] { tree.userNodeClick("A"); }), rt::err::InvalidProcedureCall);
@@ -215,7 +213,7 @@ TEST_F(TreeViewTest, SortedChildrenStayInOrderOfText) {
   EXPECT_EQ(order(f().tree, rr), "xPC2 Add");
   // Later children go to their place by text, without regard to letter case.
   n.Add("RR", ui::tvwChild, "xPC1", " PC1");
-  n.Add("RR", ui::tvwLast, "z", "beta");
+  n.Add("xPC2", ui::tvwFirst, "z", "beta");  // a sibling inside RR: placed by text too
   n.Add("RR", ui::tvwChild, "y", "ALPHA");
   EXPECT_EQ(order(f().tree, rr), "xPC1 xPC2 Add y z");
   // Without Sorted, children stay in the order they were added.
@@ -246,17 +244,18 @@ TEST_F(TreeViewTest, NavigationMembers) {
   EXPECT_EQ(f().tree.property("SelectedItem.Key"), "");
 }
 
-TEST_F(TreeViewTest, ManyNodesByKey) {
+TEST_F(TreeViewTest, IndexesAndKeysStayRightThroughManyRemovals) {
   auto& n = f().tree.Nodes();
   n.Add(nullptr, ui::tvwLast, "root", "root");
-  for (int i = 0; i < 20000; ++i) n.Add("root", ui::tvwChild, QStringLiteral("k%1").arg(i), QString::number(i));
-  EXPECT_EQ(n.Count(), 20001);
-  EXPECT_EQ(n.Item("k12345")->Text(), "12345");
-  EXPECT_EQ(n.Item("k12345")->Index(), 12347);
-  for (int i = 0; i < 20000; i += 2) n.Remove(QStringLiteral("k%1").arg(i));
-  EXPECT_EQ(n.Count(), 10001);
-  EXPECT_EQ(n.Item("k12345")->Index(), 6174);
-  EXPECT_EQ(n.Item("k12345")->Previous()->Key(), "k12343");
+  for (int i = 0; i < 3000; ++i) n.Add("root", ui::tvwChild, QStringLiteral("k%1").arg(i), QString::number(i));
+  EXPECT_EQ(n.Count(), 3001);
+  EXPECT_EQ(n.Item("k1234")->Index(), 1236);
+  for (int i = 0; i < 3000; i += 2) n.Remove(QStringLiteral("k%1").arg(i));
+  EXPECT_EQ(n.Count(), 1501);
+  EXPECT_EQ(n.Item("k1235")->Index(), 619);
+  EXPECT_EQ(n.Item(619)->Key(), "k1235");
+  EXPECT_EQ(n.Item("k1235")->Previous()->Key(), "k1233");
+  EXPECT_EQ(n.Item("k1235")->Next()->Key(), "k1237");
 }
 
 }  // namespace

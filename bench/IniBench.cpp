@@ -19,7 +19,9 @@ constexpr int KeysPerSection = 100;  // 10,000 keys
 
 QString sectionName(int s) { return QStringLiteral("Group%1").arg(s); }
 QString keyName(int k) { return QStringLiteral("Item%1").arg(k); }
-QString valueText(int s, int k) { return QStringLiteral("Velmora.Sim.Channel%1.Device%2.Tag%3").arg(s).arg(k % 7).arg(k); }
+QString valueText(int s, int k) {
+  return QStringLiteral("Velmora.Sim.Channel%1.Device%2.Tag%3").arg(s).arg(k % 7).arg(k);
+}
 
 // The profile functions save on the event loop, as in the program.
 rt::VirtualEventLoop& installLoop() {
@@ -136,7 +138,8 @@ void BM_IniRead10k_Baseline(benchmark::State& state) {
       }
     }
     for (int s = 0; s < Sections; ++s) {
-      for (int k = 0; k < KeysPerSection; ++k) benchmark::DoNotOptimize(values.value(sectionName(s) + '/' + keyName(k)));
+      for (int k = 0; k < KeysPerSection; ++k)
+        benchmark::DoNotOptimize(values.value(sectionName(s) + '/' + keyName(k)));
     }
   }
   state.SetItemsProcessed(state.iterations() * Sections * KeysPerSection);

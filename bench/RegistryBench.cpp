@@ -6,9 +6,9 @@
 
 #include <QFile>
 #include <QHash>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -69,20 +69,25 @@ void BM_Registry1000Writes_HashBaseline(benchmark::State& state) {
 }
 BENCHMARK(BM_Registry1000Writes_HashBaseline)->Unit(benchmark::kMillisecond);
 
-// Baseline: 1,000 atomic, synced replacements of a file growing as the hive's does.
+// Baseline: the bare file work of a durable registry write, 1,000 times: a file growing as the
+// hive's does is written next to the old one, synced, renamed over it, and the folder synced.
 void BM_Registry1000Writes_FileBaseline(benchmark::State& state) {
   QTemporaryDir dir;
-  const QString path = dir.path() + "/file.txt";
+  const QByteArray folder = QFile::encodeName(dir.path());
+  const QByteArray path = folder + "/file.txt";
+  const QByteArray temp = path + ".new";
   for (auto _ : state) {
     QByteArray text;
     for (int i = 0; i < Writes; ++i) {
       text += "\"" + valueName(i).toUtf8() + "\"=\"" + valueData(i).chopped(1) + "\"\n";
-      QSaveFile file(path);
-      file.open(QIODevice::WriteOnly);
-      file.write(text);
-      file.flush();
-      ::fsync(file.handle());
-      file.commit();
+      const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+      if (::write(fd, text.constData(), size_t(text.size())) != text.size()) state.SkipWithError("cannot write");
+      ::fsync(fd);
+      ::close(fd);
+      ::rename(temp.constData(), path.constData());
+      const int d = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      ::fsync(d);
+      ::close(d);
     }
   }
   state.SetItemsProcessed(state.iterations() * Writes);

@@ -4,10 +4,10 @@
 #pragma once
 
 #include "core/BatchArray.h"
+#include "platform/opc/OpcTypes.h"
 #include "platform/runtime/Variant.h"
 
 #include <QString>
-#include <QStringList>
 
 #include <cstdint>
 #include <memory>
@@ -50,9 +50,9 @@ QString FormatItemValue(rt::Variant& value, int32_t format, int32_t vt);
 QString FormatTimeStamp(double ts);
 
 // Splits a navigator node's full path at the separator (any letter case) into the branch names,
-// leaving out the root "Connections"; a path that does not begin with it raises error 9.
-// Segments equal to the new-definition node's text become empty texts.
-QStringList SplitNodePath(const QString& text, const rt::Variant& sep);
+// leaving out the root "Connections", at positions from 1; a path that does not begin with it
+// raises error 9. Segments equal to the new-definition node's text become empty texts.
+opc::Array<QString> SplitNodePath(const QString& text, const rt::Variant& sep);
 
 // ---- Controller number notations ----------------------------------------------------------------
 // For int8/uint8 (B#16#FF, B#2#1111.1111), int16/uint16 (W#...) and int32/uint32 (DW#...).

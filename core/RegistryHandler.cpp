@@ -30,11 +30,14 @@ QString trimBoth(const QString& s) {
 }
 
 // The text of the first n bytes of data (the system code page is UTF-8).
-QString textOf(const QByteArray& data, uint32_t n) { return QString::fromUtf8(data.first(qMin<qsizetype>(n, data.size()))); }
+QString textOf(const QByteArray& data, uint32_t n) {
+  return QString::fromUtf8(data.first(qMin<qsizetype>(n, data.size())));
+}
 
 int32_t dwordOf(const QByteArray& data, uint32_t n) {
   uint32_t v = 0;
-  for (uint32_t i = 0; i < 4 && i < n && i < uint32_t(data.size()); ++i) v |= uint32_t(uint8_t(data[qsizetype(i)])) << (8 * i);
+  for (uint32_t i = 0; i < 4 && i < n && i < uint32_t(data.size()); ++i)
+    v |= uint32_t(uint8_t(data[qsizetype(i)])) << (8 * i);
   return int32_t(v);
 }
 
@@ -109,7 +112,8 @@ void SetRegDWord(HKEY hKey, const QString& strPath, const QString& strValue, int
   }
   QByteArray data(4, '\0');
   for (int i = 0; i < 4; ++i) data[i] = char((uint32_t(lValue) >> (8 * i)) & 0xFF);
-  if (RegSetValueExA(key, strValue, REG_DWORD, data) != ERROR_SUCCESS) note(1002, "RegSetValueEx failed!", "SetRegDWord");
+  if (RegSetValueExA(key, strValue, REG_DWORD, data) != ERROR_SUCCESS)
+    note(1002, "RegSetValueEx failed!", "SetRegDWord");
   RegCloseKey(key);
 }
 

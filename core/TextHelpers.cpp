@@ -4,7 +4,7 @@
 
 #include "core/Globals.h"
 #include "platform/lang/LanguageResources.h"
-#include "OPC_HEADER"
+#include "platform/opc/Automation.h"
 #include "platform/runtime/Conversions.h"
 #include "platform/runtime/RuntimeError.h"
 #include "platform/system/DateTimeFormat.h"
@@ -83,7 +83,7 @@ QString GetOPCErrorText(const std::shared_ptr<opc::OPCServer>& server, int32_t c
   for (const auto& [knownCode, number] : known) {
     if (knownCode == code) return text(number);
   }
-  if (server) return SERVER_ERROR_STRING(server, code);
+  if (server) return server->GetErrorString(code);
   return text(1510) + QStringLiteral(" &H") + hex(code);
 }
 
@@ -162,11 +162,12 @@ QString FormatTimeStamp(double ts) {
   return date + QLatin1Char(' ') + time + QLatin1Char('.') + milliseconds;
 }
 
-QStringList SplitNodePath(const QString& text, const rt::Variant& sep) {
+opc::Array<QString> SplitNodePath(const QString& text, const rt::Variant& sep) {
   const QString separator = sep.toString();
   QStringList segments;
   qsizetype position = 0;
   while (true) {
+    // An empty separator cannot split: the whole rest is one segment.
     const qsizetype found = separator.isEmpty() ? -1 : text.indexOf(separator, position, Qt::CaseInsensitive);
     if (found < 0) {
       segments.append(text.mid(position));
@@ -176,9 +177,9 @@ QStringList SplitNodePath(const QString& text, const rt::Variant& sep) {
     position = found + separator.size();
   }
   if (segments.first() != QStringLiteral("Connections")) rt::raise(rt::err::SubscriptOutOfRange);
-  QStringList branches;
+  opc::Array<QString> branches;
   for (qsizetype i = 1; i < segments.size(); ++i) {
-    branches.append(segments[i] == NewDefinitionNodeText ? QString() : segments[i]);
+    branches.push_back(segments[i] == NewDefinitionNodeText ? QString() : segments[i]);
   }
   return branches;
 }

@@ -279,7 +279,7 @@ void syncFolderOf(const QString& path) {
 constexpr int cleanFilesKept = 16;
 
 class Cache {
-public:
+ public:
   static Cache& instance() {
     // Never destroyed: the exit handler and a discarded posted save may still use it.
     static Cache* cache = [] {
@@ -361,7 +361,7 @@ public:
   // Drops the parsed file: the next call reads it from disk.
   void forget(const QString& path) { docs_.remove(path); }
 
-private:
+ private:
   // Keeps at most a few files that have no unsaved changes, besides the one in use.
   void evict(const QString& inUse) {
     while (docs_.size() > cleanFilesKept) {
@@ -443,7 +443,9 @@ int32_t leadingNumber(const QString& s) {
   uint32_t v = 0;
   for (; i < s.size(); ++i) {
     const char16_t u = s[i].toLower().unicode();
-    const uint32_t digit = (u >= '0' && u <= '9') ? uint32_t(u - '0') : (u >= 'a' && u <= 'z') ? uint32_t(u - 'a' + 10) : 99;
+    const uint32_t digit = (u >= '0' && u <= '9')   ? uint32_t(u - '0')
+                           : (u >= 'a' && u <= 'z') ? uint32_t(u - 'a' + 10)
+                                                    : 99;
     if (digit >= base) break;
     v = v * base + digit;
   }

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "platform/opc/OpcTypes.h"
+#include "platform/runtime/EventLoop.h"
 #include "platform/runtime/Variant.h"
 
 #include <QString>

@@ -43,6 +43,7 @@ struct ItemState {
   sim::LeafRef leaf;
   sim::Command command;
   QString commandAnswer;  // the last answer of a read command
+  bool removed = false;   // taken out of its group
 
   // What the client received last.
   rt::Variant value;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/opc/SimServer.h"
+#include "platform/registry/Registry.h"
 #include "platform/runtime/EventLoop.h"
 
 #include <QByteArray>

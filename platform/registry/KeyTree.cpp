@@ -400,8 +400,9 @@ QByteArray serializeHive(int hive, const KeyNode& root) {
   QString out;
   out += QLatin1String("; OPC Vindle registry, ");
   out += hiveName(hive);
-  out += QLatin1String(". One [key] line per key, then its values: \"name\"=\"text\", \"name\"=dword:hex, "
-                       "\"name\"=hex(type):bytes; @ is the default value.\n");
+  out += QLatin1String(
+      ". One [key] line per key, then its values: \"name\"=\"text\", \"name\"=dword:hex, "
+      "\"name\"=hex(type):bytes; @ is the default value.\n");
   if (!root.values.empty()) {
     out += QLatin1String("\n[]\n");
     for (const Value& v : root.values) appendValue(out, v);

@@ -13,9 +13,9 @@
 namespace reg::detail {
 
 struct KeyNode {
-  QString name;    // as created
-  QString folded;  // the name compared without regard to case
-  std::vector<Value> values;     // in order of creation
+  QString name;                   // as created
+  QString folded;                 // the name compared without regard to case
+  std::vector<Value> values;      // in order of creation
   std::vector<KeyNode> children;  // sorted by folded name
 };
 

@@ -59,7 +59,7 @@ struct Value {
 // created with; subkeys are listed in the order of their names without regard to case; value
 // names are case-insensitive too and values keep their order of creation.
 class Store {
-public:
+ public:
   virtual ~Store() = default;
 
   // Key paths are separated by backslashes; an empty path is the hive itself.

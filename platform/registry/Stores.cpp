@@ -4,11 +4,11 @@
 
 #include <QDir>
 #include <QFile>
-#include <QLockFile>
 #include <QStandardPaths>
 #include <QtDebug>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -56,7 +56,7 @@ namespace {
 
 // A store over three key trees. Subclasses say how a tree is read and how a change is made.
 class TreeStore : public Store {
-public:
+ public:
   bool keyExists(HKEY hive, const QString& path) const override {
     bool found = false;
     read(hive, [&](const KeyNode& root) { found = detail::findKey(root, detail::splitPath(path)) != nullptr; });
@@ -131,7 +131,7 @@ public:
     });
   }
 
-protected:
+ protected:
   enum Outcome { Unchanged, Changed, Refused };
   using Reader = std::function<void(const KeyNode&)>;
   using Changer = std::function<Outcome(KeyNode&)>;
@@ -143,7 +143,7 @@ protected:
 };
 
 class MemoryStore final : public TreeStore {
-protected:
+ protected:
   void read(HKEY hive, const Reader& fn) const override {
     const int h = detail::hiveIndex(hive);
     if (h < 0) return;
@@ -158,7 +158,7 @@ protected:
     return fn(roots_[size_t(h)]) != Refused;  // a change is refused before it alters anything
   }
 
-private:
+ private:
   mutable std::mutex mutex_;
   std::array<KeyNode, 3> roots_;
 };
@@ -241,8 +241,40 @@ bool replaceFile(const QString& folder, const QString& path, const QByteArray& b
   return true;
 }
 
+// An exclusive lock on a lock file, held while the object lives. The system drops it when the
+// holder ends, so a crashed program never leaves the registry locked.
+class HiveLock {
+ public:
+  explicit HiveLock(const QString& path) {
+    fd_ = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd_ < 0) {
+      qWarning("registry: cannot open the lock %s: %s", qPrintable(path), std::strerror(errno));
+      return;
+    }
+    for (int waited = 0;; waited += 5) {
+      if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+        locked_ = true;
+        return;
+      }
+      if ((errno != EWOULDBLOCK && errno != EINTR) || waited >= 10000) break;
+      ::usleep(5000);
+    }
+    qWarning("registry: cannot lock %s: %s", qPrintable(path), std::strerror(errno));
+  }
+  ~HiveLock() {
+    if (fd_ >= 0) ::close(fd_);  // releases the lock
+  }
+  HiveLock(const HiveLock&) = delete;
+  HiveLock& operator=(const HiveLock&) = delete;
+  bool locked() const { return locked_; }
+
+ private:
+  int fd_ = -1;
+  bool locked_ = false;
+};
+
 class FileStore final : public TreeStore {
-public:
+ public:
   explicit FileStore(QString folder) : folder_(std::move(folder)) {}
 
   void setFolder(const QString& folder) {
@@ -256,7 +288,7 @@ public:
     return folder_;
   }
 
-protected:
+ protected:
   void read(HKEY hive, const Reader& fn) const override {
     const int h = detail::hiveIndex(hive);
     if (h < 0) return;
@@ -273,12 +305,10 @@ protected:
       qWarning("registry: cannot create the folder %s", qPrintable(folder_));
       return false;
     }
-    // Another process may be changing the same hive: read, change and write under its lock.
-    QLockFile fileLock(folder_ + QLatin1Char('/') + detail::hiveName(h) + QLatin1String(".lock"));
-    if (!fileLock.tryLock(10000)) {
-      qWarning("registry: %s is locked", qPrintable(detail::hiveName(h)));
-      return false;
-    }
+    // Another store, also in another process, may be changing the same hive: read, change and
+    // write under its lock.
+    HiveLock fileLock(folder_ + QLatin1Char('/') + detail::hiveName(h) + QLatin1String(".lock"));
+    if (!fileLock.locked()) return false;
     Hive& state = hives_[size_t(h)];
     refresh(h, true);
     if (state.unreadable) return false;  // never replace a file that could not be read
@@ -291,7 +321,7 @@ protected:
     return true;
   }
 
-private:
+ private:
   struct Hive {
     KeyNode root;
     bool loaded = false;

@@ -10,9 +10,10 @@
 namespace ui {
 
 namespace {
+// Kept for the whole process, so that windows destroyed during the program's exit find it.
 std::unique_ptr<Backend>& current() {
-  static std::unique_ptr<Backend> b;
-  return b;
+  static auto* b = new std::unique_ptr<Backend>;
+  return *b;
 }
 }  // namespace
 

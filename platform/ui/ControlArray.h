@@ -1,18 +1,20 @@
 // A control array: elements of one name told apart by Index; every event of an element carries
 // its index because the array wires each element's handlers with a lambda that captures it:
 //
-//   ui::ControlArray<ui::Label> lblTitle{this, "lblTitle"};
+//   ui::ControlArray<ui::Label> lblTitle{this, "lblTitle", {0, 1}};   // the design's elements
 //   // in the form's constructor (the design):
-//   lblTitle.add(0).setCaption("mls_400");
-//   lblTitle.add(1).setCaption("mls_401");
+//   lblTitle[0].setCaption("mls_400");
+//   lblTitle[1].setCaption("mls_401");
 //   lblTitle.wire([this](ui::Label& c, int Index) { c.Click = [this, Index] { lblTitle_Click(Index); }; });
 //   // at run time (the Load statement for an element; it starts hidden):
 //   lblTitle.Load(2);
 //
 // wire() applies to the elements that exist and to every element loaded later. Menu arrays give
 // a factory that passes the parent entry:
-//   ui::ControlArray<ui::Menu> mnuRecent{this, "mnuRecent",
+//   ui::ControlArray<ui::Menu> mnuRecent{this, "mnuRecent", {0},
 //       [this](int i) { return std::make_unique<ui::Menu>(this, "mnuRecent", &mnuFile, i); }};
+// The design's elements are made with the array itself, so that they take their place in the
+// form's order (tab order, menu order) where the array is declared; add() makes one later.
 #pragma once
 
 #include "platform/runtime/RuntimeError.h"
@@ -21,6 +23,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <stdexcept>
+#include <type_traits>
 #include <vector>
 
 namespace ui {
@@ -30,8 +34,10 @@ class ControlArray {
 public:
   using Factory = std::function<std::unique_ptr<T>(int index)>;
 
-  ControlArray(Form* form, QString name, Factory factory = {})
-      : form_(form), name_(std::move(name)), factory_(std::move(factory)) {}
+  ControlArray(Form* form, QString name, std::vector<int> design = {}, Factory factory = {})
+      : form_(form), name_(std::move(name)), factory_(std::move(factory)) {
+    for (int i : design) add(i);
+  }
   ControlArray(const ControlArray&) = delete;
   ControlArray& operator=(const ControlArray&) = delete;
 
@@ -86,7 +92,14 @@ private:
   T& create(int index) {
     if (index < 0 || index > 32767) rt::raise(rt::err::InvalidProcedureCall);
     if (elements_.count(index)) rt::raise(360);  // object already loaded
-    std::unique_ptr<T> c = factory_ ? factory_(index) : std::make_unique<T>(form_, name_, index);
+    std::unique_ptr<T> c;
+    if (factory_) {
+      c = factory_(index);
+    } else if constexpr (std::is_constructible_v<T, Form*, QString, int>) {
+      c = std::make_unique<T>(form_, name_, index);
+    } else {
+      throw std::logic_error("this control array needs a factory");
+    }
     T& ref = *c;
     elements_[index] = std::move(c);
     for (auto& w : wiring_) w(ref, index);

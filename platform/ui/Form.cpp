@@ -23,9 +23,10 @@ struct Model {
   Form* active = nullptr;
 };
 
+// Kept for the whole process, so that windows destroyed during the program's exit find it.
 Model& model() {
-  static Model m;
-  return m;
+  static Model* m = new Model;
+  return *m;
 }
 
 void eraseFrom(std::vector<Form*>& v, Form* f) { v.erase(std::remove(v.begin(), v.end(), f), v.end()); }
@@ -38,8 +39,8 @@ struct QueuedInput {
 };
 
 std::deque<QueuedInput>& inputQueue() {
-  static std::deque<QueuedInput> q;
-  return q;
+  static auto* q = new std::deque<QueuedInput>;
+  return *q;
 }
 
 bool& pumpPosted() {

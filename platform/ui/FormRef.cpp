@@ -6,13 +6,14 @@
 namespace ui {
 
 namespace {
+// Kept for the whole process: FormRefs of static storage outlive every other static.
 std::vector<FormRefBase*>& refs() {
-  static std::vector<FormRefBase*> r;
-  return r;
+  static auto* r = new std::vector<FormRefBase*>;
+  return *r;
 }
 std::vector<std::unique_ptr<Form>>& graveyard() {
-  static std::vector<std::unique_ptr<Form>> g;
-  return g;
+  static auto* g = new std::vector<std::unique_ptr<Form>>;
+  return *g;
 }
 }  // namespace
 

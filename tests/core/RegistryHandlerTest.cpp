@@ -13,7 +13,7 @@ namespace {
 const QString Path = "SOFTWARE\\VELMORA\\KORVANE\\OPC Vindle\\Settings";
 
 class RegistryHandlerTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     previous_ = localFolder();
     setLocalFolder(dir_.path());
@@ -29,7 +29,7 @@ protected:
   }
   static Store& local() { return localStore(); }
 
-private:
+ private:
   QTemporaryDir dir_;
   QString previous_;
 };
@@ -77,12 +77,9 @@ TEST_F(RegistryHandlerTest, TheDefaultIsWrittenWhenTheTextIsEmpty) {
   const struct {
     QString path, name, def, expected;
   } cases[] = {
-      {Path, "Set", "other", "kept"},
-      {Path, "Empty", "7", "7"},
-      {Path, "TooLong", "short", "short"},
-      {Path, "Missing", "1", "1"},
-      {Path, "MissingNoDefault", "", ""},
-      {"SOFTWARE\\New\\Deep\\Key", "Top", "25", "25"},
+      {Path, "Set", "other", "kept"},      {Path, "Empty", "7", "7"},
+      {Path, "TooLong", "short", "short"}, {Path, "Missing", "1", "1"},
+      {Path, "MissingNoDefault", "", ""},  {"SOFTWARE\\New\\Deep\\Key", "Top", "25", "25"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name.toStdString());
@@ -186,8 +183,8 @@ TEST_F(RegistryHandlerTest, ListingValues) {
        },
        QStringList{"A"}, QStringList{"x"}},
       {"254 bytes of text and its NUL still fit",
-       [&](Store& s) { s.setString(HKEY_CLASSES_ROOT, key, "A", QString(254, 't')); },
-       QStringList{"A"}, QStringList{QString(254, 't')}},
+       [&](Store& s) { s.setString(HKEY_CLASSES_ROOT, key, "A", QString(254, 't')); }, QStringList{"A"},
+       QStringList{QString(254, 't')}},
       {"a name of 255 characters ends the listing",
        [&](Store& s) {
          s.setString(HKEY_CLASSES_ROOT, key, "A", "x");
@@ -245,7 +242,8 @@ TEST_F(RegistryHandlerTest, ListingSubkeysHereAndOnAnotherComputer) {
   auto remote = makeMemoryStore();
   remote->setString(HKEY_CLASSES_ROOT, "Remote.Server.1\\CLSID", "", "{abcd}");
   remote->createKey(HKEY_CLASSES_ROOT, "Remote.Server.1\\CurVer");
-  setRemoteResolver([&](const QString& name) { return name.compare("far", Qt::CaseInsensitive) == 0 ? remote.get() : nullptr; });
+  setRemoteResolver(
+      [&](const QString& name) { return name.compare("far", Qt::CaseInsensitive) == 0 ? remote.get() : nullptr; });
   EXPECT_EQ(RegistryHandler::GetRegKeys(HKEY_CLASSES_ROOT, "Remote.Server.1", "FAR"), (QStringList{"CLSID", "CurVer"}));
   std::optional<QStringList> data;
   EXPECT_EQ(RegistryHandler::GetRegValues(HKEY_CLASSES_ROOT, "Remote.Server.1\\CLSID", data, "\\\\far"),

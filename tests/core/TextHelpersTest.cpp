@@ -150,7 +150,11 @@ TEST_F(TextHelpers, NavigatorPaths) {
       {"Connections" + sep + "Connections", {"Connections"}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(Global::SplitNodePath(c.path, rt::Variant(sep)), c.expected) << c.path.toStdString();
+    const opc::Array<QString> branches = Global::SplitNodePath(c.path, rt::Variant(sep));
+    EXPECT_EQ(QStringList(branches.begin(), branches.end()), c.expected) << c.path.toStdString();
+    if (!c.expected.isEmpty()) {
+      EXPECT_EQ(branches(1), c.expected.first());  // positions count from 1
+    }
   }
   for (const QString& path : {QString("Other" + sep + "A"), QString(), QString("connections" + sep + "A")}) {
     EXPECT_EQ(errorNumberOf([&] { Global::SplitNodePath(path, rt::Variant(sep)); }), rt::err::SubscriptOutOfRange)

@@ -67,6 +67,19 @@ void ViewBase::create(QWidget* parent) {
   if (windowless()) widget_->lower();
 }
 
+void ViewBase::rebuild() {
+  if (!widget_) return;
+  QWidget* parent = widget_->parentWidget();
+  QWidget* old = widget_;
+  const bool focused = old->hasFocus();
+  old->removeEventFilter(this);
+  old->hide();
+  old->deleteLater();
+  widget_ = nullptr;
+  create(parent);
+  if (focused && widget_) focusTarget()->setFocus(Qt::OtherFocusReason);
+}
+
 void ViewBase::placeInContainer() {
   if (!widget_) return;
   QWidget* parent = window_->parentFor(*control_);
@@ -166,8 +179,7 @@ void ViewBase::input(const std::function<void()>& fn) {
   });
 }
 
-float ViewBase::tx(const QPointF& p) { return toTwipsF(p.x()); }
-float ViewBase::ty(const QPointF& p) { return toTwipsF(p.y()); }
+QPointF ViewBase::twipsAt(const QPointF& p) const { return QPointF(toTwipsF(p.x()), toTwipsF(p.y())); }
 
 QPointF ViewBase::toWidget(QObject* watched, const QPointF& pos) const {
   auto* w = qobject_cast<QWidget*>(watched);
@@ -186,7 +198,8 @@ void ViewBase::pressFocus(int button) {
 void ViewBase::modelPress(int button, int shift, const QPointF& pos) {
   pressedButton_ = button;
   doubleClicked_ = false;
-  const float x = tx(pos), y = ty(pos);
+  const QPointF t = twipsAt(pos);
+  const float x = static_cast<float>(t.x()), y = static_cast<float>(t.y());
   input([this, button, shift, x, y] {
     ui::Control::DispatchGuard guard;
     pressFocus(button);
@@ -198,7 +211,8 @@ void ViewBase::modelRelease(int button, int shift, const QPointF& pos, bool insi
   const bool afterDouble = doubleClicked_;
   if (button == pressedButton_) pressedButton_ = 0;
   doubleClicked_ = false;
-  const float x = tx(pos), y = ty(pos);
+  const QPointF t = twipsAt(pos);
+  const float x = static_cast<float>(t.x()), y = static_cast<float>(t.y());
   input([this, button, shift, x, y, inside, afterDouble] {
     ui::Control::DispatchGuard guard;
     ui::Control& c = control();
@@ -211,7 +225,8 @@ void ViewBase::modelRelease(int button, int shift, const QPointF& pos, bool insi
 void ViewBase::modelDoubleClick(int button, int shift, const QPointF& pos) {
   pressedButton_ = button;
   doubleClicked_ = true;
-  const float x = tx(pos), y = ty(pos);
+  const QPointF t = twipsAt(pos);
+  const float x = static_cast<float>(t.x()), y = static_cast<float>(t.y());
   input([this, button, shift, x, y] {
     ui::Control::DispatchGuard guard;
     ui::Control& c = control();
@@ -251,7 +266,8 @@ bool ViewBase::mouseDoubleClick(QMouseEvent* e, const QPointF& pos) {
 bool ViewBase::mouseMove(QMouseEvent* e, const QPointF& pos) {
   const int bs = toButtons(e->buttons());
   const int shift = toShift(e->modifiers());
-  const float x = tx(pos), y = ty(pos);
+  const QPointF t = twipsAt(pos);
+  const float x = static_cast<float>(t.x()), y = static_cast<float>(t.y());
   input([this, bs, shift, x, y] {
     if (control().acceptsInput()) control().userMouseMove(bs, shift, x, y);
   });
@@ -287,6 +303,7 @@ bool ViewBase::eventFilter(QObject* watched, QEvent* e) {
       return e->type() == QEvent::KeyPress || e->type() == QEvent::MouseButtonPress;
     }
   }
+  watched_ = watched;
   switch (e->type()) {
     case QEvent::KeyPress: return keyPress(static_cast<QKeyEvent*>(e));
     case QEvent::KeyRelease: return true;
@@ -364,7 +381,8 @@ bool ViewBase::dragEvent(QObject* watched, QEvent* e) {
     return true;
   }
   const QPointF pos = toWidget(watched, de->position());
-  const float x = tx(pos), y = ty(pos);
+  const QPointF t = twipsAt(pos);
+  const float x = static_cast<float>(t.x()), y = static_cast<float>(t.y());
   const int button = toButtons(de->buttons());
   const int shift = toShift(de->modifiers());
   int effect = 0;

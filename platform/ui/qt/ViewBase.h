@@ -6,6 +6,7 @@
 #include "platform/ui/Control.h"
 
 #include <QObject>
+#include <QPixmap>
 #include <QPointF>
 #include <QPointer>
 #include <QWidget>
@@ -44,6 +45,8 @@ public:
   void placeInContainer();
   // Applies the pending updates now (views that batch their repaints).
   virtual void flush() {}
+  // A picture of what is dragged from this control (nothing by default).
+  virtual QPixmap dragImage() const { return {}; }
 
   void propertyChanged(const QString& name) final;
 
@@ -81,9 +84,10 @@ protected:
   virtual bool keyPress(QKeyEvent* e);
   // A position in the watched object as pixels of the main widget.
   QPointF toWidget(QObject* watched, const QPointF& pos) const;
-  // The same in twips, as the model's mouse events take it.
-  static float tx(const QPointF& p);
-  static float ty(const QPointF& p);
+  // A point of the main widget (pixels) in twips, as the model's mouse events take it.
+  virtual QPointF twipsAt(const QPointF& widgetPos) const;
+  // The object whose event is being handled now (the widget, a viewport, a header).
+  QObject* watched() const { return watched_; }
 
   // Activates the form and moves the focus to the control when it can take it (a press).
   void pressFocus(int button);
@@ -96,7 +100,9 @@ protected:
   // Runs model code for user input (see QtBackend::runInput).
   void input(const std::function<void()>& fn);
 
-  // Sets the main widget and watches it (build() calls this for the widget it returns).
+  // Builds the widget again (a property that Qt cannot change on a live widget changed).
+  void rebuild();
+
   QWidget* widget_ = nullptr;
   int pressedButton_ = 0;  // the button held since a press that went to the model
   bool doubleClicked_ = false;
@@ -113,10 +119,13 @@ private:
   ui::Control* control_;
   bool alive_ = true;
   MouseRouting routing_ = MouseRouting::Model;
+  QObject* watched_ = nullptr;
 };
 
 // Creates the view of a control, nullptr for controls that have none (timers, dialogs, image
 // lists, menus: the form's window shows its menus itself).
 ViewBase* createView(FormWindow& window, ui::Control& control);
+// The views of the common controls (CommonControlViews.cpp, TreeListViews.cpp).
+ViewBase* createCommonControlView(FormWindow& window, ui::Control& control);
 
 }  // namespace ui::qt

@@ -30,7 +30,7 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 
 // Without an event loop every write is saved at once; the tests of the deferred save install one.
 class IniTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override { previousLoop_ = rt::EventLoop::install(nullptr); }
   void TearDown() override { rt::EventLoop::install(std::move(previousLoop_)); }
 
@@ -45,7 +45,7 @@ protected:
 
   QTemporaryDir dir;
 
-private:
+ private:
   std::unique_ptr<rt::EventLoop> previousLoop_;
 };
 
@@ -221,7 +221,7 @@ TEST_F(IniTest, AChangeOnDiskIsSeenByTheNextCall) {
 // ---- saving later, on the event loop ----------------------------------------------------------
 
 class IniDeferredTest : public IniTest {
-protected:
+ protected:
   void SetUp() override {
     IniTest::SetUp();
     rt::EventLoop::install(std::make_unique<rt::VirtualEventLoop>());
@@ -292,8 +292,8 @@ TEST_F(IniDeferredTest, ASaveThatFailsLeavesTheOldFileAndIsTriedAgain) {
 TEST_F(IniDeferredTest, ManyKeysInSeveralSectionsSurviveAFreshRead) {
   for (int i = 0; i < 300; ++i) {
     for (const char* section : {"First", "Second", "Third"}) {
-      ASSERT_EQ(WritePrivateProfileStringA(QString(section), QString("Key%1").arg(i), QString("%1-%2").arg(section).arg(i),
-                                           file()),
+      ASSERT_EQ(WritePrivateProfileStringA(QString(section), QString("Key%1").arg(i),
+                                           QString("%1-%2").arg(section).arg(i), file()),
                 1);
     }
   }

@@ -10,7 +10,7 @@ using namespace reg;
 namespace {
 
 class RegistryApiTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     previous_ = localFolder();
     setLocalFolder(dir_.path());
@@ -26,7 +26,7 @@ protected:
     return h;
   }
 
-private:
+ private:
   QTemporaryDir dir_;
   QString previous_;
 };
@@ -185,12 +185,9 @@ TEST_F(RegistryApiTest, ConnectingReachesThisComputerOrTheResolversStores) {
     LONG result;
     const char* expected;
   } cases[] = {
-      {"", ERROR_SUCCESS, "{local}"},
-      {QString(QChar(u'\0')), ERROR_SUCCESS, "{local}"},
-      {host, ERROR_SUCCESS, "{local}"},
-      {"\\\\" + host.toUpper() + QChar(u'\0'), ERROR_SUCCESS, "{local}"},
-      {"FARAWAY", ERROR_SUCCESS, "{remote}"},
-      {"\\\\FARAWAY" + QString(QChar(u'\0')), ERROR_SUCCESS, "{remote}"},
+      {"", ERROR_SUCCESS, "{local}"},          {QString(QChar(u'\0')), ERROR_SUCCESS, "{local}"},
+      {host, ERROR_SUCCESS, "{local}"},        {"\\\\" + host.toUpper() + QChar(u'\0'), ERROR_SUCCESS, "{local}"},
+      {"FARAWAY", ERROR_SUCCESS, "{remote}"},  {"\\\\FARAWAY" + QString(QChar(u'\0')), ERROR_SUCCESS, "{remote}"},
       {"Nowhere", ERROR_BAD_NETPATH, nullptr},
   };
   for (const auto& c : cases) {

@@ -37,7 +37,7 @@ struct StoreKind {
 };
 
 class StoreTest : public ::testing::TestWithParam<StoreKind> {
-protected:
+ protected:
   void SetUp() override { store = GetParam().make(dir.path()); }
   QTemporaryDir dir;
   std::unique_ptr<Store> store;
@@ -51,11 +51,12 @@ TEST_P(StoreTest, KeysIgnoreCaseAndKeepTheFirstSpelling) {
   EXPECT_EQ(store->subKeys(HKEY_CURRENT_USER, ""), QStringList{"Software"});
   EXPECT_EQ(store->subKeys(HKEY_CURRENT_USER, "software"), QStringList{"Velmora"});
   EXPECT_FALSE(store->keyExists(HKEY_LOCAL_MACHINE, "Software"));  // hives are apart
-  EXPECT_FALSE(store->createKey(0x80000003u, "Software"));          // not one of the three hives
+  EXPECT_FALSE(store->createKey(0x80000003u, "Software"));         // not one of the three hives
 }
 
 TEST_P(StoreTest, SubkeysAreListedByNameAndValuesInOrderOfCreation) {
-  for (const char* k : {"beta", "Alpha", "gamma", "_under"}) ASSERT_TRUE(store->createKey(HKEY_CURRENT_USER, QString("K\\") + k));
+  for (const char* k : {"beta", "Alpha", "gamma", "_under"})
+    ASSERT_TRUE(store->createKey(HKEY_CURRENT_USER, QString("K\\") + k));
   EXPECT_EQ(store->subKeys(HKEY_CURRENT_USER, "K"), (QStringList{"Alpha", "beta", "gamma", "_under"}));
 
   ASSERT_TRUE(store->setString(HKEY_CURRENT_USER, "K", "z", "1"));
@@ -94,15 +95,27 @@ INSTANTIATE_TEST_SUITE_P(Stores, StoreTest,
 // ---- the files ------------------------------------------------------------------------------
 
 class FileStoreTest : public ::testing::Test {
-protected:
+ protected:
   QString hiveFile(const char* hive = "HKEY_CURRENT_USER") const { return dir.path() + "/" + hive + ".txt"; }
   QTemporaryDir dir;
 };
 
 // Names and data that a line-based text form could get wrong.
-const QStringList trickyNames = {"plain",     "back\\slash", "a=b",     "line\nbreak", "  leading", "trailing  ",
-                                 "\"quoted\"", "@",           "tab\there", "ünïcödé",    QString("ctl\x01\x7f"),
-                                 "100%",      "[bracket]",   ";semi",   "\\\\Server\\Prog.ID.1"};
+const QStringList trickyNames = {"plain",
+                                 "back\\slash",
+                                 "a=b",
+                                 "line\nbreak",
+                                 "  leading",
+                                 "trailing  ",
+                                 "\"quoted\"",
+                                 "@",
+                                 "tab\there",
+                                 "ünïcödé",
+                                 QString("ctl\x01\x7f"),
+                                 "100%",
+                                 "[bracket]",
+                                 ";semi",
+                                 "\\\\Server\\Prog.ID.1"};
 
 TEST_F(FileStoreTest, EverythingWrittenIsReadBackByAFreshStore) {
   {
@@ -166,11 +179,14 @@ TEST_F(FileStoreTest, KeepsOneReadableTextFilePerHive) {
   ASSERT_TRUE(s->setDword(HKEY_CURRENT_USER, "SOFTWARE\\VELMORA\\KORVANE\\OPC Vindle\\Settings", "Count", 10));
   ASSERT_TRUE(s->setString(HKEY_CURRENT_USER, "SOFTWARE\\VELMORA\\KORVANE\\OPC Vindle\\Settings", "", "x"));
   const QByteArray text = readAll(hiveFile());
-  EXPECT_TRUE(text.contains("\n[SOFTWARE\\VELMORA\\KORVANE\\OPC Vindle\\Settings]\n"
-                            "\"Left\"=\"120\"\n\"Count\"=dword:0000000a\n@=\"x\"\n"))
+  EXPECT_TRUE(
+      text.contains("\n[SOFTWARE\\VELMORA\\KORVANE\\OPC Vindle\\Settings]\n"
+                    "\"Left\"=\"120\"\n\"Count\"=dword:0000000a\n@=\"x\"\n"))
       << text.constData();
   EXPECT_FALSE(QFile::exists(hiveFile("HKEY_LOCAL_MACHINE")));  // nothing written there yet
-  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"HKEY_CURRENT_USER.txt"});  // no lock or temp left
+  // Nothing else is left behind: no unfinished file, only the (empty) lock of the hive.
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+            (QStringList{"HKEY_CURRENT_USER.lock", "HKEY_CURRENT_USER.txt"}));
 }
 
 TEST_F(FileStoreTest, AHandEditedFileIsReadAndItsUnreadableLinesAreKeptAside) {
@@ -210,8 +226,9 @@ TEST_F(FileStoreTest, AFailedWriteLeavesTheOldFileAndTheOldValues) {
 
   EXPECT_FALSE(written);
   EXPECT_EQ(readAll(hiveFile()), before);
-  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"HKEY_CURRENT_USER.txt"});
-  EXPECT_FALSE(s->value(HKEY_CURRENT_USER, "Software\\Big", "one more"));  // not kept in memory either
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+            (QStringList{"HKEY_CURRENT_USER.lock", "HKEY_CURRENT_USER.txt"}));  // no unfinished file
+  EXPECT_FALSE(s->value(HKEY_CURRENT_USER, "Software\\Big", "one more"));       // not kept in memory either
   EXPECT_EQ(makeFileStore(dir.path())->values(HKEY_CURRENT_USER, "Software\\Big").size(), 200u);
   EXPECT_TRUE(s->setString(HKEY_CURRENT_USER, "Software\\Big", "one more", "y"));  // room again
 }
@@ -243,10 +260,14 @@ TEST_F(FileStoreTest, TwoStoresOnOneFolderKeepEachOthersValues) {
     ASSERT_TRUE(a->setDword(HKEY_CURRENT_USER, "Software\\A", QString::number(i), uint32_t(i)));
     ASSERT_TRUE(b->setDword(HKEY_CURRENT_USER, "Software\\B", QString::number(i), uint32_t(i)));
   }
+  // A change that leaves the file's size as it was, made within the same clock tick.
+  ASSERT_TRUE(a->setDword(HKEY_CURRENT_USER, "Software\\A", "0", 5));
+  EXPECT_EQ(b->dword(HKEY_CURRENT_USER, "Software\\A", "0"), 5u);
   ASSERT_TRUE(b->deleteValue(HKEY_CURRENT_USER, "Software", "seen"));
   auto fresh = makeFileStore(dir.path());
   for (Store* s : {a.get(), b.get(), fresh.get()}) {
     EXPECT_EQ(s->values(HKEY_CURRENT_USER, "Software\\A").size(), 30u);
+    EXPECT_EQ(s->dword(HKEY_CURRENT_USER, "Software\\A", "0"), 5u);
     EXPECT_EQ(s->values(HKEY_CURRENT_USER, "Software\\B").size(), 30u);
     EXPECT_FALSE(s->value(HKEY_CURRENT_USER, "Software", "seen"));
   }

@@ -41,6 +41,10 @@ TEST_F(ListViewTest, KeysSubItemsAndIndexes) {
   EXPECT_EQ(items.Item(1)->Key(), "xZ");
   EXPECT_EQ(c->Index(), 3);
   EXPECT_EQ(f().list.property("ListItems(xC).SubItems(1)"), "Plant.C");
+  // The test API finds an item by key, by "#index" or by its text.
+  f().list.userItemAction("click", "D");
+  EXPECT_EQ(f().list.SelectedItem()->Key(), "xD");
+  EXPECT_EQ(f().list.property("ListItems(#1).Key"), "xZ");
 }
 
 TEST_F(ListViewTest, SelectionSingleAndMultiple) {

@@ -240,6 +240,7 @@ TEST_F(TreeViewTest, NavigationMembers) {
   EXPECT_EQ(n.Item("S")->Previous()->Key(), "R");
   // The test API reads the same members by name.
   EXPECT_EQ(f().tree.property("Nodes(B).Next"), "C");
+  EXPECT_EQ(f().tree.property("Nodes(\"B\").Previous"), "A");
   EXPECT_EQ(f().tree.property("Nodes.Count"), "5");
   EXPECT_EQ(f().tree.property("SelectedItem.Key"), "");
 }

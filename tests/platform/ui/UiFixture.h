@@ -9,6 +9,7 @@
 #include "platform/ui/Form.h"
 #include "platform/ui/FormRef.h"
 #include "platform/ui/Headless.h"
+#include "platform/ui/Keys.h"
 #include "platform/ui/ListControls.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/TextBox.h"

@@ -1,0 +1,486 @@
+// The main window `Form1`: the tree of computers, servers and groups on the left, the item grid on
+// the right, the menu bar, the toolbar and the status bar, and every procedure of the window.
+//
+// The window's procedures live in several files, one per job, and several of them in the folders
+// of the subsystems they belong to (grid/, dialogs/, files/); each group below names its file.
+// The constructor (ItmWrite.cpp) is the window's design: controls, captions ("mls_" + number),
+// menus with their shortcut keys, and the wiring of the events.
+//
+// Other windows reach the connected OPC objects only through ReturnMyOPCServer, ReturnMyOPCGroups,
+// ReturnMyOPCGroup and SetMyOPCGroup; they use the tree, the grid, the status bar, the toolbar,
+// the group menu entries and the generator's timer directly.
+#pragma once
+
+#include "platform/lang/LanguageResources.h"
+#include "platform/opc/OpcTypes.h"
+#include "platform/runtime/Variant.h"
+#include "platform/ui/CommonControls.h"
+#include "platform/ui/CommonDialog.h"
+#include "platform/ui/ControlArray.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/FormRef.h"
+#include "platform/ui/Grid.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/Timer.h"
+#include "platform/ui/TreeView.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+class CItem;
+
+namespace opc {
+class OPCServer;
+class OPCGroups;
+class OPCGroup;
+}  // namespace opc
+
+class Form1 : public ui::Form {
+public:
+  Form1();
+  ~Form1() override;
+
+  // ==== Controls ==================================================================================
+
+  // Image lists: the tree's pictures (26 images) and the toolbar's (10 images).
+  ui::ImageList DadOdeTreeViewImageList{this, "DadOdeTreeViewImageList"};
+  ui::ImageList DadOdeToolbarImageList{this, "DadOdeToolbarImageList"};
+
+  // Toolbar along the top edge: sixteen buttons, 1-based; 2 "ItemsLoad", 4 "ItemsSaveAs",
+  // 6 "ItemsPrint", 9 "ServerConnect", 10 "ServerDisconnect", 12 "GroupActivate",
+  // 13 "GroupDeactivate", 15 "ItemAdd", 16 "ItemRemove"; the others are separators.
+  ui::Toolbar DadOdeToolbar{this, "DadOdeToolbar"};
+
+  // Strip below the toolbar with the titles above the tree (0) and above the grid (1).
+  ui::PictureBox picTitles{this, "picTitles"};
+  ui::ControlArray<ui::Label> lblTitle{this, "lblTitle"};
+
+  // The tree of computers, servers and groups; the kind of a node is its Tag.
+  ui::TreeView DadOdeTreeView{this, "DadOdeTreeView"};
+
+  // The splitter: the grip between tree and grid, and the bar shown while it is dragged.
+  ui::Image imgSplitter{this, "imgSplitter"};
+  ui::PictureBox picSplitter{this, "picSplitter"};
+
+  // The item grid: one row per item of the current group, twelve columns.
+  ui::Grid DadOdeGrid{this, "DadOdeGrid"};
+
+  // Status bar: panel 1 status text, panel 2 item number, panel 3 item count.
+  ui::StatusBar DadOdeStatusBar{this, "DadOdeStatusBar"};
+
+  // Progress display while connecting and adding items: an outer frame holding an inner frame
+  // (whose caption names the work) holding the bar.
+  ui::Frame DizIzaProgressBarFrameFrame{this, "DizIzaProgressBarFrameFrame"};
+  ui::Frame DizIzaProgressBarFrame{this, "DizIzaProgressBarFrame"};
+  ui::ProgressBar DizIzaProgressBar{this, "DizIzaProgressBar"};
+
+  // The file dialog of every file command.
+  ui::CommonDialog DadOdeCommonDialog{this, "DadOdeCommonDialog"};
+
+  // Timers. Timer1: the value generator's cycle; Timer2: no use; Timer3: progress while
+  // connecting; Timer4: keeps the splash window in front during start-up; ServerWatchdog:
+  // reads the server's time while connected; MyAsyncRefresh: one-shot refresh after an
+  // asynchronous write; TimerMyMessageBox: one-shot start of the server-loss recovery.
+  ui::Timer Timer1{this, "Timer1"};
+  ui::Timer Timer2{this, "Timer2"};
+  ui::Timer Timer3{this, "Timer3"};
+  ui::Timer Timer4{this, "Timer4"};
+  ui::Timer ServerWatchdog{this, "ServerWatchdog"};
+  ui::Timer MyAsyncRefresh{this, "MyAsyncRefresh"};
+  ui::Timer TimerMyMessageBox{this, "TimerMyMessageBox"};
+
+  // ==== Menus (design order) =====================================================================
+
+  ui::Menu mnuFile{this, "mnuFile"};
+  ui::Menu mnuFileLoadProject{this, "mnuFileLoadProject", &mnuFile};
+  ui::Menu mnuFileSaveProject{this, "mnuFileSaveProject", &mnuFile};
+  ui::Menu mnuFileSaveProjectAs{this, "mnuFileSaveProjectAs", &mnuFile};
+  ui::Menu mnuFile33{this, "mnuFile33", &mnuFile};
+  ui::Menu mnuFileLoadItems{this, "mnuFileLoadItems", &mnuFile};
+  ui::Menu mnuFileLoadItemsAppend{this, "mnuFileLoadItemsAppend", &mnuFile};
+  ui::Menu mnuFileSaveItemsAs{this, "mnuFileSaveItemsAs", &mnuFile};
+  ui::Menu MnSpace12{this, "MnSpace12", &mnuFile};
+  ui::Menu mnuFilePrintItems{this, "mnuFilePrintItems", &mnuFile};
+  ui::Menu mnuFilePrintItemsToFile{this, "mnuFilePrintItemsToFile", &mnuFile};
+  ui::Menu mnuFilePrintProjectToFile{this, "mnuFilePrintProjectToFile", &mnuFile};
+  ui::Menu MnSpace13{this, "MnSpace13", &mnuFile};
+  ui::Menu mnuFileExit{this, "mnuFileExit", &mnuFile};
+
+  ui::Menu mnuView{this, "mnuView"};
+  ui::Menu mnuViewToolbar{this, "mnuViewToolbar", &mnuView};
+  ui::Menu mnuViewStatusBar{this, "mnuViewStatusBar", &mnuView};
+  ui::Menu mnspace001{this, "mnspace001", &mnuView};
+  ui::Menu mnuViewRefresh{this, "mnuViewRefresh", &mnuView};
+  ui::Menu mnuViewOptions{this, "mnuViewOptions", &mnuView};
+  ui::Menu mnuViewWebBrowser{this, "mnuViewWebBrowser", &mnuView};
+
+  // Server: menu-bar menu and context menu of a server node. The Tag of mnuServerConnect holds
+  // ConnectedServerName while a server is connected, else the empty text.
+  ui::Menu mnuServer{this, "mnuServer"};
+  ui::Menu mnuServerConnect{this, "mnuServerConnect", &mnuServer};
+  ui::Menu mnuServerDisconnect{this, "mnuServerDisconnect", &mnuServer};
+  ui::Menu MnSpace21{this, "MnSpace21", &mnuServer};
+  ui::Menu mnuServerProperties{this, "mnuServerProperties", &mnuServer};
+  ui::Menu mnuServerSpaceDeleteServer{this, "mnuServerSpaceDeleteServer", &mnuServer};
+  ui::Menu mnuServerDeleteServer{this, "mnuServerDeleteServer", &mnuServer};
+
+  // Connection: hidden; its entries run nothing.
+  ui::Menu mnuConnection{this, "mnuConnection"};
+  ui::Menu mnuConnectionSearch{this, "mnuConnectionSearch", &mnuConnection};
+  ui::Menu mnuConnection1{this, "mnuConnection1", &mnuConnection};
+  ui::Menu mnuConnectionDP{this, "mnuConnectionDP", &mnuConnection};
+  ui::Menu mnuConnectionZQ{this, "mnuConnectionZQ", &mnuConnection};
+  ui::Menu mnuConnectionTF{this, "mnuConnectionTF", &mnuConnection};
+
+  // Group: menu-bar menu and context menu of group and new-group nodes.
+  ui::Menu mnuGroup{this, "mnuGroup"};
+  ui::Menu mnuGroupAddGroup{this, "mnuGroupAddGroup", &mnuGroup};
+  ui::Menu mnuGroupRemoveGroup{this, "mnuGroupRemoveGroup", &mnuGroup};
+  ui::Menu Group2{this, "Group2", &mnuGroup};
+  ui::Menu mnuGroupAddItem{this, "mnuGroupAddItem", &mnuGroup};
+  ui::Menu Group4{this, "Group4", &mnuGroup};
+  ui::Menu mnuGroupActivate{this, "mnuGroupActivate", &mnuGroup};
+  ui::Menu mnuGroupDeactivate{this, "mnuGroupDeactivate", &mnuGroup};
+  ui::Menu Group3{this, "Group3", &mnuGroup};
+  ui::Menu mnuGroupProperties{this, "mnuGroupProperties", &mnuGroup};
+
+  // Item: menu-bar menu and context menu of the grid.
+  ui::Menu mnuItem{this, "mnuItem"};
+  ui::Menu mnuItemAddItem{this, "mnuItemAddItem", &mnuItem};
+  ui::Menu mnuItemRemoveItem{this, "mnuItemRemoveItem", &mnuItem};
+  ui::Menu Item1{this, "Item1", &mnuItem};
+  ui::Menu mnuItemWriteValue{this, "mnuItemWriteValue", &mnuItem};
+  ui::Menu mnuItemGenerateValue{this, "mnuItemGenerateValue", &mnuItem};
+  ui::Menu Item2{this, "Item2", &mnuItem};
+  ui::Menu mnuItemActivate{this, "mnuItemActivate", &mnuItem};
+  ui::Menu mnuItemDeactivate{this, "mnuItemDeactivate", &mnuItem};
+  ui::Menu Item3{this, "Item3", &mnuItem};
+  ui::Menu mnuItemProperties{this, "mnuItemProperties", &mnuItem};
+
+  // Help; the entries behind F2, F3 and F4 are hidden and reached only by their shortcut keys.
+  ui::Menu mnuHelp{this, "mnuHelp"};
+  ui::Menu mnuSPRACHE{this, "mnuSPRACHE", &mnuHelp};
+  ui::Menu MnHelp3{this, "MnHelp3", &mnuHelp};
+  ui::Menu mnuHelpOPCServerInfo{this, "mnuHelpOPCServerInfo", &mnuHelp};
+  ui::Menu MnHelp2{this, "MnHelp2", &mnuHelp};
+  ui::Menu mnuHelpAboutOPCVindle{this, "mnuHelpAboutOPCVindle", &mnuHelp};
+  ui::Menu MnHelp1{this, "MnHelp1", &mnuHelp};
+  ui::Menu mnuHelpQueryRegistry{this, "mnuHelpQueryRegistry", &mnuHelp};
+  ui::Menu MnHelp11{this, "MnHelp11", &mnuHelp};
+  ui::Menu mnuHelpChangeUser{this, "mnuHelpChangeUser", &mnuHelp};
+  ui::Menu MnHelp12{this, "MnHelp12", &mnuHelp};
+  ui::Menu mnuHelpChangeTraceLevel{this, "mnuHelpChangeTraceLevel", &mnuHelp};
+
+  // Format: hidden; only the grid's context menu over the display-format column.
+  ui::Menu mnuFormat{this, "mnuFormat"};
+  ui::Menu mnuFormatOriginal{this, "mnuFormatOriginal", &mnuFormat};
+  ui::Menu mnuFormatSpace01{this, "mnuFormatSpace01", &mnuFormat};
+  ui::Menu mnuFormatHex{this, "mnuFormatHex", &mnuFormat};
+  ui::Menu mnuFormatBinaer{this, "mnuFormatBinaer", &mnuFormat};
+
+  // Add remote server: hidden; only the context menu of the add-remote node.
+  ui::Menu mnuServerAddRemove{this, "mnuServerAddRemove"};
+  ui::Menu mnuServerAddRemoveAddRemoteServer{this, "mnuServerAddRemoveAddRemoteServer", &mnuServerAddRemove};
+  ui::Menu mnuSpace61{this, "mnuSpace61", &mnuServerAddRemove};
+  ui::Menu mnuServerAddRemoveBrowseforServers{this, "mnuServerAddRemoveBrowseforServers", &mnuServerAddRemove};
+
+  // ==== Public variables ==========================================================================
+
+  // The window's registration with the language component (LanguageIndex: 0 German, 1 English).
+  lang::LanguageFormHandleRef LanguageFormHandle;
+
+  // Choice variables of the context menus: -1 while the menu is open, else the last code.
+  int32_t mnuItemSelected = 0;
+  int32_t mnuFormatSelected = 0;
+  int32_t mnuGroupSelected = 0;
+  int32_t mnuServerAddRemoveSelected = 0;
+
+  // Set by the reason box's button; the server-loss recovery stops waiting when it is set.
+  bool AutoReloadCanceled = false;
+
+  // The value generator's state.
+  int32_t currValue = 0;
+  int32_t diffValue = 0;
+  int32_t fromValue = 0;
+  int32_t toValue = 0;
+  bool increase = false;
+  bool Random = false;
+  bool upDown = false;
+
+  // The tree node of the first group that a project load created with a remembered active
+  // state; the project reader sets it only while it is empty, the server-loss recovery clicks it
+  // after reloading. FirstActiveGroupNode is the project reader's name for the same node.
+  ui::NodeRef ReloadGroupNode;
+  ui::NodeRef& FirstActiveGroupNode = ReloadGroupNode;
+
+  // ==== Lifecycle, settings and the connected objects (mainwindow/Lifecycle.cpp) ================
+
+  std::shared_ptr<opc::OPCServer> ReturnMyOPCServer();
+  std::shared_ptr<opc::OPCGroups> ReturnMyOPCGroups();
+  std::shared_ptr<opc::OPCGroup> ReturnMyOPCGroup();
+  // Makes the group the one whose events the main window receives; nothing changes nothing.
+  void SetMyOPCGroup(const std::shared_ptr<opc::OPCGroup>& PrivateOPCGroup);
+  // The connected server's text for the number of the run-time error being handled.
+  void ServerMessageBox();
+  void MousePointerHourglass();
+  void MousePointerDefault();
+  void mnuFileExit_Click();
+
+  // ==== Layout (mainwindow/Layout.cpp) ===========================================================
+
+  // Clamps the splitter position x (written back) and places every control from it.
+  void SizeControls(int32_t& x);
+
+  // ==== Server tree (mainwindow/ServerTree.cpp) ==================================================
+
+  void GetAllServers();
+  void mnuServerAddRemoveCase(int32_t ServerAddRemoveSelected);
+
+  // ==== Tree node selection (mainwindow/NodeSelection.cpp) =======================================
+
+  void DadOdeTreeView_NodeClick(ui::NodeRef Node);
+  void DadOdeTreeView_DblClick();
+
+  // ==== Connection (mainwindow/ServerConnection.cpp) =============================================
+
+  void ServerConnect();
+  void ServerDisconnect();
+
+  // ==== Server loss (mainwindow/ServerLoss.cpp) ==================================================
+
+  void SaveBeforeDisconnect(const QString& TempFile);
+
+  // ==== Command states (mainwindow/CommandStates.cpp) ============================================
+
+  void ListCountIsNull();
+
+  // ==== Group commands (mainwindow/GroupCommands.cpp) ============================================
+
+  void GroupStatus(bool State);
+  void GroupStatusMemory(bool Memory);
+  void RemoveGroup();
+  void mnuGroupCase(int32_t GroupSelected);
+
+  // ==== Item commands (mainwindow/ItemCommands.cpp) ==============================================
+
+  void mnuItemCase(int32_t ItemSelected);
+  void mnuFormatCase(int32_t FormatSelected);
+  void AddItem();
+  void RemoveItem();
+  void AktivateItems();
+  void DeaktivateItems();
+
+  // ==== Menu and toolbar dispatch (mainwindow/MenuDispatch.cpp) ==================================
+
+  void mnuFileLoadProject_Click();
+  void mnuFileSaveProject_Click();
+  void mnuFileSaveProjectAs_Click();
+  void mnuItemAddItem_Click();
+  void mnuViewOptions_Click();
+  void mnuViewRefresh_Click();
+  void SaveProjectAsCommand();
+
+  // ==== Item grid (grid/) ========================================================================
+
+  // grid/GridSetup.cpp
+  void DadOdeGridInit();
+  // grid/GridFill.cpp
+  void AddItemToListBox();
+  // grid/GroupRead.cpp
+  void ReadAsync();
+  void ReadSync();
+  // grid/GridSelection.cpp
+  void SelectedItemValid(int32_t nRow, int32_t nCol);
+  void SelectedItemInValid();
+  // grid/DisplayFormat.cpp
+  void ConvertToOriginal();
+  void ConvertToHex();
+  void ConvertToBinaer();
+
+  // ==== Value generator (dialogs/GeneratorStep.cpp) ==============================================
+
+  QString AdvancedSyncInt(std::shared_ptr<opc::OPCGroup>& MySyncOPCGroup, int32_t& NumItems,
+                          opc::Array<int32_t>& RowItem, opc::Array<int32_t>& ServHdl, int32_t& i, bool& All,
+                          int32_t& iIndex, opc::Array<std::shared_ptr<CItem>>& itItem);
+
+  // ==== Files, printing and exports (files/) =====================================================
+
+  // files/ProjectFile.cpp
+  bool FunctionSaveGroups(rt::Variant& FileName);
+  // files/ProjectOpen.cpp
+  bool OpenProjectFile(bool& flag);
+  // files/ItemListFile.cpp
+  bool FunctionSaveItems(QString& FileName);
+  void LoadItems(bool AppendList);
+  // files/SaveCommands.cpp
+  void SaveItemsAs();
+  void SaveItems();
+  void SaveGroups();
+  void SaveGroupsAs();
+  void SaveTempFileAs(const QString& path);
+  // files/Printing.cpp
+  void PrintItems();
+  // files/Exports.cpp
+  void PrintItemsToFile();
+  void PrintProjectToFile();
+  bool FunctionSaveItemPrint(QString& FileName, const QString& Auswahl);
+  bool FunctionSaveProjectPrint(QString& FileName, const QString& Auswahl);
+  QString StringCompare(const QString& StringToCompare);
+
+private:
+  friend class Form1Probe;  // the tests' access to the private procedures
+
+  // ==== Private state ============================================================================
+
+  // The connected server (its ServerShutDown handled by the server-loss recovery), its group
+  // collection, and the one group whose events reach the grid.
+  std::shared_ptr<opc::OPCServer> MyOpcServer;
+  std::shared_ptr<opc::OPCGroups> MyOPCGroups;
+  std::shared_ptr<opc::OPCGroup> MyOPCGroup;
+  // Scratch references of single commands, released at their end.
+  std::shared_ptr<opc::OPCGroup> WorkOPCGroup;
+  std::shared_ptr<opc::OPCServer> WorkOPCServer;
+  // The Tag of the tree node under the mouse pointer (the double-click acts on it).
+  QString MouseNodeTag;
+  // Set while the splitter is dragged.
+  bool moving_ = false;
+
+  // ==== Lifecycle (mainwindow/Lifecycle.cpp) =====================================================
+
+  void Form_Load();
+  void Form_QueryUnload(int& Cancel, int UnloadMode);
+  void Form_Unload(int& Cancel);
+  void readSettings();
+  void writeWindowSettings();
+  void writeFileDialogSettings();
+  void writeRemoteServers(bool deleteKeyFirst);
+  void applyCommandLine(const QString& commandLine);
+
+  // ==== Layout (mainwindow/Layout.cpp) ===========================================================
+
+  void Form_Resize();
+  void imgSplitter_MouseDown(int Button, int Shift, float x, float y);
+  void imgSplitter_MouseMove(int Button, int Shift, float x, float y);
+  void imgSplitter_MouseUp(int Button, int Shift, float x, float y);
+  void Timer4_Timer();
+  void mnuViewToolbar_Click();
+  void mnuViewStatusBar_Click();
+  void splashStep();
+
+  // ==== Server tree (mainwindow/ServerTree.cpp) ==================================================
+
+  void DadOdeTreeView_Collapse(ui::NodeRef Node);
+  void DadOdeTreeView_MouseDown(int Button, int Shift, float x, float y);
+  void DadOdeTreeView_MouseMove(int Button, int Shift, float x, float y);
+  void mnuServerDeleteServer_Click();
+  void mnuServerAddRemoveBrowseforServers_Click();
+  void mnuServerAddRemoveAddRemoteServer_Click();
+
+  // ==== Connection (mainwindow/ServerConnection.cpp) =============================================
+
+  void Timer3_Timer();
+  void mnuServerConnect_Click();
+  void mnuServerDisconnect_Click();
+
+  // ==== Server loss (mainwindow/ServerLoss.cpp) ==================================================
+
+  void MyOPCServer_ServerShutDown(const QString& Reason);
+  void ServerWatchdog_Timer();
+  void TimerMyMessageBox_Timer();
+
+  // ==== Command states (mainwindow/CommandStates.cpp) ============================================
+
+  void SetAllToFalse();
+  void IsRoot();
+  void IsServerToConnect();
+  void IsConnectedServer();
+  void IsNotConnectedServer();
+  void IsNewGroup();
+  void IsActivatedGroup();
+  void IsDeactivatedGroup();
+
+  // ==== Item commands (mainwindow/ItemCommands.cpp) ==============================================
+
+  void AddItemSub();
+
+  // ==== Menu and toolbar dispatch (mainwindow/MenuDispatch.cpp) ==================================
+
+  void DadOdeToolbar_ButtonClick(ui::ButtonRef Button);
+  void mnuFileLoadItems_Click();
+  void mnuFileLoadItemsAppend_Click();
+  void mnuFileSaveItemsAs_Click();
+  void mnuFilePrintItems_Click();
+  void mnuFilePrintItemsToFile_Click();
+  void mnuFilePrintProjectToFile_Click();
+  void mnuServerProperties_Click();
+  void mnuGroupAddGroup_Click();
+  void mnuGroupRemoveGroup_Click();
+  void mnuGroupAddItem_Click();
+  void mnuGroupActivate_Click();
+  void mnuGroupDeactivate_Click();
+  void mnuGroupProperties_Click();
+  void mnuItemRemoveItem_Click();
+  void mnuItemWriteValue_Click();
+  void mnuItemGenerateValue_Click();
+  void mnuItemActivate_Click();
+  void mnuItemDeactivate_Click();
+  void mnuItemProperties_Click();
+  void mnuFormatOriginal_Click();
+  void mnuFormatHex_Click();
+  void mnuFormatBinaer_Click();
+  void mnuSPRACHE_Click();
+  void mnuHelpOPCServerInfo_Click();
+  void mnuHelpAboutOPCVindle_Click();
+  void mnuHelpQueryRegistry_Click();
+
+  // ==== Small shared dialogs: change user (F3), trace level (F4) (mainwindow/HelpDialogs.cpp) ====
+
+  void mnuHelpChangeUser_Click();
+  void mnuHelpChangeTraceLevel_Click();
+
+  // ==== Item grid (grid/) ========================================================================
+
+  // grid/GridSetup.cpp
+  void DadOdeGridRemoveItems();
+  // grid/LiveUpdates.cpp
+  void MyOPCGroup_DataChange(int32_t TransactionID, int32_t NumItems, const opc::Array<int32_t>& ClientHandles,
+                             const opc::Array<rt::Variant>& ItemValues, const opc::Array<int32_t>& Qualities,
+                             const opc::Array<double>& TimeStamps);
+  void MyOPCGroup_AsyncReadComplete(int32_t TransactionID, int32_t NumItems, const opc::Array<int32_t>& ClientHandles,
+                                    const opc::Array<rt::Variant>& ItemValues, const opc::Array<int32_t>& Qualities,
+                                    const opc::Array<double>& TimeStamps, const opc::Array<int32_t>& Errors);
+  void MyOPCGroup_AsyncCancelComplete(int32_t CancelID);
+  // Connects the events of MyOPCGroup to the handlers and disconnects those of `previous`.
+  void connectMyOPCGroupEvents(const std::shared_ptr<opc::OPCGroup>& previous);
+  // grid/WriteCompletion.cpp
+  void MyOPCGroup_AsyncWriteComplete(int32_t TransactionID, int32_t NumItems, const opc::Array<int32_t>& ClientHandles,
+                                     const opc::Array<int32_t>& Errors);
+  void MyAsyncRefresh_Timer();
+  // grid/GroupRead.cpp
+  void CmdReadSync_Click();
+  // grid/GridSelection.cpp
+  void DadOdeGrid_Click(int32_t nRow, int32_t nCol);
+  void Timer2_Timer();
+  void StoreMouseState(int Button, int Shift);
+  // grid/GridMenus.cpp
+  void DadOdeGrid_RClick(int32_t nRow, int32_t nCol);
+  void DadOdeGrid_DblClick(int32_t nRow, int32_t nCol);
+  void DadOdeGrid_RDblClick(int32_t nRow, int32_t nCol);
+  void DadOdeGrid_MouseMove(int Button, int Shift, float x, float y);
+
+  // ==== Value generator (dialogs/GeneratorStep.cpp) ==============================================
+
+  void Timer1_Timer();
+
+  // ==== Commands of windows still to come (mainwindow/ItmWrite.cpp) ==============================
+
+  // The message of a command whose window the program does not offer yet.
+  void commandNotAvailable();
+};
+
+namespace forms {
+extern ui::FormRef<::Form1> Form1;
+}

@@ -1,0 +1,733 @@
+#include "platform/opc/Link.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace opc {
+
+namespace {
+
+constexpr int32_t CONNECT_E_NOCONNECTION = rt::hresult(0x80040200);
+
+// Whether the server can deliver an item of `canonical` type as `requested`.
+bool requestAccepted(rt::VarType canonical, int16_t requested) {
+  const auto req = static_cast<rt::VarType>(requested);
+  if (req == rt::VT_EMPTY) return true;
+  const bool reqArray = (req & rt::VT_ARRAY) != 0;
+  if (reqArray != ((canonical & rt::VT_ARRAY) != 0)) return false;
+  if (req & ~(rt::VT_ARRAY | rt::VT_TYPEMASK)) return false;
+  switch (req & rt::VT_TYPEMASK) {
+    case rt::VT_I1:
+    case rt::VT_I2:
+    case rt::VT_I4:
+    case rt::VT_I8:
+    case rt::VT_INT:
+    case rt::VT_UI1:
+    case rt::VT_UI2:
+    case rt::VT_UI4:
+    case rt::VT_UI8:
+    case rt::VT_UINT:
+    case rt::VT_R4:
+    case rt::VT_R8:
+    case rt::VT_CY:
+    case rt::VT_DATE:
+    case rt::VT_BSTR:
+    case rt::VT_BOOL:
+    case rt::VT_DECIMAL: return true;
+    case rt::VT_VARIANT: return reqArray;
+    case rt::VT_ERROR: return (canonical & rt::VT_TYPEMASK) == rt::VT_ERROR;
+    default: return false;
+  }
+}
+
+// The value in the type the client asked for; nullopt when it cannot be converted.
+std::optional<rt::Variant> forClient(const rt::Variant& v, int16_t requested) {
+  const auto req = static_cast<rt::VarType>(requested);
+  if (req == rt::VT_EMPTY || req == v.vt() || v.isEmpty()) return v;
+  try {
+    return rt::VariantChangeType(v, req);
+  } catch (const rt::RuntimeError&) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
+struct OPCGroup::Pending {
+  std::function<void()> run;
+};
+
+OPCGroup::OPCGroup(std::weak_ptr<OPCGroups> owner, std::weak_ptr<OPCServer> server, std::shared_ptr<detail::Link> link)
+    : owner_(std::move(owner)), server_(std::move(server)), link_(std::move(link)) {}
+
+OPCGroup::~OPCGroup() { removed(); }
+
+detail::Link& OPCGroup::enter(const char* member) {
+  if (removed_) raiseResult(result::E_FAIL, QStringLiteral("The group has been removed from the server."));
+  link_->enter(member);
+  return *link_;
+}
+
+void OPCGroup::removed() {
+  removed_ = true;
+  pending_.clear();
+  if (timer_ && rt::EventLoop::installed() && &rt::EventLoop::instance() == timerLoop_)
+    rt::EventLoop::instance().stopTimer(timer_);
+  timer_ = 0;
+}
+
+void OPCGroup::validateCount(int32_t NumItems, int32_t available) {
+  if (NumItems < 1 || NumItems > available) raiseResult(result::E_INVALIDARG);
+}
+
+OPCItem* OPCGroup::itemByHandle(int32_t serverHandle) const {
+  auto it = items_->byHandle_.find(serverHandle);
+  if (it == items_->byHandle_.end()) return nullptr;
+  return items_->items_[it->second].get();
+}
+
+QString OPCGroup::Name() {
+  enter("Name");
+  return name_;
+}
+
+void OPCGroup::setName(const QString& value) {
+  enter("Name");
+  if (value.isEmpty()) raiseResult(result::E_INVALIDARG);
+  if (value == name_) return;
+  if (auto owner = owner_.lock())
+    for (auto& g : owner->groups_)
+      if (g.get() != this && g->name_ == value) raiseResult(result::OPC_E_DUPLICATENAME);
+  name_ = value;
+}
+
+bool OPCGroup::IsPublic() {
+  enter("IsPublic");
+  return false;
+}
+
+bool OPCGroup::IsActive() {
+  enter("IsActive");
+  return active_;
+}
+
+void OPCGroup::setIsActive(bool value) {
+  enter("IsActive");
+  if (value && !active_) markAllUnsent();
+  active_ = value;
+  restartTimer();
+}
+
+bool OPCGroup::IsSubscribed() { return subscribed_; }
+
+void OPCGroup::setIsSubscribed(bool value) {
+  enter("IsSubscribed");
+  if (value && !subscribed_) markAllUnsent();
+  subscribed_ = value;
+  restartTimer();
+}
+
+int32_t OPCGroup::LocaleID() {
+  enter("LocaleID");
+  return localeId_;
+}
+
+void OPCGroup::setLocaleID(int32_t value) {
+  auto& l = enter("LocaleID");
+  const auto& def = l.server->def();
+  if (def.da >= 2 && value != 0 && value != 1024 && value != 2048 &&
+      std::find(def.locales.begin(), def.locales.end(), value) == def.locales.end())
+    raiseResult(result::E_INVALIDARG);
+  localeId_ = value;
+}
+
+int32_t OPCGroup::TimeBias() {
+  enter("TimeBias");
+  return timeBias_;
+}
+
+void OPCGroup::setTimeBias(int32_t value) {
+  enter("TimeBias");
+  timeBias_ = value;
+}
+
+float OPCGroup::DeadBand() {
+  enter("DeadBand");
+  return deadband_;
+}
+
+void OPCGroup::setDeadBand(float value) {
+  enter("DeadBand");
+  if (!(value >= 0 && value <= 100)) raiseResult(result::E_INVALIDARG);
+  deadband_ = value;
+}
+
+int32_t OPCGroup::UpdateRate() {
+  enter("UpdateRate");
+  return updateRate_;
+}
+
+void OPCGroup::setUpdateRate(int32_t value) {
+  auto& l = enter("UpdateRate");
+  if (value < 0) raiseResult(result::E_INVALIDARG);
+  updateRate_ = l.server->reviseUpdateRate(value);
+  restartTimer();
+}
+
+std::shared_ptr<opc::OPCItems> OPCGroup::OPCItems() { return items_; }
+
+void OPCGroup::markAllUnsent() {
+  for (auto& item : items_->items_) item->s_->sent = false;
+}
+
+void OPCGroup::restartTimer() {
+  if (timer_ && rt::EventLoop::installed() && &rt::EventLoop::instance() == timerLoop_)
+    rt::EventLoop::instance().stopTimer(timer_);
+  timer_ = 0;
+  if (removed_ || !active_ || !subscribed_ || !rt::EventLoop::installed()) return;
+  std::weak_ptr<OPCGroup> self = weak_from_this();
+  timerLoop_ = &rt::EventLoop::instance();
+  timer_ = rt::EventLoop::instance().startTimer(std::max(1, updateRate_), false, [self] {
+    if (auto g = self.lock()) g->tick();
+  });
+}
+
+void OPCGroup::tick() {
+  if (removed_ || !active_ || !subscribed_ || !link_->alive()) return;
+  auto keep = shared_from_this();
+  sim::SimServer& server = *link_->server;
+  const sim::ValueModel& values = server.values();
+  const int64_t now = link_->now();
+  const uint64_t writes = server.writeCounter();
+  Array<int32_t> handles;
+  Array<rt::Variant> itemValues;
+  Array<int32_t> qualities;
+  Array<double> stamps;
+  for (auto& item : items_->items_) {
+    detail::ItemState& s = *item->s_;
+    if (!s.active) continue;
+    rt::Variant value;
+    int32_t q = quality::OPC_QUALITY_GOOD;
+    double ts = 0;
+    if (s.command.word != sim::Command::None) {
+      if (s.sent) continue;
+      value = rt::Variant(s.commandAnswer);
+      ts = values.dateAt(now);
+    } else {
+      const sim::LeafDef& def = *s.leaf.def;
+      const int64_t step = values.stepAt(def, now);
+      if (s.sent && step == s.sentStep && s.sentWrites == writes) continue;
+      s.sentStep = step;
+      s.sentWrites = writes;
+      sim::Sample sample = server.read(s.leaf, now);
+      q = sample.quality;
+      ts = sample.timeStamp;
+      if (auto v = forClient(sample.value, s.requestedType)) {
+        value = std::move(*v);
+      } else {
+        q = quality::OPC_QUALITY_BAD;
+      }
+      if (s.sent && q == s.sentQuality) {
+        bool changed;
+        auto a = sim::ValueModel::asNumber(value), b = sim::ValueModel::asNumber(s.sentValue);
+        if (deadband_ > 0 && def.euType == OPCAnalog && a && b && def.euHigh > def.euLow)
+          changed = std::fabs(*a - *b) > deadband_ / 100.0 * (def.euHigh - def.euLow);
+        else
+          changed = !(value == s.sentValue);
+        if (!changed) continue;
+      }
+    }
+    s.sent = true;
+    s.sentValue = value;
+    s.sentQuality = q;
+    s.value = value;
+    s.quality = q;
+    s.timeStamp = ts;
+    handles.push_back(s.clientHandle);
+    itemValues.push_back(std::move(value));
+    qualities.push_back(q);
+    stamps.push_back(ts);
+  }
+  if (handles.empty()) return;
+  link_->lastUpdate = values.dateAt(now);
+  if (DataChange) DataChange(0, handles.size(), handles, itemValues, qualities, stamps);
+}
+
+int32_t OPCGroup::readItem(OPCItem& item, int16_t source, rt::Variant* value, int32_t* q, double* timeStamp) {
+  detail::ItemState& s = *item.s_;
+  sim::SimServer& server = *link_->server;
+  const int64_t now = link_->now();
+  *value = rt::Variant();
+  *q = quality::OPC_QUALITY_BAD;
+  *timeStamp = server.values().dateAt(now);
+  if (!(s.accessRights & OPCReadable)) return result::OPC_E_BADRIGHTS;
+  if (s.command.word != sim::Command::None) {
+    QString answer;
+    const int32_t rc = server.runReadCommand(s.command, &answer);
+    if (rc != result::S_OK) return rc;
+    s.commandAnswer = answer;
+    s.sent = false;
+    *value = rt::Variant(answer);
+    *q = quality::OPC_QUALITY_GOOD;
+  } else {
+    sim::Sample sample = server.read(s.leaf, now);
+    *q = sample.quality;
+    *timeStamp = sample.timeStamp;
+    if (source == OPCCache && (!active_ || !s.active)) *q = quality::OPC_QUALITY_OUT_OF_SERVICE;
+    auto v = forClient(sample.value, s.requestedType);
+    if (!v) {
+      *q = quality::OPC_QUALITY_BAD;
+      return result::OPC_E_BADTYPE;
+    }
+    *value = std::move(*v);
+  }
+  s.value = *value;
+  s.quality = *q;
+  s.timeStamp = *timeStamp;
+  return result::S_OK;
+}
+
+void OPCGroup::SyncRead(int16_t Source, int32_t NumItems, const Array<int32_t>& ServerHandles,
+                        Array<rt::Variant>& Values, Array<int32_t>& Errors, Array<int32_t>* Qualities,
+                        Array<double>* TimeStamps) {
+  enter("SyncRead");
+  if (Source != OPCCache && Source != OPCDevice) raiseResult(result::E_INVALIDARG);
+  validateCount(NumItems, ServerHandles.size());
+  Array<rt::Variant> values(NumItems);
+  Array<int32_t> errors(NumItems), qualities(NumItems);
+  Array<double> stamps(NumItems);
+  for (int32_t i = 1; i <= NumItems; ++i) {
+    OPCItem* item = itemByHandle(ServerHandles(i));
+    if (!item) {
+      errors(i) = result::OPC_E_INVALIDHANDLE;
+      continue;
+    }
+    errors(i) = readItem(*item, Source, &values(i), &qualities(i), &stamps(i));
+  }
+  Values = std::move(values);
+  Errors = std::move(errors);
+  if (Qualities) *Qualities = std::move(qualities);
+  if (TimeStamps) *TimeStamps = std::move(stamps);
+}
+
+void OPCGroup::SyncWrite(int32_t NumItems, const Array<int32_t>& ServerHandles, const Array<rt::Variant>& Values,
+                         Array<int32_t>& Errors) {
+  auto& l = enter("SyncWrite");
+  validateCount(NumItems, std::min(ServerHandles.size(), Values.size()));
+  Array<int32_t> errors(NumItems);
+  for (int32_t i = 1; i <= NumItems; ++i) {
+    OPCItem* item = itemByHandle(ServerHandles(i));
+    if (!item) {
+      errors(i) = result::OPC_E_INVALIDHANDLE;
+      continue;
+    }
+    detail::ItemState& s = *item->s_;
+    if (!(s.accessRights & OPCWritable)) errors(i) = result::OPC_E_BADRIGHTS;
+    else if (s.command.word != sim::Command::None) errors(i) = l.server->runWriteCommand(s.command, Values(i));
+    else errors(i) = l.server->write(s.leaf, Values(i), l.now());
+  }
+  Errors = std::move(errors);
+}
+
+int32_t OPCGroup::schedule(std::function<void()> completion) {
+  const int32_t id = link_->nextCancelId++;
+  pending_[id] = std::make_shared<Pending>(Pending{std::move(completion)});
+  std::weak_ptr<OPCGroup> self = weak_from_this();
+  auto deliver = [self, id] {
+    auto g = self.lock();
+    if (!g) return;
+    auto it = g->pending_.find(id);
+    if (it == g->pending_.end()) return;  // cancelled or the group was removed
+    auto p = it->second;
+    g->pending_.erase(it);
+    if (g->removed_ || !g->link_->alive()) return;
+    p->run();
+  };
+  const int32_t delay = link_->server->def().asyncDelayMs;
+  if (delay > 0) rt::EventLoop::instance().startTimer(delay, true, deliver);
+  else rt::EventLoop::instance().post(deliver);
+  return id;
+}
+
+void OPCGroup::AsyncRead(int32_t NumItems, const Array<int32_t>& ServerHandles, Array<int32_t>& Errors,
+                         int32_t TransactionID, int32_t& CancelID) {
+  enter("AsyncRead");
+  if (!subscribed_) raiseResult(CONNECT_E_NOCONNECTION, QStringLiteral("The group is not subscribed."));
+  validateCount(NumItems, ServerHandles.size());
+  Array<int32_t> errors(NumItems);
+  std::vector<std::weak_ptr<OPCItem>> valid;
+  for (int32_t i = 1; i <= NumItems; ++i) {
+    OPCItem* item = itemByHandle(ServerHandles(i));
+    if (!item) errors(i) = result::OPC_E_INVALIDHANDLE;
+    else if (!(item->s_->accessRights & OPCReadable)) errors(i) = result::OPC_E_BADRIGHTS;
+    else valid.push_back(item->weak_from_this());
+  }
+  Errors = std::move(errors);
+  CancelID = 0;
+  if (valid.empty()) return;
+  std::weak_ptr<OPCGroup> self = weak_from_this();
+  CancelID = schedule([self, valid, TransactionID] {
+    auto g = self.lock();
+    if (!g) return;
+    Array<int32_t> handles, qualities, errs;
+    Array<rt::Variant> vals;
+    Array<double> stamps;
+    for (auto& w : valid) {
+      auto item = w.lock();
+      if (!item || item->s_->removed) continue;
+      rt::Variant v;
+      int32_t q;
+      double ts;
+      errs.push_back(g->readItem(*item, OPCDevice, &v, &q, &ts));
+      handles.push_back(item->s_->clientHandle);
+      vals.push_back(std::move(v));
+      qualities.push_back(q);
+      stamps.push_back(ts);
+    }
+    if (!handles.empty() && g->AsyncReadComplete)
+      g->AsyncReadComplete(TransactionID, handles.size(), handles, vals, qualities, stamps, errs);
+  });
+}
+
+void OPCGroup::AsyncWrite(int32_t NumItems, const Array<int32_t>& ServerHandles, const Array<rt::Variant>& Values,
+                          Array<int32_t>& Errors, int32_t TransactionID, int32_t& CancelID) {
+  enter("AsyncWrite");
+  if (!subscribed_) raiseResult(CONNECT_E_NOCONNECTION, QStringLiteral("The group is not subscribed."));
+  validateCount(NumItems, std::min(ServerHandles.size(), Values.size()));
+  Array<int32_t> errors(NumItems);
+  std::vector<std::pair<std::weak_ptr<OPCItem>, rt::Variant>> valid;
+  for (int32_t i = 1; i <= NumItems; ++i) {
+    OPCItem* item = itemByHandle(ServerHandles(i));
+    if (!item) errors(i) = result::OPC_E_INVALIDHANDLE;
+    else if (!(item->s_->accessRights & OPCWritable)) errors(i) = result::OPC_E_BADRIGHTS;
+    else valid.emplace_back(item->weak_from_this(), Values(i));
+  }
+  Errors = std::move(errors);
+  CancelID = 0;
+  if (valid.empty()) return;
+  std::weak_ptr<OPCGroup> self = weak_from_this();
+  CancelID = schedule([self, valid, TransactionID] {
+    auto g = self.lock();
+    if (!g) return;
+    Array<int32_t> handles, errs;
+    for (auto& [w, value] : valid) {
+      auto item = w.lock();
+      if (!item || item->s_->removed) continue;
+      detail::ItemState& s = *item->s_;
+      sim::SimServer& server = *g->link_->server;
+      const int32_t rc = s.command.word != sim::Command::None ? server.runWriteCommand(s.command, value)
+                                                               : server.write(s.leaf, value, g->link_->now());
+      handles.push_back(s.clientHandle);
+      errs.push_back(rc);
+    }
+    if (!handles.empty() && g->AsyncWriteComplete) g->AsyncWriteComplete(TransactionID, handles.size(), handles, errs);
+  });
+}
+
+void OPCGroup::AsyncRefresh(int16_t Source, int32_t TransactionID, int32_t& CancelID) {
+  enter("AsyncRefresh");
+  if (!subscribed_) raiseResult(CONNECT_E_NOCONNECTION, QStringLiteral("The group is not subscribed."));
+  if (Source != OPCCache && Source != OPCDevice) raiseResult(result::E_INVALIDARG);
+  const bool anyActive = std::any_of(items_->items_.begin(), items_->items_.end(),
+                                     [](const auto& item) { return item->s_->active; });
+  if (!active_ || !anyActive)
+    raiseResult(result::E_FAIL, QStringLiteral("The group or all of its items are inactive."));
+  std::weak_ptr<OPCGroup> self = weak_from_this();
+  CancelID = schedule([self, Source, TransactionID] {
+    auto g = self.lock();
+    if (!g) return;
+    Array<int32_t> handles, qualities;
+    Array<rt::Variant> vals;
+    Array<double> stamps;
+    for (auto& item : g->items_->items_) {
+      detail::ItemState& s = *item->s_;
+      if (!s.active) continue;
+      rt::Variant v;
+      int32_t q;
+      double ts;
+      if (s.command.word != sim::Command::None) {
+        v = rt::Variant(s.commandAnswer);
+        q = quality::OPC_QUALITY_GOOD;
+        ts = g->link_->server->values().dateAt(g->link_->now());
+        s.value = v;
+        s.quality = q;
+        s.timeStamp = ts;
+      } else if (g->readItem(*item, Source, &v, &q, &ts) != result::S_OK) {
+        continue;
+      }
+      s.sent = true;
+      s.sentValue = v;
+      s.sentQuality = q;
+      handles.push_back(s.clientHandle);
+      vals.push_back(std::move(v));
+      qualities.push_back(q);
+      stamps.push_back(ts);
+    }
+    if (handles.empty()) return;
+    g->link_->lastUpdate = g->link_->server->values().dateAt(g->link_->now());
+    if (g->DataChange) g->DataChange(TransactionID, handles.size(), handles, vals, qualities, stamps);
+  });
+}
+
+void OPCGroup::AsyncCancel(int32_t CancelID) {
+  enter("AsyncCancel");
+  auto it = pending_.find(CancelID);
+  if (it == pending_.end())
+    raiseResult(result::E_FAIL, QStringLiteral("No request with this cancel id is pending."));
+  pending_.erase(it);
+  std::weak_ptr<OPCGroup> self = weak_from_this();
+  rt::EventLoop::instance().post([self, CancelID] {
+    if (auto g = self.lock(); g && !g->removed_ && g->AsyncCancelComplete) g->AsyncCancelComplete(CancelID);
+  });
+}
+
+// ---- OPCItems ----
+
+OPCItems::OPCItems(std::weak_ptr<OPCGroup> group) : group_(std::move(group)) {}
+
+int32_t OPCItems::check(const QString& itemId, int16_t requestedType, const QString& accessPath,
+                        std::shared_ptr<detail::ItemState>* state) {
+  auto g = group_.lock();
+  sim::SimServer& server = *g->link_->server;
+  sim::LeafRef leaf;
+  sim::Command command;
+  const int32_t rc = server.resolve(itemId, &leaf, &command);
+  if (rc != result::S_OK) return rc;
+  const auto& paths = server.def().accessPaths;
+  if (!paths.isEmpty() && !accessPath.isEmpty() && !paths.contains(accessPath)) return result::OPC_E_UNKNOWNPATH;
+  const bool isCommand = command.word != sim::Command::None;
+  const bool readCommand = command.word == sim::Command::GetScope || command.word == sim::Command::SetObject ||
+                           command.word == sim::Command::DelObject;
+  const rt::VarType canonical = isCommand ? rt::VT_BSTR : leaf.def->type;
+  if (!requestAccepted(canonical, requestedType)) return result::OPC_E_BADTYPE;
+  if (state) {
+    auto s = std::make_shared<detail::ItemState>();
+    s->itemId = itemId;
+    s->accessPath = accessPath;
+    s->requestedType = requestedType;
+    s->canonicalType = canonical;
+    s->accessRights = isCommand ? (readCommand ? OPCReadable : OPCWritable) : leaf.def->access;
+    s->leaf = std::move(leaf);
+    s->command = command;
+    *state = std::move(s);
+  }
+  return result::S_OK;
+}
+
+std::shared_ptr<OPCItem> OPCItems::Item(const rt::Variant& ItemSpecifier) {
+  auto n = sim::ValueModel::asNumber(ItemSpecifier);
+  if (!n) rt::raise(rt::err::TypeMismatch);
+  const int64_t k = static_cast<int64_t>(*n);
+  if (k < 1 || k > Count()) raiseResult(result::E_INVALIDARG);
+  return items_[static_cast<size_t>(k - 1)];
+}
+
+std::shared_ptr<OPCItem> OPCItems::GetOPCItem(int32_t ServerHandle) {
+  auto it = byHandle_.find(ServerHandle);
+  if (it == byHandle_.end()) raiseResult(result::OPC_E_INVALIDHANDLE);
+  return items_[it->second];
+}
+
+std::shared_ptr<OPCItem> OPCItems::AddItem(const QString& ItemID, int32_t ClientHandle) {
+  Array<int32_t> handles, errors;
+  AddItems(1, Array<QString>{ItemID}, Array<int32_t>{ClientHandle}, handles, errors);
+  if (errors(1) != result::S_OK) raiseResult(errors(1));
+  return GetOPCItem(handles(1));
+}
+
+void OPCItems::AddItems(int32_t NumItems, const Array<QString>& ItemIDs, const Array<int32_t>& ClientHandles,
+                        Array<int32_t>& ServerHandles, Array<int32_t>& Errors, const Array<int16_t>& RequestedDataTypes,
+                        const Array<QString>& AccessPaths) {
+  auto g = group_.lock();
+  g->enter("AddItems");
+  g->validateCount(NumItems, std::min(ItemIDs.size(), ClientHandles.size()));
+  Array<int32_t> handles(NumItems), errors(NumItems);
+  items_.reserve(items_.size() + static_cast<size_t>(NumItems));
+  for (int32_t i = 1; i <= NumItems; ++i) {
+    const int16_t type = i <= RequestedDataTypes.size() ? RequestedDataTypes(i) : defaultRequestedType_;
+    const QString path = i <= AccessPaths.size() ? AccessPaths(i) : defaultAccessPath_;
+    std::shared_ptr<detail::ItemState> state;
+    errors(i) = check(ItemIDs(i), type, path, &state);
+    if (errors(i) != result::S_OK) continue;
+    state->serverHandle = detail::nextServerHandle();
+    state->clientHandle = ClientHandles(i);
+    state->active = defaultActive_;
+    byHandle_[state->serverHandle] = items_.size();
+    handles(i) = state->serverHandle;
+    items_.push_back(std::make_shared<OPCItem>(group_, std::move(state)));
+  }
+  ServerHandles = std::move(handles);
+  Errors = std::move(errors);
+}
+
+void OPCItems::Remove(int32_t NumItems, const Array<int32_t>& ServerHandles, Array<int32_t>& Errors) {
+  auto g = group_.lock();
+  g->enter("Remove");
+  g->validateCount(NumItems, ServerHandles.size());
+  Array<int32_t> errors(NumItems);
+  bool any = false;
+  for (int32_t i = 1; i <= NumItems; ++i) {
+    auto it = byHandle_.find(ServerHandles(i));
+    if (it == byHandle_.end() || items_[it->second]->s_->removed) {
+      errors(i) = result::OPC_E_INVALIDHANDLE;
+      continue;
+    }
+    items_[it->second]->s_->removed = true;
+    any = true;
+  }
+  if (any) {
+    std::erase_if(items_, [](const auto& item) { return item->s_->removed; });
+    byHandle_.clear();
+    for (size_t k = 0; k < items_.size(); ++k) byHandle_[items_[k]->s_->serverHandle] = k;
+  }
+  Errors = std::move(errors);
+}
+
+void OPCItems::Validate(int32_t NumItems, const Array<QString>& ItemIDs, Array<int32_t>& Errors,
+                        const Array<int16_t>& RequestedDataTypes, const Array<QString>& AccessPaths) {
+  auto g = group_.lock();
+  g->enter("Validate");
+  g->validateCount(NumItems, ItemIDs.size());
+  Array<int32_t> errors(NumItems);
+  for (int32_t i = 1; i <= NumItems; ++i) {
+    const int16_t type = i <= RequestedDataTypes.size() ? RequestedDataTypes(i) : defaultRequestedType_;
+    const QString path = i <= AccessPaths.size() ? AccessPaths(i) : defaultAccessPath_;
+    errors(i) = check(ItemIDs(i), type, path, nullptr);
+  }
+  Errors = std::move(errors);
+}
+
+void OPCItems::SetActive(int32_t NumItems, const Array<int32_t>& ServerHandles, bool ActiveState,
+                         Array<int32_t>& Errors) {
+  auto g = group_.lock();
+  g->enter("SetActive");
+  g->validateCount(NumItems, ServerHandles.size());
+  Array<int32_t> errors(NumItems);
+  for (int32_t i = 1; i <= NumItems; ++i) {
+    OPCItem* item = g->itemByHandle(ServerHandles(i));
+    if (!item) {
+      errors(i) = result::OPC_E_INVALIDHANDLE;
+      continue;
+    }
+    if (ActiveState && !item->s_->active) item->s_->sent = false;
+    item->s_->active = ActiveState;
+  }
+  Errors = std::move(errors);
+}
+
+void OPCItems::SetClientHandles(int32_t NumItems, const Array<int32_t>& ServerHandles,
+                                const Array<int32_t>& ClientHandles, Array<int32_t>& Errors) {
+  auto g = group_.lock();
+  g->enter("SetClientHandles");
+  g->validateCount(NumItems, std::min(ServerHandles.size(), ClientHandles.size()));
+  Array<int32_t> errors(NumItems);
+  for (int32_t i = 1; i <= NumItems; ++i) {
+    OPCItem* item = g->itemByHandle(ServerHandles(i));
+    if (!item) errors(i) = result::OPC_E_INVALIDHANDLE;
+    else item->s_->clientHandle = ClientHandles(i);
+  }
+  Errors = std::move(errors);
+}
+
+void OPCItems::SetDataTypes(int32_t NumItems, const Array<int32_t>& ServerHandles,
+                            const Array<int16_t>& RequestedDataTypes, Array<int32_t>& Errors) {
+  auto g = group_.lock();
+  g->enter("SetDataTypes");
+  g->validateCount(NumItems, std::min(ServerHandles.size(), RequestedDataTypes.size()));
+  Array<int32_t> errors(NumItems);
+  for (int32_t i = 1; i <= NumItems; ++i) {
+    OPCItem* item = g->itemByHandle(ServerHandles(i));
+    if (!item) errors(i) = result::OPC_E_INVALIDHANDLE;
+    else if (!requestAccepted(item->s_->canonicalType, RequestedDataTypes(i))) errors(i) = result::OPC_E_BADTYPE;
+    else {
+      item->s_->requestedType = RequestedDataTypes(i);
+      item->s_->sent = false;
+    }
+  }
+  Errors = std::move(errors);
+}
+
+// ---- OPCItem ----
+
+OPCItem::OPCItem(std::weak_ptr<OPCGroup> group, std::shared_ptr<detail::ItemState> state)
+    : group_(std::move(group)), s_(std::move(state)) {}
+
+OPCItem::~OPCItem() = default;
+
+int32_t OPCItem::ClientHandle() const { return s_->clientHandle; }
+int32_t OPCItem::ServerHandle() const { return s_->serverHandle; }
+QString OPCItem::AccessPath() const { return s_->accessPath; }
+int32_t OPCItem::AccessRights() const { return s_->accessRights; }
+QString OPCItem::ItemID() const { return s_->itemId; }
+bool OPCItem::IsActive() const { return s_->active; }
+int16_t OPCItem::RequestedDataType() const { return s_->requestedType; }
+rt::Variant OPCItem::Value() const { return s_->value; }
+int32_t OPCItem::Quality() const { return s_->quality; }
+double OPCItem::TimeStamp() const { return s_->timeStamp; }
+int16_t OPCItem::CanonicalDataType() const { return static_cast<int16_t>(s_->canonicalType); }
+
+int32_t OPCItem::EUType() const { return s_->leaf.def ? s_->leaf.def->euType : OPCNoEnum; }
+
+rt::Variant OPCItem::EUInfo() const {
+  if (!s_->leaf.def) return {};
+  const auto& d = *s_->leaf.def;
+  if (d.euType == OPCAnalog) return rt::Variant(rt::SafeArray::vector(rt::VT_R8, 0, {rt::Variant(d.euLow), rt::Variant(d.euHigh)}));
+  if (d.euType == OPCEnumerated) {
+    std::vector<rt::Variant> texts;
+    for (const auto& t : d.euTexts) texts.emplace_back(t);
+    return rt::Variant(rt::SafeArray::vector(rt::VT_BSTR, 0, std::move(texts)));
+  }
+  return {};
+}
+
+void OPCItem::setClientHandle(int32_t value) {
+  auto g = group_.lock();
+  if (!g || s_->removed) raiseResult(result::E_FAIL, QStringLiteral("The item has been removed."));
+  g->enter("SetClientHandles");
+  s_->clientHandle = value;
+}
+
+void OPCItem::setIsActive(bool value) {
+  auto g = group_.lock();
+  if (!g || s_->removed) raiseResult(result::E_FAIL, QStringLiteral("The item has been removed."));
+  g->enter("SetActive");
+  if (value && !s_->active) s_->sent = false;
+  s_->active = value;
+}
+
+void OPCItem::setRequestedDataType(int16_t value) {
+  auto g = group_.lock();
+  if (!g || s_->removed) raiseResult(result::E_FAIL, QStringLiteral("The item has been removed."));
+  g->enter("SetDataTypes");
+  if (!requestAccepted(s_->canonicalType, value)) raiseResult(result::OPC_E_BADTYPE);
+  s_->requestedType = value;
+  s_->sent = false;
+}
+
+void OPCItem::Read(int16_t Source, rt::Variant* Value, int32_t* Quality, double* TimeStamp) {
+  auto g = group_.lock();
+  if (!g || s_->removed) raiseResult(result::E_FAIL, QStringLiteral("The item has been removed."));
+  g->enter("Read");
+  if (Source != OPCCache && Source != OPCDevice) raiseResult(result::E_INVALIDARG);
+  rt::Variant v;
+  int32_t q;
+  double ts;
+  const int32_t rc = g->readItem(*this, Source, &v, &q, &ts);
+  if (rc != result::S_OK) raiseResult(rc);
+  if (Value) *Value = v;
+  if (Quality) *Quality = q;
+  if (TimeStamp) *TimeStamp = ts;
+}
+
+void OPCItem::Write(const rt::Variant& Value) {
+  auto g = group_.lock();
+  if (!g || s_->removed) raiseResult(result::E_FAIL, QStringLiteral("The item has been removed."));
+  auto& l = g->enter("Write");
+  int32_t rc;
+  if (!(s_->accessRights & OPCWritable)) rc = result::OPC_E_BADRIGHTS;
+  else if (s_->command.word != sim::Command::None) rc = l.server->runWriteCommand(s_->command, Value);
+  else rc = l.server->write(s_->leaf, Value, l.now());
+  if (rc != result::S_OK) raiseResult(rc);
+}
+
+}  // namespace opc

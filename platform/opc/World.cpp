@@ -1,0 +1,341 @@
+#include "platform/opc/World.h"
+
+#include "platform/net/Network.h"
+
+#include <QDateTime>
+#include <QFile>
+
+#include <algorithm>
+
+namespace opc {
+
+namespace {
+
+const QString kDa1Category = QStringLiteral("{63D5F430-CFE4-11d1-B2C8-0060083BA1FB}");
+const QString kDa2Category = QStringLiteral("{63D5F432-CFE4-11d1-B2C8-0060083BA1FB}");
+const QString kServicePath = QStringLiteral("SOFTWARE\\Velmora\\Tollet\\Service\\General");
+const QString kServiceValue = QStringLiteral("RTServerState");
+// Where the world notes which class registrations of this computer it wrote.
+const QString kRegisteredPath = QStringLiteral("SOFTWARE\\VELMORA\\KORVANE\\OPC Vindle\\SimulatedServers");
+
+// 2024-01-01 00:00:00 UTC: the date of time 0 when the clock is virtual, so that tests see
+// the same time stamps on every run.
+constexpr double kFixedEpoch = 45292.0;
+
+std::shared_ptr<World>& currentWorld() {
+  static std::shared_ptr<World> world;
+  return world;
+}
+
+double utcNowDate() {
+  return double(QDateTime::currentMSecsSinceEpoch()) / 86400000.0 + 25569.0;
+}
+
+bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+void writeRegistration(reg::Store& store, const sim::ServerDef& d) {
+  using reg::HKEY_CLASSES_ROOT;
+  const QString vi = d.versionIndependentProgId;
+  store.setString(HKEY_CLASSES_ROOT, d.progId, {}, d.description);
+  store.setString(HKEY_CLASSES_ROOT, d.progId + QStringLiteral("\\CLSID"), {}, d.clsid);
+  store.setString(HKEY_CLASSES_ROOT, d.progId + QStringLiteral("\\CurVer"), {}, d.progId);
+  store.setString(HKEY_CLASSES_ROOT, d.progId + QStringLiteral("\\OPC\\Vendor"), {}, d.vendor);
+  if (!vi.isEmpty() && !sameName(vi, d.progId)) {
+    store.setString(HKEY_CLASSES_ROOT, vi, {}, d.description);
+    store.setString(HKEY_CLASSES_ROOT, vi + QStringLiteral("\\CLSID"), {}, d.clsid);
+    store.setString(HKEY_CLASSES_ROOT, vi + QStringLiteral("\\CurVer"), {}, d.progId);
+  }
+  const QString cls = QStringLiteral("CLSID\\") + d.clsid;
+  store.setString(HKEY_CLASSES_ROOT, cls, {}, d.description);
+  store.setString(HKEY_CLASSES_ROOT, cls, QStringLiteral("AppID"), d.clsid);
+  store.setString(HKEY_CLASSES_ROOT, cls + QStringLiteral("\\ProgID"), {}, d.progId);
+  store.setString(HKEY_CLASSES_ROOT, cls + QStringLiteral("\\VersionIndependentProgID"), {}, vi.isEmpty() ? d.progId : vi);
+  store.setString(HKEY_CLASSES_ROOT, cls + QStringLiteral("\\LocalServer32"), {}, d.exe);
+  store.createKey(HKEY_CLASSES_ROOT, cls + QStringLiteral("\\Implemented Categories\\") + kDa1Category);
+  if (d.da >= 2) store.createKey(HKEY_CLASSES_ROOT, cls + QStringLiteral("\\Implemented Categories\\") + kDa2Category);
+  store.setString(HKEY_CLASSES_ROOT, QStringLiteral("AppID\\") + d.clsid, {}, d.description);
+}
+
+void removeRegistration(reg::Store& store, const QString& clsid, const QStringList& progIds) {
+  using reg::HKEY_CLASSES_ROOT;
+  for (const QString& p : progIds) {
+    // Only a key that still names this class is ours to remove.
+    if (p.isEmpty()) continue;
+    auto c = store.string(HKEY_CLASSES_ROOT, p + QStringLiteral("\\CLSID"), {});
+    if (c && sameName(*c, clsid)) store.deleteKey(HKEY_CLASSES_ROOT, p);
+  }
+  store.deleteKey(HKEY_CLASSES_ROOT, QStringLiteral("CLSID\\") + clsid);
+  store.deleteKey(HKEY_CLASSES_ROOT, QStringLiteral("AppID\\") + clsid);
+}
+
+}  // namespace
+
+// ---- Computer ----
+
+namespace sim {
+
+SimServer* Computer::serverByProgId(const QString& progId) const {
+  for (auto& s : servers)
+    if (sameName(s->def().progId, progId) || sameName(s->def().versionIndependentProgId, progId)) return s.get();
+  return nullptr;
+}
+
+SimServer* Computer::serverByClsid(const QString& clsid) const {
+  for (auto& s : servers)
+    if (sameName(s->def().clsid, clsid)) return s.get();
+  return nullptr;
+}
+
+reg::Store& Computer::registry() const {
+  if (local) return reg::localStore();
+  if (net::Computer* c = net::Network::instance().computer(name)) return c->store();
+  static std::unique_ptr<reg::Store> none = reg::makeMemoryStore();
+  return *none;
+}
+
+bool Computer::reachable() const {
+  if (local) return true;
+  net::Computer* c = net::Network::instance().computer(name);
+  return c && c->reachable;
+}
+
+bool Computer::accessible() const {
+  if (local) return true;
+  net::Computer* c = net::Network::instance().computer(name);
+  return c && c->accessible();
+}
+
+}  // namespace sim
+
+// ---- Faults ----
+
+void Faults::add(CallFault rule) { rules_.push_back(std::move(rule)); }
+
+void Faults::failCall(const QString& progId, const QString& member, int32_t code, const QString& description,
+                      int64_t nth, int64_t times, const QString& computer) {
+  CallFault f;
+  f.progId = progId;
+  f.member = member;
+  f.code = code;
+  f.description = description;
+  f.nth = nth;
+  f.times = times;
+  f.computer = computer;
+  add(std::move(f));
+}
+
+void Faults::slowCall(const QString& progId, const QString& member, int32_t delayMs, int64_t nth, int64_t times,
+                      const QString& computer) {
+  CallFault f;
+  f.progId = progId;
+  f.member = member;
+  f.delayMs = delayMs;
+  f.nth = nth;
+  f.times = times;
+  f.computer = computer;
+  add(std::move(f));
+}
+
+sim::SimServer& Faults::server(const QString& progId, const QString& computer) {
+  sim::SimServer* s = world_.server(progId, computer);
+  if (!s) rt::raise(rt::err::InvalidProcedureCall, QStringLiteral("Faults"), QStringLiteral("No server %1 on '%2'").arg(progId, computer));
+  return *s;
+}
+
+void Faults::shutdown(const QString& progId, const QString& reason, int64_t downMs, const QString& computer) {
+  server(progId, computer).requestShutdown(reason, downMs);
+}
+
+void Faults::loseServer(const QString& progId, int64_t downMs, int32_t code, const QString& computer) {
+  server(progId, computer).stop(downMs, code);
+}
+
+void Faults::restoreServer(const QString& progId, const QString& computer) { server(progId, computer).restart(); }
+
+void Faults::setComputerReachable(const QString& computer, bool reachable) {
+  net::Network::instance().setReachable(computer, reachable);
+}
+
+void Faults::setServiceState(uint32_t state) {
+  world_.serviceState_ = state;
+  reg::localStore().setDword(reg::HKEY_LOCAL_MACHINE, kServicePath, kServiceValue, state);
+}
+
+void Faults::setItemQuality(const QString& progId, const QString& itemId, std::optional<int32_t> quality,
+                            const QString& computer) {
+  server(progId, computer).setQualityOverride(itemId, quality);
+}
+
+void Faults::at(int64_t delayMs, std::function<void()> action) {
+  timers_.push_back(rt::EventLoop::instance().startTimer(static_cast<int>(std::max<int64_t>(1, delayMs)), true,
+                                                         std::move(action)));
+}
+
+void Faults::clear() {
+  rules_.clear();
+  if (rt::EventLoop::installed())
+    for (auto id : timers_) rt::EventLoop::instance().stopTimer(id);
+  timers_.clear();
+}
+
+void Faults::beforeCall(const QString& computer, const QString& progId, const QString& member) {
+  if (rules_.empty()) return;
+  const int64_t now = rt::EventLoop::instance().nowMs();
+  int32_t delay = 0;
+  int32_t code = 0;
+  QString description;
+  for (auto& r : rules_) {
+    if (!r.computer.isEmpty() && !sameName(net::Network::normalize(r.computer), computer) &&
+        !(r.computer.isEmpty() || (net::Network::isLocalName(r.computer) && net::Network::isLocalName(computer))))
+      continue;
+    if (!r.progId.isEmpty() && !sameName(r.progId, progId)) continue;
+    if (!r.member.isEmpty() && r.member != u"*" && !sameName(r.member, member)) continue;
+    if (r.fromMs >= 0 && now < r.fromMs) continue;
+    ++r.seen;
+    if (r.seen < r.nth) continue;
+    if (r.times > 0 && r.hits >= r.times) continue;
+    ++r.hits;
+    delay = std::max(delay, r.delayMs);
+    if (r.code != 0 && code == 0) {
+      code = r.code;
+      description = r.description;
+    }
+  }
+  if (delay > 0) {
+    auto& loop = rt::EventLoop::instance();
+    auto done = std::make_shared<bool>(false);
+    const rt::TimerId id = loop.startTimer(delay, true, [done] { *done = true; });
+    if (!loop.runUntil([done] { return *done; })) loop.stopTimer(id);
+  }
+  if (code != 0) raiseResult(code, description);
+}
+
+// ---- World ----
+
+World::World() : local_(std::make_shared<sim::Computer>()), network_(std::make_unique<net::Network>()), faults_(*this) {
+  local_->name = net::Network::localName();
+  local_->local = true;
+}
+
+World::~World() = default;
+
+std::shared_ptr<World> World::load(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly))
+    rt::raise(rt::err::PathNotFound, QStringLiteral("World"), QStringLiteral("Cannot read the world file '%1'").arg(path));
+  return fromJson(f.readAll(), path);
+}
+
+std::shared_ptr<World> World::loadDefault() {
+  const QString path = qEnvironmentVariable("VINDLE_WORLD");
+  if (!path.isEmpty()) return load(path);
+  return fromJson(builtInJson(), QStringLiteral("built-in world"));
+}
+
+bool World::installed() { return currentWorld() != nullptr; }
+
+World& World::current() {
+  if (!currentWorld()) install(loadDefault());
+  return *currentWorld();
+}
+
+double World::now() const {
+  return values_.dateAt(rt::EventLoop::installed() ? rt::EventLoop::instance().nowMs() : values_.startMs());
+}
+
+sim::Computer* World::computer(const QString& name) {
+  if (net::Network::isLocalName(name)) return local_.get();
+  const QString n = net::Network::normalize(name);
+  for (auto& c : remotes_)
+    if (sameName(c->name, n)) return c.get();
+  return nullptr;
+}
+
+std::vector<sim::Computer*> World::computers() {
+  std::vector<sim::Computer*> list{local_.get()};
+  for (auto& c : remotes_) list.push_back(c.get());
+  return list;
+}
+
+sim::SimServer* World::server(const QString& progId, const QString& computerName) {
+  sim::Computer* c = computer(computerName);
+  return c ? c->serverByProgId(progId) : nullptr;
+}
+
+QStringList World::registeredServers(reg::Store& store) {
+  QStringList list;
+  for (const QString& clsid : store.subKeys(reg::HKEY_CLASSES_ROOT, QStringLiteral("CLSID"))) {
+    const QString key = QStringLiteral("CLSID\\") + clsid;
+    const QString categories = key + QStringLiteral("\\Implemented Categories\\");
+    if (!store.keyExists(reg::HKEY_CLASSES_ROOT, categories + kDa1Category) &&
+        !store.keyExists(reg::HKEY_CLASSES_ROOT, categories + kDa2Category))
+      continue;
+    auto progId = store.string(reg::HKEY_CLASSES_ROOT, key + QStringLiteral("\\ProgID"), {});
+    if (progId && !progId->isEmpty()) list.append(*progId);
+  }
+  return list;
+}
+
+void World::unregisterLocalServers() {
+  reg::Store& store = reg::localStore();
+  for (const reg::Value& v : store.values(reg::HKEY_LOCAL_MACHINE, kRegisteredPath)) {
+    QString text = QString::fromUtf8(v.data);
+    while (text.endsWith(QChar(0))) text.chop(1);
+    removeRegistration(store, v.name, text.split(u';'));
+  }
+  store.deleteKey(reg::HKEY_LOCAL_MACHINE, kRegisteredPath);
+}
+
+void World::registerServers() {
+  unregisterLocalServers();
+  reg::Store& local = reg::localStore();
+  for (auto& s : local_->servers) {
+    writeRegistration(local, s->def());
+    local.setString(reg::HKEY_LOCAL_MACHINE, kRegisteredPath, s->def().clsid,
+                    s->def().progId + u';' + s->def().versionIndependentProgId);
+  }
+  for (auto& c : remotes_)
+    for (auto& s : c->servers) writeRegistration(c->registry(), s->def());
+}
+
+void World::install(std::shared_ptr<World> world) {
+  reset();
+  if (!world) return;
+  auto& loop = rt::EventLoop::instance();
+  double epoch = world->epoch_;
+  if (epoch < 0) epoch = dynamic_cast<rt::VirtualEventLoop*>(&loop) ? kFixedEpoch : utcNowDate();
+  world->values_ = sim::ValueModel(epoch, loop.nowMs());
+  net::Network::install(std::move(world->network_));
+  currentWorld() = world;
+  World* w = world.get();
+  for (sim::Computer* c : world->computers())
+    for (auto& s : c->servers) {
+      s->setStartDate(world->values_.dateAt(loop.nowMs()));
+      if (c->local && s->def().service)
+        s->onUpChanged = [w](bool) {
+          bool allUp = true;
+          for (auto& other : w->local_->servers)
+            if (other->def().service && !other->isUp(rt::EventLoop::instance().nowMs())) allUp = false;
+          w->faults_.setServiceState(allUp ? 3u : 1u);
+        };
+    }
+  world->registerServers();
+  world->faults_.setServiceState(world->serviceState_);
+  for (auto& step : world->script_) step(*world);
+}
+
+void World::reset() {
+  std::shared_ptr<World> world = std::move(currentWorld());
+  currentWorld().reset();
+  if (!world) return;
+  world->faults_.clear();
+  for (sim::Computer* c : world->computers())
+    for (auto& s : c->servers) {
+      s->onUpChanged = nullptr;
+      s->stop(-1, result::RPC_E_DISCONNECTED);
+    }
+  world->unregisterLocalServers();
+  net::Network::reset();
+}
+
+}  // namespace opc

@@ -1,6 +1,10 @@
 // The program's start and the closing of its secondary windows.
 #pragma once
 
+// True once the main window has unloaded: a later load of the main window in the same run then
+// does nothing. The main procedure clears it; the main window's unload sets it as its last step.
+inline bool MainWindowUnloaded = false;
+
 namespace Global {
 
 // The program's entry: shows the splash window, sets the process-wide texts and counters, shows
@@ -13,8 +17,8 @@ void Main();
 // is not closing). An error raised by a window's unload goes to the caller and ends the round.
 void UnloadAllForms();
 
-// Whether Main shows its first window minimized: set in the environment of a program that the
-// language window restarts ("VINDLE_START_MINIMIZED" = "1"); Main reads and clears it.
+// The environment variable that makes Main show its first window minimized ("1"): set for the
+// program that the language window restarts. Main reads and clears it.
 constexpr const char* StartMinimizedVariable = "VINDLE_START_MINIMIZED";
 
 }  // namespace Global

@@ -199,7 +199,8 @@ QString OPCServer::GetErrorString(int32_t ErrorCode) {
   if (link_ && link_->connected) text = link("GetErrorString").server->errorText(ErrorCode);
   else text = standardErrorText(ErrorCode);
   if (text.isEmpty())
-    text = QStringLiteral("Unknown error &H%1").arg(static_cast<uint32_t>(ErrorCode), 8, 16, QLatin1Char('0')).toUpper();
+    text = QStringLiteral("Unknown error &H%1")
+               .arg(QStringLiteral("%1").arg(static_cast<uint32_t>(ErrorCode), 8, 16, QLatin1Char('0')).toUpper());
   return text;
 }
 

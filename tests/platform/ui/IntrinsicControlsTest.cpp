@@ -9,7 +9,7 @@
 namespace uitest {
 namespace {
 
-class ControlsTest : public UiTest {
+class IntrinsicControlsTest : public UiTest {
 protected:
   void SetUp() override {
     UiTest::SetUp();
@@ -20,7 +20,7 @@ protected:
   DialogForm* f = nullptr;
 };
 
-TEST_F(ControlsTest, CheckBoxRaisesClickWhenItsValueChangesAlsoByCode) {
+TEST_F(IntrinsicControlsTest, CheckBoxRaisesClickWhenItsValueChangesAlsoByCode) {
   struct Step {
     int value;
     const char* events;
@@ -43,7 +43,7 @@ TEST_F(ControlsTest, CheckBoxRaisesClickWhenItsValueChangesAlsoByCode) {
   EXPECT_EQ(log.take(), "chkFlag.Click");
 }
 
-TEST_F(ControlsTest, OptionButtonsSelectOnePerContainerAndClickWhenSetTrue) {
+TEST_F(IntrinsicControlsTest, OptionButtonsSelectOnePerContainerAndClickWhenSetTrue) {
   f->optA.setValue(true);
   EXPECT_EQ(log.take(), "optA.Click");
   f->optA.setValue(true);  // already selected
@@ -65,7 +65,7 @@ TEST_F(ControlsTest, OptionButtonsSelectOnePerContainerAndClickWhenSetTrue) {
   EXPECT_EQ(log.take(), "optInFrame(1).LostFocus optInFrame(0).GotFocus optInFrame(0).Click");
 }
 
-TEST_F(ControlsTest, TextBoxRaisesChangeWhenItsTextChangesByCodeOrTyping) {
+TEST_F(IntrinsicControlsTest, TextBoxRaisesChangeWhenItsTextChangesByCodeOrTyping) {
   f->txtName.setText("abc");
   f->txtName.setText("abc");
   EXPECT_EQ(log.take(), "txtName.Change");
@@ -81,7 +81,7 @@ TEST_F(ControlsTest, TextBoxRaisesChangeWhenItsTextChangesByCodeOrTyping) {
   EXPECT_EQ(f->txtName.SelStart(), 4);
 }
 
-TEST_F(ControlsTest, KeyPressTakesTheKeyByReferenceBeforeItIsApplied) {
+TEST_F(IntrinsicControlsTest, KeyPressTakesTheKeyByReferenceBeforeItIsApplied) {
   driver.type("frmDialog.txtName", "a1b");
   EXPECT_EQ(f->txtName.Text(), "AB");  // letters upper-cased, digits discarded by the handler
   EXPECT_EQ(log.take(),
@@ -93,7 +93,7 @@ TEST_F(ControlsTest, KeyPressTakesTheKeyByReferenceBeforeItIsApplied) {
   EXPECT_EQ(f->txtName.Text(), "");
 }
 
-TEST_F(ControlsTest, LockedDiscardsKeysAfterKeyPressAndMaxLengthLimitsTyping) {
+TEST_F(IntrinsicControlsTest, LockedDiscardsKeysAfterKeyPressAndMaxLengthLimitsTyping) {
   f->txtName.setText("x");
   f->txtName.setLocked(true);
   log.take();
@@ -110,7 +110,7 @@ TEST_F(ControlsTest, LockedDiscardsKeysAfterKeyPressAndMaxLengthLimitsTyping) {
   EXPECT_EQ(f->txtName.Text(), "longer than three");
 }
 
-TEST_F(ControlsTest, PastingGoesThroughKeyPressCharacterByCharacter) {
+TEST_F(IntrinsicControlsTest, PastingGoesThroughKeyPressCharacterByCharacter) {
   f->txtName.setText("");
   log.take();
   driver.paste("frmDialog.txtName", "a1\r\nz");
@@ -124,7 +124,7 @@ TEST_F(ControlsTest, PastingGoesThroughKeyPressCharacterByCharacter) {
   EXPECT_EQ(f->txtName.Text(), "ABC1\r\n2");
 }
 
-TEST_F(ControlsTest, ComboBoxListRaisesClickWhenListIndexChangesAlsoByCode) {
+TEST_F(IntrinsicControlsTest, ComboBoxListRaisesClickWhenListIndexChangesAlsoByCode) {
   for (const char* s : {"alpha", "beta", "gamma"}) f->cboKind.AddItem(s);
   f->cboKind.setItemData(1, 42);
   f->cboKind.setListIndex(1);
@@ -151,7 +151,7 @@ TEST_F(ControlsTest, ComboBoxListRaisesClickWhenListIndexChangesAlsoByCode) {
   EXPECT_EQ(log.take(), "txtName.LostFocus cboKind.GotFocus cboKind.Click");
 }
 
-TEST_F(ControlsTest, DropDownComboRaisesChangeForItsEditText) {
+TEST_F(IntrinsicControlsTest, DropDownComboRaisesChangeForItsEditText) {
   f->cboKind.setStyle(ui::vbComboDropDown);
   f->cboKind.AddItem("one");
   f->cboKind.AddItem("two");
@@ -169,7 +169,7 @@ TEST_F(ControlsTest, DropDownComboRaisesChangeForItsEditText) {
   EXPECT_EQ(changes, 2);
 }
 
-TEST_F(ControlsTest, ListBoxKeepsItemsSortedAndReportsSelection) {
+TEST_F(IntrinsicControlsTest, ListBoxKeepsItemsSortedAndReportsSelection) {
   f->lstItems.setSorted(true);
   for (const char* s : {"pear", "Apple", "fig"}) f->lstItems.AddItem(s);
   EXPECT_EQ(driver.prop("frmDialog.lstItems.Items"), "Apple|fig|pear");
@@ -200,7 +200,7 @@ TEST_F(ControlsTest, ListBoxKeepsItemsSortedAndReportsSelection) {
   EXPECT_NE(failureOf([&] { driver.item("frmDialog.lstItems", "click", "kiwi"); }), "");
 }
 
-TEST_F(ControlsTest, TimerFiresEveryIntervalOnlyWhileEnabledAndTheLoopRuns) {
+TEST_F(IntrinsicControlsTest, TimerFiresEveryIntervalOnlyWhileEnabledAndTheLoopRuns) {
   struct Case {
     int interval;
     bool enabled;
@@ -253,7 +253,7 @@ public:
   QList<int> clicked;
 };
 
-TEST_F(ControlsTest, ControlArraysPassTheIndexToEveryEvent) {
+TEST_F(IntrinsicControlsTest, ControlArraysPassTheIndexToEveryEvent) {
   auto& a = make<ArrayForm>();
   a.Show();
   driver.click("frmArray.lblTitle(1)");
@@ -280,7 +280,7 @@ TEST_F(ControlsTest, ControlArraysPassTheIndexToEveryEvent) {
   EXPECT_EQ(a.lblTitle[1].Caption(), "fixed");
 }
 
-TEST_F(ControlsTest, DragAndDropCarriesDataInAPrivateFormat) {
+TEST_F(IntrinsicControlsTest, DragAndDropCarriesDataInAPrivateFormat) {
   const int fmt = ui::RegisterClipboardFormatA("MyPrivateFormat");
   EXPECT_GE(fmt, 0xC000);
   EXPECT_EQ(ui::RegisterClipboardFormatA("myprivateformat"), fmt);
@@ -321,7 +321,7 @@ TEST_F(ControlsTest, DragAndDropCarriesDataInAPrivateFormat) {
   EXPECT_EQ(errorOf([&] { empty.GetData(fmt); }), 461);
 }
 
-TEST_F(ControlsTest, PropertiesReadAndSetByPath) {
+TEST_F(IntrinsicControlsTest, PropertiesReadAndSetByPath) {
   f->lblInfo.setCaption("hello");
   EXPECT_EQ(driver.prop("frmDialog.lblInfo.Caption"), "hello");
   EXPECT_EQ(driver.prop("frmDialog", "lblInfo", "Caption"), "hello");

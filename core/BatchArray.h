@@ -9,7 +9,7 @@
 
 template <class T>
 class BatchArray {
-public:
+ public:
   // Gives the array the positions 1 to n, each holding a fresh value; what it held is dropped.
   void redim(int32_t n) {
     if (n < 1) rt::raise(rt::err::SubscriptOutOfRange);
@@ -26,7 +26,7 @@ public:
   T& operator[](int32_t index) { return elements_[slot(index)]; }
   const T& operator[](int32_t index) const { return elements_[slot(index)]; }
 
-private:
+ private:
   size_t slot(int32_t index) const {
     if (index < 1 || index > count_) rt::raise(rt::err::SubscriptOutOfRange);
     return static_cast<size_t>(index - 1);

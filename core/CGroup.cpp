@@ -17,8 +17,8 @@ void CGroup::setColumnHide(int32_t Element, int32_t value) { columnHide_[column(
 
 void CGroup::AddItem(const QString& Name, bool bMemoryStatus, int32_t ClientHdl, int32_t SrvHdl, int32_t error,
                      std::shared_ptr<opc::OPCItem> Disp, int16_t ReqDataType, int32_t CanonType, int32_t FormatType,
-                     int32_t LineHigh, const QString& AccessRights, const QString& AccessPath,
-                     const QString& Quality, const QString& GroupName, double dblTimeStamp) {
+                     int32_t LineHigh, const QString& AccessRights, const QString& AccessPath, const QString& Quality,
+                     const QString& GroupName, double dblTimeStamp) {
   auto item = std::make_shared<CItem>();
   item->m_Name = Name;
   item->m_SrvHdl = SrvHdl;

@@ -18,7 +18,7 @@ class OPCItem;
 }  // namespace opc
 
 class CGroup {
-public:
+ public:
   // The group's items in the order they were added, which is the order of the grid rows.
   RecordList<CItem> m_Items;
 
@@ -79,7 +79,7 @@ public:
 
   static constexpr int32_t ColumnCount = 13;  // columns 0 to 12
 
-private:
+ private:
   static size_t column(int32_t Element);
 
   bool isActive_ = false;

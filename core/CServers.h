@@ -13,7 +13,7 @@
 
 // One known server.
 class CServer {
-public:
+ public:
   QString ServerNode;          // the server's computer without leading backslashes; empty for this computer
   QString Name;                // key: the ProgID, or "\\" + computer + "\" + ProgID for a remote server
   QString ProgID;              // as handed to OPCServer::Connect
@@ -22,7 +22,7 @@ public:
 
 // The keyed list of all known servers, in insertion order; keys ignore letter case.
 class CServers {
-public:
+ public:
   // Fills the list with the servers of this computer, each under its ProgID; a duplicate ProgID
   // (in any letter case) keeps the first. A failing enumeration leaves the list empty, silently.
   CServers();
@@ -51,7 +51,7 @@ public:
   Iterator begin() const;
   Iterator end() const;
 
-private:
+ private:
   struct Entry {
     QString key;  // empty: stored without a key
     std::shared_ptr<CServer> record;
@@ -64,9 +64,9 @@ private:
   std::vector<Entry> entries_;
   std::array<QString, 5> korvaneWords_;
 
-public:
+ public:
   class Iterator {
-  public:
+   public:
     using value_type = std::shared_ptr<CServer>;
     using difference_type = std::ptrdiff_t;
     Iterator() = default;
@@ -83,7 +83,7 @@ public:
     }
     bool operator==(const Iterator& other) const = default;
 
-  private:
+   private:
     std::vector<Entry>::const_iterator it_;
   };
 };

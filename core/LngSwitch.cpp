@@ -103,17 +103,17 @@ void LngSwitch::Command1_Click() {
     unload();
     return;
   }
-  const QString chosen = RegistryHandler::GetRegStringDefault(reg::HKEY_CURRENT_USER, key,
-                                                              lang::languageValueName(), letter);
+  const QString chosen =
+      RegistryHandler::GetRegStringDefault(reg::HKEY_CURRENT_USER, key, lang::languageValueName(), letter);
   if (chosen == letterAtLoad_) {
     unload();
     return;
   }
 
-  const int answer = ui::MsgBox(LanguageResources::MessageText(3001) + QStringLiteral("\n") +
-                                    LanguageResources::MessageText(3002) + QStringLiteral("\n") +
-                                    LanguageResources::MessageText(3003),
-                                ui::vbYesNo, LanguageResources::MessageText(3000));
+  const int answer =
+      ui::MsgBox(LanguageResources::MessageText(3001) + QStringLiteral("\n") + LanguageResources::MessageText(3002) +
+                     QStringLiteral("\n") + LanguageResources::MessageText(3003),
+                 ui::vbYesNo, LanguageResources::MessageText(3000));
   if (answer != ui::vbYes) {
     unload();  // the new letter takes effect at the next start
     return;

@@ -12,7 +12,7 @@
 #include <functional>
 
 class LngSwitch : public ui::Form {
-public:
+ public:
   LngSwitch();
 
   ui::Label LngLabel1{this, QStringLiteral("LngLabel1")};
@@ -27,7 +27,7 @@ public:
   // replaced (tests replace it to see the restart without starting a process).
   static std::function<void()> RestartAction;
 
-private:
+ private:
   void Form_Load();
   void Form_Unload(int& Cancel);
   void Command1_Click();

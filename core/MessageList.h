@@ -10,13 +10,13 @@
 #include "platform/ui/ListView.h"
 
 class MessageList : public ui::Form {
-public:
+ public:
   MessageList();
 
   ui::ListView MsgListView{this, QStringLiteral("MsgListView")};
   ui::CommandButton Command1{this, QStringLiteral("Command1")};
 
-private:
+ private:
   void Form_Load();
   void Form_Unload(int& Cancel);
   void Command1_Click();

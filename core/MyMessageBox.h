@@ -10,13 +10,13 @@
 #include "platform/ui/TextBox.h"
 
 class MyMessageBox : public ui::Form {
-public:
+ public:
   MyMessageBox();
 
   ui::TextBox ReasonText{this, QStringLiteral("ReasonText")};
   ui::CommandButton cmdOK{this, QStringLiteral("cmdOK")};
 
-private:
+ private:
   void Form_Load();
   void Form_Unload(int& Cancel);
   void cmdOK_Click();

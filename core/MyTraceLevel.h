@@ -9,7 +9,7 @@
 #include "platform/ui/TextBox.h"
 
 class MyTraceLevel : public ui::Form {
-public:
+ public:
   MyTraceLevel();
 
   // The key under HKEY_LOCAL_MACHINE, passed to the registry as it stands (two backslashes
@@ -21,7 +21,7 @@ public:
   ui::CommandButton OKButton{this, QStringLiteral("OKButton")};
   ui::CommandButton CancelButton{this, QStringLiteral("CancelButton")};
 
-private:
+ private:
   void Form_Activate();
   void OKButton_Click();
   void CancelButton_Click();

@@ -4,6 +4,8 @@
 
 #include "platform/runtime/RuntimeError.h"
 
+#include <QStringList>
+
 namespace Global {
 
 namespace {

@@ -12,7 +12,7 @@
 
 template <class T>
 class RecordList {
-public:
+ public:
   using Ref = std::shared_ptr<T>;
 
   int32_t Count() const { return static_cast<int32_t>(records_.size()); }
@@ -35,7 +35,7 @@ public:
   auto begin() const { return records_.begin(); }
   auto end() const { return records_.end(); }
 
-private:
+ private:
   size_t slot(int32_t index) const {
     if (index < 1 || index > Count()) rt::raise(rt::err::SubscriptOutOfRange);
     return static_cast<size_t>(index - 1);

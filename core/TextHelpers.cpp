@@ -9,6 +9,8 @@
 #include "platform/runtime/RuntimeError.h"
 #include "platform/system/DateTimeFormat.h"
 
+#include <QStringList>
+
 #include <array>
 #include <optional>
 #include <utility>
@@ -89,9 +91,9 @@ QString GetOPCErrorText(const std::shared_ptr<opc::OPCServer>& server, int32_t c
 
 QString VarTypeToString(int32_t vt) {
   static const std::array<const char*, 24> names = {
-      "empty",   "NULL",  "int16", "int32",   "real32",  "real64", "currency", "date",
-      "string",  "dispatch", "error", "bool", "variant", "unknown", "decimal", nullptr,
-      "int8",    "uint8", "uint16", "uint32", "int64",   "uint64", "int16,32,64", "uint16,32,64"};
+      "empty",  "NULL",     "int16",  "int32",  "real32",  "real64",  "currency",    "date",
+      "string", "dispatch", "error",  "bool",   "variant", "unknown", "decimal",     nullptr,
+      "int8",   "uint8",    "uint16", "uint32", "int64",   "uint64",  "int16,32,64", "uint16,32,64"};
   const bool isArray = vt >= rt::VT_ARRAY && vt < rt::VT_ARRAY + static_cast<int32_t>(names.size());
   const int32_t element = isArray ? vt - rt::VT_ARRAY : vt;
   if (element >= 0 && element < static_cast<int32_t>(names.size()) && names[static_cast<size_t>(element)]) {

@@ -8,7 +8,7 @@
 #include "platform/ui/FormRef.h"
 
 class frmAbout : public ui::Form {
-public:
+ public:
   frmAbout();
 
   static constexpr const char* IconPath = ":/pictures/about.png";  // 96 x 96 pixels
@@ -26,7 +26,7 @@ public:
   ui::Line Line1Grey{this, QStringLiteral("Line1"), 0};
   ui::CommandButton cmdOK{this, QStringLiteral("cmdOK")};
 
-private:
+ private:
   void Form_Load();
   void Form_Unload(int& Cancel);
   void cmdOK_Click();

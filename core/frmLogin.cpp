@@ -89,7 +89,8 @@ void HelpCommands::ChangeUser() {
         });
         if (!changed) {
           const QString description = proc.err().Description;
-          proc.step([&] { ui::MsgBox(QStringLiteral("Couldn't change user") + description, ui::vbOKOnly, ui::App().Title); });
+          proc.step(
+              [&] { ui::MsgBox(QStringLiteral("Couldn't change user") + description, ui::vbOKOnly, ui::App().Title); });
         }
       }
     }

@@ -12,7 +12,7 @@
 #include "platform/ui/TextBox.h"
 
 class frmLogin : public ui::Form {
-public:
+ public:
   frmLogin();
 
   ui::Label lblLabels0{this, QStringLiteral("lblLabels"), 0};
@@ -30,7 +30,7 @@ public:
   // Forgets the password: the variable and the text box.
   void ClearPassword();
 
-private:
+ private:
   void Form_Load();
   void Form_Unload(int& Cancel);
   void cmdOK_Click();

@@ -46,7 +46,9 @@ void frmSplash::Form_Load() {
     // The window is exactly as large as its picture, in the middle of the screen.
     proc.step([&] { setHeight(SplashImage.Height()); });
     proc.step([&] { setWidth(SplashImage.Width()); });
-    proc.step([&] { Move(std::max(0, (ui::Screen::Width() - Width()) / 2), std::max(0, (ui::Screen::Height() - Height()) / 2)); });
+    proc.step([&] {
+      Move(std::max(0, (ui::Screen::Width() - Width()) / 2), std::max(0, (ui::Screen::Height() - Height()) / 2));
+    });
 
     const ui::AppObject& app = ui::App();
     proc.step([&] { lblVersion.setCaption(QStringLiteral("Version %1.%2").arg(app.Major).arg(app.Minor)); });

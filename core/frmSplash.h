@@ -7,7 +7,7 @@
 #include "platform/ui/FormRef.h"
 
 class frmSplash : public ui::Form {
-public:
+ public:
   frmSplash();
 
   // The picture (600 x 600 pixels, no text) and its size in twips at 15 twips per pixel.
@@ -21,7 +21,7 @@ public:
   ui::Label lblBuild{this, QStringLiteral("lblBuild")};
   ui::Label MyCopyright{this, QStringLiteral("MyCopyright")};
 
-private:
+ private:
   void Form_Load();
 };
 

@@ -223,8 +223,8 @@ public:
   std::shared_ptr<opc::OPCGroup> ReturnMyOPCGroup();
   // Makes the group the one whose events the main window receives; nothing changes nothing.
   void SetMyOPCGroup(const std::shared_ptr<opc::OPCGroup>& PrivateOPCGroup);
-  // The connected server's text for the number of the run-time error being handled.
-  void ServerMessageBox();
+  // The connected server's text for the run-time error the caller is handling (its number).
+  void ServerMessageBox(int32_t ErrorNumber);
   void MousePointerHourglass();
   void MousePointerDefault();
   void mnuFileExit_Click();
@@ -368,7 +368,11 @@ private:
   void Timer4_Timer();
   void mnuViewToolbar_Click();
   void mnuViewStatusBar_Click();
+  // The splash window to the front while the program starts.
   void splashStep();
+  // The bars that keep to the window's edges: the toolbar and the title strip at the top, the
+  // status bar at the bottom, each as wide as the window's client area.
+  void placeBars();
 
   // ==== Server tree (mainwindow/ServerTree.cpp) ==================================================
 

@@ -7,6 +7,12 @@
 
 #include <cstdint>
 
+// The program's key in the registry of the current user; each window or purpose has a subkey.
+inline constexpr const char* ProgramRegistryKey = "SOFTWARE\\VELMORA\\KORVANE\\OPC Vindle";
+
+// The program's command line: its arguments as one text (the program's start sets it).
+inline QString CommandLine;
+
 // ---- Caption -------------------------------------------------------------------------------
 
 // "OPC Vindle": the caption and the captions that the connection, server-loss and file commands

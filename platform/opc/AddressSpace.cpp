@@ -251,9 +251,14 @@ LeafRef AddressSpace::leafByName(Node& node, const QString& name) {
   return {};
 }
 
-LeafRef AddressSpace::findLeaf(const QString& itemId) {
+LeafRef AddressSpace::findStoredLeaf(const QString& itemId) const {
   auto it = leaves_.constFind(itemId);
   if (it != leaves_.constEnd()) return LeafRef{it->first, 0, it->first->itemId, it->first->name, it->second};
+  return {};
+}
+
+LeafRef AddressSpace::findLeaf(const QString& itemId) {
+  if (LeafRef r = findStoredLeaf(itemId)) return r;
   return findGenerated(itemId);
 }
 

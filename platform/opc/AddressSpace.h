@@ -105,6 +105,7 @@ public:
   LeafRef leafByName(Node& node, const QString& name);
 
   LeafRef findLeaf(const QString& itemId);
+  LeafRef findStoredLeaf(const QString& itemId) const;  // leaves held in branches only
   Node* findBranch(const QString& itemId);
   // The item ID that a name below a branch gets when the branch does not hold it.
   QString composeId(const Node& node, const QString& name) const;

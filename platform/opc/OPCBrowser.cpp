@@ -80,10 +80,19 @@ void OPCBrowser::ShowLeafs(bool Flat) {
   };
   const bool flat = Flat || l.server->def().organization == OPCFlat;
   if (!flat) {
-    space.forEachLeaf(*node, [&](const sim::LeafRef& leaf) {
-      if (wanted(leaf) && matches(leaf.name)) names_.push_back(leaf.name);
-      return true;
-    });
+    for (const auto& leaf : node->leaves)
+      if (wanted(sim::LeafRef{leaf, 0, leaf->itemId, leaf->name, node}) && matches(leaf->name))
+        names_.push_back(leaf->name);
+    if (node->hasGeneratedLeaves()) {
+      // Generated leaves share one definition: test it once, then only the names.
+      const auto& gen = *node->gen;
+      if (!wanted(sim::LeafRef{std::shared_ptr<const sim::LeafDef>(node->gen, &gen.leaf), 0, {}, {}, node})) return;
+      names_.reserve(names_.size() + static_cast<size_t>(gen.leaves.count));
+      for (int64_t i = 0; i < gen.leaves.count; ++i) {
+        QString name = gen.leaves.name(i);
+        if (matches(name)) names_.push_back(std::move(name));
+      }
+    }
     return;
   }
   // All leaves below the position, by item ID (a flat space holds only leaves).
@@ -131,7 +140,8 @@ QString OPCBrowser::GetItemID(const QString& Leaf) {
   sim::Node* node = nodeAt(space, position_);
   if (!node) node = &space.root();
   const QString composed = space.composeId(*node, Leaf);
-  if (sim::LeafRef leaf = space.findLeaf(composed); leaf && leaf.name == Leaf) return leaf.itemId;
+  if (node->hasGeneratedLeaves() && node->gen->leaves.indexOf(Leaf) >= 0) return composed;
+  if (sim::LeafRef leaf = space.findStoredLeaf(composed); leaf && leaf.name == Leaf) return leaf.itemId;
   if (sim::LeafRef leaf = space.leafByName(*node, Leaf)) return leaf.itemId;
   for (const auto& b : node->branches)
     if (b->name == Leaf) return b->itemId;

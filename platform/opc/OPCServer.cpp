@@ -196,7 +196,8 @@ std::shared_ptr<OPCBrowser> OPCServer::CreateBrowser() {
 
 QString OPCServer::GetErrorString(int32_t ErrorCode) {
   QString text;
-  if (link_ && link_->connected) text = link("GetErrorString").server->errorText(ErrorCode);
+  // A server that is gone cannot be asked; the component then answers with its own texts.
+  if (link_ && link_->alive()) text = link("GetErrorString").server->errorText(ErrorCode);
   else text = standardErrorText(ErrorCode);
   if (text.isEmpty())
     text = QStringLiteral("Unknown error &H%1")

@@ -180,6 +180,7 @@ struct WorldBuilder {
     d.description = o.value(QStringLiteral("description")).toString();
     d.checkRange = o.value(QStringLiteral("checkRange")).toBool(false);
     d.props = properties(o.value(QStringLiteral("props")), where);
+    d.aliasTarget = o.value(QStringLiteral("aliasOf")).toString();
     const QJsonValue initial = o.value(QStringLiteral("value"));
     if (!initial.isUndefined()) d.initial = value(initial, d.type, d.arrayLength, where + QStringLiteral(".value"));
     else if ((d.type & rt::VT_TYPEMASK) == rt::VT_BSTR && !(d.type & rt::VT_ARRAY))
@@ -303,7 +304,27 @@ struct WorldBuilder {
     s->space().setSeparator(o.value(QStringLiteral("separator")).toString(QStringLiteral(".")));
     branch(s->space().root(), o.value(QStringLiteral("space")).toObject(), where + QStringLiteral(".space"));
     s->space().rebuildIndex();
+    resolveAliases(*s, s->space().root(), where);
     return s;
+  }
+
+  // Aliases written in the world file take the type and behaviour of the item they stand for.
+  void resolveAliases(sim::SimServer& server, sim::Node& node, const QString& where) const {
+    for (auto& leaf : node.leaves) {
+      if (leaf->aliasTarget.isEmpty()) continue;
+      sim::LeafRef target = server.space().findLeaf(leaf->aliasTarget);
+      if (!target || !target.def->aliasTarget.isEmpty())
+        fail(where, QStringLiteral("alias %1: no item %2").arg(leaf->name, leaf->aliasTarget));
+      sim::LeafDef copy = *target.def;
+      copy.name = leaf->name;
+      copy.itemId = leaf->itemId;
+      copy.aliasTarget = target.itemId;
+      copy.aliasIndex = target.index;
+      copy.props = leaf->props;
+      if (!copy.props.count(prop::AliasOf)) copy.props[prop::AliasOf] = rt::Variant(target.itemId);
+      *leaf = copy;
+    }
+    for (auto& b : node.branches) resolveAliases(server, *b, where);
   }
 
   void servers(const QJsonArray& list, sim::Computer& computer, const sim::ValueModel* values, const QString& where) const {

@@ -89,6 +89,7 @@ bool InSendMessage() { return false; }
 bool LockWindowUpdate(int64_t hWnd) {
   if (hWnd != 0 && locked() != 0 && locked() != hWnd) return false;  // one window at a time
   locked() = hWnd;
+  Backend::instance().lockWindowUpdate(hWnd);
   return true;
 }
 

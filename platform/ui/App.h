@@ -48,15 +48,15 @@ void setMousePointer(int v);
 }  // namespace Screen
 
 // Window functions. Handles are the forms' and controls' hWnd.
-int64_t GetActiveWindow();                  // the active form's handle, 0 when none
-bool SetForegroundWindow(int64_t hWnd);     // activates the window's form; false for no window
-int64_t SetActiveWindow(int64_t hWnd);      // activates; returns the previously active handle
-bool InSendMessage();                       // always false: no other thread sends messages
-bool LockWindowUpdate(int64_t hWnd);        // 0 unlocks; one window at a time
-int64_t lockedWindow();                     // the window locked now, 0 when none
-int32_t RevokeDragDrop(int64_t hWnd);       // S_OK; the control takes no more drops
-int32_t KillKey(int64_t hWnd);              // discards queued keyboard input; returns 1
-int32_t KillMouse(int64_t hWnd);            // discards queued mouse input; returns 1
+int64_t GetActiveWindow();               // the active form's handle, 0 when none
+bool SetForegroundWindow(int64_t hWnd);  // activates the window's form; false for no window
+int64_t SetActiveWindow(int64_t hWnd);   // activates; returns the previously active handle
+bool InSendMessage();                    // always false: no other thread sends messages
+bool LockWindowUpdate(int64_t hWnd);     // 0 unlocks; one window at a time
+int64_t lockedWindow();                  // the window locked now, 0 when none
+int32_t RevokeDragDrop(int64_t hWnd);    // S_OK; the control takes no more drops
+int32_t KillKey(int64_t hWnd);           // discards queued keyboard input; returns 1
+int32_t KillMouse(int64_t hWnd);         // discards queued mouse input; returns 1
 void Beep();
 // The number of beeps so far (tests).
 int beepCount();

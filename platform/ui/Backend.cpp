@@ -19,11 +19,11 @@ std::unique_ptr<Backend>& current() {
 
 namespace {
 void installKitAnswerer() {
-  rt::kit::setAnswerer([](int32_t number, const QString& description, const QString& sourceFile,
-                          const QString& procedure) {
-    Control::DispatchGuard guard;
-    return Backend::instance().kitError(number, description, sourceFile, procedure);
-  });
+  rt::kit::setAnswerer(
+      [](int32_t number, const QString& description, const QString& sourceFile, const QString& procedure) {
+        Control::DispatchGuard guard;
+        return Backend::instance().kitError(number, description, sourceFile, procedure);
+      });
 }
 }  // namespace
 

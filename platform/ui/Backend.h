@@ -13,13 +13,14 @@
 
 namespace ui {
 
+class Control;
 class Form;
 class Menu;
 class CommonDialog;
 class DragSession;
 
 class Backend {
-public:
+ public:
   virtual ~Backend() = default;
 
   // The backend in use. When none was installed, a headless backend without a script is
@@ -38,6 +39,10 @@ public:
   virtual void formActivated(Form&) {}
   // A form is being destroyed (its views must go).
   virtual void formDestroyed(Form&) {}
+  // A control was added to a loaded form (an element of a control array loaded at run time), or
+  // is being destroyed (called from its destructor: use the reference only to drop its view).
+  virtual void controlAdded(Control&) {}
+  virtual void controlRemoved(Control&) {}
 
   // Runs a modal form that is shown now: returns when it is hidden or unloaded. The default runs
   // the event loop until then.
@@ -45,8 +50,7 @@ public:
   // A message box; returns the button pressed (vbOK ... vbNo). `title` is already defaulted.
   virtual int msgBox(const QString& prompt, int buttons, const QString& title) = 0;
   // An input box; returns false when cancelled, else true with the text in `result`.
-  virtual bool inputBox(const QString& prompt, const QString& title, const QString& defaultText,
-                        QString& result) = 0;
+  virtual bool inputBox(const QString& prompt, const QString& title, const QString& defaultText, QString& result) = 0;
   // A file dialog (open or save) for `dialog`; on a choice sets its FileName (and FileTitle,
   // FilterIndex) and returns true; returns false when the user cancelled.
   virtual bool fileDialog(CommonDialog& dialog, bool save) = 0;
@@ -61,6 +65,8 @@ public:
   // the pointer moves over drop targets, then session.drop() or nothing, and returns; the
   // caller then raises the source's OLECompleteDrag. The default drops nowhere.
   virtual void runDrag(DragSession& session);
+  // LockWindowUpdate: the window whose drawing is suspended now (0: none).
+  virtual void lockWindowUpdate(int64_t /*hWnd*/) {}
   // The speaker's beep.
   virtual void beep() {}
   // A window should be brought to the front / repainted now.

@@ -30,7 +30,7 @@ constexpr int32_t cdlOFNNoDereferenceLinks = 0x100000;
 constexpr int32_t cdlOFNLongNames = 0x200000;
 
 class CommonDialog : public Control {
-public:
+ public:
   CommonDialog(Form* form, QString name, int index = -1);
   QString typeName() const override { return QStringLiteral("CommonDialog"); }
   bool isFocusable() const override { return false; }
@@ -72,7 +72,7 @@ public:
   QString property(const QString& name) const override;
   void setProperty(const QString& name, const QString& value) override;
 
-private:
+ private:
   void show(bool save);
   QString dialogTitle_;
   QString fileName_;

@@ -3,6 +3,7 @@
 #include "platform/runtime/RuntimeError.h"
 #include "platform/ui/DataObject.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/FormRef.h"
 #include "platform/ui/Keys.h"
 
 #include <QRegularExpression>
@@ -23,7 +24,9 @@ int64_t& nextHandle() {
 }  // namespace
 
 Control::DispatchGuard::DispatchGuard() { ++depth(); }
-Control::DispatchGuard::~DispatchGuard() { --depth(); }
+Control::DispatchGuard::~DispatchGuard() {
+  if (--depth() == 0) FormRefBase::collectLater();
+}
 int Control::dispatchDepth() { return depth(); }
 
 Control::Control(Form* form, QString name, int index) : form_(form), name_(std::move(name)), index_(index) {
@@ -323,8 +326,7 @@ bool Control::splitIndexed(const QString& name, QString& head, QString& arg, QSt
 
 bool Control::textBool(const QString& v) {
   QString t = v.trimmed();
-  if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 || t == QLatin1String("-1") ||
-      t == QLatin1String("1"))
+  if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 || t == QLatin1String("-1") || t == QLatin1String("1"))
     return true;
   if (t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0 || t == QLatin1String("0")) return false;
   rt::raise(rt::err::TypeMismatch);

@@ -86,7 +86,7 @@ class DataObject;
 
 // The backend's view of one control (or form): told after every property change.
 class ControlView {
-public:
+ public:
   virtual ~ControlView() = default;
   // `name` is the property's name as read through Control::property ("Text", "Caption", ...);
   // for collections it names the collection ("List", "Nodes", "Cells", ...).
@@ -104,7 +104,7 @@ struct Font {
 };
 
 class Control {
-public:
+ public:
   // `form` owns the control; the control registers itself with it (a Form passes nullptr for
   // itself). `index` is the control-array index, -1 for a control that is not in an array.
   Control(Form* form, QString name, int index = -1);
@@ -205,8 +205,7 @@ public:
   std::function<void(int Button, int Shift, float X, float Y)> MouseUp;
   // Drag and drop events.
   std::function<void(DataObject& Data, int& AllowedEffects)> OLEStartDrag;
-  std::function<void(DataObject& Data, int& Effect, int Button, int Shift, float X, float Y, int State)>
-      OLEDragOver;
+  std::function<void(DataObject& Data, int& Effect, int Button, int Shift, float X, float Y, int State)> OLEDragOver;
   std::function<void(DataObject& Data, int& Effect, int Button, int Shift, float X, float Y)> OLEDragDrop;
   std::function<void(int& Effect)> OLECompleteDrag;
 
@@ -273,7 +272,7 @@ public:
   };
   static int dispatchDepth();
 
-protected:
+ protected:
   // What a click does after the mouse events (raise Click, toggle a check box, ...).
   virtual void userClickAction(int button, int shift, float x, float y);
   // What a double-click does after the mouse events (default: DblClick).
@@ -301,7 +300,7 @@ protected:
   friend class Form;
   Form* form_ = nullptr;
 
-private:
+ private:
   QString name_;
   int index_ = -1;
   Control* container_ = nullptr;

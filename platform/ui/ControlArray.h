@@ -18,6 +18,7 @@
 #pragma once
 
 #include "platform/runtime/RuntimeError.h"
+#include "platform/ui/Backend.h"
 #include "platform/ui/Form.h"
 
 #include <functional>
@@ -31,7 +32,7 @@ namespace ui {
 
 template <class T>
 class ControlArray {
-public:
+ public:
   using Factory = std::function<std::unique_ptr<T>(int index)>;
 
   ControlArray(Form* form, QString name, std::vector<int> design = {}, Factory factory = {})
@@ -88,7 +89,7 @@ public:
     for (auto& [i, c] : elements_) fn(*c, i);
   }
 
-private:
+ private:
   T& create(int index) {
     if (index < 0 || index > 32767) rt::raise(rt::err::InvalidProcedureCall);
     if (elements_.count(index)) rt::raise(360);  // object already loaded
@@ -103,7 +104,10 @@ private:
     T& ref = *c;
     elements_[index] = std::move(c);
     for (auto& w : wiring_) w(ref, index);
-    if (form_ && form_->isLoaded()) ref.formLoaded();
+    if (form_ && form_->isLoaded()) {
+      ref.formLoaded();
+      Backend::instance().controlAdded(ref);
+    }
     return ref;
   }
 

@@ -105,9 +105,7 @@ void Frame::applyDesignTexts(const std::function<QString(const QString&)>& trans
 
 // --- PictureBox -------------------------------------------------------------------------------
 
-PictureBox::PictureBox(Form* form, QString name, int index) : Control(form, std::move(name), index) {
-  assignHandle();
-}
+PictureBox::PictureBox(Form* form, QString name, int index) : Control(form, std::move(name), index) { assignHandle(); }
 
 void PictureBox::setPicture(const QString& v) {
   if (setIfChanged(picture_, v)) changed(QStringLiteral("Picture"));
@@ -284,9 +282,7 @@ void CommandButton::applyDesignTexts(const std::function<QString(const QString&)
 
 // --- CheckBox -------------------------------------------------------------------------------
 
-CheckBox::CheckBox(Form* form, QString name, int index) : Control(form, std::move(name), index) {
-  assignHandle();
-}
+CheckBox::CheckBox(Form* form, QString name, int index) : Control(form, std::move(name), index) { assignHandle(); }
 
 void CheckBox::setCaption(const QString& v) {
   if (setIfChanged(caption_, v)) changed(QStringLiteral("Caption"));

@@ -17,7 +17,7 @@ constexpr int vbRightJustify = 1;
 constexpr int vbCenter = 2;
 
 class Label : public Control {
-public:
+ public:
   Label(Form* form, QString name, int index = -1);
   QString typeName() const override { return QStringLiteral("Label"); }
   bool isFocusable() const override { return false; }
@@ -41,7 +41,7 @@ public:
   void setProperty(const QString& name, const QString& value) override;
   void applyDesignTexts(const std::function<QString(const QString&)>& translate) override;
 
-private:
+ private:
   QString caption_;
   int alignment_ = vbLeftJustify;
   bool autoSize_ = false;
@@ -52,7 +52,7 @@ private:
 
 // A frame groups controls (their Container) under a caption; it never takes the focus.
 class Frame : public Control {
-public:
+ public:
   Frame(Form* form, QString name, int index = -1);
   QString typeName() const override { return QStringLiteral("Frame"); }
   bool isFocusable() const override { return false; }
@@ -66,14 +66,14 @@ public:
   void setProperty(const QString& name, const QString& value) override;
   void applyDesignTexts(const std::function<QString(const QString&)>& translate) override;
 
-private:
+ private:
   QString caption_;
   int borderStyle_ = 1;
 };
 
 // A picture is named by text: a resource (":/icons/server.png") or a file path; empty: none.
 class PictureBox : public Control {
-public:
+ public:
   PictureBox(Form* form, QString name, int index = -1);
   QString typeName() const override { return QStringLiteral("PictureBox"); }
 
@@ -94,14 +94,14 @@ public:
   QString property(const QString& name) const override;
   void setProperty(const QString& name, const QString& value) override;
 
-private:
+ private:
   QString picture_;
   int borderStyle_ = 1;
   bool autoRedraw_ = false;
 };
 
 class Image : public Control {
-public:
+ public:
   Image(Form* form, QString name, int index = -1);
   QString typeName() const override { return QStringLiteral("Image"); }
   bool isFocusable() const override { return false; }
@@ -115,13 +115,13 @@ public:
   QString property(const QString& name) const override;
   void setProperty(const QString& name, const QString& value) override;
 
-private:
+ private:
   QString picture_;
   bool stretch_ = false;
 };
 
 class Line : public Control {
-public:
+ public:
   Line(Form* form, QString name, int index = -1);
   QString typeName() const override { return QStringLiteral("Line"); }
   bool isFocusable() const override { return false; }
@@ -143,7 +143,7 @@ public:
   QString property(const QString& name) const override;
   void setProperty(const QString& name, const QString& value) override;
 
-private:
+ private:
   int x1_ = 0, y1_ = 0, x2_ = 0, y2_ = 0;
   int32_t borderColor_ = vbWindowText;
   int borderWidth_ = 1;
@@ -151,7 +151,7 @@ private:
 
 // Default: Enter on the form clicks it; Cancel: Escape clicks it (one of each per form).
 class CommandButton : public Control {
-public:
+ public:
   CommandButton(Form* form, QString name, int index = -1);
   QString typeName() const override { return QStringLiteral("CommandButton"); }
 
@@ -174,10 +174,10 @@ public:
   void setProperty(const QString& name, const QString& value) override;
   void applyDesignTexts(const std::function<QString(const QString&)>& translate) override;
 
-protected:
+ protected:
   void keyUpAction(int& keyCode, int shift) override;
 
-private:
+ private:
   QString caption_;
   bool default_ = false;
   bool cancel_ = false;
@@ -187,7 +187,7 @@ private:
 // Value 0 unchecked, 1 checked, 2 grayed; Click whenever the value changes, by the user or by
 // code. A click by the user toggles between checked and unchecked (grayed becomes checked).
 class CheckBox : public Control {
-public:
+ public:
   CheckBox(Form* form, QString name, int index = -1);
   QString typeName() const override { return QStringLiteral("CheckBox"); }
 
@@ -202,11 +202,11 @@ public:
   void setProperty(const QString& name, const QString& value) override;
   void applyDesignTexts(const std::function<QString(const QString&)>& translate) override;
 
-protected:
+ protected:
   void userClickAction(int button, int shift, float x, float y) override;
   void keyUpAction(int& keyCode, int shift) override;
 
-private:
+ private:
   QString caption_;
   int value_ = vbUnchecked;
   int alignment_ = vbLeftJustify;
@@ -215,7 +215,7 @@ private:
 // One option of its container is selected; setting Value True (by the user or by code) clears
 // the others of the container and raises Click (not when it was selected already).
 class OptionButton : public Control {
-public:
+ public:
   OptionButton(Form* form, QString name, int index = -1);
   QString typeName() const override { return QStringLiteral("OptionButton"); }
 
@@ -230,11 +230,11 @@ public:
   void setProperty(const QString& name, const QString& value) override;
   void applyDesignTexts(const std::function<QString(const QString&)>& translate) override;
 
-protected:
+ protected:
   void userClickAction(int button, int shift, float x, float y) override;
   void keyDownAction(int& keyCode, int shift) override;
 
-private:
+ private:
   QString caption_;
   bool value_ = false;
   int alignment_ = vbLeftJustify;

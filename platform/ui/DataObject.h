@@ -25,7 +25,7 @@ constexpr int vbCFText = 1;
 int RegisterClipboardFormatA(const QString& name);
 
 class DataObject {
-public:
+ public:
   void Clear() { data_.clear(); }
   // Stores `data` under `format`.
   void SetData(const rt::Variant& data, int format);
@@ -33,12 +33,12 @@ public:
   rt::Variant GetData(int format) const;
   bool GetFormat(int format) const { return data_.count(format) != 0; }
 
-private:
+ private:
   std::map<int, rt::Variant> data_;
 };
 
 class DragSession {
-public:
+ public:
   // Runs a whole drag from `source` (see above).
   static void start(Control& source);
   // The drag under way, nullptr when none.
@@ -56,7 +56,7 @@ public:
   // The final effect (set by drop); 0 when the drag was cancelled or dropped nowhere.
   int effect() const { return effect_; }
 
-private:
+ private:
   explicit DragSession(Control& source) : source_(&source) {}
   Control* source_;
   DataObject data_;

@@ -50,8 +50,8 @@ QString msgBoxButtonName(int result) {
 int MsgBox(const QString& prompt, int buttons, const QString& title) {
   const int set = buttons & 0xF;
   const int icon = buttons & 0x70;
-  if (set > vbRetryCancel || (icon != 0 && icon != vbCritical && icon != vbQuestion && icon != vbExclamation &&
-                              icon != vbInformation))
+  if (set > vbRetryCancel ||
+      (icon != 0 && icon != vbCritical && icon != vbQuestion && icon != vbExclamation && icon != vbInformation))
     rt::raise(rt::err::InvalidProcedureCall);
   Control::DispatchGuard guard;
   return Backend::instance().msgBox(prompt, buttons, title.isNull() ? App().Title : title);

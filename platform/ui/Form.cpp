@@ -16,10 +16,10 @@ namespace ui {
 namespace {
 
 struct Model {
-  std::vector<Form*> all;        // every form instance alive
-  std::vector<Form*> loaded;     // load order
-  std::vector<Form*> history;    // activation order, most recent last
-  std::vector<Form*> modal;      // innermost last
+  std::vector<Form*> all;      // every form instance alive
+  std::vector<Form*> loaded;   // load order
+  std::vector<Form*> history;  // activation order, most recent last
+  std::vector<Form*> modal;    // innermost last
   Form* active = nullptr;
 };
 
@@ -90,6 +90,7 @@ void Form::registerControl(Control* c) {
 }
 
 void Form::unregisterControl(Control* c) {
+  if (Backend::installed()) Backend::instance().controlRemoved(*c);
   controls_.erase(std::remove(controls_.begin(), controls_.end(), c), controls_.end());
   if (activeControl_ == c) activeControl_ = nullptr;
   if (focusAnnounced_ == c) focusAnnounced_ = nullptr;

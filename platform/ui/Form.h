@@ -74,7 +74,7 @@ constexpr int vbPopupMenuLeftButton = 0;
 constexpr int vbPopupMenuRightButton = 2;
 
 class Form : public Control, public lang::TranslatableWindow {
-public:
+ public:
   explicit Form(QString name);
   ~Form() override;
 
@@ -196,10 +196,11 @@ public:
   // --- Model internals used by controls and backends -------------------------------------------
   void registerControl(Control* c);
   void unregisterControl(Control* c);
-protected:
+
+ protected:
   void userClickAction(int button, int shift, float x, float y) override;
 
-private:
+ private:
   friend class Control;
   // A control of this form became disabled or invisible: the focus moves on.
   void focusLeaving(Control* c);

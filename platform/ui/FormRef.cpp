@@ -1,5 +1,7 @@
 #include "platform/ui/FormRef.h"
 
+#include "platform/runtime/EventLoop.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -39,6 +41,16 @@ void FormRefBase::collectGarbage() {
     graveyard().clear();
     dead.clear();
   }
+}
+
+void FormRefBase::collectLater() {
+  static bool posted = false;
+  if (posted || graveyard().empty() || !rt::EventLoop::installed()) return;
+  posted = true;
+  rt::EventLoop::instance().post([] {
+    posted = false;
+    collectGarbage();  // does nothing inside a handler; the next handler's end posts again
+  });
 }
 
 void FormRefBase::resetAll() {

@@ -5,11 +5,13 @@
 //   frmLoginRef->Show(ui::vbModal);                    // creates, loads (Form_Load), shows
 //   if (frmLoginRef.isLoaded()) ...                    // tests without loading
 //   frmLoginRef->txtUserName.setText("x");             // loads it without showing it
+//   frmLoginRef.unload();                              // the Unload statement (no load first)
 //
 // After the window unloads, the next use creates a fresh instance (the design state again, public
 // variables at their initial values) and loads it. An unloaded instance is kept until no event
-// handler is running any more, so that a window may unload itself from its own handler and the
-// handler still runs to its end.
+// handler is running any more and the event loop has run (or the next use outside every
+// handler), so that a window may unload itself from its own handler and the handler, and the
+// input that raised it, still run to their end.
 #pragma once
 
 #include "platform/ui/Form.h"
@@ -19,7 +21,7 @@
 namespace ui {
 
 class FormRefBase {
-public:
+ public:
   // `name` is the window's name, by which lower layers reach a window they cannot name in code
   // (find); an unnamed reference is not found by name.
   explicit FormRefBase(const char* name = nullptr);
@@ -40,17 +42,20 @@ public:
   static void resetAll();
   // Frees the unloaded instances when no event handler is running.
   static void collectGarbage();
+  // Called when the last event handler returned: frees the unloaded instances from the event
+  // loop, once the call that ran the handler has returned too.
+  static void collectLater();
 
-protected:
+ protected:
   static void bury(std::unique_ptr<Form> stale);
 
-private:
+ private:
   QString name_;
 };
 
 template <class T>
 class FormRef : public FormRefBase {
-public:
+ public:
   FormRef() = default;
   explicit FormRef(const char* name) : FormRefBase(name) {}
   ~FormRef() override { reset(); }
@@ -70,6 +75,11 @@ public:
   }
   // Whether the window is loaded now; creates nothing.
   bool isLoaded() const { return inst_ && inst_->isLoaded(); }
+  // The Load statement.
+  void load() { get(); }
+  // The Unload statement on the window's name: a window that is not loaded is left alone (not
+  // loaded first). Returns false when the window refused.
+  bool unload(int unloadMode = vbFormCode) { return !isLoaded() || inst_->unload(unloadMode); }
   T* peek() const { return inst_.get(); }
   Form* peekForm() const override { return inst_.get(); }
   Form& loadedForm() override { return get(); }
@@ -78,7 +88,7 @@ public:
     collectGarbage();
   }
 
-private:
+ private:
   void renew() {
     if (inst_) bury(std::move(inst_));
     collectGarbage();

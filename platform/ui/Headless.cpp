@@ -143,7 +143,8 @@ void Headless::setDragTarget(Control* target, float x, float y) {
 
 QStringList Headless::pending() const {
   QStringList out;
-  for (const Expect& e : script_) out << kindName(e.kind) + (e.text.isEmpty() ? QString() : QLatin1Char(' ') + quoted(e.text));
+  for (const Expect& e : script_)
+    out << kindName(e.kind) + (e.text.isEmpty() ? QString() : QLatin1Char(' ') + quoted(e.text));
   return out;
 }
 
@@ -198,9 +199,9 @@ void Headless::runModalForm(Form& form) {
 }
 
 int Headless::msgBox(const QString& prompt, int buttons, const QString& title) {
-  Expect e = next(Kind::MsgBox,
-                  QStringLiteral("%1 (title %2, style %3)").arg(quoted(prompt), quoted(title)).arg(buttons), prompt,
-                  title);
+  Expect e =
+      next(Kind::MsgBox, QStringLiteral("%1 (title %2, style %3)").arg(quoted(prompt), quoted(title)).arg(buttons),
+           prompt, title);
   if (e.styleValue && *e.styleValue != buttons)
     fail(QStringLiteral("expected the message box %1 with style %2, but its style is %3")
              .arg(quoted(prompt))
@@ -266,9 +267,9 @@ Menu* Headless::popupMenu(Form& form, Menu& menu, float, float, Menu*) {
 
 int Headless::kitError(int32_t number, const QString& description, const QString& sourceFile,
                        const QString& procedure) {
-  Expect e = next(Kind::KitError,
-                  QStringLiteral("%1 %2 in %3 %4").arg(number).arg(quoted(description), sourceFile, procedure),
-                  description, QString());
+  Expect e =
+      next(Kind::KitError, QStringLiteral("%1 %2 in %3 %4").arg(number).arg(quoted(description), sourceFile, procedure),
+           description, QString());
   if (e.numberValue && *e.numberValue != number)
     fail(QStringLiteral("expected the error window for error %1, but it shows error %2 (%3)")
              .arg(*e.numberValue)

@@ -43,12 +43,12 @@ struct ScriptFailure {
 };
 
 class Headless : public Backend {
-public:
+ public:
   enum class Kind { MsgBox, InputBox, Form, FileDialog, PopupMenu, KitError };
 
   // One expected modal thing and the user's answer (built with the chained setters).
   class Expect {
-  public:
+   public:
     // What must be seen. The text (message, prompt, form name, menu name) is given when the
     // expectation is made; contains() lets the shown text merely contain it.
     Expect& contains();
@@ -56,17 +56,17 @@ public:
     Expect& style(int buttonsAndIcon);  // message box: the whole buttons value
     Expect& number(int32_t n);          // kit error: the error number
     // What the user does.
-    Expect& answer(int result);            // message box button; kit answer
-    Expect& reply(const QString& text);    // input box text (OK)
+    Expect& answer(int result);                              // message box button; kit answer
+    Expect& reply(const QString& text);                      // input box text (OK)
     Expect& file(const QString& path, int filterIndex = 0);  // file dialog
-    Expect& choose(const QString& entryName);  // popup menu entry (a name "mnuX" or "mnuX(2)")
-    Expect& cancel();                      // input box, file dialog: Cancel
-    Expect& dismiss();                     // popup menu: closed without a choice
-    Expect& act(std::function<void(Form&)> fn);  // modal form: what the user does in it
+    Expect& choose(const QString& entryName);                // popup menu entry (a name "mnuX" or "mnuX(2)")
+    Expect& cancel();                                        // input box, file dialog: Cancel
+    Expect& dismiss();                                       // popup menu: closed without a choice
+    Expect& act(std::function<void(Form&)> fn);              // modal form: what the user does in it
     // Runs while the box or menu is open, before the answer (e.g. to let time pass).
     Expect& whileOpen(std::function<void()> fn);
 
-  private:
+   private:
     friend class Headless;
     Kind kind = Kind::MsgBox;
     QString text;
@@ -109,7 +109,10 @@ public:
   // Where the next drag goes: OLEDrag carries the drag over `target` and drops it there
   // (nullptr: it is dropped nowhere). Used once, then cleared.
   void setDragTarget(Control* target, float x = 0, float y = 0);
-  void clearDragTarget() { dragSet_ = false; dragTarget_ = nullptr; }
+  void clearDragTarget() {
+    dragSet_ = false;
+    dragTarget_ = nullptr;
+  }
 
   // Failures recorded so far (unexpected or mismatched modal things, modal forms left open).
   QStringList failures() const { return failures_; }
@@ -132,7 +135,7 @@ public:
                const QString& procedure) override;
   void runDrag(DragSession& session) override;
 
-private:
+ private:
   Expect& add(Kind kind, const QString& text);
   Expect& expectFormOfType(std::function<bool(Form&)> check);
   // The next answer, checked against what is shown; records and throws on a mismatch.

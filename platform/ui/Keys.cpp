@@ -14,9 +14,9 @@ struct Punct {
 };
 // US keyboard layout: the key that makes a punctuation character, plain or shifted.
 constexpr Punct kPunct[] = {
-    {'1', '!', 49},  {'2', '@', 50},  {'3', '#', 51},  {'4', '$', 52},  {'5', '%', 53},  {'6', '^', 54},
-    {'7', '&', 55},  {'8', '*', 56},  {'9', '(', 57},  {'0', ')', 48},  {';', ':', 186}, {'=', '+', 187},
-    {',', '<', 188}, {'-', '_', 189}, {'.', '>', 190}, {'/', '?', 191}, {'`', '~', 192}, {'[', '{', 219},
+    {'1', '!', 49},   {'2', '@', 50},  {'3', '#', 51},   {'4', '$', 52},  {'5', '%', 53},  {'6', '^', 54},
+    {'7', '&', 55},   {'8', '*', 56},  {'9', '(', 57},   {'0', ')', 48},  {';', ':', 186}, {'=', '+', 187},
+    {',', '<', 188},  {'-', '_', 189}, {'.', '>', 190},  {'/', '?', 191}, {'`', '~', 192}, {'[', '{', 219},
     {'\\', '|', 220}, {']', '}', 221}, {'\'', '"', 222},
 };
 
@@ -25,11 +25,11 @@ struct Named {
   int code;
 };
 constexpr Named kNamed[] = {
-    {"Enter", vbKeyReturn},   {"Return", vbKeyReturn}, {"Escape", vbKeyEscape}, {"Esc", vbKeyEscape},
-    {"Tab", vbKeyTab},        {"Back", vbKeyBack},     {"Backspace", vbKeyBack}, {"Delete", vbKeyDelete},
-    {"Del", vbKeyDelete},     {"Insert", vbKeyInsert}, {"Space", vbKeySpace},   {"Left", vbKeyLeft},
-    {"Right", vbKeyRight},    {"Up", vbKeyUp},         {"Down", vbKeyDown},     {"Home", vbKeyHome},
-    {"End", vbKeyEnd},        {"PageUp", vbKeyPageUp}, {"PageDown", vbKeyPageDown},
+    {"Enter", vbKeyReturn}, {"Return", vbKeyReturn}, {"Escape", vbKeyEscape},     {"Esc", vbKeyEscape},
+    {"Tab", vbKeyTab},      {"Back", vbKeyBack},     {"Backspace", vbKeyBack},    {"Delete", vbKeyDelete},
+    {"Del", vbKeyDelete},   {"Insert", vbKeyInsert}, {"Space", vbKeySpace},       {"Left", vbKeyLeft},
+    {"Right", vbKeyRight},  {"Up", vbKeyUp},         {"Down", vbKeyDown},         {"Home", vbKeyHome},
+    {"End", vbKeyEnd},      {"PageUp", vbKeyPageUp}, {"PageDown", vbKeyPageDown},
 };
 }  // namespace
 

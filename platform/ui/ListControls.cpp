@@ -279,8 +279,7 @@ QString ListBox::property(const QString& name) const {
 
 void ListBox::setProperty(const QString& name, const QString& value) {
   QString head, arg, rest;
-  if (splitIndexed(name, head, arg, rest) && is(head, "Selected"))
-    return setSelected(textInt(arg), textBool(value));
+  if (splitIndexed(name, head, arg, rest) && is(head, "Selected")) return setSelected(textInt(arg), textBool(value));
   ListControl::setProperty(name, value);
 }
 

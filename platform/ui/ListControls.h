@@ -23,7 +23,7 @@ constexpr int vbMultiSelectSimple = 1;
 constexpr int vbMultiSelectExtended = 2;
 
 class ListControl : public Control {
-public:
+ public:
   using Control::Control;
 
   // Adds an item at `index` (-1: at the end, or at its sorted place when Sorted); raises 5 for an
@@ -54,7 +54,7 @@ public:
   QString property(const QString& name) const override;
   void setProperty(const QString& name, const QString& value) override;
 
-protected:
+ protected:
   struct Item {
     QString text;
     int32_t data = 0;
@@ -74,7 +74,7 @@ protected:
 };
 
 class ListBox : public ListControl {
-public:
+ public:
   ListBox(Form* form, QString name, int index = -1);
   QString typeName() const override { return QStringLiteral("ListBox"); }
 
@@ -97,17 +97,17 @@ public:
   QString property(const QString& name) const override;
   void setProperty(const QString& name, const QString& value) override;
 
-protected:
+ protected:
   void keyDownAction(int& keyCode, int shift) override;
   void listIndexChanged() override;
 
-private:
+ private:
   int multiSelect_ = vbMultiSelectNone;
   int anchor_ = -1;
 };
 
 class ComboBox : public ListControl {
-public:
+ public:
   ComboBox(Form* form, QString name, int index = -1);
   QString typeName() const override { return QStringLiteral("ComboBox"); }
 
@@ -140,13 +140,13 @@ public:
   void setProperty(const QString& name, const QString& value) override;
   void applyDesignTexts(const std::function<QString(const QString&)>& translate) override;
 
-protected:
+ protected:
   void keyDownAction(int& keyCode, int shift) override;
   void keyPressAction(int& keyAscii) override;
   void listIndexChanged() override;
   void listCleared() override;
 
-private:
+ private:
   void setEditText(const QString& v, bool raiseChange);
   int style_ = vbComboDropDown;
   QString text_;

@@ -8,8 +8,7 @@
 
 namespace ui {
 
-Menu::Menu(Form* form, QString name, Menu* parent, int index)
-    : Control(form, std::move(name), index), parent_(parent) {
+Menu::Menu(Form* form, QString name, Menu* parent, int index) : Control(form, std::move(name), index), parent_(parent) {
   if (parent_) {
     // An element of a menu array goes after the last element of its array.
     auto& siblings = parent_->children_;
@@ -23,8 +22,9 @@ Menu::Menu(Form* form, QString name, Menu* parent, int index)
 }
 
 Menu::~Menu() {
-  if (parent_) parent_->children_.erase(std::remove(parent_->children_.begin(), parent_->children_.end(), this),
-                                        parent_->children_.end());
+  if (parent_)
+    parent_->children_.erase(std::remove(parent_->children_.begin(), parent_->children_.end(), this),
+                             parent_->children_.end());
   for (Menu* c : children_) c->parent_ = nullptr;
 }
 

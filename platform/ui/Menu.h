@@ -17,7 +17,7 @@
 namespace ui {
 
 class Menu : public Control {
-public:
+ public:
   Menu(Form* form, QString name, Menu* parent = nullptr, int index = -1);
   ~Menu() override;
 
@@ -47,7 +47,7 @@ public:
   void setProperty(const QString& name, const QString& value) override;
   void applyDesignTexts(const std::function<QString(const QString&)>& translate) override;
 
-private:
+ private:
   Menu* parent_ = nullptr;
   std::vector<Menu*> children_;
   QString caption_;

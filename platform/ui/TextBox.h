@@ -16,7 +16,7 @@ constexpr int vbVertical = 2;
 constexpr int vbBoth = 3;
 
 class TextBox : public Control {
-public:
+ public:
   TextBox(Form* form, QString name, int index = -1);
   QString typeName() const override { return QStringLiteral("TextBox"); }
 
@@ -57,12 +57,12 @@ public:
   void setProperty(const QString& name, const QString& value) override;
   void applyDesignTexts(const std::function<QString(const QString&)>& translate) override;
 
-protected:
+ protected:
   void keyDownAction(int& keyCode, int shift) override;
   void keyPressAction(int& keyAscii) override;
   bool wantsKey(int keyCode, int shift) const override;
 
-private:
+ private:
   // Applies one character that KeyPress let through.
   void applyChar(int ascii);
   void replaceSelection(const QString& with);  // honours MaxLength; raises Change

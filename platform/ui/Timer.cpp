@@ -36,6 +36,8 @@ void TimerControl::setInterval(int ms) {
 }
 
 void TimerControl::setEnabled(bool v) {
+  // Enabling a running timer does not restart its count; disabling and enabling does.
+  if (v == Enabled()) return;
   Control::setEnabled(v);
   restart();
 }
@@ -49,8 +51,7 @@ QString TimerControl::property(const QString& name) const {
 }
 
 void TimerControl::setProperty(const QString& name, const QString& value) {
-  if (name.trimmed().compare(QLatin1String("Interval"), Qt::CaseInsensitive) == 0)
-    return setInterval(textInt(value));
+  if (name.trimmed().compare(QLatin1String("Interval"), Qt::CaseInsensitive) == 0) return setInterval(textInt(value));
   Control::setProperty(name, value);
 }
 

@@ -1,7 +1,7 @@
 // The timer control: while its form is loaded, Enabled and Interval > 0, it raises Timer every
 // Interval ms of the event loop (so only while the loop runs: also inside modal windows, message
-// boxes and popup menus). Interval 0 never fires; at most 65,535. Setting Interval or Enabled
-// restarts the count.
+// boxes and popup menus). Interval 0 never fires; at most 65,535. Setting Interval, or enabling a
+// disabled timer, restarts the count.
 //
 //   ui::Timer Timer1{this, "Timer1"};
 //   Timer1.setInterval(1000);
@@ -14,7 +14,7 @@
 namespace ui {
 
 class TimerControl : public Control {
-public:
+ public:
   TimerControl(Form* form, QString name, int index = -1);
   ~TimerControl() override;
   QString typeName() const override { return QStringLiteral("Timer"); }
@@ -34,7 +34,7 @@ public:
   QString property(const QString& name) const override;
   void setProperty(const QString& name, const QString& value) override;
 
-private:
+ private:
   void restart();
   void stop();
   int interval_ = 0;

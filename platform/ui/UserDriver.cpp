@@ -40,8 +40,7 @@ QString why(const Control& c) {
   if (!f->Visible()) return QStringLiteral("its form is hidden");
   if (!f->Enabled()) return QStringLiteral("its form is disabled");
   auto modal = modalForms();
-  if (!modal.empty() && modal.back() != f)
-    return QStringLiteral("the modal form %1 is open").arg(modal.back()->Name());
+  if (!modal.empty() && modal.back() != f) return QStringLiteral("the modal form %1 is open").arg(modal.back()->Name());
   for (const Control* p = &c; p && p != f; p = p->Container()) {
     if (!p->Enabled()) return p == &c ? QStringLiteral("it is disabled") : p->Name() + QStringLiteral(" is disabled");
     if (!p->Visible()) return p == &c ? QStringLiteral("it is hidden") : p->Name() + QStringLiteral(" is hidden");
@@ -78,8 +77,7 @@ Control& UserDriver::control(const QString& path) const {
 
 Control& UserDriver::reachable(const QString& path, const char* what) const {
   Control& c = control(path);
-  if (!c.acceptsInput())
-    fail(QStringLiteral("cannot %1 %2: %3").arg(QLatin1String(what), path, why(c)));
+  if (!c.acceptsInput()) fail(QStringLiteral("cannot %1 %2: %3").arg(QLatin1String(what), path, why(c)));
   return c;
 }
 

@@ -24,7 +24,7 @@ class Form;
 class Control;
 
 class UserDriver {
-public:
+ public:
   UserDriver() = default;
 
   // --- Finding ------------------------------------------------------------------------------
@@ -97,7 +97,7 @@ public:
 
   [[noreturn]] static void fail(const QString& message);
 
-private:
+ private:
   Control& reachable(const QString& path, const char* what) const;
 };
 

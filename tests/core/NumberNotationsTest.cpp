@@ -29,8 +29,8 @@ struct ErrorCase {
   const char* description;  // nullptr: not checked
 };
 
-constexpr int32_t I1 = rt::VT_I1, UI1 = rt::VT_UI1, I2 = rt::VT_I2, UI2 = rt::VT_UI2, I4 = rt::VT_I4,
-                  UI4 = rt::VT_UI4, R4 = rt::VT_R4, R8 = rt::VT_R8;
+constexpr int32_t I1 = rt::VT_I1, UI1 = rt::VT_UI1, I2 = rt::VT_I2, UI2 = rt::VT_UI2, I4 = rt::VT_I4, UI4 = rt::VT_UI4,
+                  R4 = rt::VT_R4, R8 = rt::VT_R8;
 
 const Case cases[] = {
     {"Dez2Hex", Global::Dez2Hex, "255", UI1, "B#16#FF"},

@@ -51,7 +51,8 @@ TEST(CGroup, TrueFalsePropertiesReadMinusOneOrZero) {
     std::function<void(int32_t)> set;
     std::function<int32_t()> get;
   } properties[] = {
-      {"MemoryGroupStatus", [&](int32_t v) { group.setMemoryGroupStatus(v); }, [&] { return group.MemoryGroupStatus(); }},
+      {"MemoryGroupStatus", [&](int32_t v) { group.setMemoryGroupStatus(v); },
+       [&] { return group.MemoryGroupStatus(); }},
       {"IsSubscribed", [&](int32_t v) { group.setIsSubscribed(v); }, [&] { return group.IsSubscribed(); }},
       {"ColumnHide(4)", [&](int32_t v) { group.setColumnHide(4, v); }, [&] { return group.ColumnHide(4); }},
   };
@@ -82,8 +83,7 @@ TEST(CGroup, ColumnLayoutHoldsColumnsZeroToTwelve) {
 
 TEST(CGroup, AddItemStoresEachArgumentInItsField) {
   CGroup group;
-  group.AddItem("Channel1.Tag", true, 11, 22, 33, nullptr, 4, 5, -250, 270, "RW", "path", "Good", "Group A",
-                45123.25);
+  group.AddItem("Channel1.Tag", true, 11, 22, 33, nullptr, 4, 5, -250, 270, "RW", "path", "Good", "Group A", 45123.25);
   ASSERT_EQ(group.m_Items.Count(), 1);
   const CItem& item = *group.m_Items.Item(1);
   EXPECT_EQ(item.m_Name, "Channel1.Tag");
@@ -129,7 +129,7 @@ TEST(CGroup, ItemGettersCountPositionsFromOne) {
 }
 
 class ItemBatch : public ::testing::Test {
-protected:
+ protected:
   void TearDown() override { Global::EraseItemArrays(); }
 };
 
@@ -142,14 +142,12 @@ TEST_F(ItemBatch, RedimSizesAllArraysTogetherWithEmptyPositions) {
 
   Global::RedimItemArrays(2);
   const int32_t counts[] = {
-      Global::BatchItemIDs.Count(),         Global::BatchMemoryStatus.Count(),
-      Global::BatchClientHandles.Count(),   Global::BatchAccessPaths.Count(),
-      Global::BatchLineHighs.Count(),       Global::BatchServerHandles.Count(),
-      Global::BatchErrors.Count(),          Global::BatchRequestedDataTypes.Count(),
-      Global::BatchCanonTypes.Count(),      Global::BatchFormatTypes.Count(),
-      Global::BatchItemAccessPaths.Count(), Global::BatchAccessRights.Count(),
-      Global::BatchQualities.Count(),       Global::BatchTimeStamps.Count(),
-      Global::BatchGroupNames.Count(),      Global::BatchOPCItems.Count(),
+      Global::BatchItemIDs.Count(),     Global::BatchMemoryStatus.Count(),       Global::BatchClientHandles.Count(),
+      Global::BatchAccessPaths.Count(), Global::BatchLineHighs.Count(),          Global::BatchServerHandles.Count(),
+      Global::BatchErrors.Count(),      Global::BatchRequestedDataTypes.Count(), Global::BatchCanonTypes.Count(),
+      Global::BatchFormatTypes.Count(), Global::BatchItemAccessPaths.Count(),    Global::BatchAccessRights.Count(),
+      Global::BatchQualities.Count(),   Global::BatchTimeStamps.Count(),         Global::BatchGroupNames.Count(),
+      Global::BatchOPCItems.Count(),
   };
   for (int32_t count : counts) EXPECT_EQ(count, 2);
   EXPECT_FALSE(Global::BatchMemoryStatus[1]);

@@ -1,9 +1,12 @@
 #include "core/Global.h"
 #include "core/Globals.h"
+#include "core/WindowsVersion.h"
 
 #include "platform/lang/LanguageResources.h"
 #include "platform/runtime/Conversions.h"
 #include "platform/runtime/RuntimeError.h"
+#include "platform/system/SystemInfo.h"
+#include "tests/core/CoreWorldFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +18,7 @@ namespace {
 using lang::LanguageResources;
 
 class TextHelpers : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     LanguageResources::setLanguage(lang::Language::English);
     rt::RegionalSettings::setCurrent(rt::RegionalSettings::englishUS());
@@ -58,12 +61,27 @@ TEST_F(TextHelpers, ResultCodesWithoutServer) {
   EXPECT_EQ(Global::GetOPCErrorText(nullptr, rt::hresult(0xC0040002)), LanguageResources::Text(1510) + " &HC0040002");
 }
 
+class ResultCodeTexts : public coretest::CoreWorldTest {};
+
+TEST_F(ResultCodeTexts, CodesOutsideTheTableGoToTheServer) {
+  const auto server = opc::OPCServer::create();
+  server->Connect(QStringLiteral("Acme.DA.1"));
+  EXPECT_EQ(Global::GetOPCErrorText(server, rt::hresult(0xE0000001)), "The server's own text.");
+  EXPECT_EQ(Global::GetOPCErrorText(server, rt::hresult(0xC0040002)), server->GetErrorString(rt::hresult(0xC0040002)));
+  EXPECT_EQ(Global::GetOPCErrorText(server, rt::hresult(0xC0040007)), LanguageResources::Text(1455));
+
+  opc::World::current().faults().failCall(QStringLiteral("Acme.DA.1"), QStringLiteral("GetErrorString"),
+                                          rt::err::E_FAIL);
+  EXPECT_EQ(coretest::errorNumberOf([&] { Global::GetOPCErrorText(server, rt::hresult(0xE0000001)); }),
+            rt::err::E_FAIL);
+}
+
 TEST_F(TextHelpers, DataTypes) {
   const std::pair<int32_t, const char*> named[] = {
-      {0, "empty"},       {1, "NULL"},         {2, "int16"},          {5, "real64"},
-      {8, "string"},      {11, "bool"},        {14, "decimal"},       {16, "int8"},
-      {19, "uint32"},     {22, "int16,32,64"}, {23, "uint16,32,64"},  {8192, "empty[ ]"},
-      {8194, "int16[ ]"}, {8195, "int32[ ]"},  {8200, "string[ ]"}, {8215, "uint16,32,64[ ]"}};
+      {0, "empty"},       {1, "NULL"},         {2, "int16"},         {5, "real64"},
+      {8, "string"},      {11, "bool"},        {14, "decimal"},      {16, "int8"},
+      {19, "uint32"},     {22, "int16,32,64"}, {23, "uint16,32,64"}, {8192, "empty[ ]"},
+      {8194, "int16[ ]"}, {8195, "int32[ ]"},  {8200, "string[ ]"},  {8215, "uint16,32,64[ ]"}};
   for (const auto& [vt, expected] : named) EXPECT_EQ(Global::VarTypeToString(vt), expected) << vt;
 
   const QString unknown = LanguageResources::Text(1509);
@@ -160,6 +178,14 @@ TEST_F(TextHelpers, NavigatorPaths) {
     EXPECT_EQ(errorNumberOf([&] { Global::SplitNodePath(path, rt::Variant(sep)); }), rt::err::SubscriptOutOfRange)
         << path.toStdString();
   }
+}
+
+// This system is named as it is, never as a version of another system.
+TEST(WindowsVersion, NamesTheRunningSystem) {
+  const QString text = WindowsVersion::GetWindowsVersion();
+  EXPECT_EQ(text, sys::systemVersionText());
+  EXPECT_FALSE(text.isEmpty());
+  EXPECT_FALSE(text.contains(QStringLiteral("Windows")));
 }
 
 }  // namespace

@@ -20,14 +20,14 @@
 namespace sample {
 
 class frmSampleAbout : public ui::Form {
-public:
+ public:
   frmSampleAbout();
   ui::Label lblText{this, QStringLiteral("lblText")};
   ui::CommandButton cmdOK{this, QStringLiteral("cmdOK")};
 };
 
 class frmSample : public ui::Form {
-public:
+ public:
   frmSample();
 
   ui::Label lblName{this, QStringLiteral("lblName")};
@@ -54,7 +54,7 @@ public:
 
   int Seconds = 0;
 
-private:
+ private:
   void Form_Load();
   void cmdGreet_Click();
   void txtName_KeyPress(int& KeyAscii);

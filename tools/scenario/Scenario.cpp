@@ -28,7 +28,11 @@ namespace {
 struct StepFailure {
   StepFailure(int l, QString src, QString msg) : line(l), source(std::move(src)), message(std::move(msg)) {}
   StepFailure(int l, QString src, QString msg, QString exp, QString act)
-      : line(l), source(std::move(src)), message(std::move(msg)), hasValues(true), expected(std::move(exp)),
+      : line(l),
+        source(std::move(src)),
+        message(std::move(msg)),
+        hasValues(true),
+        expected(std::move(exp)),
         actual(std::move(act)) {}
   int line = 0;
   QString source;
@@ -98,10 +102,8 @@ reg::HKEY hiveOf(const QString& name) {
 }
 
 class Runner {
-public:
-  Runner(const QString& path, QTextStream& out) : path_(path), out_(out) {
-    dir_ = QFileInfo(path).absolutePath();
-  }
+ public:
+  Runner(const QString& path, QTextStream& out) : path_(path), out_(out) { dir_ = QFileInfo(path).absolutePath(); }
 
   int run(const std::vector<Step>& steps) {
     if (!tmp_.isValid()) {
@@ -133,7 +135,7 @@ public:
     return result;
   }
 
-private:
+ private:
   static int count(const std::vector<Step>& steps) {
     int n = 0;
     for (const Step& s : steps) n += 1 + count(s.block);
@@ -177,7 +179,8 @@ private:
 
   [[noreturn]] static void fail(const Step& s, const QString& message) { throw StepFailure(s.line, s.source, message); }
 
-  [[noreturn]] static void mismatch(const Step& s, const QString& what, const QString& expected, const QString& actual) {
+  [[noreturn]] static void mismatch(const Step& s, const QString& what, const QString& expected,
+                                    const QString& actual) {
     throw StepFailure(s.line, s.source, what, expected, actual);
   }
 
@@ -240,7 +243,8 @@ private:
       size_t i = 2;
       QString item;
       if (has(s, i) && s.tokens[i].text != QLatin1String("->")) item = arg(s, i++);
-      if (!has(s, i) || s.tokens[i].text != QLatin1String("->")) fail(s, QStringLiteral("drag <source> [\"item\"] -> <target>"));
+      if (!has(s, i) || s.tokens[i].text != QLatin1String("->"))
+        fail(s, QStringLiteral("drag <source> [\"item\"] -> <target>"));
       return driver_.drag(arg(s, 1), item, arg(s, i + 1));
     }
     fail(s, QStringLiteral("unknown step '%1'").arg(s.tokens[0].text));
@@ -277,8 +281,9 @@ private:
       good = QRegularExpression(QRegularExpression::anchoredPattern(expected)).match(actual).hasMatch();
     else
       fail(s, QStringLiteral("unknown comparison '%1' (=, !=, contains, matches)").arg(op));
-    if (!good) mismatch(s, QStringLiteral("%1 %2").arg(what, op == QLatin1String("=") ? QString() : op).trimmed(),
-                        expected, actual);
+    if (!good)
+      mismatch(s, QStringLiteral("%1 %2").arg(what, op == QLatin1String("=") ? QString() : op).trimmed(), expected,
+               actual);
   }
 
   void expect(const Step& s) {
@@ -302,7 +307,8 @@ private:
     if (what == QLatin1String("active")) {
       ui::Form* f = ui::ActiveForm();
       QString actual = f ? f->Name() : QStringLiteral("(none)");
-      if (actual.compare(arg(s, 2), Qt::CaseInsensitive) != 0) mismatch(s, QStringLiteral("the active form"), arg(s, 2), actual);
+      if (actual.compare(arg(s, 2), Qt::CaseInsensitive) != 0)
+        mismatch(s, QStringLiteral("the active form"), arg(s, 2), actual);
       return;
     }
     if (what == QLatin1String("focus")) {
@@ -320,7 +326,8 @@ private:
       QFile file(p);
       if (op == QLatin1String("exists") || op == QLatin1String("missing")) {
         if (file.exists() != (op == QLatin1String("exists")))
-          mismatch(s, QStringLiteral("the file %1").arg(p), op, file.exists() ? QStringLiteral("exists") : QStringLiteral("missing"));
+          mismatch(s, QStringLiteral("the file %1").arg(p), op,
+                   file.exists() ? QStringLiteral("exists") : QStringLiteral("missing"));
         return;
       }
       if (!file.open(QIODevice::ReadOnly)) fail(s, QStringLiteral("cannot read %1").arg(p));
@@ -455,7 +462,8 @@ std::vector<Step> parse(const QString& text) {
       continue;
     }
     stack.back()->push_back(s);
-    if (s.tokens.size() >= 3 && s.tokens[0].text == QLatin1String("answer") && s.tokens[1].text == QLatin1String("form"))
+    if (s.tokens.size() >= 3 && s.tokens[0].text == QLatin1String("answer") &&
+        s.tokens[1].text == QLatin1String("form"))
       stack.push_back(&stack.back()->back().block);
   }
   if (stack.size() > 1) throw ParseError{static_cast<int>(lines.size()), QStringLiteral("a block has no 'end'")};

@@ -134,6 +134,40 @@ ViewBase* FormWindow::viewOf(const ui::Control* control) const {
   return it == viewOf_.end() ? nullptr : it->second;
 }
 
+void FormWindow::dropView(const ui::Control* control) {
+  for (auto it = views_.begin(); it != views_.end(); ++it) {
+    if (&(*it)->control() != control) continue;
+    ViewBase* v = it->release();
+    views_.erase(it);
+    viewOf_.erase(control);
+    v->forget();
+    if (QWidget* w = v->widget()) {
+      w->hide();
+      w->deleteLater();
+    }
+    v->deleteLater();
+    return;
+  }
+  for (auto it = menuViews_.begin(); it != menuViews_.end(); ++it) {
+    auto* mv = static_cast<MenuView*>(it->get());
+    if (&mv->menu() != control) continue;
+    mv->forget();
+    for (auto a = actions_.begin(); a != actions_.end(); ++a) {
+      if (static_cast<const void*>(a->first) == static_cast<const void*>(control)) {
+        actions_.erase(a);
+        break;
+      }
+    }
+    menuViews_.erase(it);
+    menusDirty_ = true;
+    QPointer<FormWindow> self(this);
+    QTimer::singleShot(0, this, [self] {
+      if (self && self->menusDirty_) self->rebuildMenus();
+    });
+    return;
+  }
+}
+
 QWidget* FormWindow::parentFor(const ui::Control& control) const {
   for (ui::Control* c = control.Container(); c && c != form_; c = c->Container()) {
     if (ViewBase* v = viewOf(c)) {
@@ -374,13 +408,14 @@ void FormWindow::layoutInside() {
   client_->setGeometry(0, mh, width(), std::max(0, height() - mh));
 }
 
-void FormWindow::measureFrame() {
+void FormWindow::measureFrame(bool settled) {
   if (!platformHasFrames() || !isVisible() || form_->BorderStyle() == ui::vbBSNone) return;
   const QRect outer = frameGeometry();
   const QRect inner = geometry();
   const int fw = outer.width() - inner.width();
   const int fh = outer.height() - inner.height();
-  if (fw < 0 || fh < 0 || (fw == 0 && fh == 0)) return;  // not known yet
+  // No frame yet: the window system may still be adding it; a while after showing it is final.
+  if (fw < 0 || fh < 0 || (fw == 0 && fh == 0 && !settled)) return;
   if (frameKnown_ && fw == frameW_ && fh == frameH_) return;
   frameKnown_ = true;
   frameW_ = fw;
@@ -435,7 +470,7 @@ void FormWindow::hideFromModel() {
 void FormWindow::activateFromModel() {
   if (!isVisible()) return;
   ++applying_;
-  raise();
+  if (platformHasFrames()) raise();
   activateWindow();
   --applying_;
   syncFocus();
@@ -463,7 +498,14 @@ bool FormWindow::event(QEvent* e) {
         backend_->runInput([f] { f->userActivate(); });
       }
       break;
-    case QEvent::Show:
+    case QEvent::Show: {
+      QPointer<FormWindow> self(this);
+      QTimer::singleShot(500, this, [self] {
+        if (self && self->alive_) self->measureFrame(true);
+      });
+      QTimer::singleShot(0, this, [this] { measureFrame(); });
+      break;
+    }
     case QEvent::WindowStateChange:
     case QEvent::PlatformSurface:
       QTimer::singleShot(0, this, [this] { measureFrame(); });

@@ -39,6 +39,8 @@ public:
   // later the elements of control arrays loaded at run time).
   void createViews();
   ViewBase* viewOf(const ui::Control* control) const;
+  // Drops the view of a control that is being destroyed (the control itself is not touched).
+  void dropView(const ui::Control* control);
   // The widget a control's view goes into: its container's, or the client area.
   QWidget* parentFor(const ui::Control& control) const;
   // Stops observing the model (the form unloaded or goes away).
@@ -72,7 +74,7 @@ private:
   void applyGeometry();
   void applyCaption();
   void layoutInside();
-  void measureFrame();
+  void measureFrame(bool settled = false);
   void reportFrame();
   void rebuildMenus();
   void updateMenu(ui::Menu& menu);

@@ -145,7 +145,7 @@ private:
 class GridTable : public QTableView {
 public:
   GridTable(GridView& view, QWidget* parent) : QTableView(parent), view_(&view) {}
-  using QTableView::updateGeometries;
+  void relayout() { updateGeometries(); }
 
 protected:
   void updateGeometries() override {
@@ -170,6 +170,9 @@ private:
 GridView::GridView(FormWindow& window, ui::Grid& grid) : ViewBase(window, grid) {}
 
 GridView::~GridView() = default;
+
+QTableView* GridView::table() const { return table_; }
+QAbstractItemModel* GridView::tableModel() const { return model_; }
 
 ui::Grid& GridView::grid() const { return static_cast<ui::Grid&>(control()); }
 
@@ -337,7 +340,7 @@ void GridView::syncRows() {
   vh->blockSignals(quiet);
   sizedRows_ = std::move(sized);
   if (changedAny) {
-    table_->updateGeometries();
+    table_->relayout();
     table_->viewport()->update();
     vh->viewport()->update();
   }

@@ -7,6 +7,8 @@
 
 #include <set>
 
+class QAbstractItemModel;
+class QTableView;
 class QTimer;
 
 namespace ui {
@@ -25,9 +27,9 @@ public:
 
   ui::Grid& grid() const;
   void flush() override;
-  // The table widget (for tests).
-  GridTable* table() const { return table_; }
-  GridTableModel* tableModel() const { return model_; }
+  // The table widget and its model (for tests).
+  QTableView* table() const;
+  QAbstractItemModel* tableModel() const;
   // Called by the table when its geometry or scrolling changed.
   void viewChanged();
 

@@ -16,13 +16,13 @@
 #include "platform/ui/Backend.h"
 
 #include <QImage>
+#include <QPointer>
+#include <QWidget>
 #include <QString>
 
 #include <functional>
 #include <map>
 #include <memory>
-
-class QWidget;
 
 namespace ui {
 class Control;
@@ -51,6 +51,11 @@ public:
   void formUnloaded(ui::Form& form) override;
   void formActivated(ui::Form& form) override;
   void formDestroyed(ui::Form& form) override;
+  void controlAdded(ui::Control& control) override;
+  void controlRemoved(ui::Control& control) override;
+  void lockWindowUpdate(int64_t hWnd) override;
+  int kitError(int32_t number, const QString& description, const QString& sourceFile,
+               const QString& procedure) override;
   void runModalForm(ui::Form& form) override;
   int msgBox(const QString& prompt, int buttons, const QString& title) override;
   bool inputBox(const QString& prompt, const QString& title, const QString& defaultText, QString& result) override;
@@ -81,6 +86,8 @@ public:
   void syncFocus();
   // Whether the backend is moving Qt's focus itself (focus events are then not input).
   bool syncingFocus() const { return syncingFocus_ > 0; }
+  // Ends the program when the error-reporting kit was answered so (no unloading, as End does).
+  void endProgram();
   // Shows a run-time error that no handler of the program took.
   void showUnhandledError(int32_t number, const QString& description);
 
@@ -88,6 +95,7 @@ private:
   void syncClipboard();
   std::map<const ui::Form*, FormWindow*> windows_;
   std::unique_ptr<QtGridPrinter> printer_;
+  QPointer<QWidget> locked_;
   int syncingFocus_ = 0;
   int inputDepth_ = 0;
   QString clipboardSeen_;

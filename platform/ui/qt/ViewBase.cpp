@@ -22,9 +22,6 @@
 
 namespace ui::qt {
 
-// The private type that marks a drag of the program's own (its data stays in the model).
-extern const char* const kDragMimeType;
-
 ViewBase::ViewBase(FormWindow& window, ui::Control& control) : window_(&window), control_(&control) {
   control.setView(this);
 }

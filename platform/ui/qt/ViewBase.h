@@ -32,6 +32,8 @@ public:
   bool alive() const { return alive_; }
   // Stops observing the model; the widgets stay until the window goes.
   void detach();
+  // The control is being destroyed: the view lets go of it without touching it.
+  void forget() { alive_ = false; }
 
   // Creates the widgets under `parent` and shows the model's state.
   void create(QWidget* parent);

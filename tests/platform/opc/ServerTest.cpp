@@ -38,7 +38,7 @@ protected:
       itemIds.push_back(ids[i]);
       clientHandles.push_back(i + 1);
     }
-    f.group->OPCItems()->AddItems(itemIds.size(), itemIds, clientHandles, f.handles, f.errors);
+    if (!itemIds.empty()) f.group->OPCItems()->AddItems(itemIds.size(), itemIds, clientHandles, f.handles, f.errors);
     return f;
   }
 };

@@ -17,7 +17,11 @@ namespace {
 using DialogsTest = UiTest;
 
 TEST_F(DialogsTest, MsgBoxIsAnsweredFromTheScriptWithTheProgramsTitleByDefault) {
-  headless().expectMsgBox("Save the project?").title("OPC Vindle").style(ui::vbYesNoCancel | ui::vbQuestion).answer(ui::vbNo);
+  headless()
+      .expectMsgBox("Save the project?")
+      .title("OPC Vindle")
+      .style(ui::vbYesNoCancel | ui::vbQuestion)
+      .answer(ui::vbNo);
   EXPECT_EQ(ui::MsgBox("Save the project?", ui::vbYesNoCancel | ui::vbQuestion), ui::vbNo);
 
   headless().expectMsgBox("Login failed").title("Login");
@@ -70,7 +74,7 @@ TEST_F(DialogsTest, InputBoxReturnsTheTextOrEmptyOnCancel) {
 }
 
 class FileForm : public ui::Form {
-public:
+ public:
   FileForm() : Form(QStringLiteral("frmFile")) {}
   ui::CommonDialog dlg{this, QStringLiteral("dlgFile")};
 };

@@ -40,6 +40,11 @@ TEST_F(FormTest, AfterUnloadTheNextUseCreatesAFreshInstance) {
   EXPECT_EQ(other->value, 0);
   EXPECT_EQ(other->txtOther.Text(), "");
   EXPECT_TRUE(other.isLoaded());
+
+  // The Unload statement leaves a window that is not loaded alone.
+  ui::FormRef<DialogForm> never;
+  EXPECT_TRUE(never.unload());
+  EXPECT_EQ(never.peek(), nullptr);
 }
 
 TEST_F(FormTest, AWindowThatUnloadsItselfInItsHandlerSurvivesUntilTheHandlerEnds) {
@@ -48,13 +53,14 @@ TEST_F(FormTest, AWindowThatUnloadsItselfInItsHandlerSurvivesUntilTheHandlerEnds
   DialogForm* first = dlg.peek();
   dlg->cmdCancel.Click = [&] {
     first->unload();
-    dlg->txtName.setText("again");             // a use after the unload loads a fresh instance
+    dlg->txtName.setText("again");              // a use after the unload loads a fresh instance
     first->lblInfo.setCaption("still usable");  // the old one is not destroyed under the handler
   };
   driver.click("frmDialog.cmdCancel");
   EXPECT_NE(dlg.peek(), first);
   EXPECT_TRUE(dlg.isLoaded());
   EXPECT_EQ(dlg->txtName.Text(), "again");
+  loop().drain();  // the stale instance goes when the loop runs (ASan watches the order)
 }
 
 TEST_F(FormTest, ARefusedUnloadLeavesTheWindowLoaded) {

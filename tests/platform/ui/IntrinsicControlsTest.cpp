@@ -10,7 +10,7 @@ namespace uitest {
 namespace {
 
 class IntrinsicControlsTest : public UiTest {
-protected:
+ protected:
   void SetUp() override {
     UiTest::SetUp();
     f = &make<DialogForm>(&log);
@@ -84,8 +84,7 @@ TEST_F(IntrinsicControlsTest, TextBoxRaisesChangeWhenItsTextChangesByCodeOrTypin
 TEST_F(IntrinsicControlsTest, KeyPressTakesTheKeyByReferenceBeforeItIsApplied) {
   driver.type("frmDialog.txtName", "a1b");
   EXPECT_EQ(f->txtName.Text(), "AB");  // letters upper-cased, digits discarded by the handler
-  EXPECT_EQ(log.take(),
-            "txtName.KeyPress(97) txtName.Change txtName.KeyPress(49) txtName.KeyPress(98) txtName.Change");
+  EXPECT_EQ(log.take(), "txtName.KeyPress(97) txtName.Change txtName.KeyPress(49) txtName.KeyPress(98) txtName.Change");
   driver.key("frmDialog.txtName", "Back");
   EXPECT_EQ(f->txtName.Text(), "A");
   f->txtName.setSelStart(0);
@@ -214,6 +213,13 @@ TEST_F(IntrinsicControlsTest, TimerFiresEveryIntervalOnlyWhileEnabledAndTheLoopR
     driver.advance(1000);
     EXPECT_EQ(f->ticks, c.ticksIn1s) << c.interval << " " << c.enabled;
   }
+  // Enabling a running timer keeps its count.
+  f->tmrTick.setInterval(100);
+  f->ticks = 0;
+  driver.advance(50);
+  f->tmrTick.setEnabled(true);
+  driver.advance(50);
+  EXPECT_EQ(f->ticks, 1);
   EXPECT_EQ(errorOf([&] { f->tmrTick.setInterval(65536); }), 380);
   EXPECT_EQ(errorOf([&] { f->tmrTick.setInterval(-1); }), 380);
 
@@ -236,7 +242,7 @@ TEST_F(IntrinsicControlsTest, TimerFiresEveryIntervalOnlyWhileEnabledAndTheLoopR
 }
 
 class ArrayForm : public ui::Form {
-public:
+ public:
   ArrayForm() : Form(QStringLiteral("frmArray")) {
     lblTitle[0].setCaption("mls_400");
     lblTitle[1].setCaption("fixed");
@@ -247,7 +253,8 @@ public:
   ui::ControlArray<ui::Label> lblTitle{this, QStringLiteral("lblTitle"), {0, 1}};
   ui::Menu mnuFile{this, QStringLiteral("mnuFile")};
   ui::ControlArray<ui::Menu> mnuRecent{this, QStringLiteral("mnuRecent"), {0}, [this](int i) {
-                                         return std::make_unique<ui::Menu>(this, QStringLiteral("mnuRecent"), &mnuFile, i);
+                                         return std::make_unique<ui::Menu>(this, QStringLiteral("mnuRecent"), &mnuFile,
+                                                                           i);
                                        }};
   ui::Menu mnuExit{this, QStringLiteral("mnuExit"), &mnuFile};
   QList<int> clicked;

@@ -42,7 +42,7 @@ struct EventLog {
 // a frame), a combo, a list, OK (default) and Cancel (cancel), a timer, and a menu bar with a
 // hidden entry that has a shortcut.
 class DialogForm : public ui::Form {
-public:
+ public:
   explicit DialogForm(EventLog* log = nullptr) : Form(QStringLiteral("frmDialog")), log_(log ? log : &own_) {
     setCaption(QStringLiteral("Dialog"));
     cmdOK.setCaption(QStringLiteral("OK"));
@@ -117,20 +117,20 @@ public:
   int ticks = 0;
   EventLog* log_;
 
-private:
+ private:
   EventLog own_;
 };
 
 // A plain second window.
 class OtherForm : public ui::Form {
-public:
+ public:
   OtherForm() : Form(QStringLiteral("frmOther")) {}
   ui::TextBox txtOther{this, QStringLiteral("txtOther")};
   int value = 0;
 };
 
 class UiTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     previousLoop_ = rt::EventLoop::install(std::make_unique<rt::VirtualEventLoop>());
     headless_ = &ui::Headless::install();
@@ -156,7 +156,7 @@ protected:
   ui::UserDriver driver;
   EventLog log;
 
-private:
+ private:
   std::unique_ptr<rt::EventLoop> previousLoop_;
   ui::Headless* headless_ = nullptr;
   std::vector<std::unique_ptr<ui::Form>> forms_;

@@ -1,0 +1,98 @@
+// A group of 10,000 items updated every 100 ms: what one update costs the simulation and the
+// component (values made, changes found, the DataChange arrays filled and delivered), beside a
+// bare baseline that only computes the same values into plain arrays.
+#include "platform/opc/Automation.h"
+#include "platform/opc/World.h"
+#include "platform/registry/Registry.h"
+#include "platform/runtime/EventLoop.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr int Items = 10000;
+constexpr int UpdateRateMs = 100;
+
+// stepMs: how often each item changes (100: every update; 1000: one update in ten).
+QByteArray world(int stepMs) {
+  return QStringLiteral(R"({"local": {"servers": [{"progId": "Bench.Sim.1", "minUpdateRate": 10, "space": {
+      "branches": [{"name": "Big", "generate": {"leaves": %1, "leafName": "Tag{00000}",
+        "leaf": {"type": "R8", "kind": "sine", "low": 0, "high": 100, "periodMs": 60000, "stepMs": %2}}}]}}]}})")
+      .arg(Items)
+      .arg(stepMs)
+      .toUtf8();
+}
+
+void updateGroup(benchmark::State& state, int stepMs) {
+  QTemporaryDir dir;
+  const QString previousFolder = reg::localFolder();
+  reg::setLocalFolder(dir.path());
+  auto previousLoop = rt::EventLoop::install(std::make_unique<rt::VirtualEventLoop>());
+  auto* loop = static_cast<rt::VirtualEventLoop*>(&rt::EventLoop::instance());
+  {
+    opc::World::install(opc::World::fromJson(world(stepMs)));
+    auto server = opc::OPCServer::create();
+    server->Connect("Bench.Sim.1");
+    auto groups = server->OPCGroups();
+    groups->setDefaultGroupUpdateRate(UpdateRateMs);
+    auto group = groups->Add("Bench");
+    opc::Array<QString> ids(Items);
+    opc::Array<int32_t> clients(Items), handles, errors;
+    for (int i = 1; i <= Items; ++i) {
+      ids(i) = QStringLiteral("Big.Tag%1").arg(i, 5, 10, QLatin1Char('0'));
+      clients(i) = i;
+    }
+    group->OPCItems()->AddItems(Items, ids, clients, handles, errors);
+    group->setIsSubscribed(true);
+    int64_t delivered = 0;
+    double sum = 0;
+    group->DataChange = [&](int32_t, int32_t n, const opc::Array<int32_t>&, const opc::Array<rt::Variant>& v,
+                            const opc::Array<int32_t>&, const opc::Array<double>&) {
+      delivered += n;
+      sum += v(1).rawDouble();
+    };
+    loop->advance(UpdateRateMs);  // the first update sends everything
+    delivered = 0;
+    for (auto _ : state) loop->advance(UpdateRateMs);
+    benchmark::DoNotOptimize(sum);
+    state.counters["changed/update"] = double(delivered) / double(state.iterations());
+    state.SetItemsProcessed(state.iterations() * Items);
+    server->Disconnect();
+  }
+  opc::World::reset();
+  rt::EventLoop::install(std::move(previousLoop));
+  reg::setLocalFolder(previousFolder);
+}
+
+// Every item changes on every update.
+void BM_OpcGroupUpdate_AllChange(benchmark::State& state) { updateGroup(state, 100); }
+BENCHMARK(BM_OpcGroupUpdate_AllChange)->Unit(benchmark::kMillisecond);
+
+// One update in ten finds the items changed; the others find nothing to send.
+void BM_OpcGroupUpdate_TenthChange(benchmark::State& state) { updateGroup(state, 1000); }
+BENCHMARK(BM_OpcGroupUpdate_TenthChange)->Unit(benchmark::kMillisecond);
+
+// Baseline: the same 10,000 sine values computed into plain arrays, nothing else.
+void BM_Baseline_ComputeValuesIntoArrays(benchmark::State& state) {
+  std::vector<double> values(Items);
+  std::vector<int32_t> handles(Items);
+  int64_t t = 0;
+  for (auto _ : state) {
+    t += UpdateRateMs;
+    for (int i = 0; i < Items; ++i) {
+      values[i] = 50 + 50 * std::sin(2 * M_PI * double(t + i * 3750) / 60000.0);
+      handles[i] = i + 1;
+    }
+    benchmark::DoNotOptimize(values.data());
+    benchmark::DoNotOptimize(handles.data());
+  }
+  state.SetItemsProcessed(state.iterations() * Items);
+}
+BENCHMARK(BM_Baseline_ComputeValuesIntoArrays)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,80 @@
+// The new-group dialog: the user names a new OPC group and chooses its active state, update rate
+// and dead band. "Done" creates the group and closes, "Create more" creates it and stays open.
+//
+// The window also hosts the one function that creates groups, AddNewGroup_Func, which the
+// project reader calls too (then the group's settings come from the project file); using it loads
+// the window, hidden.
+#pragma once
+
+#include "platform/lang/LanguageResources.h"
+#include "platform/ui/ControlArray.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/FormRef.h"
+#include "platform/ui/ListControls.h"
+#include "platform/ui/TextBox.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace opc {
+class OPCServer;
+class OPCGroups;
+class OPCGroup;
+}  // namespace opc
+
+class AddNewGroup : public ui::Form {
+public:
+  AddNewGroup();
+  ~AddNewGroup() override;
+
+  // Inside the frame: name, active state, update rate, language and (extended layout) dead band.
+  ui::ControlArray<ui::Frame> Frames{this, "Frames", {0}};
+  ui::ControlArray<ui::Label> Labels{this, "Labels", {0, 1}};
+  ui::TextBox GroupName{this, "GroupName"};
+  ui::CheckBox ActiveState{this, "ActiveState"};
+  ui::ComboBox UpdateCombo{this, "UpdateCombo"};
+  ui::Label Label2{this, "Label2"};
+  ui::ComboBox LanguageCombo{this, "LanguageCombo"};
+  ui::Label Label1{this, "Label1"};
+  ui::ComboBox DeadbandCombo{this, "DeadbandCombo"};
+  // Below the frame.
+  ui::CheckBox ExtendedInformation{this, "ExtendedInformation"};
+  ui::CommandButton cmdDone{this, "cmdDone"};
+  ui::CommandButton Cancel{this, "Cancel"};
+  ui::CommandButton CreateMultible{this, "CreateMultible"};
+
+  // Creates a group named NewGroup on the connected server and its CGroup record: the record is
+  // appended to GroupList and becomes CurrentGroup, and its OPC group the main window's group.
+  // The group is created inactive; MemoryGroupStatus remembers the wished state. Returns the
+  // server's name for the group, or "" when no group was made (a message has said why). A name
+  // longer than 127 characters is shortened in the caller's variable. The settings come from the
+  // dialog, or from the project file CurrentProjectPathName while ProjectMode is set.
+  QString AddNewGroup_Func(QString& NewGroup);
+
+private:
+  void Form_Load();
+  void Form_Activate();
+  void Form_Unload(int& Cancel);
+  void ExtendedInformation_Click();
+  void DeadbandCombo_LostFocus();
+  void cmdDone_Click();
+  void CreateMultible_Click();
+  void Cancel_Click();
+
+  // Inserts the new group's tree node before the new-group node; when that fails, removes the
+  // group again and tells the user. True when the node is in the tree.
+  bool insertGroupNode(const QString& name);
+  // Takes away a group that has no tree node: from the server, GroupList and CurrentGroup.
+  void removeOrphanGroup(const QString& name);
+
+  std::shared_ptr<opc::OPCServer> MyOpcServer;
+  std::shared_ptr<opc::OPCGroups> MyOPCGroups;
+  std::shared_ptr<opc::OPCGroup> MyOPCGroup;  // the new group while AddNewGroup_Func runs
+  lang::LanguageFormHandleRef LanguageFormHandle;
+};
+
+namespace forms {
+extern ui::FormRef<::AddNewGroup> AddNewGroup;
+}

@@ -1,0 +1,61 @@
+// The texts that the item grid shows for an item: the twelve columns, the display-format names,
+// the value text of the value column, the inactive marker and the row colours. Shared by the
+// fill, the live updates and the reads of the grid's folder.
+#pragma once
+
+#include "platform/runtime/Variant.h"
+
+#include <QString>
+
+#include <cstdint>
+
+namespace grid {
+
+// The grid's twelve columns.
+constexpr int GridColItemID = 1;
+constexpr int GridColValue = 2;
+constexpr int GridColFormat = 3;
+constexpr int GridColDataType = 4;
+constexpr int GridColAccessRights = 5;
+constexpr int GridColQuality = 6;
+constexpr int GridColTimeStamp = 7;
+constexpr int GridColResult = 8;
+constexpr int GridColGroupName = 9;
+constexpr int GridColClientHandle = 10;
+constexpr int GridColServerHandle = 11;
+constexpr int GridColErrorText = 12;
+
+// Text colours of an item row (&H00BBGGRR): black while the item is active, blue while it is not.
+constexpr int32_t ActiveItemColor = 0;
+constexpr int32_t InactiveItemColor = 0xFF0000;
+
+// A value text longer than this is cut to CutLength characters followed by a cut mark.
+constexpr qsizetype LongestValueText = 255;
+constexpr qsizetype CutLength = 230;
+
+// The language texts the grid's writers need, looked up once per fill or event.
+struct ItemTexts {
+  ItemTexts();
+  QString asReceived;   // display format: the value as received
+  QString hexadecimal;  // display format: hexadecimal
+  QString binary;       // display format: binary
+  QString arrayEnd;     // closes the text of an array value
+  QString inactive;     // the marker in front of an inactive item's quality, with its blank
+
+  // The display-format name of an item; false for a display format without one (the cell is
+  // then left as it is).
+  bool formatName(int32_t formatType, int32_t canonType, QString& name) const;
+  // The text of a value: for an array, each element followed by a line break, then another line
+  // break and the array's end mark; otherwise the value as text (Empty gives the empty text).
+  QString valueText(const rt::Variant& value) const;
+  // The quality text of an item: the name of the low 16 bits of the quality, behind the inactive
+  // marker when the item is not meant to be active.
+  QString qualityText(int32_t quality, bool active) const;
+};
+
+// The value cell of a value text: a text longer than LongestValueText becomes its first CutLength
+// characters followed by `cutMark`; a shorter one is shown in the item's display format
+// (Global::FormatItemValue), which raises when the value does not fit that format.
+QString valueCell(const QString& text, int32_t formatType, int32_t canonType, const QString& cutMark);
+
+}  // namespace grid

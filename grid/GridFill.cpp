@@ -1,0 +1,87 @@
+// Filling the item grid from the current group: one row per item, in the order of the group's
+// item list.
+#include "core/Global.h"
+#include "core/Globals.h"
+#include "grid/CellTexts.h"
+#include "grid/ItemLookup.h"
+#include "mainwindow/ItmWrite.h"
+#include "platform/lang/LanguageResources.h"
+#include "platform/opc/Automation.h"
+#include "platform/runtime/ErrorHandling.h"
+
+using lang::LanguageResources;
+using namespace grid;
+
+void Form1::AddItemToListBox() {
+  rt::Procedure proc("ItmWrite", "Sub AddItemToListBox");
+  proc.run([&] {
+    if (!CurrentGroup) return;
+    CGroup& group = *CurrentGroup;
+    MousePointerHourglass();
+
+    // The column layout, for the group's record.
+    for (int c = 1; c <= 12; ++c) {
+      proc.step([&] {
+        group.setColumnWidth(c, DadOdeGrid.GridColumnWidth(c));
+        group.setColumnHide(c, DadOdeGrid.GridColumnHidden(c) ? -1 : 0);
+      });
+    }
+    MousePointerHourglass();
+
+    // The heights of the rows shown now, by position.
+    proc.step([&] {
+      int k = 1;
+      for (const std::shared_ptr<CItem>& item : group.m_Items) {
+        if (k < DadOdeGrid.GridRowLimit()) {
+          item->m_LineHigh = DadOdeGrid.GridRowHeight(k);
+          ++k;
+        }
+      }
+    });
+    MousePointerHourglass();
+    proc.step([&] { DadOdeGridRemoveItems(); });
+
+    const ItemTexts texts;
+    const QString cutMark = LanguageResources::MessageText(1375);
+    int32_t row = 0;
+    for (const std::shared_ptr<CItem>& itemRef : group.m_Items) {
+      CItem& item = *itemRef;
+      MousePointerHourglass();
+      const int r = DadOdeGrid.GridRowLimit();
+      ++row;
+      item.m_Index = row;
+      proc.step([&] { DadOdeGrid.GridSetSelection(r, -1, r, -1); });
+      proc.step([&] { DadOdeGrid.setGridCellText(r, GridColItemID, item.m_Name); });
+      proc.step([&] { DadOdeGrid.setGridCellText(r, GridColDataType, Global::VarTypeToString(item.m_CanonType)); });
+      proc.step([&] { DadOdeGrid.setGridCellText(r, GridColAccessRights, item.m_AccessRights); });
+      proc.step([&] { DadOdeGrid.setGridCellText(r, GridColQuality, item.m_Quality); });
+      proc.step([&] { DadOdeGrid.setGridCellText(r, GridColTimeStamp, Global::FormatTimeStamp(item.m_dblTimeStamp)); });
+      proc.step([&] {
+        if (!item.m_Disp) rt::raise(rt::err::ObjectNotSet);
+        const std::shared_ptr<opc::OPCGroup> parent = item.m_Disp->Parent();
+        if (!parent) rt::raise(rt::err::ObjectNotSet);
+        DadOdeGrid.setGridCellText(r, GridColGroupName, parent->Name());
+      });
+      proc.step([&] { DadOdeGrid.setGridCellText(r, GridColClientHandle, QString::number(item.m_ClientHdl)); });
+      proc.step([&] { DadOdeGrid.setGridCellText(r, GridColServerHandle, QString::number(item.m_SrvHdl)); });
+      proc.step([&] {
+        QString name;
+        if (texts.formatName(item.m_FormatType, item.m_CanonType, name)) DadOdeGrid.setGridCellText(r, GridColFormat, name);
+      });
+      proc.step([&] {
+        if (!item.m_Disp) rt::raise(rt::err::ObjectNotSet);
+        DadOdeGrid.setGridCellText(
+            r, GridColValue, valueCell(texts.valueText(item.m_Disp->Value()), item.m_FormatType, item.m_CanonType, cutMark));
+      });
+      MousePointerHourglass();
+      if (item.m_LineHigh != 0) proc.step([&] { DadOdeGrid.GridRowHeightFixed(r, r, item.m_LineHigh, false); });
+      proc.step([&] { DadOdeGrid.setGridTextColor(item.m_MemoryStatus ? ActiveItemColor : InactiveItemColor); });
+      proc.step([&] { DadOdeGrid.setGridRowLimit(DadOdeGrid.GridRowLimit() + 1); });
+    }
+    proc.step([&] {
+      const int spare = DadOdeGrid.GridRowLimit() + 2;
+      DadOdeGrid.GridSetSelection(spare, -1, spare, -1);
+    });
+    ItemsByClientHandle::instance().rebuild(CurrentGroup);
+  });
+}

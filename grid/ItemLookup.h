@@ -1,0 +1,50 @@
+// Finding the current group's item by client handle in constant time, for the OPC event
+// handlers, which get thousands of client handles per event.
+//
+// The answer is always the one a walk of the group's item list would give: the first CItem of
+// m_Items whose m_ClientHdl is the handle, or none. The index remembers, per handle, the first
+// item with it and its position; it is built again whenever the list's membership may have
+// changed (the list's length, or its first or last record, is not what it was when the index was
+// built), and every answer is checked against the list before it is given. Records are only
+// appended to the list or removed from it, and an item keeps its client handle for its life.
+#pragma once
+
+#include <QHash>
+
+#include <cstdint>
+#include <memory>
+
+class CGroup;
+class CItem;
+
+namespace grid {
+
+class ItemsByClientHandle {
+public:
+  // The first item of group's m_Items with that client handle, or nullptr.
+  CItem* find(const std::shared_ptr<CGroup>& group, int32_t clientHandle);
+  // Builds the index for the group now (the grid fill does, as it writes every item's row).
+  void rebuild(const std::shared_ptr<CGroup>& group);
+  void clear();
+
+  // The index of the program's one main window.
+  static ItemsByClientHandle& instance();
+
+private:
+  struct Entry {
+    CItem* item;
+    int32_t position;  // 1-based, in m_Items
+  };
+  bool current(const std::shared_ptr<CGroup>& group) const;
+  static bool sameOwner(const std::weak_ptr<const void>& a, const std::shared_ptr<const void>& b);
+
+  QHash<int32_t, Entry> entries_;
+  std::weak_ptr<CGroup> group_;
+  // What the list looked like when the index was built. Weak references compare by owner, so a
+  // record freed and another made at its address do not look alike.
+  int32_t count_ = -1;
+  std::weak_ptr<CItem> first_;
+  std::weak_ptr<CItem> last_;
+};
+
+}  // namespace grid

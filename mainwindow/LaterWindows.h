@@ -1,0 +1,41 @@
+// The main window's reach into windows of the folders above it (the new-group and group-properties
+// dialogs, the navigator, the remote-server dialog): they are found by name, so that this folder
+// does not depend on theirs. A program without such a window simply has nothing to show.
+#pragma once
+
+#include "platform/runtime/RuntimeError.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/FormRef.h"
+
+#include <memory>
+
+namespace mainwindow {
+
+// Shows the program's window `name` modally without an owner (loading it first); nothing when
+// the program has no such window.
+inline void showModalWindow(const char* name) {
+  if (ui::FormRefBase* ref = ui::FormRefBase::find(QString::fromLatin1(name))) ref->loadedForm().Show(ui::vbModal);
+}
+
+// The loaded window `name`, or nullptr when it is not loaded (it is not loaded by asking).
+inline ui::Form* loadedWindow(const char* name) {
+  ui::FormRefBase* ref = ui::FormRefBase::find(QString::fromLatin1(name));
+  ui::Form* form = ref ? ref->peekForm() : nullptr;
+  return form && form->isLoaded() ? form : nullptr;
+}
+
+// A control of a loaded window, or nullptr.
+template <class T>
+T* loadedControl(const char* window, const char* control) {
+  ui::Form* form = loadedWindow(window);
+  return form ? dynamic_cast<T*>(form->control(QString::fromLatin1(control))) : nullptr;
+}
+
+// The object a reference holds; error 91 (object variable not set) when it holds none.
+template <class T>
+T& must(const std::shared_ptr<T>& ref) {
+  if (!ref) rt::raise(rt::err::ObjectNotSet);
+  return *ref;
+}
+
+}  // namespace mainwindow

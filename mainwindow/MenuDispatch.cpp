@@ -1,0 +1,100 @@
+// Menu commands of the main window: File > Load project, the project save commands, and the
+// Help entries for the language window and the About window.
+#include "core/Globals.h"
+#include "core/LngSwitch.h"
+#include "core/frmAbout.h"
+#include "mainwindow/ItmWrite.h"
+#include "mainwindow/SharedState.h"
+#include "platform/lang/LanguageResources.h"
+#include "platform/runtime/ErrorHandling.h"
+#include "platform/ui/App.h"
+#include "platform/ui/Dialogs.h"
+
+namespace {
+
+using lang::LanguageResources;
+
+}  // namespace
+
+// ---- File ---------------------------------------------------------------------------------------
+
+void Form1::mnuFileLoadProject_Click() {
+  rt::Procedure proc("ItmWrite", "Sub mnuFileLoadProject_Click");
+  proc.onError([&](const rt::RuntimeError&) {
+    ProjectMode = false;
+    return rt::ErrorAction::Pass;
+  });
+  proc.run([&] {
+    ProjectMode = true;
+    auto status = [&](const QString& text) { DadOdeStatusBar.Panels().Item(1)->setText(text); };
+    if (MyOpcServer) {
+      const int answer = ui::MsgBox(LanguageResources::MessageText(1123), ui::vbYesNoCancel | ui::vbQuestion,
+                                    LanguageResources::MessageText(1124));
+      if (answer == ui::vbCancel) {
+        ProjectMode = false;
+        return;
+      }
+      if (answer == ui::vbYes) {
+        status(LanguageResources::Text(1376));
+        mnuFileSaveProject_Click();
+        if (!ProjectMode) {
+          status(LanguageResources::Text(1378));
+          return;
+        }
+        status(LanguageResources::Text(1380) + QStringLiteral(" ") + CurrentProjectFile);
+        status(LanguageResources::Text(1379) + QStringLiteral(" ") + ConnectedServerName);
+        ServerDisconnect();
+        status(LanguageResources::Text(1381));
+        ProjectMode = true;
+      } else {
+        status(LanguageResources::Text(1379) + QStringLiteral(" ") + ConnectedServerName);
+        ServerDisconnect();
+        status(LanguageResources::Text(1001));
+        ProjectMode = true;
+      }
+    }
+    MousePointerHourglass();
+    DadOdeTreeView.setVisible(false);
+    ui::SetForegroundWindow(hWnd());
+    OpenProjectFile(LoadProjectWithoutDialog);
+    DadOdeTreeView.setVisible(true);
+    ui::SetForegroundWindow(hWnd());
+    MousePointerDefault();
+    ProjectMode = false;
+  });
+  ProjectMode = false;
+}
+
+void Form1::mnuFileSaveProject_Click() {
+  MousePointerHourglass();
+  GroupStatusMemory(false);
+  SaveGroups();
+  GroupStatusMemory(true);
+  MousePointerDefault();
+}
+
+void Form1::mnuFileSaveProjectAs_Click() {
+  MousePointerHourglass();
+  GroupStatusMemory(false);
+  SaveGroupsAs();
+  GroupStatusMemory(true);
+  MousePointerDefault();
+}
+
+void Form1::SaveProjectAsCommand() {
+  MousePointerHourglass();
+  GroupStatusMemory(false);
+  SaveGroupsAs();
+  GroupStatusMemory(true);
+  MousePointerDefault();
+}
+
+// ---- Help ---------------------------------------------------------------------------------------
+
+void Form1::mnuSPRACHE_Click() { forms::LngSwitch->Show(ui::vbModeless); }
+
+void Form1::mnuHelpAboutOPCVindle_Click() {
+  MousePointerHourglass();
+  forms::frmAbout->Show(ui::vbModal);
+  MousePointerDefault();
+}

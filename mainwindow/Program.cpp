@@ -1,0 +1,20 @@
+#include "mainwindow/Program.h"
+
+#include "core/Main.h"
+#include "mainwindow/ItmWrite.h"
+#include "mainwindow/SharedState.h"
+#include "platform/opc/World.h"
+#include "platform/ui/Programs.h"
+
+void Program::Start(const QString& commandLine) {
+  CommandLine = commandLine;
+  Global::Main();
+}
+
+void Program::Register() {
+  ui::registerProgram(QStringLiteral("opcvindle"), [](const QString& commandLine) {
+    opc::World::reset();
+    opc::World::install(opc::World::loadDefault());
+    Start(commandLine);
+  });
+}

@@ -1,0 +1,19 @@
+// The program's start: the command line handed to the main procedure, which shows the splash
+// window and the main window (whose load does the start-up work, a project named on the command
+// line included). Used by the executable and by the headless drivers, which start the program by
+// its name "opcvindle".
+#pragma once
+
+#include <QString>
+
+namespace Program {
+
+// Runs the program's main procedure with this command line (the arguments as one text); returns
+// when the main window is up and the event loop is to drive the program.
+void Start(const QString& commandLine);
+
+// Registers the program with the headless drivers under the name "opcvindle"; each start there
+// runs on a fresh simulated world (the built-in one, or the file that VINDLE_WORLD names).
+void Register();
+
+}  // namespace Program

@@ -1,0 +1,332 @@
+// Connecting to the server of the selected tree node and disconnecting from it: the connect
+// command with its progress display and its one failure message, the progress step, the
+// disconnect that returns the window to the state it has after loading, and the Server menu's
+// two handlers.
+#include "core/Globals.h"
+#include "core/Main.h"
+#include "core/RegistryHandler.h"
+#include "mainwindow/ItmWrite.h"
+#include "mainwindow/LaterWindows.h"
+#include "mainwindow/SharedState.h"
+#include "platform/lang/LanguageResources.h"
+#include "platform/opc/Automation.h"
+#include "platform/runtime/ErrorHandling.h"
+#include "platform/system/SystemErrorText.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/ListView.h"
+
+namespace {
+
+using lang::LanguageResources;
+using mainwindow::must;
+
+const QString CRLF = QStringLiteral("\r\n");
+const QChar TAB = QLatin1Char('\t');
+
+// The text of the one message of a failed connect; the same for every error number.
+QString connectFailureText(const rt::ErrObject& error) {
+  QString text = error.Description + TAB + QStringLiteral("&H") +
+                 QString::number(static_cast<uint32_t>(error.Number), 16).toUpper() + CRLF;
+  const QString systemText = sys::systemErrorText(error.Number);
+  if (!systemText.isEmpty()) text += LanguageResources::Text(1329) + CRLF + TAB + u'\'' + systemText + u'\'';
+  text += CRLF + CRLF + LanguageResources::MessageText(1517) + CRLF + CRLF + LanguageResources::MessageText(1165) +
+          CRLF + CRLF + LanguageResources::MessageText(1166) + CRLF + CRLF;
+  text += LanguageResources::MessageText(1167) + QStringLiteral(" '") + ConnectedServerName + QStringLiteral("' ") +
+          LanguageResources::MessageText(1168) + QStringLiteral(" ") + CRLF;
+  text += LanguageResources::MessageText(1169) + CRLF + CRLF + LanguageResources::MessageText(1170) + CRLF + CRLF;
+  return text;
+}
+
+// Empties the navigator's tree (it is only hidden after a disconnect and browses anew later).
+void clearNavigatorTree() {
+  if (auto* tree = mainwindow::loadedControl<ui::TreeView>("frmNavigator", "NavigatorTreeView")) tree->Nodes().Clear();
+}
+
+}  // namespace
+
+// ---- Connect ------------------------------------------------------------------------------------
+
+void Form1::ServerConnect() {
+  bool failed = false;
+  {
+    rt::Procedure proc("ItmWrite", "Sub ServerConnect");
+    // Up to the connection itself every error ends in the one failure message below.
+    proc.onError([&](const rt::RuntimeError&) {
+      failed = true;
+      return rt::ErrorAction::Leave;
+    });
+    proc.run([&] {
+      // 1. Connected already: say so and select the connected server's node.
+      if (MyOpcServer) {
+        const QString node = MyOpcServer->ServerNode();
+        const QString name = MyOpcServer->ServerName();
+        const QString host = node.isEmpty() ? LanguageResources::Text(1461) : node;
+        const QString nodeKey = node.isEmpty() ? name : QStringLiteral("\\\\") + node + u'\\' + name;
+        ui::MsgBox(LanguageResources::MessageText(1163) + u' ' + name + u' ' + LanguageResources::MessageText(1164) +
+                       u' ' + host + u'!',
+                   ui::vbOKOnly, LanguageResources::MessageText(600));
+        DadOdeTreeView.Nodes().Item(nodeKey)->setSelected(true);
+        return;
+      }
+
+      // 2. The record of the selected server node. A selection that names no record connects
+      // nothing (the command is offered only on server nodes).
+      const QString selectedKey = must(DadOdeTreeView.SelectedItem()).Key();
+      std::shared_ptr<CServer> record;
+      for (const std::shared_ptr<CServer>& server : must(ServerList)) {
+        if (server->Name == selectedKey) {
+          record = server;
+          break;
+        }
+      }
+      if (!record) return;
+      ConnectedServerName = record->Name;
+      ConnectedProgID = record->ProgID;
+      ConnectedServerNode = record->ServerNode;
+      ConnectedKorvaneServer = record->KorvaneServer;
+
+      // 3.
+      if (ConnectedProgID.isEmpty()) return;
+
+      // 4. Progress display while the connection is made.
+      CurrentProgressBarFrame = &DizIzaProgressBarFrame;
+      CurrentProgressBarFrameFrame = &DizIzaProgressBarFrameFrame;
+      CurrentProgressBar = &DizIzaProgressBar;
+      CurrentProgressBarFrame->setCaption(LanguageResources::Text(900) + QStringLiteral(" '") + ConnectedServerName +
+                                          QStringLiteral("' !"));
+      CurrentProgressBar->setMin(0);
+      CurrentProgressBar->setMax(60);
+      CurrentProgressBar->setValue(0);
+      CurrentProgressBarFrameFrame->setVisible(true);
+      CurrentProgressBarFrame->setVisible(true);
+      CurrentProgressBar->setVisible(true);  // the disconnect hides the bar itself too
+      Timer3.setInterval(1000);
+      Timer3.setEnabled(true);
+      CurrentProgressBarFrameFrame->Refresh();
+      DadOdeStatusBar.Panels().Item(1)->setText(LanguageResources::Text(1328) + QStringLiteral(" '") +
+                                                ConnectedServerName + QStringLiteral("' !"));
+      DadOdeStatusBar.Refresh();
+
+      // 5. The connection.
+      MyOpcServer = opc::OPCServer::create();
+      MyOpcServer->ServerShutDown = [this](const QString& Reason) { MyOPCServer_ServerShutDown(Reason); };
+      MyOpcServer->Connect(ConnectedProgID + QChar(0), ConnectedServerNode + QChar(0));
+
+      // 6.
+      Timer3.setEnabled(false);
+      CurrentProgressBarFrameFrame->setVisible(false);
+      CurrentProgressBarFrame->setVisible(false);
+      ServerWatchdog.setInterval(5000);
+      ServerWatchdog.setEnabled(true);
+
+      // 7. A server that answers the locale query speaks OPC DA 2.0 and gets the interface's locale.
+      proc.resumeNext();
+      if (proc.step([&] { MyOpcServer->QueryAvailableLocaleIDs(); })) {
+        ServerOPCVersion = 2;
+        proc.step([&] {
+          const int32_t languageIndex = must(LanguageFormHandle).LanguageIndex();
+          if (languageIndex == 0) MyOpcServer->setLocaleID(1031);
+          else if (languageIndex == 1) MyOpcServer->setLocaleID(1033);
+        });
+      } else {
+        ServerOPCVersion = 1;
+      }
+      proc.clearErr();
+
+      // 8. The change of user is offered only by servers that have "Security".
+      mnuHelpChangeUser.setEnabled(proc.step([&] { MyOpcServer->CallByName(QStringLiteral("Security")); }));
+      proc.clearErr();
+
+      // 9. The connection's set-up; a failure from here on ends the command quietly.
+      proc.quietEnd();
+      proc.step([&] { GroupList = std::make_shared<RecordList<CGroup>>(); });
+      proc.step([&] { MyOPCGroups = MyOpcServer->OPCGroups(); });
+      mnuServerConnect.setTag(ConnectedServerName);
+      proc.step([&] {
+        ui::Node& serverNode = must(DadOdeTreeView.SelectedItem());
+        serverNode.setExpandedImage(10);
+        serverNode.setSelectedImage(10);
+      });
+      NewGroupNodeText = LanguageResources::Text(3012);
+      proc.step([&] {
+        LastAddedNode = DadOdeTreeView.Nodes().Add(ConnectedServerName, ui::tvwChild,
+                                                   ConnectedServerName + NewGroupNodeText, NewGroupNodeText, 11, 11);
+        LastAddedNode->setTag(QStringLiteral("Is__") + NewGroupNodeText);
+      });
+      proc.step([&] { IsRoot(); });
+      proc.step([&] { IsConnectedServer(); });
+      proc.step([&] { DadOdeToolbar.Buttons().Item(4)->setEnabled(true); });
+      proc.step([&] { DadOdeToolbar.Buttons().Item(6)->setEnabled(false); });
+      proc.step([&] {
+        DadOdeStatusBar.Panels().Item(1)->setText(LanguageResources::Text(1424) + QStringLiteral(" '") +
+                                                  ConnectedServerName);
+      });
+      DadOdeStatusBar.Refresh();
+      proc.step([&] { DadOdeTreeView.Nodes().Item(ConnectedServerName)->setExpanded(true); });
+      proc.step([&] { must(must(DadOdeTreeView.SelectedItem()).Child()).setSelected(true); });
+      if (!ProjectMode) proc.step([&] { mainwindow::showModalWindow("AddNewGroup"); });
+    });
+
+    if (failed) {
+      const rt::ErrObject error = proc.err();
+      ui::MsgBox(connectFailureText(error), ui::vbOKOnly | ui::vbInformation,
+                 LanguageResources::MessageText(1809) + QStringLiteral(" '") + ConnectedServerName + u'\'');
+      mnuServerConnect.setTag(QString());
+      if (MyOpcServer) {
+        MyOpcServer->ServerShutDown = nullptr;
+        MyOpcServer.reset();
+      }
+      WorkOPCGroup.reset();
+      ServerDisconnect();
+    }
+  }
+
+  // 10. Every way out.
+  Timer3.setEnabled(false);
+  if (CurrentProgressBarFrame) CurrentProgressBarFrame->setVisible(false);
+  if (CurrentProgressBarFrameFrame) CurrentProgressBarFrameFrame->setVisible(false);
+}
+
+// ---- Progress step ------------------------------------------------------------------------------
+
+// The bar never stays full: at its end the maximum grows by 20.
+void Form1::Timer3_Timer() {
+  rt::Procedure proc("ItmWrite", "Sub Timer3_Timer");
+  proc.run([&] {
+    if (DizIzaProgressBar.Max() > DizIzaProgressBar.Value()) {
+      proc.step([&] { DizIzaProgressBar.setValue(DizIzaProgressBar.Value() + 1); });
+    } else {
+      proc.step([&] { DizIzaProgressBar.setMax(DizIzaProgressBar.Max() + 20); });
+    }
+    proc.step([&] { DizIzaProgressBarFrame.Refresh(); });
+    proc.step([&] { DizIzaProgressBar.Refresh(); });
+  });
+}
+
+// ---- Disconnect ---------------------------------------------------------------------------------
+
+void Form1::ServerDisconnect() {
+  {
+    rt::Procedure proc("ItmWrite", "Sub ServerDisconnect");
+    proc.onError([](const rt::RuntimeError&) {
+      ProjectMode = false;
+      return rt::ErrorAction::Pass;
+    });
+    proc.run([&] {
+      // 1.
+      proc.step([&] { ServerWatchdog.setEnabled(false); });
+      proc.step([&] { ServerWatchdog.setInterval(0); });
+
+      // 2.
+      proc.step([&] { GroupStatus(false); });
+      proc.step([&] { SetAllToFalse(); });
+
+      // 3.
+      NavigatorBrowsed = false;
+      ProjectMode = false;
+      proc.step([&] { clearNavigatorTree(); });
+
+      // 4. The remote servers are remembered for the next start.
+      if (ServerList) {
+        for (const std::shared_ptr<CServer>& server : *ServerList) {
+          if (server && !server->ServerNode.isEmpty()) {
+            proc.step([&] {
+              RegistryHandler::SetRegString(reg::HKEY_CURRENT_USER,
+                                            QStringLiteral("SOFTWARE\\VELMORA\\KORVANE\\OPC Vindle\\RemoteServers"),
+                                            server->Name, QString());
+            });
+          }
+        }
+      }
+
+      // 5.
+      if (MyOpcServer) {
+        proc.step([&] { MyOpcServer->OPCGroups()->RemoveAll(); });
+        proc.step([&] { MyOpcServer->Disconnect(); });
+        mnuHelpChangeUser.setEnabled(false);
+      }
+
+      // 6. The connection's objects are released.
+      LastAddedNode.reset();
+      CurrentServer.reset();
+      ServerList.reset();
+      CurrentProgressBar = nullptr;
+      CurrentProgressBarFrame = nullptr;
+      CurrentProgressBarFrameFrame = nullptr;
+      if (MyOpcServer) {
+        MyOpcServer->ServerShutDown = nullptr;
+        MyOpcServer.reset();
+      }
+      MyOPCGroups.reset();
+      if (MyOPCGroup) {
+        std::shared_ptr<opc::OPCGroup> released = std::move(MyOPCGroup);
+        connectMyOPCGroupEvents(released);  // no group now: only disconnects the released one
+      }
+      CurrentOPCItem.reset();
+      CurrentOPCBrowser.reset();
+      CurrentGroup.reset();
+      GroupList.reset();
+
+      // 7. The navigator keeps nothing of the connection.
+      proc.step([&] {
+        if (auto* list = mainwindow::loadedControl<ui::ListView>("frmNavigator", "NavigatorListView"))
+          list->ListItems().Clear();
+      });
+      proc.step([&] { clearNavigatorTree(); });
+      proc.step([&] {
+        if (auto* bar = mainwindow::loadedControl<ui::StatusBar>("frmNavigator", "DadOdeStatusBar"))
+          bar->Panels().Item(1)->setText(QString());
+      });
+      AliasBranchItemID.clear();
+
+      // 8.
+      proc.step([&] { DadOdeGridRemoveItems(); });
+      MousePointerHourglass();
+      proc.step([&] { Global::UnloadAllForms(); });
+
+      // 9.
+      mnuServerConnect.setTag(QString());
+      mnuServerConnect.setEnabled(false);
+      mnuServerProperties.setEnabled(false);
+      for (int button : {4, 6, 9}) proc.step([&] { DadOdeToolbar.Buttons().Item(button)->setEnabled(false); });
+
+      // 10.
+      DizIzaProgressBarFrameFrame.setVisible(false);
+      DizIzaProgressBar.setVisible(false);
+      DizIzaProgressBarFrame.setVisible(false);
+      proc.step([&] { DadOdeStatusBar.Panels().Item(1)->setText(LanguageResources::Text(1001)); });
+
+      // 11. The caption after loading.
+      setCaption(ProgramTitle + CaptionInstanceText + QString::number(InstanceCounter));
+
+      // 12. The tree as after loading.
+      NavigatorBrowsed = false;
+      proc.step([&] { GetAllServers(); });
+      GroupShownInGrid = false;
+      proc.step([&] { IsRoot(); });
+    });
+  }
+  // 13.
+  MousePointerDefault();
+}
+
+// ---- Server menu ----------------------------------------------------------------------------------
+
+void Form1::mnuServerConnect_Click() {
+  MousePointerHourglass();
+  ServerConnect();
+  MousePointerDefault();
+}
+
+void Form1::mnuServerDisconnect_Click() {
+  MousePointerHourglass();
+  const int answer =
+      ui::MsgBox(LanguageResources::MessageText(1109), ui::vbYesNoCancel | ui::vbQuestion, QStringLiteral("OPC Vindle"));
+  if (answer == ui::vbYes) {
+    SaveProjectAsCommand();
+    if (!CurrentProjectPathName.isEmpty()) ServerDisconnect();
+  } else if (answer == ui::vbNo) {
+    ServerDisconnect();
+  }
+  MousePointerDefault();
+}

@@ -1,0 +1,220 @@
+// The server tree: built from the server list and the remote servers remembered in the registry,
+// its tooltips, Server > Delete server, and the context menu of the add-remote node.
+#include "core/CServers.h"
+#include "core/Globals.h"
+#include "core/RegistryHandler.h"
+#include "mainwindow/ItmWrite.h"
+#include "mainwindow/LaterWindows.h"
+#include "mainwindow/SharedState.h"
+#include "platform/lang/LanguageResources.h"
+#include "platform/runtime/ErrorHandling.h"
+#include "platform/ui/Dialogs.h"
+
+namespace {
+
+using lang::LanguageResources;
+
+const QString TagRoot = QStringLiteral("Is__Root");
+const QString TagLocalRoot = QStringLiteral("Is__Local__Root");
+const QString TagRemoteRoot = QStringLiteral("Is__Remote__Root");
+const QString TagRemoteAdd = QStringLiteral("Is__Remote__Root__Add");
+const QString TagServer = QStringLiteral("Is__Server");
+const QString TagGroup = QStringLiteral("Is__Group");
+
+QString remoteServersKey() { return QStringLiteral("%1\\RemoteServers").arg(QLatin1String(ProgramRegistryKey)); }
+
+}  // namespace
+
+// ---- Building the tree ------------------------------------------------------------------------------
+
+void Form1::GetAllServers() {
+  rt::Procedure proc("ItmWrite", "Sub GetAllServers");
+  proc.run([&] {
+    ui::NodeCollection& nodes = DadOdeTreeView.Nodes();
+    DadOdeTreeView.setVisible(false);
+    mnuServerConnect.setTag(QString());
+    nodes.Clear();
+
+    if (!ServerList) ServerList = std::make_shared<CServers>();
+
+    LastAddedNode = nodes.Add({}, ui::tvwNext, RootNodeText, RootNodeText, 8, 8);
+    LastAddedNode->setTag(TagRoot);
+    LastAddedNode = nodes.Add(RootNodeText, ui::tvwChild, LocalRootNodeText, LocalRootNodeText, 4, 4);
+    LastAddedNode->setTag(TagLocalRoot);
+
+    bool found = false;
+    for (const std::shared_ptr<CServer>& server : *ServerList) {
+      found = true;
+      CurrentServer = server;
+      int32_t image = 0, selectedImage = 0;
+      ServerList->IsKorvaneServer(image, selectedImage);
+      LastAddedNode = nodes.Add(LocalRootNodeText, ui::tvwChild, server->Name, server->Name, image, selectedImage);
+      LastAddedNode->setTag(TagServer);
+    }
+    if (!found) NoLocalServers = true;
+
+    LastAddedNode = nodes.Add(RootNodeText, ui::tvwChild, RemoteRootNodeText, RemoteRootNodeText, 3, 3);
+    LastAddedNode->setTag(TagRemoteRoot);
+
+    // The remembered remote servers; from here on every error is passed over.
+    proc.resumeNext();
+    std::optional<QStringList> names;
+    std::optional<QStringList> data;
+    proc.step([&] { names = RegistryHandler::GetRegValues(reg::HKEY_CURRENT_USER, remoteServersKey(), data, QString()); });
+    if (names) {
+      for (const QString& name : *names) {
+        proc.step([&] {
+          CurrentServer = ServerList->Add(name, name);
+          if (!CurrentServer) {
+            ui::MsgBox(LanguageResources::MessageText(50) + QStringLiteral(" '") + name + QStringLiteral("' ") +
+                           LanguageResources::MessageText(1234),
+                       ui::vbOKOnly | ui::vbInformation);
+            return;
+          }
+          // "\\" + computer + "\" + ProgID: the computer ends at the first "\" from the third
+          // character on; a name without one stays a record without a node.
+          const qsizetype p = name.indexOf(QLatin1Char('\\'), 2);
+          if (p < 0) return;
+          CurrentServer->ProgID = name.mid(p + 1);
+          CurrentServer->ServerNode = name.mid(2, p - 2);
+          const QString computerKey = QStringLiteral("x") + CurrentServer->ServerNode;
+
+          ui::NodeRef computer;
+          proc.step([&] {
+            computer = nodes.Add(RemoteRootNodeText, ui::tvwChild, computerKey,
+                                 QStringLiteral(" ") + CurrentServer->ServerNode, 4, 4);
+          });
+          if (computer) {  // a second server of the same computer finds its node there already
+            LastAddedNode = computer;
+            computer->setTag(TagRemoteRoot);
+          }
+
+          int32_t image = 0, selectedImage = 0;
+          proc.step([&] { ServerList->IsKorvaneServer(image, selectedImage); });
+          proc.step([&] {
+            LastAddedNode =
+                nodes.Add(computerKey, ui::tvwChild, CurrentServer->Name, CurrentServer->ProgID, image, selectedImage);
+            LastAddedNode->setTag(TagServer);
+          });
+        });
+      }
+    }
+
+    proc.step([&] { nodes.Item(RootNodeText)->setSorted(true); });
+    proc.step([&] { nodes.Item(LocalRootNodeText)->setSorted(true); });
+    proc.step([&] { nodes.Item(RemoteRootNodeText)->setSorted(true); });
+
+    proc.step([&] {
+      LastAddedNode = nodes.Add(RemoteRootNodeText, ui::tvwChild, AddRemoteNodeText, AddRemoteNodeText, 11, 11);
+      LastAddedNode->setTag(TagRemoteAdd);
+    });
+
+    proc.step([&] { DadOdeTreeView.setSelectedItem(nodes.Item(RootNodeText)); });
+    proc.step([&] { nodes.Item(RootNodeText)->setExpanded(true); });
+    proc.step([&] { nodes.Item(LocalRootNodeText)->setExpanded(true); });
+    proc.step([&] { nodes.Item(RemoteRootNodeText)->setExpanded(true); });
+
+    LastAddedNode.reset();
+    DadOdeTreeView.setVisible(true);
+  });
+}
+
+// ---- Mouse ------------------------------------------------------------------------------------------
+
+void Form1::DadOdeTreeView_Collapse(ui::NodeRef Node) { DadOdeTreeView_NodeClick(std::move(Node)); }
+
+void Form1::DadOdeTreeView_MouseDown(int Button, int, float, float) {
+  LastTreeMouseButton = static_cast<int16_t>(Button);
+}
+
+void Form1::DadOdeTreeView_MouseMove(int Button, int Shift, float x, float y) {
+  rt::Procedure proc("ItmWrite", "Sub DadOdeTreeView_MouseMove",
+                     rt::argText({{"Button", Button}, {"Shift", Shift}, {"x", x}, {"y", y}}));
+  proc.run([&] {
+    MouseNodeTag.clear();
+    QString text;
+    if (ui::NodeRef node = DadOdeTreeView.HitTest(x, y)) {
+      MouseNodeTag = node->Tag();
+      text = node->Text();
+    }
+    // Language text n, a blank and the node's text in apostrophes.
+    auto named = [&](const QString& lead) { return lead + QStringLiteral(" '") + text + QStringLiteral("' "); };
+
+    QString tip;
+    if (MouseNodeTag == TagRoot || MouseNodeTag == TagLocalRoot || MouseNodeTag == TagRemoteRoot)
+      tip = named(LanguageResources::Text(1317));
+    else if (MouseNodeTag == TagRemoteAdd)
+      tip = LanguageResources::Text(1323);
+    else if (MouseNodeTag == TagServer)
+      tip = named(LanguageResources::Text(1324));
+    else if (MouseNodeTag == TagGroup)
+      tip = named(LanguageResources::Text(1325));
+    else if (!MouseNodeTag.isEmpty() && MouseNodeTag == QStringLiteral("Is__") + NewGroupNodeText)
+      tip = LanguageResources::Text(1326);
+
+    if (DadOdeTreeView.ToolTipText() != tip) DadOdeTreeView.setToolTipText(tip);
+  });
+}
+
+// ---- Server > Delete server ------------------------------------------------------------------------
+
+void Form1::mnuServerDeleteServer_Click() {
+  rt::Procedure proc;
+  proc.resumeNext();
+  proc.run([&] {
+    ui::NodeCollection& nodes = DadOdeTreeView.Nodes();
+    int position = 0;
+    proc.step([&] { position = DadOdeTreeView.SelectedItem()->Index(); });
+    MousePointerHourglass();
+
+    QString key;
+    proc.step([&] { DadOdeTreeView.setSelectedItem(nodes.Item(position)->Parent()); });
+    proc.step([&] { key = nodes.Item(position)->Key(); });
+    proc.step([&] { IsRoot(); });
+
+    if (proc.step([&] { nodes.Remove(position); })) {
+      proc.step([&] { DadOdeTreeView.Refresh(); });
+      proc.step([&] { ServerList->Remove(key); });
+      proc.step([&] {
+        ui::NodeRef computer = DadOdeTreeView.SelectedItem();
+        if (computer && computer->Children() == 0) nodes.Remove(computer);
+      });
+    }
+
+    proc.step([&] { writeRemoteServers(true); });
+    MousePointerDefault();
+  });
+}
+
+// ---- Context menu of the add-remote node -------------------------------------------------------------
+
+void Form1::mnuServerAddRemoveBrowseforServers_Click() {
+  if (mnuServerAddRemoveSelected == -1)
+    mnuServerAddRemoveSelected = 1;
+  else
+    mnuServerAddRemoveCase(1);
+}
+
+void Form1::mnuServerAddRemoveAddRemoteServer_Click() {
+  if (mnuServerAddRemoveSelected == -1)
+    mnuServerAddRemoveSelected = 2;
+  else
+    mnuServerAddRemoveCase(2);
+}
+
+void Form1::mnuServerAddRemoveCase(int32_t ServerAddRemoveSelected) {
+  switch (ServerAddRemoveSelected) {
+    case 1:
+      MousePointerHourglass();
+      mainwindow::showModalWindow("NetBrowser");
+      MousePointerDefault();
+      break;
+    case 2:
+      MousePointerHourglass();
+      mainwindow::showModalWindow("AddRemoteServers");
+      MousePointerDefault();
+      break;
+    default:
+      break;
+  }
+}

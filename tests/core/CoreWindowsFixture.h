@@ -1,0 +1,146 @@
+// The fixture of the tests of the program's start, the language window, the small shared dialogs
+// and the About window: a virtual event loop, the headless backend with a script, the user
+// driver, a private registry and data folder, English texts, and a stand-in for the main window
+// that is reached by its name "Form1" as the real one is.
+#pragma once
+
+#include "core/Globals.h"
+#include "core/LngSwitch.h"
+#include "core/Main.h"
+#include "core/MainWindowHooks.h"
+#include "platform/lang/LanguageResources.h"
+#include "platform/registry/Registry.h"
+#include "platform/runtime/ErrorKit.h"
+#include "platform/runtime/EventLoop.h"
+#include "platform/runtime/RuntimeError.h"
+#include "platform/ui/Backend.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/FormRef.h"
+#include "platform/ui/Headless.h"
+#include "platform/ui/Timer.h"
+#include "platform/ui/UserDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+#include <ostream>
+
+// Readable texts in the tests' failure messages.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
+namespace coretest {
+
+// What the tests' main window does when it is asked to close.
+enum class CloseAnswer {
+  NotConnected,  // closes without asking
+  SaveNo,        // "Save the project?" No: closes
+  SaveCancel,    // Cancel: stays
+  SaveFails,     // Yes, and saving fails: stays
+};
+
+// The main window as far as the windows of the core see it: found by the name "Form1", with the
+// splash timer Timer4 that its load starts, a close that asks to save while a server is
+// connected, and an unload that closes the secondary windows.
+class MainWindow : public ui::Form {
+ public:
+  MainWindow() : Form(QStringLiteral("Form1")) {
+    setCaption(QStringLiteral("OPC Vindle"));
+    Load = [this] {
+      Timer4.setInterval(250);
+      Timer4.setEnabled(true);
+      if (onLoad) onLoad();
+    };
+    QueryUnload = [this](int& Cancel, int) {
+      if (closeAnswer == CloseAnswer::NotConnected) return;
+      const int answer = ui::MsgBox(QStringLiteral("Save the project?"), ui::vbYesNoCancel | ui::vbQuestion);
+      if (answer == ui::vbCancel) Cancel = 1;
+      if (answer == ui::vbYes) {
+        ui::MsgBox(QStringLiteral("The project could not be saved."), ui::vbOKOnly | ui::vbCritical);
+        Cancel = 1;
+      }
+    };
+    Unload = [](int&) {
+      MainWindowClosing = true;
+      Global::UnloadAllForms();
+      MainWindowUnloaded = true;
+    };
+  }
+
+  ui::Timer Timer4{this, QStringLiteral("Timer4")};
+  CloseAnswer closeAnswer = CloseAnswer::NotConnected;
+  std::function<void()> onLoad;
+};
+
+inline ui::FormRef<MainWindow> mainWindow{"Form1"};
+
+class CoreWindowsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    previousRegistry_ = reg::localFolder();
+    reg::setLocalFolder(dir_.filePath(QStringLiteral("registry")));
+    qputenv("VINDLE_DATA_DIR", dir_.filePath(QStringLiteral("data")).toUtf8());
+    rt::kit::reset();
+    lang::LanguageResources::reset();
+    lang::LanguageResources::setLanguage(lang::Language::English);
+    previousLoop_ = rt::EventLoop::install(std::make_unique<rt::VirtualEventLoop>());
+    headless_ = &ui::Headless::install();
+    restarts = 0;
+    previousRestart_ = LngSwitch::RestartAction;
+    LngSwitch::RestartAction = [this] { ++restarts; };
+    MainWindowClosing = false;
+    MainWindowUnloaded = false;
+  }
+
+  void TearDown() override {
+    ui::FormRefBase::resetAll();
+    EXPECT_EQ(headless_->report(), QString());
+    LngSwitch::RestartAction = previousRestart_;
+    MainWindowHooks::ReturnMyOPCServer = nullptr;
+    MainWindowHooks::CancelAutoReload = nullptr;
+    ui::Backend::install(nullptr);
+    rt::EventLoop::install(std::move(previousLoop_));
+    lang::LanguageResources::reset();
+    rt::kit::reset();
+    qunsetenv("VINDLE_DATA_DIR");
+    reg::setLocalFolder(previousRegistry_);
+  }
+
+  ui::Headless& headless() { return *headless_; }
+  static reg::Store& registry() { return reg::localStore(); }
+
+  // The value of every text-like property of every control of a form (and the form's own).
+  static QStringList visibleTexts(const ui::Form& form) {
+    QStringList out;
+    auto collect = [&out](const ui::Control& c) {
+      for (const char* name : {"Caption", "Text", "SelText", "Tag", "ToolTipText"}) {
+        try {
+          out << c.property(QString::fromLatin1(name));
+        } catch (const rt::RuntimeError&) {
+          // the control has no such property
+        }
+      }
+    };
+    collect(form);
+    for (const ui::Control* c : form.controls()) collect(*c);
+    return out;
+  }
+
+  ui::UserDriver driver;
+  int restarts = 0;
+
+ private:
+  QTemporaryDir dir_;
+  QString previousRegistry_;
+  std::unique_ptr<rt::EventLoop> previousLoop_;
+  ui::Headless* headless_ = nullptr;
+  std::function<void()> previousRestart_;
+};
+
+}  // namespace coretest

@@ -1,0 +1,90 @@
+// A world of simulated servers, a private registry, a virtual event loop and the headless
+// window backend, for the core tests that talk to the OPC component.
+#pragma once
+
+#include "core/Globals.h"
+
+#include "platform/lang/LanguageResources.h"
+#include "platform/opc/Automation.h"
+#include "platform/opc/World.h"
+#include "platform/registry/Registry.h"
+#include "platform/runtime/EventLoop.h"
+#include "platform/runtime/RuntimeError.h"
+#include "platform/ui/Backend.h"
+#include "platform/ui/Headless.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+
+namespace coretest {
+
+// Local servers: a general one, two of the maker's, and one more whose ProgID the test registers
+// a second time under another class in other letter case. One remote computer.
+inline constexpr const char* kWorld = R"({
+  "local": {"servers": [
+    {"progId": "Acme.DA.1", "clsid": "{10000000-0000-0000-0000-000000000001}",
+     "errorTexts": {"0xE0000001": "The server's own text."}},
+    {"progId": "Velmora.OPC.1", "clsid": "{10000000-0000-0000-0000-000000000002}"},
+    {"progId": "Twice.Server.1", "clsid": "{10000000-0000-0000-0000-000000000003}"},
+    {"progId": "XYZ.KORVANE.Server", "clsid": "{10000000-0000-0000-0000-000000000005}"}
+  ]},
+  "network": {"ownDomain": "PLANT", "providers": [{"name": "Microsoft Windows Network", "domains": [
+    {"name": "PLANT", "computers": [{"name": "SRV1", "servers": [{"progId": "Remote.Sim.1"}]}]}]}]}
+})";
+
+inline int32_t errorNumberOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const rt::RuntimeError& e) {
+    return e.Number;
+  }
+  return 0;
+}
+
+class CoreWorldTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previousFolder_ = reg::localFolder();
+    reg::setLocalFolder(dir_.path());
+    previousLoop_ = rt::EventLoop::install(std::make_unique<rt::VirtualEventLoop>());
+    headless_ = &ui::Headless::install();
+    lang::LanguageResources::setLanguage(lang::Language::English);
+    opc::World::install(opc::World::fromJson(kWorld, QStringLiteral("test")));
+    // A second class that names the same server in upper case: the component lists it twice.
+    const QString cls = QStringLiteral("CLSID\\{10000000-0000-0000-0000-000000000004}");
+    reg::Store& store = reg::localStore();
+    store.createKey(reg::HKEY_CLASSES_ROOT,
+                    cls + QStringLiteral("\\Implemented Categories\\{63D5F430-CFE4-11d1-B2C8-0060083BA1FB}"));
+    store.setString(reg::HKEY_CLASSES_ROOT, cls + QStringLiteral("\\ProgID"), QString(),
+                    QStringLiteral("TWICE.SERVER.1"));
+  }
+  void TearDown() override {
+    CurrentServer.reset();
+    ServerList.reset();
+    EXPECT_EQ(headless_->report(), QString());
+    opc::World::reset();
+    lang::LanguageResources::reset();
+    ui::Backend::install(nullptr);
+    rt::EventLoop::install(std::move(previousLoop_));
+    reg::setLocalFolder(previousFolder_);
+  }
+
+  // The ProgIDs as the component lists them.
+  static QStringList enumerated() {
+    const opc::Array<QString> list = opc::OPCServer::create()->GetOPCServers(QString());
+    return QStringList(list.begin(), list.end());
+  }
+
+  ui::Headless* headless_ = nullptr;
+
+ private:
+  QTemporaryDir dir_;
+  QString previousFolder_;
+  std::unique_ptr<rt::EventLoop> previousLoop_;
+};
+
+}  // namespace coretest

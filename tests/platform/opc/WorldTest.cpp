@@ -1,0 +1,146 @@
+// Loading worlds: the built-in one, a file named by VINDLE_WORLD, and files with mistakes.
+#include "OpcFixture.h"
+
+#include "platform/net/Network.h"
+
+#include <QFile>
+
+#include <set>
+
+using namespace opc;
+using opctest::errorOf;
+
+namespace {
+
+class WorldTest : public opctest::OpcTest {};
+
+QStringList sorted(const Array<QString>& a) {
+  QStringList l;
+  for (const auto& s : a) l.append(s);
+  l.sort();
+  return l;
+}
+
+TEST_F(WorldTest, TheBuiltInWorldLoadsWithItsServersAndNetwork) {
+  qunsetenv("VINDLE_WORLD");
+  World::current();  // installed on first use
+  auto s = OPCServer::create();
+  EXPECT_EQ(sorted(s->GetOPCServers("")),
+            (QStringList{"Korvane.OPCServer.DA.1", "Velmora.OPCServer.DA1.1", "Vindle.FlatSim.1", "Vindle.LegacySim.1",
+                         "Vindle.Simulation.1"}));
+  s->Connect("Vindle.Simulation.1");
+  auto b = s->CreateBrowser();
+  b->ShowBranches();
+  EXPECT_GE(b->Count(), 6);
+  b->MoveTo(Array<QString>{"Big", "Block050"});
+  b->ShowLeafs();
+  EXPECT_EQ(b->Count(), 10000);
+  EXPECT_EQ(errorOf([&] { s->CallByName("ChangeUser", {"operator", "vindle", 1}); }), 0);
+
+  // Every item of the general server can be added and read.
+  auto group = s->OPCGroups()->Add("All");
+  Array<QString> ids;
+  auto walk = s->CreateBrowser();
+  for (const QString branch : {"Types", "Arrays", "Dynamic", "Access", "Quality"}) {
+    walk->MoveTo(Array<QString>{branch});
+    walk->ShowLeafs();
+    for (const auto& leaf : *walk) ids.push_back(walk->GetItemID(leaf));
+  }
+  Array<int32_t> clients(ids.size()), handles, errors;
+  for (int32_t i = 1; i <= ids.size(); ++i) clients(i) = i;
+  group->OPCItems()->AddItems(ids.size(), ids, clients, handles, errors);
+  for (int32_t i = 1; i <= ids.size(); ++i) EXPECT_EQ(errors(i), 0) << ids(i).toStdString();
+  Array<rt::Variant> values;
+  Array<int32_t> readErrors;
+  group->SyncRead(OPCDevice, handles.size(), handles, values, readErrors);
+  int writeOnly = 0;
+  for (int32_t i = 1; i <= ids.size(); ++i) writeOnly += readErrors(i) == result::OPC_E_BADRIGHTS;
+  EXPECT_EQ(writeOnly, 1);
+
+  // The vendor's server describes every kind of branch.
+  auto k = OPCServer::create();
+  k->Connect("Korvane.OPCServer.DA.1");
+  std::set<int32_t> kinds;
+  auto kb = k->CreateBrowser();
+  kb->ShowBranches();
+  std::vector<QString> connections(kb->begin(), kb->end());
+  for (const auto& c : connections) {
+    kb->MoveTo(Array<QString>{c});
+    kb->ShowBranches();
+    std::vector<QString> branches(kb->begin(), kb->end());
+    for (const auto& name : branches) {
+      Array<rt::Variant> v;
+      Array<int32_t> e;
+      k->GetItemProperties(kb->GetItemID(name), 1, Array<int32_t>{prop::ObjectType}, v, e);
+      if (e(1) == 0) kinds.insert(v(1).rawInt());
+    }
+  }
+  EXPECT_EQ(kinds, (std::set<int32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 16, 20, 21, 22, 23}));
+  Array<rt::Variant> v;
+  Array<int32_t> e;
+  k->GetItemProperties("ZQ:[PLC_1]Motor_Speed", 2, Array<int32_t>{prop::AliasOf, prop::Value}, v, e);
+  EXPECT_EQ(v(1), rt::Variant("DB5,W10"));
+  EXPECT_EQ(v(2), rt::Variant(uint16_t{1200}));
+
+  // The network: the remote servers and the computers that need a connection or are off.
+  EXPECT_EQ(sorted(s->GetOPCServers("PLANT-SRV1")), (QStringList{"Korvane.OPCServer.DA.1", "Vindle.Simulation.1"}));
+  EXPECT_EQ(errorOf([&] { s->GetOPCServers("PLANT-SRV2"); }), rt::err::PermissionDenied);
+  EXPECT_EQ(errorOf([&] { s->GetOPCServers("PLANT-SRV3"); }), result::RPC_S_SERVER_UNAVAILABLE);
+}
+
+TEST_F(WorldTest, TheEnvironmentNamesAnotherWorldFile) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("small.json");
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(R"({"epoch": "2030-06-01T12:00:00Z",
+             "local": {"servers": [{"progId": "Only.One.1", "space": {"leaves": [{"name": "A", "type": "I2"}]}}]}})");
+  f.close();
+  qputenv("VINDLE_WORLD", path.toUtf8());
+  World::install(World::loadDefault());
+  qunsetenv("VINDLE_WORLD");
+  auto s = OPCServer::create();
+  EXPECT_EQ(s->GetOPCServers(""), (Array<QString>{"Only.One.1"}));
+  s->Connect("Only.One.1");
+  EXPECT_DOUBLE_EQ(s->CurrentTime(), 47635.5);  // the world's own epoch
+  // Without a network, remote computers are unknown.
+  EXPECT_EQ(errorOf([&] { s->GetOPCServers("ANY"); }), result::RPC_S_SERVER_UNAVAILABLE);
+}
+
+TEST_F(WorldTest, MistakesInAWorldFileAreNamed) {
+  const struct {
+    const char* json;
+    const char* mentions;
+  } cases[] = {
+      {"{", "offset"},
+      {"[]", "an object is expected"},
+      {R"({"local": {"servers": [{"space": {}}]}})", "progId is missing"},
+      {R"({"local": {"servers": [{"progId": "A", "space": {"leaves": [{"name": "x", "type": "R16"}]}}]}})", "R16"},
+      {R"({"local": {"servers": [{"progId": "A", "space": {"leaves": [{"name": "x", "kind": "wobble"}]}}]}})", "wobble"},
+      {R"({"local": {"servers": [{"progId": "A"}, {"progId": "a"}]}})", "twice"},
+      {R"({"faults": [{"action": "explode"}]})", "explode"},
+      {R"({"local": {"servers": [{"progId": "A", "space": {"leaves": [{"name": "x", "aliasOf": "y"}]}}]}})", "alias"},
+  };
+  for (const auto& c : cases) {
+    try {
+      World::fromJson(c.json, "bad.json");
+      ADD_FAILURE() << c.json;
+    } catch (const rt::RuntimeError& e) {
+      EXPECT_EQ(e.Number, rt::err::InvalidProcedureCall);
+      EXPECT_TRUE(e.Description.contains("bad.json")) << e.Description.toStdString();
+      EXPECT_TRUE(e.Description.contains(c.mentions)) << e.Description.toStdString();
+    }
+  }
+  EXPECT_EQ(errorOf([] { World::load("/no/such/world.json"); }), rt::err::PathNotFound);
+}
+
+TEST_F(WorldTest, InstallingAnotherWorldReplacesTheRegistrations) {
+  install();
+  auto s = OPCServer::create();
+  EXPECT_EQ(s->GetOPCServers("").size(), 4);
+  install(R"({"local": {"servers": [{"progId": "Next.Server.1"}]}})");
+  EXPECT_EQ(s->GetOPCServers(""), (Array<QString>{"Next.Server.1"}));
+  EXPECT_FALSE(reg::localStore().keyExists(reg::HKEY_CLASSES_ROOT, "Test.Sim.1"));
+}
+
+}  // namespace

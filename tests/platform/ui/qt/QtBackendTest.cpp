@@ -1,0 +1,362 @@
+// The Qt Widgets backend, offscreen: a picture of a sample window, and the paths by which Qt's
+// input reaches the model and the model's state reaches the widgets.
+#include "platform/runtime/EventLoop.h"
+#include "platform/runtime/QtEventLoop.h"
+#include "platform/ui/CommonControls.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/Grid.h"
+#include "platform/ui/ListControls.h"
+#include "platform/ui/ListView.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/TextBox.h"
+#include "platform/ui/Timer.h"
+#include "platform/ui/TreeView.h"
+#include "platform/ui/qt/FormWindow.h"
+#include "platform/ui/qt/GridView.h"
+#include "platform/ui/qt/QtBackend.h"
+#include "platform/ui/qt/QtGridPrinter.h"
+#include "platform/ui/qt/QtSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModel>
+#include <QAbstractItemView>
+#include <QTableView>
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+QApplication& app() {
+  static int argc = 1;
+  static char name[] = "test_ui_qt";
+  static char* argv[] = {name, nullptr};
+  static QApplication* a = new QApplication(argc, argv);
+  return *a;
+}
+
+// A window with one control of most kinds, laid out as a small desktop dialog.
+class SampleForm : public ui::Form {
+public:
+  SampleForm() : Form(QStringLiteral("frmSample")) {
+    setCaption(QStringLiteral("Sample"));
+    Move(0, 0, 9000, 6600);
+    mnuFile.setCaption(QStringLiteral("&File"));
+    mnuFileOpen.setCaption(QStringLiteral("&Open..."));
+    mnuFileOpen.setShortcut(ui::vbKeyF3);
+    mnuFileExit.setCaption(QStringLiteral("E&xit"));
+    mnuHelp.setCaption(QStringLiteral("&Help"));
+    mnuHelpAbout.setCaption(QStringLiteral("&About"));
+
+    toolbar.Move(0, 0, 9000, 420);
+    images.addIcons({QStringLiteral("connect"), QStringLiteral("disconnect"), QStringLiteral("server"),
+                     QStringLiteral("group-active")});
+    toolbar.setImageList(&images);
+    toolbar.Buttons().Add(0, QStringLiteral("Connect"), QString(), ui::tbrDefault, 1);
+    toolbar.Buttons().Add(0, QStringLiteral("Disconnect"), QString(), ui::tbrDefault, 2);
+
+    tree.Move(60, 480, 2700, 3000);
+    tree.setImageList(&images);
+    auto root = tree.Nodes().Add({}, ui::tvwLast, QStringLiteral("root"), QStringLiteral("Local servers"), 3);
+    for (int i = 1; i <= 3; ++i)
+      tree.Nodes().Add(root, ui::tvwChild, QStringLiteral("s%1").arg(i), QStringLiteral("Server %1").arg(i), 3);
+    tree.Nodes().Add(QStringLiteral("s1"), ui::tvwChild, QStringLiteral("g1"), QStringLiteral("Group 1"), 4);
+    root->setExpanded(true);
+
+    grid.Move(2820, 480, 6120, 3000);
+    grid.setGridColumnLimit(3);
+    grid.setGridRowLimit(20);
+    grid.setGridHeaderText(1, QStringLiteral("Item"));
+    grid.setGridHeaderText(2, QStringLiteral("Value"));
+    grid.setGridHeaderText(3, QStringLiteral("Quality"));
+    grid.setGridColumnWidth(1, 2400);
+    for (int r = 1; r <= 8; ++r) {
+      grid.setGridCellText(r, 1, QStringLiteral("Random.Int%1").arg(r));
+      grid.setGridCellText(r, 2, QString::number(r * 17));
+      grid.setGridCellText(r, 3, QStringLiteral("Good"));
+    }
+    grid.GridSetSelection(2, 1, 3, 3);
+
+    lblName.Move(60, 3600, 1200, 255);
+    lblName.setCaption(QStringLiteral("&Name:"));
+    txtName.Move(1320, 3570, 2400, 315);
+    txtName.setText(QStringLiteral("Group 1"));
+    chkActive.Move(3900, 3570, 1500, 315);
+    chkActive.setCaption(QStringLiteral("&Active"));
+    chkActive.setValue(ui::vbChecked);
+    fraRate.Move(60, 4020, 3600, 900);
+    fraRate.setCaption(QStringLiteral("Update rate"));
+    optFast.setContainer(&fraRate);
+    optFast.Move(120, 300, 1500, 315);
+    optFast.setCaption(QStringLiteral("Fast"));
+    optFast.setValue(true);
+    optSlow.setContainer(&fraRate);
+    optSlow.Move(1800, 300, 1500, 315);
+    optSlow.setCaption(QStringLiteral("Slow"));
+    cboLocale.Move(3900, 4080, 2400, 315);
+    cboLocale.setStyle(ui::vbComboDropDownList);
+    cboLocale.AddItem(QStringLiteral("English"));
+    cboLocale.AddItem(QStringLiteral("German"));
+    cboLocale.setListIndex(0);
+    lstItems.Move(6420, 3600, 2520, 1320);
+    lstItems.AddItem(QStringLiteral("Bucket Brigade"));
+    lstItems.AddItem(QStringLiteral("Random"));
+    lstItems.AddItem(QStringLiteral("Saw-toothed Waves"));
+    lstItems.setListIndex(1);
+    progress.Move(60, 5040, 3600, 240);
+    progress.setValue(40);
+    cmdOK.Move(6420, 5040, 1200, 375);
+    cmdOK.setCaption(QStringLiteral("OK"));
+    cmdOK.setDefault(true);
+    cmdCancel.Move(7740, 5040, 1200, 375);
+    cmdCancel.setCaption(QStringLiteral("Cancel"));
+    cmdCancel.setCancel(true);
+    status.Move(0, 5520, 9000, 300);
+    status.Panels().Item(1)->setText(QStringLiteral("Connected"));
+    status.Panels().Add(0, QStringLiteral("time"), QStringLiteral("12:00:00"));
+  }
+
+  ui::Menu mnuFile{this, QStringLiteral("mnuFile")};
+  ui::Menu mnuFileOpen{this, QStringLiteral("mnuFileOpen"), &mnuFile};
+  ui::Menu mnuFileExit{this, QStringLiteral("mnuFileExit"), &mnuFile};
+  ui::Menu mnuHelp{this, QStringLiteral("mnuHelp")};
+  ui::Menu mnuHelpAbout{this, QStringLiteral("mnuHelpAbout"), &mnuHelp};
+  ui::ImageList images{this, QStringLiteral("images")};
+  ui::Toolbar toolbar{this, QStringLiteral("toolbar")};
+  ui::TreeView tree{this, QStringLiteral("tree")};
+  ui::Grid grid{this, QStringLiteral("grid")};
+  ui::Label lblName{this, QStringLiteral("lblName")};
+  ui::TextBox txtName{this, QStringLiteral("txtName")};
+  ui::CheckBox chkActive{this, QStringLiteral("chkActive")};
+  ui::Frame fraRate{this, QStringLiteral("fraRate")};
+  ui::OptionButton optFast{this, QStringLiteral("optFast")};
+  ui::OptionButton optSlow{this, QStringLiteral("optSlow")};
+  ui::ComboBox cboLocale{this, QStringLiteral("cboLocale")};
+  ui::ListBox lstItems{this, QStringLiteral("lstItems")};
+  ui::ProgressBar progress{this, QStringLiteral("progress")};
+  ui::CommandButton cmdOK{this, QStringLiteral("cmdOK")};
+  ui::CommandButton cmdCancel{this, QStringLiteral("cmdCancel")};
+  ui::StatusBar status{this, QStringLiteral("status")};
+};
+
+class QtBackendTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    app();
+    previousLoop_ = rt::EventLoop::install(std::make_unique<rt::QtEventLoop>());
+    backend_ = &ui::qt::QtBackend::install();
+  }
+  void TearDown() override {
+    for (auto& f : forms_) f->unload();
+    forms_.clear();
+    ui::Backend::install(nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    rt::EventLoop::install(std::move(previousLoop_));
+  }
+  template <class T>
+  T& make() {
+    auto f = std::make_unique<T>();
+    T& ref = *f;
+    forms_.push_back(std::move(f));
+    return ref;
+  }
+  QWidget* widget(const ui::Control& c) { return backend_->widget(c); }
+  static void send(QObject* to, QEvent&& e) { QApplication::sendEvent(to, &e); }
+  static void clickWidget(QWidget* w, QPoint at = {}) {
+    if (at.isNull()) at = w->rect().center();
+    const QPointF global = w->mapToGlobal(at);
+    send(w, QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    send(w, QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+  }
+
+  ui::qt::QtBackend* backend_ = nullptr;
+  std::unique_ptr<rt::EventLoop> previousLoop_;
+  std::vector<std::unique_ptr<ui::Form>> forms_;
+};
+
+TEST_F(QtBackendTest, SampleWindowPicture) {
+  SampleForm& f = make<SampleForm>();
+  f.Show();
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString path = dir.filePath(QStringLiteral("sample.png"));
+  ASSERT_TRUE(ui::qt::grabForm(f, path));
+  ASSERT_TRUE(QFile::exists(path));
+  QImage image(path);
+  ASSERT_FALSE(image.isNull());
+  // Offscreen there is no frame: the picture is the window at its twips size.
+  const int tpp = ui::qt::twipsPerPixel();
+  EXPECT_EQ(image.width(), 9000 / tpp);
+  EXPECT_EQ(image.height(), 6600 / tpp);
+  QSet<QRgb> colors;
+  for (int y = 0; y < image.height(); y += 3)
+    for (int x = 0; x < image.width(); x += 3) colors.insert(image.pixel(x, y));
+  EXPECT_GT(colors.size(), 20);
+  if (qEnvironmentVariableIsSet("VINDLE_KEEP_PICTURE")) image.save(qEnvironmentVariable("VINDLE_KEEP_PICTURE"));
+}
+
+TEST_F(QtBackendTest, KeysGoThroughKeyPress) {
+  SampleForm& f = make<SampleForm>();
+  f.txtName.setText(QString());
+  f.txtName.KeyPress = [](int& KeyAscii) {
+    if (KeyAscii >= '0' && KeyAscii <= '9') KeyAscii = 0;  // digits are refused
+    if (KeyAscii == 'x') KeyAscii = 'X';
+  };
+  f.Show();
+  auto* edit = qobject_cast<QLineEdit*>(widget(f.txtName));
+  ASSERT_NE(edit, nullptr);
+  for (QChar c : QStringLiteral("a1b2x")) {
+    const int key = c.isDigit() ? Qt::Key_0 + c.digitValue() : Qt::Key_A + (c.unicode() - 'a');
+    send(edit, QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, QString(c)));
+    send(edit, QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, QString(c)));
+  }
+  EXPECT_EQ(f.txtName.Text(), QStringLiteral("abX"));
+  EXPECT_EQ(edit->text(), QStringLiteral("abX"));
+  EXPECT_EQ(edit->cursorPosition(), 3);
+  // Backspace is the model's too.
+  send(edit, QKeyEvent(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b")));
+  EXPECT_EQ(f.txtName.Text(), QStringLiteral("ab"));
+  EXPECT_EQ(edit->text(), QStringLiteral("ab"));
+}
+
+TEST_F(QtBackendTest, ButtonAndCheckBoxClicksRunTheModel) {
+  SampleForm& f = make<SampleForm>();
+  int clicks = 0;
+  f.cmdOK.Click = [&] { ++clicks; };
+  QStringList checks;
+  f.chkActive.Click = [&] { checks << QString::number(f.chkActive.Value()); };
+  f.Show();
+  clickWidget(widget(f.cmdOK));
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(f.ActiveControl(), &f.cmdOK);
+  auto* check = qobject_cast<QCheckBox*>(widget(f.chkActive));
+  ASSERT_NE(check, nullptr);
+  clickWidget(check);
+  EXPECT_EQ(f.chkActive.Value(), ui::vbUnchecked);
+  EXPECT_EQ(check->checkState(), Qt::Unchecked);
+  // A value set by code shows, and raises Click as the platform does.
+  f.chkActive.setValue(ui::vbGrayed);
+  EXPECT_EQ(check->checkState(), Qt::PartiallyChecked);
+  EXPECT_EQ(checks, QStringList({QStringLiteral("0"), QStringLiteral("2")}));
+}
+
+TEST_F(QtBackendTest, GridShowsTheModelsCells) {
+  SampleForm& f = make<SampleForm>();
+  f.Show();
+  auto* view = dynamic_cast<ui::qt::GridView*>(backend_->window(f)->viewOf(&f.grid));
+  ASSERT_NE(view, nullptr);
+  QAbstractItemModel* m = view->tableModel();
+  EXPECT_EQ(m->rowCount(), 20);
+  EXPECT_EQ(m->columnCount(), 3);
+  EXPECT_EQ(m->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Value"));
+  EXPECT_EQ(m->data(m->index(2, 1)).toString(), QStringLiteral("51"));
+  f.grid.setGridRowLimit(20000);
+  for (int r = 1; r <= 20000; ++r) f.grid.setGridCellText(r, 2, QString::number(r * 3));
+  backend_->flush();
+  EXPECT_EQ(m->rowCount(), 20000);
+  EXPECT_EQ(m->data(m->index(2, 1)).toString(), QStringLiteral("9"));
+  EXPECT_EQ(m->data(m->index(19999, 1)).toString(), QStringLiteral("60000"));
+  EXPECT_FALSE(f.grid.model().hasDirtyRows());
+  f.grid.setGridColumnHidden(3, true);
+  EXPECT_TRUE(view->table()->isColumnHidden(2));
+}
+
+TEST_F(QtBackendTest, GridClickSelectsTheCellUnderThePointer) {
+  SampleForm& f = make<SampleForm>();
+  QString clicked;
+  f.grid.Click = [&](int r, int c) { clicked = QStringLiteral("%1,%2").arg(r).arg(c); };
+  f.Show();
+  auto* view = dynamic_cast<ui::qt::GridView*>(backend_->window(f)->viewOf(&f.grid));
+  ASSERT_NE(view, nullptr);
+  QAbstractItemView* table = view->table();
+  QAbstractItemModel* m = view->tableModel();
+  const QRect cell = table->visualRect(m->index(4, 1));  // row 5, column 2
+  clickWidget(table->viewport(), cell.center());
+  EXPECT_EQ(clicked, QStringLiteral("5,2"));
+  EXPECT_EQ(f.grid.GridSelectionCount(), 1);
+  EXPECT_EQ(f.grid.GridGetSelection(0), (ui::GridRange{5, 2, 5, 2}));
+}
+
+TEST_F(QtBackendTest, TreeClickAndExpanderGoToTheModel) {
+  SampleForm& f = make<SampleForm>();
+  QString clicked;
+  f.tree.NodeClick = [&](ui::NodeRef n) { clicked = n->Key(); };
+  for (int i = 0; i < 5000; ++i)
+    f.tree.Nodes().Add(QStringLiteral("s2"), ui::tvwChild, QStringLiteral("x%1").arg(i), QStringLiteral("Item %1").arg(i));
+  f.Show();
+  backend_->flush();
+  auto* area = qobject_cast<QAbstractScrollArea*>(widget(f.tree));
+  ASSERT_NE(area, nullptr);
+  const int rowPx = f.tree.itemHeight() / ui::qt::twipsPerPixel();
+  // Rows: root, s1, s2, s3. A click on the text of row 3 (s2) selects it.
+  const int indent = f.tree.Indentation() / ui::qt::twipsPerPixel();
+  clickWidget(area->viewport(), QPoint(2 * indent + 30, 2 * rowPx + rowPx / 2));
+  EXPECT_EQ(clicked, QStringLiteral("s2"));
+  EXPECT_EQ(f.tree.SelectedItem()->Key(), QStringLiteral("s2"));
+  // Its plus opens it without a NodeClick.
+  clicked.clear();
+  clickWidget(area->viewport(), QPoint(indent + indent / 2, 2 * rowPx + rowPx / 2));
+  EXPECT_TRUE(f.tree.Nodes().Item(QStringLiteral("s2"))->Expanded());
+  EXPECT_TRUE(clicked.isEmpty());
+  EXPECT_EQ(f.tree.visibleNodes().size(), 5004u);
+}
+
+TEST_F(QtBackendTest, ModalFormAndMessageBoxKeepTimersRunning) {
+  SampleForm& owner = make<SampleForm>();
+  owner.Show();
+  SampleForm& dialog = make<SampleForm>();
+  int ticks = 0;
+  ui::Timer timer{&owner, QStringLiteral("tmr")};
+  timer.setInterval(5);
+  timer.Timer = [&] {
+    if (++ticks == 3) dialog.Hide();
+  };
+  timer.formLoaded();
+  dialog.Show(ui::vbModal, &owner);
+  EXPECT_FALSE(dialog.Visible());
+  EXPECT_GE(ticks, 3);
+  // A message box: answered by a timer that presses its second button.
+  QTimer::singleShot(20, [] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->button(QMessageBox::No)->click();
+  });
+  const int answer = ui::MsgBox(QStringLiteral("Save the project?"), ui::vbYesNoCancel | ui::vbQuestion);
+  EXPECT_EQ(answer, ui::vbNo);
+  timer.formUnloaded();
+}
+
+TEST_F(QtBackendTest, GridPrintsToPdfWithHeaderAndFooter) {
+  SampleForm& f = make<SampleForm>();
+  f.grid.setGridRowLimit(400);
+  for (int r = 1; r <= 400; ++r) f.grid.setGridCellText(r, 1, QStringLiteral("Row %1").arg(r));
+  f.grid.setGridPrintHeader(QStringLiteral("Items"));
+  f.grid.setGridPrintFooter(QStringLiteral("Page &P of &N"));
+  QTemporaryDir dir;
+  const QString pdf = dir.filePath(QStringLiteral("items.pdf"));
+  backend_->gridPrinter().setPdfOutput(pdf);
+  f.grid.GridPrint(false);
+  QFile file(pdf);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(file.read(5).startsWith("%PDF"));
+  EXPECT_GT(f.grid.lastPrintJob().size(), 1u);
+  EXPECT_EQ(backend_->gridPrinter().lastPageCount(), static_cast<int>(f.grid.lastPrintJob().size()));
+  EXPECT_EQ(f.grid.lastPrintJob().back().footer,
+            QStringLiteral("Page %1 of %1").arg(f.grid.lastPrintJob().size()));
+}
+
+}  // namespace

@@ -21,7 +21,7 @@ const char* const World = R"({"local": {"servers": [{"progId": "Bench.Big.1", "s
                                  "leaf": {"type": "R4", "kind": "ramp"}}}]}}]}})";
 
 class Setup {
-public:
+ public:
   Setup() {
     previousFolder_ = reg::localFolder();
     reg::setLocalFolder(dir_.path());
@@ -41,7 +41,7 @@ public:
   std::shared_ptr<opc::OPCServer> server;
   std::shared_ptr<opc::OPCBrowser> browser;
 
-private:
+ private:
   QTemporaryDir dir_;
   QString previousFolder_;
   std::unique_ptr<rt::EventLoop> previousLoop_;

@@ -18,6 +18,8 @@
 
 #include <memory>
 
+class CGroup;
+
 namespace opc {
 class OPCServer;
 class OPCGroups;
@@ -63,11 +65,13 @@ private:
   void CreateMultible_Click();
   void Cancel_Click();
 
-  // Inserts the new group's tree node before the new-group node; when that fails, removes the
-  // group again and tells the user. True when the node is in the tree.
-  bool insertGroupNode(const QString& name);
-  // Takes away a group that has no tree node: from the server, GroupList and CurrentGroup.
-  void removeOrphanGroup(const QString& name);
+  // Inserts the tree node of the group that AddNewGroup_Func returned, just before the connected
+  // server's new-group node; raises the tree's error when there is no such node.
+  void insertGroupNode(const QString& name);
+  // Takes a new group whose node could not be inserted away again: from the server and GroupList;
+  // the group that was current before becomes current again. Then tells the user.
+  void removeGroupWithoutNode(const QString& name, const std::shared_ptr<CGroup>& previousGroup,
+                              const std::shared_ptr<opc::OPCGroup>& previousOPCGroup);
 
   std::shared_ptr<opc::OPCServer> MyOpcServer;
   std::shared_ptr<opc::OPCGroups> MyOPCGroups;

@@ -284,6 +284,18 @@ Form1::Form1() : Form(QStringLiteral("Form1")) {
   DadOdeToolbar.ButtonClick = [this](ui::ButtonRef Button) {
     if (Button && !Button->Key().isEmpty()) commandNotAvailable();
   };
+
+  // Connection and group commands, and the toolbar.
+  Timer3.Timer = [this] { Timer3_Timer(); };
+  mnuServerConnect.Click = [this] { mnuServerConnect_Click(); };
+  mnuServerDisconnect.Click = [this] { mnuServerDisconnect_Click(); };
+  mnuGroupAddGroup.Click = [this] { mnuGroupAddGroup_Click(); };
+  mnuGroupRemoveGroup.Click = [this] { mnuGroupRemoveGroup_Click(); };
+  mnuGroupAddItem.Click = [this] { mnuGroupAddItem_Click(); };
+  mnuGroupActivate.Click = [this] { mnuGroupActivate_Click(); };
+  mnuGroupDeactivate.Click = [this] { mnuGroupDeactivate_Click(); };
+  mnuGroupProperties.Click = [this] { mnuGroupProperties_Click(); };
+  DadOdeToolbar.ButtonClick = [this](ui::ButtonRef Button) { DadOdeToolbar_ButtonClick(std::move(Button)); };
 }
 
 Form1::~Form1() = default;

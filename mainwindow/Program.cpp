@@ -1,5 +1,6 @@
 #include "mainwindow/Program.h"
 
+#include "core/Globals.h"
 #include "core/Main.h"
 #include "mainwindow/ItmWrite.h"
 #include "mainwindow/SharedState.h"
@@ -13,6 +14,12 @@ void Program::Start(const QString& commandLine) {
 
 void Program::Register() {
   ui::registerProgram(QStringLiteral("opcvindle"), [](const QString& commandLine) {
+    // Every start is a run of its own: the program-wide state as a new process has it.
+    InstanceCounter = 0;
+    ServerList.reset();
+    CurrentServer.reset();
+    GroupList.reset();
+    CurrentGroup.reset();
     opc::World::reset();
     opc::World::install(opc::World::loadDefault());
     Start(commandLine);

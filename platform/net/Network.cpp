@@ -181,7 +181,8 @@ DWORD WNetOpenEnumA(DWORD dwScope, DWORD dwType, DWORD dwUsage, const NETRESOURC
       for (auto& d : p.domains)
         for (auto& c : d.computers)
           if (c->connected) {
-            NETRESOURCEA r = container(RESOURCEDISPLAYTYPE_SERVER, QStringLiteral("\\\\") + c->name, c->comment, p.name);
+            NETRESOURCEA r =
+                container(RESOURCEDISPLAYTYPE_SERVER, QStringLiteral("\\\\") + c->name, c->comment, p.name);
             r.dwScope = dwScope;
             r.dwUsage = RESOURCEUSAGE_CONNECTABLE;
             e.records.push_back(r);
@@ -189,8 +190,7 @@ DWORD WNetOpenEnumA(DWORD dwScope, DWORD dwType, DWORD dwUsage, const NETRESOURC
   } else if (dwScope != RESOURCE_GLOBALNET) {
     return ERROR_INVALID_PARAMETER;
   } else if (!lpNetResource || (lpNetResource->lpRemoteName.isEmpty() && lpNetResource->lpProvider.isEmpty())) {
-    for (auto& p : net.providers())
-      e.records.push_back(container(RESOURCEDISPLAYTYPE_NETWORK, p.name, {}, p.name));
+    for (auto& p : net.providers()) e.records.push_back(container(RESOURCEDISPLAYTYPE_NETWORK, p.name, {}, p.name));
   } else {
     const QString remote =
         lpNetResource->lpRemoteName.isEmpty() ? lpNetResource->lpProvider : lpNetResource->lpRemoteName;
@@ -211,7 +211,8 @@ DWORD WNetOpenEnumA(DWORD dwScope, DWORD dwType, DWORD dwUsage, const NETRESOURC
         if (found || d.name.trimmed().compare(remote.trimmed(), Qt::CaseInsensitive) != 0) continue;
         if (d.openError) return extendedError(d.openError, d.errorText, p.name);
         for (auto& c : d.computers)
-          e.records.push_back(container(RESOURCEDISPLAYTYPE_SERVER, QStringLiteral("\\\\") + c->name, c->comment, p.name));
+          e.records.push_back(
+              container(RESOURCEDISPLAYTYPE_SERVER, QStringLiteral("\\\\") + c->name, c->comment, p.name));
         found = true;
       }
     }
@@ -276,9 +277,12 @@ DWORD WNetAddConnection3A(intptr_t hwndOwner, const NETRESOURCEA& netResource, c
   if (!c || !c->reachable) return ERROR_BAD_NETPATH;
   if (c->local) return NO_ERROR;
   switch (c->logon) {
-    case Computer::Logon::Refuse: return ERROR_LOGON_FAILURE;
-    case Computer::Logon::Cancel: return (dwFlags & CONNECT_INTERACTIVE) ? ERROR_CANCELLED : ERROR_LOGON_FAILURE;
-    case Computer::Logon::Accept: break;
+    case Computer::Logon::Refuse:
+      return ERROR_LOGON_FAILURE;
+    case Computer::Logon::Cancel:
+      return (dwFlags & CONNECT_INTERACTIVE) ? ERROR_CANCELLED : ERROR_LOGON_FAILURE;
+    case Computer::Logon::Accept:
+      break;
   }
   c->connected = true;
   return NO_ERROR;

@@ -152,7 +152,7 @@ struct Provider {
 };
 
 class Network {
-public:
+ public:
   Network();
 
   // The network in use (an empty one, without providers, until one is installed).
@@ -183,7 +183,7 @@ public:
   // Faults: a computer that is not reachable behaves as if it were switched off.
   void setReachable(const QString& name, bool reachable);
 
-private:
+ private:
   std::deque<Provider> providers_;
   QString ownDomain_;
   std::shared_ptr<Computer> local_;

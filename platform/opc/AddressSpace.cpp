@@ -162,8 +162,8 @@ Node* AddressSpace::addBranch(Node& parent, std::unique_ptr<Node> branch) {
 }
 
 bool AddressSpace::removeLeaf(Node& parent, const QString& itemId) {
-  auto it = std::find_if(parent.leaves.begin(), parent.leaves.end(),
-                         [&](const auto& l) { return l->itemId == itemId; });
+  auto it =
+      std::find_if(parent.leaves.begin(), parent.leaves.end(), [&](const auto& l) { return l->itemId == itemId; });
   if (it == parent.leaves.end()) return false;
   auto found = leaves_.find(itemId);
   if (found != leaves_.end() && found->first == *it) leaves_.erase(found);
@@ -175,8 +175,8 @@ bool AddressSpace::removeLeaf(Node& parent, const QString& itemId) {
 bool AddressSpace::removeBranch(Node& branch) {
   if (!branch.parent) return false;
   Node& parent = *branch.parent;
-  auto it = std::find_if(parent.branches.begin(), parent.branches.end(),
-                         [&](const auto& b) { return b.get() == &branch; });
+  auto it =
+      std::find_if(parent.branches.begin(), parent.branches.end(), [&](const auto& b) { return b.get() == &branch; });
   if (it == parent.branches.end()) return false;
   auto found = branches_.find(branch.itemId);
   if (found != branches_.end() && found.value() == &branch) branches_.erase(found);

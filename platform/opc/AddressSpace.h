@@ -25,7 +25,7 @@ struct NamePattern {
 
   // "Tag{00000}" -> prefix "Tag", width 5. A text without braces numbers after the text.
   static NamePattern parse(const QString& text, int64_t count, int64_t start = 1);
-  QString name(int64_t i) const;  // i from 0 to count - 1
+  QString name(int64_t i) const;               // i from 0 to count - 1
   int64_t indexOf(const QString& name) const;  // -1 when the name is not in the range
 };
 
@@ -75,7 +75,7 @@ struct Node {
 bool likeMatch(const QString& pattern, const QString& text);
 
 class AddressSpace {
-public:
+ public:
   AddressSpace();
   AddressSpace(const AddressSpace&) = delete;
   AddressSpace& operator=(const AddressSpace&) = delete;
@@ -110,7 +110,7 @@ public:
   // The item ID that a name below a branch gets when the branch does not hold it.
   QString composeId(const Node& node, const QString& name) const;
 
-private:
+ private:
   void index(Node& node);
   void unindex(Node& node);
   void makeGeneratedBranches(Node& node);

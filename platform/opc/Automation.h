@@ -39,7 +39,7 @@ struct ItemState;
 }  // namespace detail
 
 class OPCServer : public rt::Object, public std::enable_shared_from_this<OPCServer> {
-public:
+ public:
   OPCServer();
   ~OPCServer() override;
   static std::shared_ptr<OPCServer> create() { return std::make_shared<OPCServer>(); }
@@ -83,7 +83,7 @@ public:
 
   std::function<void(const QString& Reason)> ServerShutDown;
 
-private:
+ private:
   friend class OPCGroups;
   friend class OPCGroup;
   friend class OPCItems;
@@ -97,7 +97,7 @@ private:
 };
 
 class OPCGroups : public rt::Object, public std::enable_shared_from_this<OPCGroups> {
-public:
+ public:
   OPCGroups(std::weak_ptr<OPCServer> parent, std::shared_ptr<detail::Link> link);
   ~OPCGroups() override;
   QString typeName() const override { return QStringLiteral("OPCGroups"); }
@@ -127,7 +127,7 @@ public:
   auto begin() const { return groups_.begin(); }
   auto end() const { return groups_.end(); }
 
-private:
+ private:
   friend class OPCServer;
   friend class OPCGroup;
   std::shared_ptr<OPCGroup> find(const rt::Variant& spec, bool byHandle);
@@ -145,7 +145,7 @@ private:
 };
 
 class OPCGroup : public rt::Object, public std::enable_shared_from_this<OPCGroup> {
-public:
+ public:
   OPCGroup(std::weak_ptr<OPCGroups> owner, std::weak_ptr<OPCServer> server, std::shared_ptr<detail::Link> link);
   ~OPCGroup() override;
   QString typeName() const override { return QStringLiteral("OPCGroup"); }
@@ -197,7 +197,7 @@ public:
       AsyncWriteComplete;
   std::function<void(int32_t CancelID)> AsyncCancelComplete;
 
-private:
+ private:
   friend class OPCGroups;
   friend class opc::OPCItems;
   friend class OPCItem;
@@ -234,7 +234,7 @@ private:
 };
 
 class OPCItems : public rt::Object, public std::enable_shared_from_this<OPCItems> {
-public:
+ public:
   explicit OPCItems(std::weak_ptr<OPCGroup> group);
   QString typeName() const override { return QStringLiteral("OPCItems"); }
 
@@ -266,7 +266,7 @@ public:
   auto begin() const { return items_.begin(); }
   auto end() const { return items_.end(); }
 
-private:
+ private:
   friend class OPCGroup;
   friend class OPCItem;
   int32_t check(const QString& itemId, int16_t requestedType, const QString& accessPath,
@@ -281,7 +281,7 @@ private:
 };
 
 class OPCItem : public rt::Object, public std::enable_shared_from_this<OPCItem> {
-public:
+ public:
   OPCItem(std::weak_ptr<OPCGroup> group, std::shared_ptr<detail::ItemState> state);
   ~OPCItem() override;
   QString typeName() const override { return QStringLiteral("OPCItem"); }
@@ -307,7 +307,7 @@ public:
   void Read(int16_t Source, rt::Variant* Value = nullptr, int32_t* Quality = nullptr, double* TimeStamp = nullptr);
   void Write(const rt::Variant& Value);
 
-private:
+ private:
   friend class OPCGroup;
   friend class opc::OPCItems;
   std::weak_ptr<OPCGroup> group_;
@@ -315,7 +315,7 @@ private:
 };
 
 class OPCBrowser : public rt::Object, public std::enable_shared_from_this<OPCBrowser> {
-public:
+ public:
   OPCBrowser(std::weak_ptr<OPCServer> server, std::shared_ptr<detail::Link> link);
   QString typeName() const override { return QStringLiteral("OPCBrowser"); }
 
@@ -344,7 +344,7 @@ public:
   auto begin() const { return names_.begin(); }
   auto end() const { return names_.end(); }
 
-private:
+ private:
   detail::Link& enter(const char* member);
   bool matches(const QString& name) const;
   std::weak_ptr<OPCServer> server_;

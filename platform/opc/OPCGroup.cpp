@@ -33,10 +33,14 @@ bool requestAccepted(rt::VarType canonical, int16_t requested) {
     case rt::VT_DATE:
     case rt::VT_BSTR:
     case rt::VT_BOOL:
-    case rt::VT_DECIMAL: return true;
-    case rt::VT_VARIANT: return reqArray;
-    case rt::VT_ERROR: return (canonical & rt::VT_TYPEMASK) == rt::VT_ERROR;
-    default: return false;
+    case rt::VT_DECIMAL:
+      return true;
+    case rt::VT_VARIANT:
+      return reqArray;
+    case rt::VT_ERROR:
+      return (canonical & rt::VT_TYPEMASK) == rt::VT_ERROR;
+    default:
+      return false;
   }
 }
 
@@ -322,9 +326,12 @@ void OPCGroup::SyncWrite(int32_t NumItems, const Array<int32_t>& ServerHandles, 
       continue;
     }
     detail::ItemState& s = *item->s_;
-    if (!(s.accessRights & OPCWritable)) errors(i) = result::OPC_E_BADRIGHTS;
-    else if (s.command.word != sim::Command::None) errors(i) = l.server->runWriteCommand(s.command, Values(i));
-    else errors(i) = l.server->write(s.leaf, Values(i), l.now());
+    if (!(s.accessRights & OPCWritable))
+      errors(i) = result::OPC_E_BADRIGHTS;
+    else if (s.command.word != sim::Command::None)
+      errors(i) = l.server->runWriteCommand(s.command, Values(i));
+    else
+      errors(i) = l.server->write(s.leaf, Values(i), l.now());
   }
   Errors = std::move(errors);
 }
@@ -344,8 +351,10 @@ int32_t OPCGroup::schedule(std::function<void()> completion) {
     p->run();
   };
   const int32_t delay = link_->server->def().asyncDelayMs;
-  if (delay > 0) rt::EventLoop::instance().startTimer(delay, true, deliver);
-  else rt::EventLoop::instance().post(deliver);
+  if (delay > 0)
+    rt::EventLoop::instance().startTimer(delay, true, deliver);
+  else
+    rt::EventLoop::instance().post(deliver);
   return id;
 }
 
@@ -358,9 +367,12 @@ void OPCGroup::AsyncRead(int32_t NumItems, const Array<int32_t>& ServerHandles, 
   std::vector<std::weak_ptr<OPCItem>> valid;
   for (int32_t i = 1; i <= NumItems; ++i) {
     OPCItem* item = itemByHandle(ServerHandles(i));
-    if (!item) errors(i) = result::OPC_E_INVALIDHANDLE;
-    else if (!(item->s_->accessRights & OPCReadable)) errors(i) = result::OPC_E_BADRIGHTS;
-    else valid.push_back(item->weak_from_this());
+    if (!item)
+      errors(i) = result::OPC_E_INVALIDHANDLE;
+    else if (!(item->s_->accessRights & OPCReadable))
+      errors(i) = result::OPC_E_BADRIGHTS;
+    else
+      valid.push_back(item->weak_from_this());
   }
   Errors = std::move(errors);
   CancelID = 0;
@@ -398,9 +410,12 @@ void OPCGroup::AsyncWrite(int32_t NumItems, const Array<int32_t>& ServerHandles,
   std::vector<std::pair<std::weak_ptr<OPCItem>, rt::Variant>> valid;
   for (int32_t i = 1; i <= NumItems; ++i) {
     OPCItem* item = itemByHandle(ServerHandles(i));
-    if (!item) errors(i) = result::OPC_E_INVALIDHANDLE;
-    else if (!(item->s_->accessRights & OPCWritable)) errors(i) = result::OPC_E_BADRIGHTS;
-    else valid.emplace_back(item->weak_from_this(), Values(i));
+    if (!item)
+      errors(i) = result::OPC_E_INVALIDHANDLE;
+    else if (!(item->s_->accessRights & OPCWritable))
+      errors(i) = result::OPC_E_BADRIGHTS;
+    else
+      valid.emplace_back(item->weak_from_this(), Values(i));
   }
   Errors = std::move(errors);
   CancelID = 0;
@@ -416,7 +431,7 @@ void OPCGroup::AsyncWrite(int32_t NumItems, const Array<int32_t>& ServerHandles,
       detail::ItemState& s = *item->s_;
       sim::SimServer& server = *g->link_->server;
       const int32_t rc = s.command.word != sim::Command::None ? server.runWriteCommand(s.command, value)
-                                                               : server.write(s.leaf, value, g->link_->now());
+                                                              : server.write(s.leaf, value, g->link_->now());
       handles.push_back(s.clientHandle);
       errs.push_back(rc);
     }
@@ -428,8 +443,8 @@ void OPCGroup::AsyncRefresh(int16_t Source, int32_t TransactionID, int32_t& Canc
   enter("AsyncRefresh");
   if (!subscribed_) raiseResult(CONNECT_E_NOCONNECTION, QStringLiteral("The group is not subscribed."));
   if (Source != OPCCache && Source != OPCDevice) raiseResult(result::E_INVALIDARG);
-  const bool anyActive = std::any_of(items_->items_.begin(), items_->items_.end(),
-                                     [](const auto& item) { return item->s_->active; });
+  const bool anyActive =
+      std::any_of(items_->items_.begin(), items_->items_.end(), [](const auto& item) { return item->s_->active; });
   if (!active_ || !anyActive)
     raiseResult(result::E_FAIL, QStringLiteral("The group or all of its items are inactive."));
   std::weak_ptr<OPCGroup> self = weak_from_this();
@@ -472,8 +487,7 @@ void OPCGroup::AsyncRefresh(int16_t Source, int32_t TransactionID, int32_t& Canc
 void OPCGroup::AsyncCancel(int32_t CancelID) {
   enter("AsyncCancel");
   auto it = pending_.find(CancelID);
-  if (it == pending_.end())
-    raiseResult(result::E_FAIL, QStringLiteral("No request with this cancel id is pending."));
+  if (it == pending_.end()) raiseResult(result::E_FAIL, QStringLiteral("No request with this cancel id is pending."));
   pending_.erase(it);
   std::weak_ptr<OPCGroup> self = weak_from_this();
   rt::EventLoop::instance().post([self, CancelID] {
@@ -623,8 +637,10 @@ void OPCItems::SetClientHandles(int32_t NumItems, const Array<int32_t>& ServerHa
   Array<int32_t> errors(NumItems);
   for (int32_t i = 1; i <= NumItems; ++i) {
     OPCItem* item = g->itemByHandle(ServerHandles(i));
-    if (!item) errors(i) = result::OPC_E_INVALIDHANDLE;
-    else item->s_->clientHandle = ClientHandles(i);
+    if (!item)
+      errors(i) = result::OPC_E_INVALIDHANDLE;
+    else
+      item->s_->clientHandle = ClientHandles(i);
   }
   Errors = std::move(errors);
 }
@@ -637,8 +653,10 @@ void OPCItems::SetDataTypes(int32_t NumItems, const Array<int32_t>& ServerHandle
   Array<int32_t> errors(NumItems);
   for (int32_t i = 1; i <= NumItems; ++i) {
     OPCItem* item = g->itemByHandle(ServerHandles(i));
-    if (!item) errors(i) = result::OPC_E_INVALIDHANDLE;
-    else if (!requestAccepted(item->s_->canonicalType, RequestedDataTypes(i))) errors(i) = result::OPC_E_BADTYPE;
+    if (!item)
+      errors(i) = result::OPC_E_INVALIDHANDLE;
+    else if (!requestAccepted(item->s_->canonicalType, RequestedDataTypes(i)))
+      errors(i) = result::OPC_E_BADTYPE;
     else {
       item->s_->requestedType = RequestedDataTypes(i);
       item->s_->sent = false;
@@ -671,7 +689,8 @@ int32_t OPCItem::EUType() const { return s_->leaf.def ? s_->leaf.def->euType : O
 rt::Variant OPCItem::EUInfo() const {
   if (!s_->leaf.def) return {};
   const auto& d = *s_->leaf.def;
-  if (d.euType == OPCAnalog) return rt::Variant(rt::SafeArray::vector(rt::VT_R8, 0, {rt::Variant(d.euLow), rt::Variant(d.euHigh)}));
+  if (d.euType == OPCAnalog)
+    return rt::Variant(rt::SafeArray::vector(rt::VT_R8, 0, {rt::Variant(d.euLow), rt::Variant(d.euHigh)}));
   if (d.euType == OPCEnumerated) {
     std::vector<rt::Variant> texts;
     for (const auto& t : d.euTexts) texts.emplace_back(t);
@@ -724,9 +743,12 @@ void OPCItem::Write(const rt::Variant& Value) {
   if (!g || s_->removed) raiseResult(result::E_FAIL, QStringLiteral("The item has been removed."));
   auto& l = g->enter("Write");
   int32_t rc;
-  if (!(s_->accessRights & OPCWritable)) rc = result::OPC_E_BADRIGHTS;
-  else if (s_->command.word != sim::Command::None) rc = l.server->runWriteCommand(s_->command, Value);
-  else rc = l.server->write(s_->leaf, Value, l.now());
+  if (!(s_->accessRights & OPCWritable))
+    rc = result::OPC_E_BADRIGHTS;
+  else if (s_->command.word != sim::Command::None)
+    rc = l.server->runWriteCommand(s_->command, Value);
+  else
+    rc = l.server->write(s_->leaf, Value, l.now());
   if (rc != result::S_OK) raiseResult(rc);
 }
 

@@ -197,8 +197,10 @@ std::shared_ptr<OPCBrowser> OPCServer::CreateBrowser() {
 QString OPCServer::GetErrorString(int32_t ErrorCode) {
   QString text;
   // A server that is gone cannot be asked; the component then answers with its own texts.
-  if (link_ && link_->alive()) text = link("GetErrorString").server->errorText(ErrorCode);
-  else text = standardErrorText(ErrorCode);
+  if (link_ && link_->alive())
+    text = link("GetErrorString").server->errorText(ErrorCode);
+  else
+    text = standardErrorText(ErrorCode);
   if (text.isEmpty())
     text = QStringLiteral("Unknown error &H%1")
                .arg(QStringLiteral("%1").arg(static_cast<uint32_t>(ErrorCode), 8, 16, QLatin1Char('0')).toUpper());
@@ -251,8 +253,7 @@ rt::Variant OPCServer::CallByName(const QString& member, const std::vector<rt::V
   if (member.compare(QLatin1String("ChangeUser"), Qt::CaseInsensitive) == 0) {
     auto& l = link("ChangeUser");
     if (!l.server->def().security) noSuchMember();
-    if (args.size() < 2)
-      rt::raise(450, {}, QStringLiteral("Wrong number of arguments or invalid property assignment"));
+    if (args.size() < 2) rt::raise(450, {}, QStringLiteral("Wrong number of arguments or invalid property assignment"));
     const QString user = textArg(args[0]);
     const QString password = textArg(args[1]);
     if (!l.server->acceptsUser(user, password))

@@ -17,7 +17,7 @@ namespace opc {
 // outside 1..size() raises run-time error 9.
 template <class T>
 class Array {
-public:
+ public:
   Array() = default;
   explicit Array(int32_t count) : v_(count > 0 ? static_cast<size_t>(count) : 0) {}
   Array(std::initializer_list<T> init) : v_(init) {}
@@ -48,7 +48,7 @@ public:
 
   friend bool operator==(const Array& a, const Array& b) { return a.v_ == b.v_; }
 
-private:
+ private:
   size_t check(int32_t i) const {
     if (i < 1 || i > size()) rt::raise(rt::err::SubscriptOutOfRange);
     return static_cast<size_t>(i - 1);

@@ -39,16 +39,26 @@ std::pair<rt::VarType, int> definitionType(const QString& def) {
   while (it.hasNext()) last = it.next();
   if (last.hasMatch()) {
     const QString t = last.captured(1).toUpper();
-    if (t == u"X") vt = rt::VT_BOOL;
-    else if (t == u"B") vt = rt::VT_UI1;
-    else if (t == u"W" || t == u"Z") vt = rt::VT_UI2;
-    else if (t == u"DW" || t == u"DWORD" || t == u"D") vt = rt::VT_UI4;
-    else if (t == u"CHAR") vt = rt::VT_I1;
-    else if (t == u"INT") vt = rt::VT_I2;
-    else if (t == u"DINT" || t == u"T") vt = rt::VT_I4;
-    else if (t == u"REAL") vt = rt::VT_R4;
-    else if (t == u"LREAL") vt = rt::VT_R8;
-    else if (t == u"STRING") vt = rt::VT_BSTR;
+    if (t == u"X")
+      vt = rt::VT_BOOL;
+    else if (t == u"B")
+      vt = rt::VT_UI1;
+    else if (t == u"W" || t == u"Z")
+      vt = rt::VT_UI2;
+    else if (t == u"DW" || t == u"DWORD" || t == u"D")
+      vt = rt::VT_UI4;
+    else if (t == u"CHAR")
+      vt = rt::VT_I1;
+    else if (t == u"INT")
+      vt = rt::VT_I2;
+    else if (t == u"DINT" || t == u"T")
+      vt = rt::VT_I4;
+    else if (t == u"REAL")
+      vt = rt::VT_R4;
+    else if (t == u"LREAL")
+      vt = rt::VT_R8;
+    else if (t == u"STRING")
+      vt = rt::VT_BSTR;
     if (!last.captured(4).isEmpty()) count = last.captured(4).toInt();
   }
   return {vt, count};
@@ -184,8 +194,10 @@ int32_t SimServer::write(const LeafRef& leaf, const rt::Variant& value, int64_t 
 }
 
 void SimServer::setQualityOverride(const QString& itemId, std::optional<int32_t> q) {
-  if (q) qualityOverride_.insert(itemId, *q);
-  else qualityOverride_.remove(itemId);
+  if (q)
+    qualityOverride_.insert(itemId, *q);
+  else
+    qualityOverride_.remove(itemId);
   ++writeCounter_;
 }
 
@@ -382,7 +394,8 @@ int32_t SimServer::runReadCommand(const Command& command, QString* answer) {
       *answer = arg + QStringLiteral("|deleted");
       return result::S_OK;
     }
-    default: return result::OPC_E_BADRIGHTS;
+    default:
+      return result::OPC_E_BADRIGHTS;
   }
 }
 
@@ -479,14 +492,29 @@ std::vector<PropertyInfo> SimServer::availableProperties(const QString& itemId) 
     for (const auto& [id, v] : props) {
       QString d;
       switch (id) {
-        case prop::AliasOf: d = QStringLiteral("Alias of"); break;
-        case prop::Base: d = QStringLiteral("Base"); break;
-        case prop::Prefix: d = QStringLiteral("Item ID prefix"); break;
-        case prop::ObjectSize: d = QStringLiteral("Object size"); break;
-        case prop::DataTypes: d = QStringLiteral("Supported data types"); break;
-        case prop::ObjectType: d = QStringLiteral("Object type"); break;
-        case prop::ReferenceNumber: d = QStringLiteral("Reference number"); break;
-        default: d = QStringLiteral("Property %1").arg(id);
+        case prop::AliasOf:
+          d = QStringLiteral("Alias of");
+          break;
+        case prop::Base:
+          d = QStringLiteral("Base");
+          break;
+        case prop::Prefix:
+          d = QStringLiteral("Item ID prefix");
+          break;
+        case prop::ObjectSize:
+          d = QStringLiteral("Object size");
+          break;
+        case prop::DataTypes:
+          d = QStringLiteral("Supported data types");
+          break;
+        case prop::ObjectType:
+          d = QStringLiteral("Object type");
+          break;
+        case prop::ReferenceNumber:
+          d = QStringLiteral("Reference number");
+          break;
+        default:
+          d = QStringLiteral("Property %1").arg(id);
       }
       list.push_back({id, d, v.vt()});
     }
@@ -504,7 +532,8 @@ std::vector<PropertyInfo> SimServer::availableProperties(const QString& itemId) 
     if (d.euType == OPCAnalog)
       list.push_back({prop::EUInfo, QStringLiteral("Item EUInfo"), static_cast<rt::VarType>(rt::VT_ARRAY | rt::VT_R8)});
     else if (d.euType == OPCEnumerated)
-      list.push_back({prop::EUInfo, QStringLiteral("Item EUInfo"), static_cast<rt::VarType>(rt::VT_ARRAY | rt::VT_BSTR)});
+      list.push_back(
+          {prop::EUInfo, QStringLiteral("Item EUInfo"), static_cast<rt::VarType>(rt::VT_ARRAY | rt::VT_BSTR)});
     if (!d.units.isEmpty()) list.push_back({prop::EUUnits, QStringLiteral("EU Units"), rt::VT_BSTR});
     if (!d.description.isEmpty()) list.push_back({prop::Description, QStringLiteral("Item Description"), rt::VT_BSTR});
     if (d.euType == OPCAnalog) {
@@ -529,13 +558,27 @@ int32_t SimServer::property(const QString& itemId, int32_t id, rt::Variant* valu
   if (LeafRef leaf = space_.findLeaf(itemId)) {
     const LeafDef& d = *leaf.def;
     switch (id) {
-      case prop::CanonicalDataType: *value = rt::Variant(static_cast<int16_t>(d.type)); return result::S_OK;
-      case prop::Value: *value = read(leaf, nowMs).value; return result::S_OK;
-      case prop::Quality: *value = rt::Variant(static_cast<int16_t>(read(leaf, nowMs).quality)); return result::S_OK;
-      case prop::TimeStamp: *value = rt::Variant::fromDate(read(leaf, nowMs).timeStamp); return result::S_OK;
-      case prop::AccessRights: *value = rt::Variant(static_cast<int32_t>(d.access)); return result::S_OK;
-      case prop::ScanRate: *value = rt::Variant(static_cast<float>(def_.minUpdateRate)); return result::S_OK;
-      case prop::EUType: *value = rt::Variant(static_cast<int32_t>(d.euType)); return result::S_OK;
+      case prop::CanonicalDataType:
+        *value = rt::Variant(static_cast<int16_t>(d.type));
+        return result::S_OK;
+      case prop::Value:
+        *value = read(leaf, nowMs).value;
+        return result::S_OK;
+      case prop::Quality:
+        *value = rt::Variant(static_cast<int16_t>(read(leaf, nowMs).quality));
+        return result::S_OK;
+      case prop::TimeStamp:
+        *value = rt::Variant::fromDate(read(leaf, nowMs).timeStamp);
+        return result::S_OK;
+      case prop::AccessRights:
+        *value = rt::Variant(static_cast<int32_t>(d.access));
+        return result::S_OK;
+      case prop::ScanRate:
+        *value = rt::Variant(static_cast<float>(def_.minUpdateRate));
+        return result::S_OK;
+      case prop::EUType:
+        *value = rt::Variant(static_cast<int32_t>(d.euType));
+        return result::S_OK;
       case prop::EUInfo:
         if (d.euType == OPCAnalog) {
           *value = rt::Variant(rt::SafeArray::vector(rt::VT_R8, 0, {rt::Variant(d.euLow), rt::Variant(d.euHigh)}));
@@ -585,13 +628,20 @@ QString SimServer::errorText(int32_t code) const {
   if (it != def_.errorTexts.end()) return it->second;
   if (vendor_) {
     switch (code) {
-      case vendor::E_NOOBJECT: return QStringLiteral("The object named in the command does not exist.");
-      case vendor::E_BADDEFINITION: return QStringLiteral("The definition does not conform to the syntax of the branch.");
-      case vendor::E_ALIASEXISTS: return QStringLiteral("The alias name is in use already.");
-      case vendor::E_BADALIAS: return QStringLiteral("The alias name is not valid.");
-      case vendor::E_NOTARGET: return QStringLiteral("The item that the alias stands for does not exist.");
-      case vendor::E_NOALIAS: return QStringLiteral("No alias of this name exists.");
-      default: break;
+      case vendor::E_NOOBJECT:
+        return QStringLiteral("The object named in the command does not exist.");
+      case vendor::E_BADDEFINITION:
+        return QStringLiteral("The definition does not conform to the syntax of the branch.");
+      case vendor::E_ALIASEXISTS:
+        return QStringLiteral("The alias name is in use already.");
+      case vendor::E_BADALIAS:
+        return QStringLiteral("The alias name is not valid.");
+      case vendor::E_NOTARGET:
+        return QStringLiteral("The item that the alias stands for does not exist.");
+      case vendor::E_NOALIAS:
+        return QStringLiteral("No alias of this name exists.");
+      default:
+        break;
     }
   }
   return standardErrorText(code);
@@ -600,8 +650,7 @@ QString SimServer::errorText(int32_t code) const {
 bool SimServer::acceptsUser(const QString& user, const QString& password) const {
   for (const auto& u : def_.users) {
     if (u.name.compare(user, Qt::CaseInsensitive) != 0) continue;
-    const QByteArray hash =
-        QCryptographicHash::hash((u.salt + password).toUtf8(), QCryptographicHash::Sha256).toHex();
+    const QByteArray hash = QCryptographicHash::hash((u.salt + password).toUtf8(), QCryptographicHash::Sha256).toHex();
     // Compare every byte, so that the time taken does not tell how much matched.
     if (hash.size() != u.sha256.size()) return false;
     unsigned diff = 0;

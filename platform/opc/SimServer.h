@@ -42,22 +42,22 @@ struct ServerDef {
   int16_t majorVersion = 1;
   int16_t minorVersion = 0;
   int16_t buildNumber = 0;
-  int da = 2;                       // 2: answers the DA 2.0 calls; 1: DA 1.0 only
+  int da = 2;  // 2: answers the DA 2.0 calls; 1: DA 1.0 only
   std::vector<int32_t> locales{1033};
   int32_t localeId = 1033;
-  bool security = false;            // has "Security" and "ChangeUser"
+  bool security = false;  // has "Security" and "ChangeUser"
   std::vector<UserDef> users;
-  int32_t organization = 1;         // OPCHierarchical or OPCFlat
+  int32_t organization = 1;  // OPCHierarchical or OPCFlat
   int32_t minUpdateRate = 100;
-  int32_t updateRateStep = 0;       // revised rates are multiples of it
+  int32_t updateRateStep = 0;  // revised rates are multiples of it
   int32_t bandwidth = -1;
   std::optional<QStringList> publicGroups;  // nullopt: the server has no public groups at all
   std::map<int32_t, QString> errorTexts;    // the server's own texts of result codes
-  QStringList accessPaths;          // empty: access paths are ignored
-  int32_t asyncDelayMs = 0;         // completions arrive this much later
-  int32_t shutdownGraceMs = 3000;   // after a shutdown request the server answers this long
-  bool service = false;             // watched by the configuration service (RTServerState)
-  bool browsable = true;            // offers an address-space browser
+  QStringList accessPaths;                  // empty: access paths are ignored
+  int32_t asyncDelayMs = 0;                 // completions arrive this much later
+  int32_t shutdownGraceMs = 3000;           // after a shutdown request the server answers this long
+  bool service = false;                     // watched by the configuration service (RTServerState)
+  bool browsable = true;                    // offers an address-space browser
 };
 
 // A command item of a vendor server, parsed from its item ID.
@@ -90,7 +90,7 @@ struct ClientLink {
 };
 
 class SimServer : public std::enable_shared_from_this<SimServer> {
-public:
+ public:
   SimServer(ServerDef def, Computer* computer, const ValueModel* values);
 
   const ServerDef& def() const { return def_; }
@@ -150,7 +150,7 @@ public:
   // A write command (DA 2.0 servers) with the written text.
   int32_t runWriteCommand(const Command& command, const rt::Variant& value);
 
-private:
+ private:
   Node* connectionOf(const QString& prefix);
   Node* branchByBase(const QString& base);
   Node* objectBranch(Node& connection, const QString& key, bool allowSuffix);

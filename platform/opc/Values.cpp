@@ -14,12 +14,18 @@ struct TypeName {
 };
 
 constexpr TypeName kTypeNames[] = {
-    {"EMPTY", rt::VT_EMPTY}, {"NULL", rt::VT_NULL},   {"I2", rt::VT_I2},       {"I4", rt::VT_I4},
-    {"R4", rt::VT_R4},       {"R8", rt::VT_R8},       {"CY", rt::VT_CY},       {"DATE", rt::VT_DATE},
-    {"BSTR", rt::VT_BSTR},   {"DISPATCH", rt::VT_DISPATCH}, {"ERROR", rt::VT_ERROR}, {"BOOL", rt::VT_BOOL},
-    {"VARIANT", rt::VT_VARIANT}, {"UNKNOWN", rt::VT_UNKNOWN}, {"DECIMAL", rt::VT_DECIMAL}, {"I1", rt::VT_I1},
-    {"UI1", rt::VT_UI1},     {"UI2", rt::VT_UI2},     {"UI4", rt::VT_UI4},     {"I8", rt::VT_I8},
-    {"UI8", rt::VT_UI8},     {"INT", rt::VT_INT},     {"UINT", rt::VT_UINT},
+    {"EMPTY", rt::VT_EMPTY},     {"NULL", rt::VT_NULL},
+    {"I2", rt::VT_I2},           {"I4", rt::VT_I4},
+    {"R4", rt::VT_R4},           {"R8", rt::VT_R8},
+    {"CY", rt::VT_CY},           {"DATE", rt::VT_DATE},
+    {"BSTR", rt::VT_BSTR},       {"DISPATCH", rt::VT_DISPATCH},
+    {"ERROR", rt::VT_ERROR},     {"BOOL", rt::VT_BOOL},
+    {"VARIANT", rt::VT_VARIANT}, {"UNKNOWN", rt::VT_UNKNOWN},
+    {"DECIMAL", rt::VT_DECIMAL}, {"I1", rt::VT_I1},
+    {"UI1", rt::VT_UI1},         {"UI2", rt::VT_UI2},
+    {"UI4", rt::VT_UI4},         {"I8", rt::VT_I8},
+    {"UI8", rt::VT_UI8},         {"INT", rt::VT_INT},
+    {"UINT", rt::VT_UINT},
 };
 
 // A reproducible pseudo-random number in [0, 1) for a step.
@@ -65,14 +71,22 @@ std::optional<ValueKind> valueKindFromName(const QString& name) {
 
 QString valueKindName(ValueKind kind) {
   switch (kind) {
-    case ValueKind::Constant: return QStringLiteral("constant");
-    case ValueKind::Memory: return QStringLiteral("memory");
-    case ValueKind::Ramp: return QStringLiteral("ramp");
-    case ValueKind::Sine: return QStringLiteral("sine");
-    case ValueKind::Random: return QStringLiteral("random");
-    case ValueKind::Counter: return QStringLiteral("counter");
-    case ValueKind::Toggle: return QStringLiteral("toggle");
-    case ValueKind::Text: return QStringLiteral("text");
+    case ValueKind::Constant:
+      return QStringLiteral("constant");
+    case ValueKind::Memory:
+      return QStringLiteral("memory");
+    case ValueKind::Ramp:
+      return QStringLiteral("ramp");
+    case ValueKind::Sine:
+      return QStringLiteral("sine");
+    case ValueKind::Random:
+      return QStringLiteral("random");
+    case ValueKind::Counter:
+      return QStringLiteral("counter");
+    case ValueKind::Toggle:
+      return QStringLiteral("toggle");
+    case ValueKind::Text:
+      return QStringLiteral("text");
   }
   return {};
 }
@@ -140,30 +154,46 @@ double ValueModel::number(const LeafDef& leaf, int64_t index, int64_t step, int 
       if (v < 0) v += range;
       return leaf.low + v;
     }
-    case ValueKind::Toggle: return ((step + phase) % 2) ? leaf.high : leaf.low;
-    default: break;
+    case ValueKind::Toggle:
+      return ((step + phase) % 2) ? leaf.high : leaf.low;
+    default:
+      break;
   }
   return leaf.initial.isNumeric() ? asNumber(leaf.initial).value_or(0) : 0;
 }
 
 rt::Variant ValueModel::fromNumber(double x, rt::VarType vt) {
   switch (vt) {
-    case rt::VT_I1: return rt::Variant::fromInteger(vt, clampTo<int8_t>(x));
-    case rt::VT_I2: return rt::Variant::fromInteger(vt, clampTo<int16_t>(x));
+    case rt::VT_I1:
+      return rt::Variant::fromInteger(vt, clampTo<int8_t>(x));
+    case rt::VT_I2:
+      return rt::Variant::fromInteger(vt, clampTo<int16_t>(x));
     case rt::VT_I4:
-    case rt::VT_INT: return rt::Variant::fromInteger(vt, clampTo<int32_t>(x));
-    case rt::VT_I8: return rt::Variant::fromInteger(vt, clampTo<int64_t>(x));
-    case rt::VT_UI1: return rt::Variant::fromInteger(vt, clampTo<uint8_t>(x));
-    case rt::VT_UI2: return rt::Variant::fromInteger(vt, clampTo<uint16_t>(x));
+    case rt::VT_INT:
+      return rt::Variant::fromInteger(vt, clampTo<int32_t>(x));
+    case rt::VT_I8:
+      return rt::Variant::fromInteger(vt, clampTo<int64_t>(x));
+    case rt::VT_UI1:
+      return rt::Variant::fromInteger(vt, clampTo<uint8_t>(x));
+    case rt::VT_UI2:
+      return rt::Variant::fromInteger(vt, clampTo<uint16_t>(x));
     case rt::VT_UI4:
-    case rt::VT_UINT: return rt::Variant::fromInteger(vt, clampTo<uint32_t>(x));
-    case rt::VT_UI8: return rt::Variant(static_cast<uint64_t>(x < 0 ? 0 : clampTo<int64_t>(x)));
-    case rt::VT_R4: return rt::Variant(static_cast<float>(x));
-    case rt::VT_BOOL: return rt::Variant(x != 0);
-    case rt::VT_CY: return rt::Variant(rt::Currency{static_cast<int64_t>(std::llround(x * 10000.0))});
-    case rt::VT_DATE: return rt::Variant::fromDate(x);
-    case rt::VT_BSTR: return rt::Variant(QString::number(x, 'g', 10));
-    case rt::VT_ERROR: return rt::Variant::fromError(static_cast<int32_t>(clampTo<int32_t>(x)));
+    case rt::VT_UINT:
+      return rt::Variant::fromInteger(vt, clampTo<uint32_t>(x));
+    case rt::VT_UI8:
+      return rt::Variant(static_cast<uint64_t>(x < 0 ? 0 : clampTo<int64_t>(x)));
+    case rt::VT_R4:
+      return rt::Variant(static_cast<float>(x));
+    case rt::VT_BOOL:
+      return rt::Variant(x != 0);
+    case rt::VT_CY:
+      return rt::Variant(rt::Currency{static_cast<int64_t>(std::llround(x * 10000.0))});
+    case rt::VT_DATE:
+      return rt::Variant::fromDate(x);
+    case rt::VT_BSTR:
+      return rt::Variant(QString::number(x, 'g', 10));
+    case rt::VT_ERROR:
+      return rt::Variant::fromError(static_cast<int32_t>(clampTo<int32_t>(x)));
     case rt::VT_DECIMAL: {
       rt::Decimal d;
       double scaled = std::llround(std::fabs(x) * 10000.0);
@@ -172,9 +202,12 @@ rt::Variant ValueModel::fromNumber(double x, rt::VarType vt) {
       d.negative = x < 0 && d.lo != 0;
       return rt::Variant(d);
     }
-    case rt::VT_EMPTY: return rt::Variant();
-    case rt::VT_NULL: return rt::Variant::null();
-    default: return rt::Variant(x);
+    case rt::VT_EMPTY:
+      return rt::Variant();
+    case rt::VT_NULL:
+      return rt::Variant::null();
+    default:
+      return rt::Variant(x);
   }
 }
 
@@ -185,24 +218,30 @@ std::optional<double> ValueModel::asNumber(const rt::Variant& v) {
     case rt::VT_I4:
     case rt::VT_I8:
     case rt::VT_INT:
-    case rt::VT_ERROR: return double(v.rawInt());
-    case rt::VT_BOOL: return v.rawInt() ? -1.0 : 0.0;
+    case rt::VT_ERROR:
+      return double(v.rawInt());
+    case rt::VT_BOOL:
+      return v.rawInt() ? -1.0 : 0.0;
     case rt::VT_UI1:
     case rt::VT_UI2:
     case rt::VT_UI4:
     case rt::VT_UI8:
-    case rt::VT_UINT: return double(v.rawUInt());
+    case rt::VT_UINT:
+      return double(v.rawUInt());
     case rt::VT_R4:
     case rt::VT_R8:
-    case rt::VT_DATE: return v.rawDouble();
-    case rt::VT_CY: return double(v.rawCurrency().scaled) / 10000.0;
+    case rt::VT_DATE:
+      return v.rawDouble();
+    case rt::VT_CY:
+      return double(v.rawCurrency().scaled) / 10000.0;
     case rt::VT_DECIMAL: {
       const auto& d = v.rawDecimal();
       double m = double(d.hi) * 18446744073709551616.0 + double(d.lo);
       m /= std::pow(10.0, d.scale);
       return d.negative ? -m : m;
     }
-    default: return std::nullopt;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -224,8 +263,10 @@ bool ValueModel::isNumericType(rt::VarType vt) {
     case rt::VT_DATE:
     case rt::VT_DECIMAL:
     case rt::VT_BOOL:
-    case rt::VT_ERROR: return true;
-    default: return false;
+    case rt::VT_ERROR:
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -265,9 +306,12 @@ Sample ValueModel::sample(const LeafDef& leaf, int64_t index, int64_t nowMs, con
       if (base == rt::VT_VARIANT) {
         // Mixed elements: a number, an integer and a text in turn.
         double x = number(leaf, index, step, e);
-        if (e % 3 == 0) values.push_back(rt::Variant(x));
-        else if (e % 3 == 1) values.push_back(fromNumber(x, rt::VT_I4));
-        else values.push_back(rt::Variant(QString::number(x, 'g', 6)));
+        if (e % 3 == 0)
+          values.push_back(rt::Variant(x));
+        else if (e % 3 == 1)
+          values.push_back(fromNumber(x, rt::VT_I4));
+        else
+          values.push_back(rt::Variant(QString::number(x, 'g', 6)));
       } else {
         values.push_back(element(e));
       }

@@ -32,25 +32,25 @@ struct LeafDef {
   int32_t arrayLength = 4;  // elements of an array value
   int32_t access = 3;       // OPCReadable | OPCWritable
   ValueKind kind = ValueKind::Memory;
-  rt::Variant initial;      // value of constant and memory items, in the canonical type
-  double low = 0;           // range through which a changing value moves
+  rt::Variant initial;  // value of constant and memory items, in the canonical type
+  double low = 0;       // range through which a changing value moves
   double high = 100;
   int64_t periodMs = 10000;  // ramp and sine
   int64_t stepMs = 1000;     // a changing value changes once per step
   double increment = 1;      // counter
   QStringList texts;         // text items cycle through these
   int32_t quality = 192;
-  int32_t euType = 0;        // OPCNoEnum, OPCAnalog, OPCEnumerated
+  int32_t euType = 0;  // OPCNoEnum, OPCAnalog, OPCEnumerated
   double euLow = 0;
   double euHigh = 0;
-  QStringList euTexts;       // enumerated items
+  QStringList euTexts;  // enumerated items
   QString units;
   QString description;
-  bool checkRange = false;   // writes outside the EU range are refused
+  bool checkRange = false;               // writes outside the EU range are refused
   std::map<int32_t, rt::Variant> props;  // further properties (vendor properties)
-  QString aliasTarget;     // an alias: the item ID of the item it stands for (their values are one)
-  int64_t aliasIndex = 0;  // an alias of a generated leaf: that leaf's number
-  mutable bool removed = false;  // taken out of the address space (items on it go bad)
+  QString aliasTarget;                   // an alias: the item ID of the item it stands for (their values are one)
+  int64_t aliasIndex = 0;                // an alias of a generated leaf: that leaf's number
+  mutable bool removed = false;          // taken out of the address space (items on it go bad)
 };
 
 // One value of an item at a moment.
@@ -68,7 +68,7 @@ struct Memory {
 };
 
 class ValueModel {
-public:
+ public:
   // epochDate: the date of simulation time 0 (ms of the event loop's clock at start).
   ValueModel(double epochDate = 0, int64_t startMs = 0) : epochDate_(epochDate), startMs_(startMs) {}
 
@@ -89,7 +89,7 @@ public:
   static std::optional<double> asNumber(const rt::Variant& v);
   static bool isNumericType(rt::VarType vt);
 
-private:
+ private:
   double epochDate_;
   int64_t startMs_;
 };

@@ -27,9 +27,7 @@ std::shared_ptr<World>& currentWorld() {
   return world;
 }
 
-double utcNowDate() {
-  return double(QDateTime::currentMSecsSinceEpoch()) / 86400000.0 + 25569.0;
-}
+double utcNowDate() { return double(QDateTime::currentMSecsSinceEpoch()) / 86400000.0 + 25569.0; }
 
 bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
@@ -49,7 +47,8 @@ void writeRegistration(reg::Store& store, const sim::ServerDef& d) {
   store.setString(HKEY_CLASSES_ROOT, cls, {}, d.description);
   store.setString(HKEY_CLASSES_ROOT, cls, QStringLiteral("AppID"), d.clsid);
   store.setString(HKEY_CLASSES_ROOT, cls + QStringLiteral("\\ProgID"), {}, d.progId);
-  store.setString(HKEY_CLASSES_ROOT, cls + QStringLiteral("\\VersionIndependentProgID"), {}, vi.isEmpty() ? d.progId : vi);
+  store.setString(HKEY_CLASSES_ROOT, cls + QStringLiteral("\\VersionIndependentProgID"), {},
+                  vi.isEmpty() ? d.progId : vi);
   store.setString(HKEY_CLASSES_ROOT, cls + QStringLiteral("\\LocalServer32"), {}, d.exe);
   store.createKey(HKEY_CLASSES_ROOT, cls + QStringLiteral("\\Implemented Categories\\") + kDa1Category);
   if (d.da >= 2) store.createKey(HKEY_CLASSES_ROOT, cls + QStringLiteral("\\Implemented Categories\\") + kDa2Category);
@@ -138,7 +137,9 @@ void Faults::slowCall(const QString& progId, const QString& member, int32_t dela
 
 sim::SimServer& Faults::server(const QString& progId, const QString& computer) {
   sim::SimServer* s = world_.server(progId, computer);
-  if (!s) rt::raise(rt::err::InvalidProcedureCall, QStringLiteral("Faults"), QStringLiteral("No server %1 on '%2'").arg(progId, computer));
+  if (!s)
+    rt::raise(rt::err::InvalidProcedureCall, QStringLiteral("Faults"),
+              QStringLiteral("No server %1 on '%2'").arg(progId, computer));
   return *s;
 }
 
@@ -167,8 +168,8 @@ void Faults::setItemQuality(const QString& progId, const QString& itemId, std::o
 }
 
 void Faults::at(int64_t delayMs, std::function<void()> action) {
-  timers_.push_back(rt::EventLoop::instance().startTimer(static_cast<int>(std::max<int64_t>(1, delayMs)), true,
-                                                         std::move(action)));
+  timers_.push_back(
+      rt::EventLoop::instance().startTimer(static_cast<int>(std::max<int64_t>(1, delayMs)), true, std::move(action)));
 }
 
 void Faults::clear() {
@@ -185,9 +186,10 @@ void Faults::beforeCall(const QString& computer, const QString& progId, const QS
   int32_t code = 0;
   QString description;
   for (auto& r : rules_) {
-    if (!r.computer.isEmpty() && !sameName(net::Network::normalize(r.computer), computer) &&
-        !(r.computer.isEmpty() || (net::Network::isLocalName(r.computer) && net::Network::isLocalName(computer))))
-      continue;
+    if (!r.computer.isEmpty()) {
+      const bool bothHere = net::Network::isLocalName(r.computer) && net::Network::isLocalName(computer);
+      if (!bothHere && !sameName(net::Network::normalize(r.computer), computer)) continue;
+    }
     if (!r.progId.isEmpty() && !sameName(r.progId, progId)) continue;
     if (!r.member.isEmpty() && r.member != u"*" && !sameName(r.member, member)) continue;
     if (r.fromMs >= 0 && now < r.fromMs) continue;
@@ -222,7 +224,8 @@ World::~World() = default;
 std::shared_ptr<World> World::load(const QString& path) {
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly))
-    rt::raise(rt::err::PathNotFound, QStringLiteral("World"), QStringLiteral("Cannot read the world file '%1'").arg(path));
+    rt::raise(rt::err::PathNotFound, QStringLiteral("World"),
+              QStringLiteral("Cannot read the world file '%1'").arg(path));
   return fromJson(f.readAll(), path);
 }
 

@@ -41,7 +41,7 @@ class World;
 
 // Faults on demand. Member names are those of the automation objects.
 class Faults {
-public:
+ public:
   explicit Faults(World& world) : world_(world) {}
 
   void add(CallFault rule);
@@ -75,7 +75,7 @@ public:
   // Called by the objects before each call: waits or raises as the rules say.
   void beforeCall(const QString& computer, const QString& progId, const QString& member);
 
-private:
+ private:
   friend class World;
   sim::SimServer& server(const QString& progId, const QString& computer);
   World& world_;
@@ -86,7 +86,7 @@ private:
 namespace sim {
 // A computer of the world and the servers that run on it.
 class Computer {
-public:
+ public:
   QString name;  // the computer's name; this computer: the system's host name
   bool local = false;
   std::vector<std::shared_ptr<SimServer>> servers;
@@ -102,7 +102,7 @@ public:
 }  // namespace sim
 
 class World {
-public:
+ public:
   World();
   ~World();
   World(const World&) = delete;
@@ -139,7 +139,7 @@ public:
   // The ProgIDs registered as OPC servers in a computer's class registry.
   static QStringList registeredServers(reg::Store& store);
 
-private:
+ private:
   friend class Faults;
   friend struct WorldBuilder;
   void registerServers();

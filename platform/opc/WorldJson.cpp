@@ -33,7 +33,8 @@ struct WorldBuilder {
       QString s = v.toString().trimmed();
       bool ok = false;
       int64_t n = 0;
-      if (s.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) || s.startsWith(QLatin1String("&H"), Qt::CaseInsensitive))
+      if (s.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ||
+          s.startsWith(QLatin1String("&H"), Qt::CaseInsensitive))
         n = static_cast<int64_t>(s.mid(2).toULongLong(&ok, 16));
       else
         n = s.toLongLong(&ok);
@@ -50,7 +51,8 @@ struct WorldBuilder {
       const rt::VarType base = vt & rt::VT_TYPEMASK;
       std::vector<rt::Variant> elements;
       if (v.isArray()) {
-        for (const auto& e : v.toArray()) elements.push_back(value(e, base == rt::VT_VARIANT ? rt::VT_EMPTY : base, 0, where));
+        for (const auto& e : v.toArray())
+          elements.push_back(value(e, base == rt::VT_VARIANT ? rt::VT_EMPTY : base, 0, where));
       } else {
         for (int i = 0; i < std::max(1, length); ++i)
           elements.push_back(value(v, base == rt::VT_VARIANT ? rt::VT_R8 : base, 0, where));
@@ -71,8 +73,10 @@ struct WorldBuilder {
     }
     if (vt == rt::VT_VARIANT) vt = rt::VT_R8;
     double x = 0;
-    if (v.isDouble()) x = v.toDouble();
-    else if (v.isBool()) x = v.toBool() ? 1 : 0;
+    if (v.isDouble())
+      x = v.toDouble();
+    else if (v.isBool())
+      x = v.toBool() ? 1 : 0;
     else if (v.isString()) {
       if (vt == rt::VT_DATE) {
         auto d = dateFromText(v.toString());
@@ -118,8 +122,9 @@ struct WorldBuilder {
         const QJsonArray row = rows.at(r).toArray();
         for (uint32_t c = 0; c < columns; ++c) {
           const QJsonValue cell = static_cast<int>(c) < row.size() ? row.at(static_cast<int>(c)) : QJsonValue();
-          a.at({r, static_cast<int32_t>(c)}) =
-              rt::Variant(cell.isString() ? cell.toString() : cell.isDouble() ? QString::number(cell.toDouble()) : QString());
+          a.at({r, static_cast<int32_t>(c)}) = rt::Variant(cell.isString()   ? cell.toString()
+                                                           : cell.isDouble() ? QString::number(cell.toDouble())
+                                                                             : QString());
         }
       }
       return rt::Variant(std::move(a));
@@ -182,11 +187,13 @@ struct WorldBuilder {
     d.props = properties(o.value(QStringLiteral("props")), where);
     d.aliasTarget = o.value(QStringLiteral("aliasOf")).toString();
     const QJsonValue initial = o.value(QStringLiteral("value"));
-    if (!initial.isUndefined()) d.initial = value(initial, d.type, d.arrayLength, where + QStringLiteral(".value"));
+    if (!initial.isUndefined())
+      d.initial = value(initial, d.type, d.arrayLength, where + QStringLiteral(".value"));
     else if ((d.type & rt::VT_TYPEMASK) == rt::VT_BSTR && !(d.type & rt::VT_ARRAY))
       d.initial = rt::Variant(d.texts.isEmpty() ? QString() : d.texts.first());
-    else d.initial = value(QJsonValue(d.kind == sim::ValueKind::Memory || d.kind == sim::ValueKind::Constant ? d.low : 0),
-                           d.type, d.arrayLength, where);
+    else
+      d.initial = value(QJsonValue(d.kind == sim::ValueKind::Memory || d.kind == sim::ValueKind::Constant ? d.low : 0),
+                        d.type, d.arrayLength, where);
     return d;
   }
 
@@ -222,10 +229,12 @@ struct WorldBuilder {
       const QJsonObject g = gen.toObject();
       auto spec = std::make_shared<sim::Generator>();
       const int64_t start = static_cast<int64_t>(g.value(QStringLiteral("start")).toDouble(1));
-      spec->branches = sim::NamePattern::parse(g.value(QStringLiteral("branchName")).toString(QStringLiteral("Branch{000}")),
-                                               static_cast<int64_t>(g.value(QStringLiteral("branches")).toDouble(0)), start);
-      spec->leaves = sim::NamePattern::parse(g.value(QStringLiteral("leafName")).toString(QStringLiteral("Item{00000}")),
-                                             static_cast<int64_t>(g.value(QStringLiteral("leaves")).toDouble(0)), start);
+      spec->branches =
+          sim::NamePattern::parse(g.value(QStringLiteral("branchName")).toString(QStringLiteral("Branch{000}")),
+                                  static_cast<int64_t>(g.value(QStringLiteral("branches")).toDouble(0)), start);
+      spec->leaves =
+          sim::NamePattern::parse(g.value(QStringLiteral("leafName")).toString(QStringLiteral("Item{00000}")),
+                                  static_cast<int64_t>(g.value(QStringLiteral("leaves")).toDouble(0)), start);
       spec->leaf = leaf(g.value(QStringLiteral("leaf")).toObject(), where + QStringLiteral(".generate.leaf"));
       if (spec->leaves.count <= 0) fail(where, QStringLiteral("generate needs a number of leaves"));
       node.gen = std::move(spec);
@@ -283,9 +292,9 @@ struct WorldBuilder {
     d.organization = org == u"flat" ? OPCFlat : OPCHierarchical;
     d.minUpdateRate = o.value(QStringLiteral("minUpdateRate")).toInt(100);
     d.updateRateStep = o.value(QStringLiteral("updateRateStep")).toInt(0);
-    d.bandwidth = static_cast<int32_t>(integer(o.value(QStringLiteral("bandwidth")).isUndefined() ? QJsonValue(-1)
-                                                                                                  : o.value(QStringLiteral("bandwidth")),
-                                               where));
+    d.bandwidth = static_cast<int32_t>(integer(
+        o.value(QStringLiteral("bandwidth")).isUndefined() ? QJsonValue(-1) : o.value(QStringLiteral("bandwidth")),
+        where));
     if (o.value(QStringLiteral("publicGroups")).isArray()) {
       QStringList names;
       for (const auto& n : o.value(QStringLiteral("publicGroups")).toArray()) names.append(n.toString());
@@ -327,7 +336,8 @@ struct WorldBuilder {
     for (auto& b : node.branches) resolveAliases(server, *b, where);
   }
 
-  void servers(const QJsonArray& list, sim::Computer& computer, const sim::ValueModel* values, const QString& where) const {
+  void servers(const QJsonArray& list, sim::Computer& computer, const sim::ValueModel* values,
+               const QString& where) const {
     for (int i = 0; i < list.size(); ++i) {
       const QString w = QStringLiteral("%1.servers[%2]").arg(where).arg(i);
       auto s = server(list.at(i).toObject(), &computer, values, w);
@@ -366,7 +376,7 @@ struct WorldBuilder {
     } else if (action == u"lose") {
       const int64_t down = static_cast<int64_t>(o.value(QStringLiteral("downMs")).toDouble(-1));
       const int32_t c = o.contains(QStringLiteral("code")) ? code(o.value(QStringLiteral("code")), where)
-                                                          : result::RPC_E_DISCONNECTED;
+                                                           : result::RPC_E_DISCONNECTED;
       act = [=](World& w) { w.faults().loseServer(server, down, c, computer); };
     } else if (action == u"restore") {
       act = [=](World& w) { w.faults().restoreServer(server, computer); };
@@ -375,7 +385,8 @@ struct WorldBuilder {
       const int64_t forMs = static_cast<int64_t>(o.value(QStringLiteral("forMs")).toDouble(-1));
       act = [=](World& w) {
         w.faults().setComputerReachable(computer, reachable);
-        if (!reachable && forMs >= 0) w.faults().at(forMs, [computer] { net::Network::instance().setReachable(computer, true); });
+        if (!reachable && forMs >= 0)
+          w.faults().at(forMs, [computer] { net::Network::instance().setReachable(computer, true); });
       };
     } else if (action == u"servicestate") {
       const auto state = static_cast<uint32_t>(integer(o.value(QStringLiteral("state")), where));
@@ -437,14 +448,15 @@ std::shared_ptr<World> World::fromJson(const QByteArray& json, const QString& or
         const QString cw = QStringLiteral("%1.computers[%2]").arg(dw).arg(c);
         const QString name = net::Network::normalize(co.value(QStringLiteral("name")).toString());
         if (name.isEmpty()) b.fail(cw, QStringLiteral("a computer needs a name"));
-        if (net::Network::isLocalName(name)) b.fail(cw, QStringLiteral("this computer is not part of the network list"));
+        if (net::Network::isLocalName(name))
+          b.fail(cw, QStringLiteral("this computer is not part of the network list"));
         if (world->computer(name)) b.fail(cw, QStringLiteral("computer %1 twice").arg(name));
         net::Computer& nc = world->network_->addComputer(domain, name);
         nc.comment = co.value(QStringLiteral("comment")).toString();
         nc.reachable = co.value(QStringLiteral("reachable")).toBool(true);
         nc.requiresConnection = co.value(QStringLiteral("requiresConnection")).toBool(false);
         const QString logon = co.value(QStringLiteral("logon")).toString(QStringLiteral("accept")).toLower();
-        nc.logon = logon == u"refuse" ? net::Computer::Logon::Refuse
+        nc.logon = logon == u"refuse"   ? net::Computer::Logon::Refuse
                    : logon == u"cancel" ? net::Computer::Logon::Cancel
                                         : net::Computer::Logon::Accept;
         auto sc = std::make_shared<sim::Computer>();

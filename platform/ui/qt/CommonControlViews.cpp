@@ -35,11 +35,11 @@ namespace {
 // --- Toolbar ------------------------------------------------------------------------------------
 
 class ToolbarView : public ViewBase {
-public:
+ public:
   ToolbarView(FormWindow& w, ui::Toolbar& c) : ViewBase(w, c) {}
   ui::Toolbar& bar() const { return static_cast<ui::Toolbar&>(control()); }
 
-protected:
+ protected:
   QWidget* build(QWidget* parent) override {
     bar_ = new QToolBar(parent);
     bar_->setMovable(false);
@@ -114,7 +114,7 @@ protected:
       refresh();
   }
 
-private:
+ private:
   QToolBar* bar_ = nullptr;
   std::vector<QAction*> actions_;
   std::vector<bool> kinds_;  // separator or placeholder
@@ -124,10 +124,10 @@ private:
 // --- StatusBar ----------------------------------------------------------------------------------
 
 class StatusBarWidget : public QWidget {
-public:
+ public:
   StatusBarWidget(QWidget* parent, std::function<ui::StatusBar*()> bar) : QWidget(parent), bar_(std::move(bar)) {}
 
-protected:
+ protected:
   void paintEvent(QPaintEvent*) override {
     ui::StatusBar* bar = bar_();
     QPainter p(this);
@@ -165,21 +165,20 @@ protected:
     }
   }
 
-private:
+ private:
   std::function<ui::StatusBar*()> bar_;
 };
 
 class StatusBarView : public ViewBase {
-public:
+ public:
   StatusBarView(FormWindow& w, ui::StatusBar& c) : ViewBase(w, c) {}
   ui::StatusBar& bar() const { return static_cast<ui::StatusBar&>(control()); }
 
-protected:
+ protected:
   QWidget* build(QWidget* parent) override {
     QPointer<StatusBarView> self(this);
-    w_ = new StatusBarWidget(parent, [self]() -> ui::StatusBar* {
-      return self && self->alive() ? &self->bar() : nullptr;
-    });
+    w_ = new StatusBarWidget(parent,
+                             [self]() -> ui::StatusBar* { return self && self->alive() ? &self->bar() : nullptr; });
     w_->setFocusPolicy(Qt::NoFocus);
     grip_ = new QSizeGrip(w_);
     return w_;
@@ -198,7 +197,7 @@ protected:
       refresh();
   }
 
-private:
+ private:
   StatusBarWidget* w_ = nullptr;
   QSizeGrip* grip_ = nullptr;
 };
@@ -206,11 +205,11 @@ private:
 // --- ProgressBar ----------------------------------------------------------------------------------
 
 class ProgressBarView : public ViewBase {
-public:
+ public:
   ProgressBarView(FormWindow& w, ui::ProgressBar& c) : ViewBase(w, c) {}
   ui::ProgressBar& bar() const { return static_cast<ui::ProgressBar&>(control()); }
 
-protected:
+ protected:
   static constexpr int kSteps = 10000;
   QWidget* build(QWidget* parent) override {
     bar_ = new QProgressBar(parent);
@@ -229,18 +228,18 @@ protected:
     if (name == QLatin1String("Min") || name == QLatin1String("Max") || name == QLatin1String("Value")) refresh();
   }
 
-private:
+ private:
   QProgressBar* bar_ = nullptr;
 };
 
 // --- TabStrip -------------------------------------------------------------------------------------
 
 class TabStripView : public ViewBase {
-public:
+ public:
   TabStripView(FormWindow& w, ui::TabStrip& c) : ViewBase(w, c) {}
   ui::TabStrip& strip() const { return static_cast<ui::TabStrip&>(control()); }
 
-protected:
+ protected:
   QWidget* build(QWidget* parent) override {
     w_ = new QWidget(parent);
     tabs_ = new QTabBar(w_);
@@ -304,7 +303,7 @@ protected:
     return ViewBase::mouseRelease(e, pos);
   }
 
-private:
+ private:
   QWidget* w_ = nullptr;
   QTabBar* tabs_ = nullptr;
   QFrame* body_ = nullptr;

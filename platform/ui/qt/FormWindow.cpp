@@ -26,7 +26,7 @@ namespace {
 
 // Observes one menu entry and keeps its action up to date.
 class MenuView : public ui::ControlView {
-public:
+ public:
   MenuView(FormWindow& window, ui::Menu& menu, std::function<void(ui::Menu&, const QString&)> onChange)
       : window_(window), menu_(menu), onChange_(std::move(onChange)) {
     menu_.setView(this);
@@ -44,7 +44,7 @@ public:
   }
   ui::Menu& menu() const { return menu_; }
 
-private:
+ private:
   FormWindow& window_;
   ui::Menu& menu_;
   std::function<void(ui::Menu&, const QString&)> onChange_;
@@ -145,6 +145,7 @@ void FormWindow::dropView(const ui::Control* control) {
       w->hide();
       w->deleteLater();
     }
+    v->setParent(this);
     v->deleteLater();
     return;
   }
@@ -177,9 +178,12 @@ QWidget* FormWindow::parentFor(const ui::Control& control) const {
   return client_;
 }
 
-void FormWindow::createViews() {
+void FormWindow::createViews(bool force) {
   if (!alive_) return;
   const auto& controls = form_->controls();
+  // Nothing came or went since the last look.
+  if (!force && controls.size() == lastControlCount_) return;
+  lastControlCount_ = controls.size();
   // Views of controls that went away (elements of control arrays unloaded at run time).
   for (auto it = views_.begin(); it != views_.end();) {
     const ui::Control* c = &(*it)->control();
@@ -190,8 +194,10 @@ void FormWindow::createViews() {
         w->deleteLater();
       }
       viewOf_.erase(c);
-      // The view object itself may be in the middle of handling an event: delete it later.
+      // The view object itself may be in the middle of handling an event: delete it later (or
+      // with the window, whichever comes first).
       ViewBase* dead = it->release();
+      dead->setParent(this);
       dead->deleteLater();
       it = views_.erase(it);
     } else {
@@ -215,18 +221,17 @@ void FormWindow::createViews() {
     if (c == form_) continue;
     if (auto* m = dynamic_cast<ui::Menu*>(c)) {
       if (m->view() == nullptr) {
-        menuViews_.push_back(std::make_unique<MenuView>(
-            *this, *m, [this](ui::Menu& menu, const QString& name) {
-              if (name == QLatin1String("Children")) {
-                // Separators and entries that come or go change the menus' shape.
-                menusDirty_ = true;
-                QPointer<FormWindow> self(this);
-                QTimer::singleShot(0, this, [self] {
-                  if (self && self->menusDirty_) self->rebuildMenus();
-                });
-              }
-              updateMenu(menu);
-            }));
+        menuViews_.push_back(std::make_unique<MenuView>(*this, *m, [this](ui::Menu& menu, const QString& name) {
+          if (name == QLatin1String("Children")) {
+            // Separators and entries that come or go change the menus' shape.
+            menusDirty_ = true;
+            QPointer<FormWindow> self(this);
+            QTimer::singleShot(0, this, [self] {
+              if (self && self->menusDirty_) self->rebuildMenus();
+            });
+          }
+          updateMenu(menu);
+        }));
         menusChanged = true;
       }
       continue;
@@ -243,7 +248,9 @@ void FormWindow::createViews() {
       viewOf_.erase(c);
       for (auto it = views_.begin(); it != views_.end(); ++it) {
         if (it->get() == existing) {
-          it->release()->deleteLater();
+          ViewBase* dead = it->release();
+          dead->setParent(this);
+          dead->deleteLater();
           views_.erase(it);
           break;
         }
@@ -309,7 +316,7 @@ void FormWindow::propertyChanged(const QString& name) {
   } else if (name == QLatin1String("Refresh")) {
     update();
   } else if (name == QLatin1String("Controls")) {
-    createViews();
+    createViews(true);
   }
 }
 
@@ -319,7 +326,9 @@ void FormWindow::applyFlags() {
   const int bs = form_->BorderStyle();
   const bool box = form_->ControlBox();
   switch (bs) {
-    case ui::vbBSNone: f = Qt::Window | Qt::FramelessWindowHint; break;
+    case ui::vbBSNone:
+      f = Qt::Window | Qt::FramelessWindowHint;
+      break;
     case ui::vbFixedSingle:
       f = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
       if (box) f |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint;
@@ -446,8 +455,12 @@ void FormWindow::showFromModel() {
   }
   applyGeometry();
   switch (form_->WindowState()) {
-    case ui::vbMinimized: showMinimized(); break;
-    case ui::vbMaximized: showMaximized(); break;
+    case ui::vbMinimized:
+      showMinimized();
+      break;
+    case ui::vbMaximized:
+      showMaximized();
+      break;
     default:
       if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))
         showNormal();
@@ -510,7 +523,8 @@ bool FormWindow::event(QEvent* e) {
     case QEvent::PlatformSurface:
       QTimer::singleShot(0, this, [this] { measureFrame(); });
       break;
-    default: break;
+    default:
+      break;
   }
   return QWidget::event(e);
 }
@@ -643,7 +657,8 @@ bool FormWindow::eventFilter(QObject* watched, QEvent* e) {
         }
         return true;
       }
-      default: break;
+      default:
+        break;
     }
   }
   return QWidget::eventFilter(watched, e);
@@ -783,7 +798,8 @@ ui::Menu* FormWindow::runPopup(ui::Menu& menu, const QPoint& globalPos, ui::Menu
         continue;
       }
       QString text = menuText(child->Caption());
-      if (child->shortcutKey() != 0) text += QLatin1Char('\t') + ui::keyName(child->shortcutKey(), child->shortcutShift());
+      if (child->shortcutKey() != 0)
+        text += QLatin1Char('\t') + ui::keyName(child->shortcutKey(), child->shortcutShift());
       if (!child->children().empty() && hasVisibleChildren(*child)) {
         QMenu* sub = into->addMenu(text);
         sub->setEnabled(child->Enabled());

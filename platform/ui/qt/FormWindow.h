@@ -26,7 +26,7 @@ class QtBackend;
 class ViewBase;
 
 class FormWindow : public QWidget, public ui::ControlView {
-public:
+ public:
   FormWindow(QtBackend& backend, ui::Form& form);
   ~FormWindow() override;
 
@@ -37,7 +37,7 @@ public:
   QWidget* client() const { return client_; }
   // Creates the views of the controls that have none yet (all of them when the form loads;
   // later the elements of control arrays loaded at run time).
-  void createViews();
+  void createViews(bool force = false);
   ViewBase* viewOf(const ui::Control* control) const;
   // Drops the view of a control that is being destroyed (the control itself is not touched).
   void dropView(const ui::Control* control);
@@ -61,7 +61,7 @@ public:
   // The global position of a point of the client area given in twips.
   QPoint clientToGlobal(float xTwips, float yTwips) const;
 
-protected:
+ protected:
   bool event(QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
@@ -69,7 +69,7 @@ protected:
   void changeEvent(QEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
 
-private:
+ private:
   void applyFlags();
   void applyGeometry();
   void applyCaption();
@@ -92,6 +92,7 @@ private:
   std::map<const ui::Menu*, QAction*> actions_;
   std::vector<std::unique_ptr<ui::ControlView>> menuViews_;
   bool menusDirty_ = false;
+  size_t lastControlCount_ = static_cast<size_t>(-1);
   int applying_ = 0;      // the backend itself changes the window
   bool closing_ = false;  // the model closes the window
   // The frame around the client area (pixels), as the window system draws it.

@@ -23,7 +23,7 @@ namespace ui::qt {
 // --- The table model ------------------------------------------------------------------------------
 
 class GridTableModel : public QAbstractTableModel {
-public:
+ public:
   GridTableModel(GridView& view, QObject* parent) : QAbstractTableModel(parent), view_(&view) {
     rows_ = view.grid().GridRowLimit();
     cols_ = view.grid().GridColumnLimit();
@@ -49,8 +49,10 @@ public:
         if (color == ui::GridModel::kDefaultColor) return {};
         return toQColor(color);
       }
-      case Qt::TextAlignmentRole: return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
-      default: return {};
+      case Qt::TextAlignmentRole:
+        return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+      default:
+        return {};
     }
   }
 
@@ -95,7 +97,7 @@ public:
     if (rows_ > 0 && cols_ > 0) emit dataChanged(index(0, 0), index(rows_ - 1, cols_ - 1));
   }
 
-private:
+ private:
   QPointer<GridView> view_;
   int rows_ = 0, cols_ = 0;
 };
@@ -106,7 +108,7 @@ namespace {
 
 // Draws the grid model's selection: the selected cells shaded, the active cell framed.
 class SelectionDelegate : public QStyledItemDelegate {
-public:
+ public:
   SelectionDelegate(GridView& view, QObject* parent) : QStyledItemDelegate(parent), view_(&view) {}
 
   void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
@@ -136,18 +138,18 @@ public:
     }
   }
 
-private:
+ private:
   QPointer<GridView> view_;
 };
 
 }  // namespace
 
 class GridTable : public QTableView {
-public:
+ public:
   GridTable(GridView& view, QWidget* parent) : QTableView(parent), view_(&view) {}
   void relayout() { updateGeometries(); }
 
-protected:
+ protected:
   void updateGeometries() override {
     QTableView::updateGeometries();
     if (view_) view_->viewChanged();
@@ -161,7 +163,7 @@ protected:
     if (view_) view_->viewChanged();
   }
 
-private:
+ private:
   QPointer<GridView> view_;
 };
 

@@ -21,7 +21,7 @@ class GridTable;
 class GridTableModel;
 
 class GridView : public ViewBase {
-public:
+ public:
   GridView(FormWindow& window, ui::Grid& grid);
   ~GridView() override;
 
@@ -33,7 +33,7 @@ public:
   // Called by the table when its geometry or scrolling changed.
   void viewChanged();
 
-protected:
+ protected:
   QWidget* build(QWidget* parent) override;
   void refresh() override;
   void update(const QString& name) override;
@@ -46,7 +46,7 @@ protected:
   bool mouseDoubleClick(QMouseEvent* e, const QPointF& pos) override;
   bool keyPress(QKeyEvent* e) override;
 
-private:
+ private:
   void scheduleFlush();
   void syncLimits();
   void syncColumns();

@@ -46,20 +46,23 @@ namespace {
 
 Qt::Alignment horizontalAlignment(int a) {
   switch (a) {
-    case ui::vbRightJustify: return Qt::AlignRight;
-    case ui::vbCenter: return Qt::AlignHCenter;
-    default: return Qt::AlignLeft;
+    case ui::vbRightJustify:
+      return Qt::AlignRight;
+    case ui::vbCenter:
+      return Qt::AlignHCenter;
+    default:
+      return Qt::AlignLeft;
   }
 }
 
 // --- Label ------------------------------------------------------------------------------------
 
 class LabelView : public ViewBase {
-public:
+ public:
   LabelView(FormWindow& w, ui::Label& c) : ViewBase(w, c) {}
   ui::Label& label() const { return static_cast<ui::Label&>(control()); }
 
-protected:
+ protected:
   bool windowless() const override { return true; }
   QWidget* build(QWidget* parent) override {
     label_ = new QLabel(parent);
@@ -86,7 +89,7 @@ protected:
       refresh();
   }
 
-private:
+ private:
   // An AutoSize label takes the size of its caption.
   void autoSize() {
     if (!label().AutoSize() || sizing_) return;
@@ -115,11 +118,11 @@ private:
 // --- Frame ------------------------------------------------------------------------------------
 
 class FrameView : public ViewBase {
-public:
+ public:
   FrameView(FormWindow& w, ui::Frame& c) : ViewBase(w, c) {}
   ui::Frame& frame() const { return static_cast<ui::Frame&>(control()); }
 
-protected:
+ protected:
   QWidget* build(QWidget* parent) override {
     box_ = new QGroupBox(parent);
     box_->setFocusPolicy(Qt::NoFocus);
@@ -133,19 +136,19 @@ protected:
     if (name == QLatin1String("Caption") || name == QLatin1String("BorderStyle")) refresh();
   }
 
-private:
+ private:
   QGroupBox* box_ = nullptr;
 };
 
 // --- PictureBox and Image ---------------------------------------------------------------------
 
 class PictureWidget : public QFrame {
-public:
+ public:
   using QFrame::QFrame;
   QPixmap picture;
   bool stretch = false;
 
-protected:
+ protected:
   void paintEvent(QPaintEvent* e) override {
     QFrame::paintEvent(e);
     if (picture.isNull()) return;
@@ -159,11 +162,11 @@ protected:
 };
 
 class PictureBoxView : public ViewBase {
-public:
+ public:
   PictureBoxView(FormWindow& w, ui::PictureBox& c) : ViewBase(w, c) {}
   ui::PictureBox& box() const { return static_cast<ui::PictureBox&>(control()); }
 
-protected:
+ protected:
   QWidget* build(QWidget* parent) override {
     pic_ = new PictureWidget(parent);
     pic_->setAutoFillBackground(true);
@@ -179,16 +182,16 @@ protected:
       refresh();
   }
 
-private:
+ private:
   PictureWidget* pic_ = nullptr;
 };
 
 class ImageView : public ViewBase {
-public:
+ public:
   ImageView(FormWindow& w, ui::Image& c) : ViewBase(w, c) {}
   ui::Image& image() const { return static_cast<ui::Image&>(control()); }
 
-protected:
+ protected:
   bool windowless() const override { return true; }
   QWidget* build(QWidget* parent) override {
     pic_ = new PictureWidget(parent);
@@ -205,20 +208,20 @@ protected:
     if (name == QLatin1String("Picture") || name == QLatin1String("Stretch")) refresh();
   }
 
-private:
+ private:
   PictureWidget* pic_ = nullptr;
 };
 
 // --- Line -------------------------------------------------------------------------------------
 
 class LineWidget : public QWidget {
-public:
+ public:
   using QWidget::QWidget;
   QPointF from, to;
   QColor color;
   int width = 1;
 
-protected:
+ protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing, from.x() != to.x() && from.y() != to.y());
@@ -228,11 +231,11 @@ protected:
 };
 
 class LineView : public ViewBase {
-public:
+ public:
   LineView(FormWindow& w, ui::Line& c) : ViewBase(w, c) {}
   ui::Line& line() const { return static_cast<ui::Line&>(control()); }
 
-protected:
+ protected:
   bool windowless() const override { return true; }
   QWidget* build(QWidget* parent) override {
     w_ = new LineWidget(parent);
@@ -244,7 +247,8 @@ protected:
     const ui::Line& l = line();
     const int pad = std::max(1, l.BorderWidth());
     const int x1 = toPixels(l.X1()), y1 = toPixels(l.Y1()), x2 = toPixels(l.X2()), y2 = toPixels(l.Y2());
-    return QRect(QPoint(std::min(x1, x2) - pad, std::min(y1, y2) - pad), QPoint(std::max(x1, x2) + pad, std::max(y1, y2) + pad));
+    return QRect(QPoint(std::min(x1, x2) - pad, std::min(y1, y2) - pad),
+                 QPoint(std::max(x1, x2) + pad, std::max(y1, y2) + pad));
   }
   void refresh() override {
     const ui::Line& l = line();
@@ -262,7 +266,7 @@ protected:
       refresh();
   }
 
-private:
+ private:
   LineWidget* w_ = nullptr;
 };
 
@@ -287,11 +291,11 @@ void connectClick(ViewBase* view, Button* button, std::function<void()> afterwar
 }
 
 class CommandButtonView : public ViewBase {
-public:
+ public:
   CommandButtonView(FormWindow& w, ui::CommandButton& c) : ViewBase(w, c) {}
   ui::CommandButton& button() const { return static_cast<ui::CommandButton&>(control()); }
 
-protected:
+ protected:
   QWidget* build(QWidget* parent) override {
     b_ = new QPushButton(parent);
     b_->setAutoDefault(false);
@@ -313,16 +317,16 @@ protected:
       refresh();
   }
 
-private:
+ private:
   QPushButton* b_ = nullptr;
 };
 
 class CheckBoxView : public ViewBase {
-public:
+ public:
   CheckBoxView(FormWindow& w, ui::CheckBox& c) : ViewBase(w, c) {}
   ui::CheckBox& box() const { return static_cast<ui::CheckBox&>(control()); }
 
-protected:
+ protected:
   QWidget* build(QWidget* parent) override {
     b_ = new QCheckBox(parent);
     setMouseRouting(MouseRouting::Button);
@@ -344,16 +348,16 @@ protected:
       refresh();
   }
 
-private:
+ private:
   QCheckBox* b_ = nullptr;
 };
 
 class OptionButtonView : public ViewBase {
-public:
+ public:
   OptionButtonView(FormWindow& w, ui::OptionButton& c) : ViewBase(w, c) {}
   ui::OptionButton& option() const { return static_cast<ui::OptionButton&>(control()); }
 
-protected:
+ protected:
   QWidget* build(QWidget* parent) override {
     b_ = new QRadioButton(parent);
     b_->setAutoExclusive(false);
@@ -374,7 +378,7 @@ protected:
       refresh();
   }
 
-private:
+ private:
   QRadioButton* b_ = nullptr;
 };
 
@@ -406,11 +410,11 @@ QString toEditorText(const QString& model) {
 }
 
 class TextBoxView : public ViewBase {
-public:
+ public:
   TextBoxView(FormWindow& w, ui::TextBox& c) : ViewBase(w, c) {}
   ui::TextBox& box() const { return static_cast<ui::TextBox&>(control()); }
 
-protected:
+ protected:
   QPalette::ColorRole backRole() const override { return QPalette::Base; }
   QPalette::ColorRole foreRole() const override { return QPalette::Text; }
 
@@ -483,9 +487,14 @@ protected:
     if (plain_ && alive() && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
       QTextCursor::MoveOperation op = QTextCursor::NoMove;
       switch (e->key()) {
-        case Qt::Key_Up: op = QTextCursor::Up; break;
-        case Qt::Key_Down: op = QTextCursor::Down; break;
-        default: break;
+        case Qt::Key_Up:
+          op = QTextCursor::Up;
+          break;
+        case Qt::Key_Down:
+          op = QTextCursor::Down;
+          break;
+        default:
+          break;
       }
       if (op != QTextCursor::NoMove) {
         QTextCursor c = plain_->textCursor();
@@ -495,8 +504,7 @@ protected:
         QTextCursor c = plain_->textCursor();
         const int lines = std::max(1, plain_->viewport()->height() / std::max(1, plain_->fontMetrics().lineSpacing()));
         c.movePosition(e->key() == Qt::Key_PageUp ? QTextCursor::Up : QTextCursor::Down,
-                       (e->modifiers() & Qt::ShiftModifier) ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor,
-                       lines);
+                       (e->modifiers() & Qt::ShiftModifier) ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor, lines);
         plain_->setTextCursor(c);
       }
     }
@@ -505,7 +513,7 @@ protected:
 
   bool mouseRelease(QMouseEvent* e, const QPointF& pos) override { return ViewBase::mouseRelease(e, pos); }
 
-private:
+ private:
   // The model's text and selection into the editor.
   void textFromModel() {
     ++syncing_;
@@ -596,7 +604,7 @@ private:
 
 // A list model that reads a list control's items where they are drawn.
 class ListControlModel : public QAbstractListModel {
-public:
+ public:
   ListControlModel(ViewBase& view, QObject* parent) : QAbstractListModel(parent), view_(&view) {}
   ui::ListControl& list() const { return static_cast<ui::ListControl&>(view_->control()); }
   bool ok() const { return view_ && view_->alive(); }
@@ -612,18 +620,18 @@ public:
     endResetModel();
   }
 
-private:
+ private:
   QPointer<ViewBase> view_;
   int count_ = 0;
 };
 
 // Draws the model's selection and current item.
 class ListSelectionDelegate : public QStyledItemDelegate {
-public:
+ public:
   ListSelectionDelegate(std::function<bool(int)> selected, std::function<bool(int)> current, QObject* parent)
       : QStyledItemDelegate(parent), selected_(std::move(selected)), current_(std::move(current)) {}
 
-protected:
+ protected:
   void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& index) const override {
     QStyledItemDelegate::initStyleOption(o, index);
     o->state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
@@ -631,7 +639,7 @@ protected:
     if (current_(index.row())) o->state |= QStyle::State_HasFocus;
   }
 
-private:
+ private:
   std::function<bool(int)> selected_;
   std::function<bool(int)> current_;
 };
@@ -639,11 +647,11 @@ private:
 // --- ListBox ------------------------------------------------------------------------------------
 
 class ListBoxView : public ViewBase {
-public:
+ public:
   ListBoxView(FormWindow& w, ui::ListBox& c) : ViewBase(w, c) {}
   ui::ListBox& list() const { return static_cast<ui::ListBox&>(control()); }
 
-protected:
+ protected:
   QPalette::ColorRole backRole() const override { return QPalette::Base; }
   QPalette::ColorRole foreRole() const override { return QPalette::Text; }
   QWidget* build(QWidget* parent) override {
@@ -736,7 +744,7 @@ protected:
     return ViewBase::mouseDoubleClick(e, pos);
   }
 
-private:
+ private:
   int rowAt(const QPointF& widgetPos) const {
     const QPoint p = view_->viewport()->mapFrom(view_, widgetPos.toPoint());
     if (!view_->viewport()->rect().contains(p)) return -1;
@@ -760,7 +768,7 @@ private:
 // --- ComboBox -----------------------------------------------------------------------------------
 
 class ComboWidget : public QComboBox {
-public:
+ public:
   using QComboBox::QComboBox;
   std::function<void()> beforePopup;  // DropDown, before the list shows
 
@@ -771,11 +779,11 @@ public:
 };
 
 class ComboBoxView : public ViewBase {
-public:
+ public:
   ComboBoxView(FormWindow& w, ui::ComboBox& c) : ViewBase(w, c) {}
   ui::ComboBox& combo() const { return static_cast<ui::ComboBox&>(control()); }
 
-protected:
+ protected:
   QPalette::ColorRole backRole() const override { return QPalette::Base; }
   QPalette::ColorRole foreRole() const override { return QPalette::Text; }
   QWidget* build(QWidget* parent) override {
@@ -875,7 +883,7 @@ protected:
     return ViewBase::eventFilter(watched, e);
   }
 
-private:
+ private:
   void selectionFromEditor() {
     if (syncing_ > 0 || !alive() || !combo_->isEditable()) return;
     QLineEdit* e = combo_->lineEdit();

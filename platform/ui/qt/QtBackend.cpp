@@ -194,7 +194,6 @@ QWidget* activeParent(const QtBackend& b) {
 }
 }  // namespace
 
-
 void QtBackend::formLoaded(ui::Form& form) {
   if (window(form)) return;
   auto* w = new FormWindow(*this, form);
@@ -228,7 +227,7 @@ void QtBackend::formUnloaded(ui::Form& form) {
 
 void QtBackend::controlAdded(ui::Control& control) {
   if (ui::Form* f = control.parentForm()) {
-    if (FormWindow* w = window(*f)) w->createViews();
+    if (FormWindow* w = window(*f)) w->createViews(true);
   }
 }
 

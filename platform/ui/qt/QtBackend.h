@@ -17,8 +17,8 @@
 
 #include <QImage>
 #include <QPointer>
-#include <QWidget>
 #include <QString>
+#include <QWidget>
 
 #include <functional>
 #include <map>
@@ -35,7 +35,7 @@ class FormWindow;
 class QtGridPrinter;
 
 class QtBackend : public ui::Backend {
-public:
+ public:
   QtBackend();
   ~QtBackend() override;
 
@@ -91,7 +91,7 @@ public:
   // Shows a run-time error that no handler of the program took.
   void showUnhandledError(int32_t number, const QString& description);
 
-private:
+ private:
   void syncClipboard();
   std::map<const ui::Form*, FormWindow*> windows_;
   std::unique_ptr<QtGridPrinter> printer_;

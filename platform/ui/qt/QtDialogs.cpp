@@ -29,11 +29,11 @@ namespace {
 // A message box that keeps the platform's rule for Escape and the close box: they answer Cancel
 // where there is a Cancel button (and OK where OK is the only one), and do nothing otherwise.
 class PlatformMessageBox : public QMessageBox {
-public:
+ public:
   using QMessageBox::QMessageBox;
   bool escapeAllowed = true;
 
-protected:
+ protected:
   void keyPressEvent(QKeyEvent* e) override {
     if (!escapeAllowed && e->key() == Qt::Key_Escape) {
       e->accept();
@@ -58,11 +58,21 @@ int showMessageBox(QWidget* parent, const QString& prompt, int style, const QStr
   box.setText(prompt);
   box.setTextFormat(Qt::PlainText);
   switch (style & 0x70) {
-    case ui::vbCritical: box.setIcon(QMessageBox::Critical); break;
-    case ui::vbQuestion: box.setIcon(QMessageBox::Question); break;
-    case ui::vbExclamation: box.setIcon(QMessageBox::Warning); break;
-    case ui::vbInformation: box.setIcon(QMessageBox::Information); break;
-    default: box.setIcon(QMessageBox::NoIcon); break;
+    case ui::vbCritical:
+      box.setIcon(QMessageBox::Critical);
+      break;
+    case ui::vbQuestion:
+      box.setIcon(QMessageBox::Question);
+      break;
+    case ui::vbExclamation:
+      box.setIcon(QMessageBox::Warning);
+      break;
+    case ui::vbInformation:
+      box.setIcon(QMessageBox::Information);
+      break;
+    default:
+      box.setIcon(QMessageBox::NoIcon);
+      break;
   }
   struct Choice {
     QMessageBox::StandardButton button;
@@ -70,16 +80,25 @@ int showMessageBox(QWidget* parent, const QString& prompt, int style, const QStr
   };
   std::vector<Choice> choices;
   switch (style & 0x7) {
-    case ui::vbOKCancel: choices = {{QMessageBox::Ok, ui::vbOK}, {QMessageBox::Cancel, ui::vbCancel}}; break;
+    case ui::vbOKCancel:
+      choices = {{QMessageBox::Ok, ui::vbOK}, {QMessageBox::Cancel, ui::vbCancel}};
+      break;
     case ui::vbAbortRetryIgnore:
-      choices = {{QMessageBox::Abort, ui::vbAbort}, {QMessageBox::Retry, ui::vbRetry}, {QMessageBox::Ignore, ui::vbIgnore}};
+      choices = {
+          {QMessageBox::Abort, ui::vbAbort}, {QMessageBox::Retry, ui::vbRetry}, {QMessageBox::Ignore, ui::vbIgnore}};
       break;
     case ui::vbYesNoCancel:
       choices = {{QMessageBox::Yes, ui::vbYes}, {QMessageBox::No, ui::vbNo}, {QMessageBox::Cancel, ui::vbCancel}};
       break;
-    case ui::vbYesNo: choices = {{QMessageBox::Yes, ui::vbYes}, {QMessageBox::No, ui::vbNo}}; break;
-    case ui::vbRetryCancel: choices = {{QMessageBox::Retry, ui::vbRetry}, {QMessageBox::Cancel, ui::vbCancel}}; break;
-    default: choices = {{QMessageBox::Ok, ui::vbOK}}; break;
+    case ui::vbYesNo:
+      choices = {{QMessageBox::Yes, ui::vbYes}, {QMessageBox::No, ui::vbNo}};
+      break;
+    case ui::vbRetryCancel:
+      choices = {{QMessageBox::Retry, ui::vbRetry}, {QMessageBox::Cancel, ui::vbCancel}};
+      break;
+    default:
+      choices = {{QMessageBox::Ok, ui::vbOK}};
+      break;
   }
   std::vector<QPushButton*> buttons;
   QPushButton* escape = nullptr;
@@ -142,7 +161,7 @@ bool showFileDialog(QWidget* parent, ui::CommonDialog& dialog, bool save) {
   dlg.setOption(QFileDialog::DontUseNativeDialog, true);
   dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dlg.setWindowTitle(!dialog.DialogTitle().isEmpty() ? dialog.DialogTitle()
-                                                    : (save ? QStringLiteral("Save As") : QStringLiteral("Open")));
+                                                     : (save ? QStringLiteral("Save As") : QStringLiteral("Open")));
   if (save) {
     dlg.setFileMode(QFileDialog::AnyFile);
     if (!(flags & ui::cdlOFNOverwritePrompt)) dlg.setOption(QFileDialog::DontConfirmOverwrite, true);

@@ -93,8 +93,8 @@ int QtGridPrinter::render(const ui::Grid& grid, QPrinter& printer, QPainter& p) 
     // Header and footer, centred, at their distances from the paper's edges.
     p.setPen(black);
     if (!page.header.isEmpty())
-      p.drawText(QRectF(body.left(), inch(s.headerMargin), body.width(), fm.height()),
-                 Qt::AlignHCenter | Qt::AlignTop, page.header);
+      p.drawText(QRectF(body.left(), inch(s.headerMargin), body.width(), fm.height()), Qt::AlignHCenter | Qt::AlignTop,
+                 page.header);
     if (!page.footer.isEmpty())
       p.drawText(QRectF(body.left(), paper.height() - inch(s.footerMargin) - fm.height(), body.width(), fm.height()),
                  Qt::AlignHCenter | Qt::AlignBottom, page.footer);

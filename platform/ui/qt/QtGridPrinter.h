@@ -15,7 +15,7 @@ class QPainter;
 namespace ui::qt {
 
 class QtGridPrinter : public ui::GridPrinter {
-public:
+ public:
   QtGridPrinter();
   ~QtGridPrinter() override;
 
@@ -31,7 +31,7 @@ public:
   // The number of pages the last print produced.
   int lastPageCount() const { return lastPages_; }
 
-private:
+ private:
   std::unique_ptr<QPrinter> printer_;
   QString pdfOutput_;
   int lastPages_ = 0;

@@ -61,32 +61,58 @@ QColor toQColor(int32_t color, const QPalette& p) {
   const uint32_t c = static_cast<uint32_t>(color);
   if (isSystemColor(color)) {
     switch (c & 0xFFu) {
-      case 0x00: return p.color(QPalette::Button);           // scroll bars
-      case 0x01: return p.color(QPalette::Dark);             // desktop
-      case 0x02: return p.color(QPalette::Highlight);        // active caption
-      case 0x03: return p.color(QPalette::Mid);              // inactive caption
-      case 0x04: return p.color(QPalette::Window);           // menu
-      case 0x05: return p.color(QPalette::Base);             // window background
-      case 0x06: return p.color(QPalette::Shadow);           // window frame
-      case 0x07: return p.color(QPalette::WindowText);       // menu text
-      case 0x08: return p.color(QPalette::Text);             // window text
-      case 0x09: return p.color(QPalette::HighlightedText);  // caption text
-      case 0x0A: return p.color(QPalette::Mid);              // active border
-      case 0x0B: return p.color(QPalette::Mid);              // inactive border
-      case 0x0C: return p.color(QPalette::Dark);             // application workspace
-      case 0x0D: return p.color(QPalette::Highlight);
-      case 0x0E: return p.color(QPalette::HighlightedText);
-      case 0x0F: return p.color(QPalette::Button);  // button face
-      case 0x10: return p.color(QPalette::Dark);    // button shadow
-      case 0x11: return p.color(QPalette::Disabled, QPalette::Text);
-      case 0x12: return p.color(QPalette::ButtonText);
-      case 0x13: return p.color(QPalette::Inactive, QPalette::WindowText);
-      case 0x14: return p.color(QPalette::Light);
-      case 0x15: return p.color(QPalette::Shadow);
-      case 0x16: return p.color(QPalette::Midlight);
-      case 0x17: return p.color(QPalette::ToolTipText);
-      case 0x18: return p.color(QPalette::ToolTipBase);
-      default: return p.color(QPalette::Window);
+      case 0x00:
+        return p.color(QPalette::Button);  // scroll bars
+      case 0x01:
+        return p.color(QPalette::Dark);  // desktop
+      case 0x02:
+        return p.color(QPalette::Highlight);  // active caption
+      case 0x03:
+        return p.color(QPalette::Mid);  // inactive caption
+      case 0x04:
+        return p.color(QPalette::Window);  // menu
+      case 0x05:
+        return p.color(QPalette::Base);  // window background
+      case 0x06:
+        return p.color(QPalette::Shadow);  // window frame
+      case 0x07:
+        return p.color(QPalette::WindowText);  // menu text
+      case 0x08:
+        return p.color(QPalette::Text);  // window text
+      case 0x09:
+        return p.color(QPalette::HighlightedText);  // caption text
+      case 0x0A:
+        return p.color(QPalette::Mid);  // active border
+      case 0x0B:
+        return p.color(QPalette::Mid);  // inactive border
+      case 0x0C:
+        return p.color(QPalette::Dark);  // application workspace
+      case 0x0D:
+        return p.color(QPalette::Highlight);
+      case 0x0E:
+        return p.color(QPalette::HighlightedText);
+      case 0x0F:
+        return p.color(QPalette::Button);  // button face
+      case 0x10:
+        return p.color(QPalette::Dark);  // button shadow
+      case 0x11:
+        return p.color(QPalette::Disabled, QPalette::Text);
+      case 0x12:
+        return p.color(QPalette::ButtonText);
+      case 0x13:
+        return p.color(QPalette::Inactive, QPalette::WindowText);
+      case 0x14:
+        return p.color(QPalette::Light);
+      case 0x15:
+        return p.color(QPalette::Shadow);
+      case 0x16:
+        return p.color(QPalette::Midlight);
+      case 0x17:
+        return p.color(QPalette::ToolTipText);
+      case 0x18:
+        return p.color(QPalette::ToolTipBase);
+      default:
+        return p.color(QPalette::Window);
     }
   }
   return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
@@ -126,9 +152,9 @@ QFont toQFont(const ui::Font& f) {
   for (const QString& d : dialogFonts)
     if (name.compare(d, Qt::CaseInsensitive) == 0) dialog = true;
   if (!dialog) {
-    static const QStringList mono = {QStringLiteral("Courier"), QStringLiteral("Courier New"),
+    static const QStringList mono = {QStringLiteral("Courier"),        QStringLiteral("Courier New"),
                                      QStringLiteral("Lucida Console"), QStringLiteral("Fixedsys"),
-                                     QStringLiteral("Terminal"), QStringLiteral("Consolas")};
+                                     QStringLiteral("Terminal"),       QStringLiteral("Consolas")};
     bool isMono = false;
     for (const QString& m : mono)
       if (name.compare(m, Qt::CaseInsensitive) == 0) isMono = true;
@@ -152,23 +178,55 @@ QFont toQFont(const ui::Font& f) {
 bool toCursor(int mp, QCursor& cursor) {
   Qt::CursorShape shape = Qt::ArrowCursor;
   switch (mp) {
-    case vbDefault: return false;
-    case vbArrow: shape = Qt::ArrowCursor; break;
-    case vbCrosshair: shape = Qt::CrossCursor; break;
-    case vbIbeam: shape = Qt::IBeamCursor; break;
-    case 4: shape = Qt::ArrowCursor; break;  // icon
-    case vbSizePointer: shape = Qt::SizeAllCursor; break;
-    case vbSizeNESW: shape = Qt::SizeBDiagCursor; break;
-    case vbSizeNS: shape = Qt::SizeVerCursor; break;
-    case vbSizeNWSE: shape = Qt::SizeFDiagCursor; break;
-    case vbSizeWE: shape = Qt::SizeHorCursor; break;
-    case vbUpArrow: shape = Qt::UpArrowCursor; break;
-    case vbHourglass: shape = Qt::WaitCursor; break;
-    case vbNoDrop: shape = Qt::ForbiddenCursor; break;
-    case vbArrowHourglass: shape = Qt::BusyCursor; break;
-    case vbArrowQuestion: shape = Qt::WhatsThisCursor; break;
-    case vbSizeAll: shape = Qt::SizeAllCursor; break;
-    default: return false;
+    case vbDefault:
+      return false;
+    case vbArrow:
+      shape = Qt::ArrowCursor;
+      break;
+    case vbCrosshair:
+      shape = Qt::CrossCursor;
+      break;
+    case vbIbeam:
+      shape = Qt::IBeamCursor;
+      break;
+    case 4:
+      shape = Qt::ArrowCursor;
+      break;  // icon
+    case vbSizePointer:
+      shape = Qt::SizeAllCursor;
+      break;
+    case vbSizeNESW:
+      shape = Qt::SizeBDiagCursor;
+      break;
+    case vbSizeNS:
+      shape = Qt::SizeVerCursor;
+      break;
+    case vbSizeNWSE:
+      shape = Qt::SizeFDiagCursor;
+      break;
+    case vbSizeWE:
+      shape = Qt::SizeHorCursor;
+      break;
+    case vbUpArrow:
+      shape = Qt::UpArrowCursor;
+      break;
+    case vbHourglass:
+      shape = Qt::WaitCursor;
+      break;
+    case vbNoDrop:
+      shape = Qt::ForbiddenCursor;
+      break;
+    case vbArrowHourglass:
+      shape = Qt::BusyCursor;
+      break;
+    case vbArrowQuestion:
+      shape = Qt::WhatsThisCursor;
+      break;
+    case vbSizeAll:
+      shape = Qt::SizeAllCursor;
+      break;
+    default:
+      return false;
   }
   cursor = QCursor(shape);
   return true;
@@ -246,10 +304,14 @@ QPixmap loadPicture(const QString& picture) {
 
 int toButton(Qt::MouseButton b) {
   switch (b) {
-    case Qt::LeftButton: return vbLeftButton;
-    case Qt::RightButton: return vbRightButton;
-    case Qt::MiddleButton: return vbMiddleButton;
-    default: return 0;
+    case Qt::LeftButton:
+      return vbLeftButton;
+    case Qt::RightButton:
+      return vbRightButton;
+    case Qt::MiddleButton:
+      return vbMiddleButton;
+    default:
+      return 0;
   }
 }
 
@@ -276,35 +338,85 @@ ui::KeyStroke toKeyStroke(const QKeyEvent* e) {
   const bool keypad = (e->modifiers() & Qt::KeypadModifier) != 0;
   switch (key) {
     case Qt::Key_Return:
-    case Qt::Key_Enter: k.keyCode = vbKeyReturn; break;
-    case Qt::Key_Escape: k.keyCode = vbKeyEscape; break;
-    case Qt::Key_Tab: k.keyCode = vbKeyTab; break;
+    case Qt::Key_Enter:
+      k.keyCode = vbKeyReturn;
+      break;
+    case Qt::Key_Escape:
+      k.keyCode = vbKeyEscape;
+      break;
+    case Qt::Key_Tab:
+      k.keyCode = vbKeyTab;
+      break;
     case Qt::Key_Backtab:
       k.keyCode = vbKeyTab;
       k.shift |= vbShiftMask;
       break;
-    case Qt::Key_Backspace: k.keyCode = vbKeyBack; break;
-    case Qt::Key_Delete: k.keyCode = vbKeyDelete; break;
-    case Qt::Key_Insert: k.keyCode = vbKeyInsert; break;
-    case Qt::Key_Home: k.keyCode = vbKeyHome; break;
-    case Qt::Key_End: k.keyCode = vbKeyEnd; break;
-    case Qt::Key_PageUp: k.keyCode = vbKeyPageUp; break;
-    case Qt::Key_PageDown: k.keyCode = vbKeyPageDown; break;
-    case Qt::Key_Left: k.keyCode = vbKeyLeft; break;
-    case Qt::Key_Up: k.keyCode = vbKeyUp; break;
-    case Qt::Key_Right: k.keyCode = vbKeyRight; break;
-    case Qt::Key_Down: k.keyCode = vbKeyDown; break;
-    case Qt::Key_Space: k.keyCode = vbKeySpace; break;
-    case Qt::Key_Shift: k.keyCode = vbKeyShift; break;
-    case Qt::Key_Control: k.keyCode = vbKeyControl; break;
-    case Qt::Key_Alt: k.keyCode = vbKeyMenu; break;
-    case Qt::Key_Pause: k.keyCode = 19; break;
-    case Qt::Key_CapsLock: k.keyCode = 20; break;
-    case Qt::Key_NumLock: k.keyCode = 144; break;
-    case Qt::Key_ScrollLock: k.keyCode = 145; break;
-    case Qt::Key_Print: k.keyCode = 44; break;
-    case Qt::Key_Menu: k.keyCode = 93; break;
-    case Qt::Key_Meta: k.keyCode = 91; break;
+    case Qt::Key_Backspace:
+      k.keyCode = vbKeyBack;
+      break;
+    case Qt::Key_Delete:
+      k.keyCode = vbKeyDelete;
+      break;
+    case Qt::Key_Insert:
+      k.keyCode = vbKeyInsert;
+      break;
+    case Qt::Key_Home:
+      k.keyCode = vbKeyHome;
+      break;
+    case Qt::Key_End:
+      k.keyCode = vbKeyEnd;
+      break;
+    case Qt::Key_PageUp:
+      k.keyCode = vbKeyPageUp;
+      break;
+    case Qt::Key_PageDown:
+      k.keyCode = vbKeyPageDown;
+      break;
+    case Qt::Key_Left:
+      k.keyCode = vbKeyLeft;
+      break;
+    case Qt::Key_Up:
+      k.keyCode = vbKeyUp;
+      break;
+    case Qt::Key_Right:
+      k.keyCode = vbKeyRight;
+      break;
+    case Qt::Key_Down:
+      k.keyCode = vbKeyDown;
+      break;
+    case Qt::Key_Space:
+      k.keyCode = vbKeySpace;
+      break;
+    case Qt::Key_Shift:
+      k.keyCode = vbKeyShift;
+      break;
+    case Qt::Key_Control:
+      k.keyCode = vbKeyControl;
+      break;
+    case Qt::Key_Alt:
+      k.keyCode = vbKeyMenu;
+      break;
+    case Qt::Key_Pause:
+      k.keyCode = 19;
+      break;
+    case Qt::Key_CapsLock:
+      k.keyCode = 20;
+      break;
+    case Qt::Key_NumLock:
+      k.keyCode = 144;
+      break;
+    case Qt::Key_ScrollLock:
+      k.keyCode = 145;
+      break;
+    case Qt::Key_Print:
+      k.keyCode = 44;
+      break;
+    case Qt::Key_Menu:
+      k.keyCode = 93;
+      break;
+    case Qt::Key_Meta:
+      k.keyCode = 91;
+      break;
     default:
       if (key >= Qt::Key_F1 && key <= Qt::Key_F24) {
         k.keyCode = vbKeyF1 + (key - Qt::Key_F1);

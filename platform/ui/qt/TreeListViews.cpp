@@ -33,7 +33,7 @@ namespace {
 // A scroll area of rows of one height: the vertical scroll bar counts rows, the horizontal one
 // pixels. The view paints the rows.
 class RowArea : public QAbstractScrollArea {
-public:
+ public:
   std::function<void(QPainter&, int row, const QRect& rect)> paintRow;
   std::function<int()> rowCount;
   std::function<void()> scrolled;
@@ -65,7 +65,7 @@ public:
     if (horizontalScrollBarPolicy() != hp) setHorizontalScrollBarPolicy(hp);
   }
 
-protected:
+ protected:
   void paintEvent(QPaintEvent* e) override {
     QPainter p(viewport());
     if (!rowCount || !paintRow) return;
@@ -109,7 +109,7 @@ QColor nodeColor(int32_t color, const QPalette& pal, QPalette::ColorRole fallbac
 // --- TreeView -----------------------------------------------------------------------------------
 
 class TreeViewView : public ViewBase {
-public:
+ public:
   TreeViewView(FormWindow& w, ui::TreeView& c) : ViewBase(w, c) {}
   ui::TreeView& tree() const { return static_cast<ui::TreeView&>(control()); }
 
@@ -136,7 +136,7 @@ public:
     return pm;
   }
 
-protected:
+ protected:
   QPalette::ColorRole backRole() const override { return QPalette::Base; }
   QPalette::ColorRole foreRole() const override { return QPalette::Text; }
 
@@ -226,7 +226,7 @@ protected:
     return ViewBase::mouseDoubleClick(e, pos);
   }
 
-private:
+ private:
   void schedule() {
     if (pending_) return;
     pending_ = true;
@@ -343,8 +343,10 @@ private:
       o.initFrom(area_);
       o.rect = textRect;
       o.state |= QStyle::State_Selected | QStyle::State_Enabled;
-      if (focused) o.state |= QStyle::State_Active;
-      else o.state &= ~QStyle::State_Active;
+      if (focused)
+        o.state |= QStyle::State_Active;
+      else
+        o.state &= ~QStyle::State_Active;
       o.showDecorationSelected = true;
       st->drawPrimitive(QStyle::PE_PanelItemViewItem, &o, &p, area_);
     } else if (n->BackColor() != ui::vbWindowBackground) {
@@ -377,7 +379,7 @@ private:
 // --- ListView -----------------------------------------------------------------------------------
 
 class ListViewView : public ViewBase {
-public:
+ public:
   ListViewView(FormWindow& w, ui::ListView& c) : ViewBase(w, c) {}
   ui::ListView& list() const { return static_cast<ui::ListView&>(control()); }
 
@@ -403,7 +405,7 @@ public:
     return pm;
   }
 
-protected:
+ protected:
   QPalette::ColorRole backRole() const override { return QPalette::Base; }
   QPalette::ColorRole foreRole() const override { return QPalette::Text; }
 
@@ -485,7 +487,7 @@ protected:
     return QPointF(x * twipsPerPixel(), list().headerHeight() + y * twipsPerPixel());
   }
 
-private:
+ private:
   bool report() const { return list().View() == ui::lvwReport; }
   bool headerShown() const { return report() && !list().HideColumnHeaders(); }
 
@@ -621,8 +623,10 @@ private:
       o.initFrom(area_);
       o.rect = selRect;
       o.state |= QStyle::State_Selected | QStyle::State_Enabled;
-      if (focused) o.state |= QStyle::State_Active;
-      else o.state &= ~QStyle::State_Active;
+      if (focused)
+        o.state |= QStyle::State_Active;
+      else
+        o.state &= ~QStyle::State_Active;
       o.showDecorationSelected = true;
       st->drawPrimitive(QStyle::PE_PanelItemViewItem, &o, &p, area_);
     }
@@ -639,7 +643,9 @@ private:
         const int w = header_->sectionSize(i);
         const QString sub = item.SubItems(i);
         const int a = cols.Item(i + 1)->Alignment();
-        Qt::Alignment align = a == ui::lvwColumnRight ? Qt::AlignRight : a == ui::lvwColumnCenter ? Qt::AlignHCenter : Qt::AlignLeft;
+        Qt::Alignment align = a == ui::lvwColumnRight    ? Qt::AlignRight
+                              : a == ui::lvwColumnCenter ? Qt::AlignHCenter
+                                                         : Qt::AlignLeft;
         p.setPen(highlight && list().FullRowSelect() ? hfg : fg);
         QRect cell(left + 6, r.top(), std::max(0, w - 12), r.height());
         p.drawText(cell, static_cast<int>(align | Qt::AlignVCenter), fm.elidedText(sub, Qt::ElideRight, cell.width()));

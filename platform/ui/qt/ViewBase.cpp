@@ -35,10 +35,9 @@ void ViewBase::detach() {
   alive_ = false;
   // The control may be gone already when the form itself is destroyed: only a form that still
   // lists the control is asked.
-  if (window_->alive()) {
+  if (window_ && window_->alive()) {
     const auto& cs = window_->form().controls();
-    if (std::find(cs.begin(), cs.end(), control_) != cs.end() && control_->view() == this)
-      control_->setView(nullptr);
+    if (std::find(cs.begin(), cs.end(), control_) != cs.end() && control_->view() == this) control_->setView(nullptr);
   }
 }
 
@@ -289,21 +288,20 @@ bool ViewBase::eventFilter(QObject* watched, QEvent* e) {
       case QEvent::MouseButtonDblClick:
       case QEvent::Wheel:
         return true;
-      default: return false;
+      default:
+        return false;
     }
   }
-  // A control that left its form (an array element unloaded) is not touched any more.
-  {
-    const auto& cs = window_->form().controls();
-    if (std::find(cs.begin(), cs.end(), control_) == cs.end()) {
-      alive_ = false;
-      return e->type() == QEvent::KeyPress || e->type() == QEvent::MouseButtonPress;
-    }
+  if (!window_ || !window_->alive()) {
+    alive_ = false;
+    return false;
   }
   watched_ = watched;
   switch (e->type()) {
-    case QEvent::KeyPress: return keyPress(static_cast<QKeyEvent*>(e));
-    case QEvent::KeyRelease: return true;
+    case QEvent::KeyPress:
+      return keyPress(static_cast<QKeyEvent*>(e));
+    case QEvent::KeyRelease:
+      return true;
     case QEvent::InputMethod: {
       // Composed characters (dead keys, input methods) are typed through the model too.
       auto* im = static_cast<QInputMethodEvent*>(e);
@@ -341,7 +339,8 @@ bool ViewBase::eventFilter(QObject* watched, QEvent* e) {
       }
       return false;
     }
-    case QEvent::ContextMenu: return true;
+    case QEvent::ContextMenu:
+      return true;
     case QEvent::ToolTip: {
       auto* he = static_cast<QHelpEvent*>(e);
       const QString tip = control_->ToolTipText();
@@ -354,8 +353,10 @@ bool ViewBase::eventFilter(QObject* watched, QEvent* e) {
     case QEvent::DragEnter:
     case QEvent::DragMove:
     case QEvent::DragLeave:
-    case QEvent::Drop: return dragEvent(watched, e);
-    default: return false;
+    case QEvent::Drop:
+      return dragEvent(watched, e);
+    default:
+      return false;
   }
 }
 

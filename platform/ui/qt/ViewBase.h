@@ -9,7 +9,9 @@
 #include <QPixmap>
 #include <QPointF>
 #include <QPointer>
+
 #include <QWidget>
+#include "platform/ui/qt/FormWindow.h"
 
 class QMouseEvent;
 class QKeyEvent;
@@ -21,7 +23,7 @@ class FormWindow;
 class QtBackend;
 
 class ViewBase : public QObject, public ui::ControlView {
-public:
+ public:
   ViewBase(FormWindow& window, ui::Control& control);
   ~ViewBase() override;
 
@@ -52,7 +54,7 @@ public:
 
   void propertyChanged(const QString& name) final;
 
-protected:
+ protected:
   // Builds the widget(s); called once by create().
   virtual QWidget* build(QWidget* parent) = 0;
   // Shows every property (after build, and for "Refresh").
@@ -109,7 +111,7 @@ protected:
   int pressedButton_ = 0;  // the button held since a press that went to the model
   bool doubleClicked_ = false;
 
-private:
+ private:
   void applyCommon(const QString& name);
   void applyGeometry();
   void applyColors();
@@ -117,7 +119,7 @@ private:
   void applyVisible();
   bool dragEvent(QObject* watched, QEvent* event);
 
-  FormWindow* window_;
+  QPointer<FormWindow> window_;
   ui::Control* control_;
   bool alive_ = true;
   MouseRouting routing_ = MouseRouting::Model;

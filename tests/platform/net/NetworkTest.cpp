@@ -14,7 +14,7 @@ using namespace net;
 namespace {
 
 class NetworkTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     previousFolder_ = reg::localFolder();
     reg::setLocalFolder(dir_.path());
@@ -62,7 +62,7 @@ protected:
     return names;
   }
 
-private:
+ private:
   QTemporaryDir dir_;
   QString previousFolder_;
 };

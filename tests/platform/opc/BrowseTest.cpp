@@ -7,7 +7,7 @@ using opctest::errorOf;
 namespace {
 
 class BrowseTest : public opctest::OpcTest {
-protected:
+ protected:
   void SetUp() override {
     OpcTest::SetUp();
     install();
@@ -131,11 +131,12 @@ TEST_F(BrowseTest, AMillionLeavesBrowseLevelByLevel) {
   // Items of a block not yet browsed are found by their IDs; IDs outside the ranges are not.
   auto group = server->OPCGroups()->Add("Big");
   Array<int32_t> handles, errors;
-  group->OPCItems()->AddItems(4, Array<QString>{"Big.Block007.Tag00001", "Big.Block101.Tag00001", "Big.Block007.Tag10001",
-                                                "Big.Block7.Tag00001"},
-                              Array<int32_t>{1, 2, 3, 4}, handles, errors);
-  EXPECT_EQ(errors, (Array<int32_t>{0, result::OPC_E_UNKNOWNITEMID, result::OPC_E_UNKNOWNITEMID,
-                                    result::OPC_E_UNKNOWNITEMID}));
+  group->OPCItems()->AddItems(
+      4,
+      Array<QString>{"Big.Block007.Tag00001", "Big.Block101.Tag00001", "Big.Block007.Tag10001", "Big.Block7.Tag00001"},
+      Array<int32_t>{1, 2, 3, 4}, handles, errors);
+  EXPECT_EQ(errors,
+            (Array<int32_t>{0, result::OPC_E_UNKNOWNITEMID, result::OPC_E_UNKNOWNITEMID, result::OPC_E_UNKNOWNITEMID}));
 }
 
 TEST_F(BrowseTest, BrowsingALostServerFails) {

@@ -12,7 +12,7 @@ namespace {
 const QString kServicePath = "SOFTWARE\\Velmora\\Tollet\\Service\\General";
 
 class FaultsTest : public opctest::OpcTest {
-protected:
+ protected:
   void SetUp() override {
     OpcTest::SetUp();
     install();
@@ -71,7 +71,7 @@ TEST_F(FaultsTest, ALostServerFailsEveryCallAndComesBackForNewConnections) {
   EXPECT_EQ(errorOf([&] { connect("Test.Sim.1"); }), result::CO_E_SERVER_EXEC_FAILURE);
   loop->advance(5000);
   EXPECT_EQ(errorOf([&] { s->CurrentTime(); }), result::RPC_E_DISCONNECTED);  // old objects stay dead
-  s->Connect("Test.Sim.1");  // the same object can connect again
+  s->Connect("Test.Sim.1");                                                   // the same object can connect again
   EXPECT_NO_THROW(s->CurrentTime());
 
   faults().loseServer("Test.Sim.1", -1, result::RPC_S_SERVER_UNAVAILABLE);
@@ -116,9 +116,7 @@ TEST_F(FaultsTest, ChosenCallsFailWithTheChosenResult) {
   auto group = s->OPCGroups()->Add("G");
   faults().failCall("Test.Sim.1", "AddItems", result::E_FAIL, "Disk full", 2, 1);
   Array<int32_t> handles, errors;
-  auto add = [&] {
-    group->OPCItems()->AddItems(1, Array<QString>{"Analog.Sine"}, Array<int32_t>{1}, handles, errors);
-  };
+  auto add = [&] { group->OPCItems()->AddItems(1, Array<QString>{"Analog.Sine"}, Array<int32_t>{1}, handles, errors); };
   EXPECT_EQ(errorOf(add), 0);
   try {
     add();

@@ -12,9 +12,9 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <type_traits>
-#include <memory>
 
 namespace rt {
 inline void PrintTo(const Variant& v, std::ostream* os) {
@@ -33,9 +33,12 @@ void PrintTo(const Array<T>& a, std::ostream* os) {
   *os << "{";
   for (int32_t i = 1; i <= a.size(); ++i) {
     if (i > 1) *os << ", ";
-    if constexpr (std::is_same_v<T, QString>) *os << a(i).toStdString();
-    else if constexpr (std::is_same_v<T, rt::Variant>) rt::PrintTo(a(i), os);
-    else *os << a(i);
+    if constexpr (std::is_same_v<T, QString>)
+      *os << a(i).toStdString();
+    else if constexpr (std::is_same_v<T, rt::Variant>)
+      rt::PrintTo(a(i), os);
+    else
+      *os << a(i);
   }
   *os << "}";
 }
@@ -133,7 +136,7 @@ inline QByteArray testWorld() {
 }
 
 class OpcTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     previousFolder_ = reg::localFolder();
     reg::setLocalFolder(dir_.path());
@@ -156,7 +159,7 @@ protected:
 
   rt::VirtualEventLoop* loop = nullptr;
 
-private:
+ private:
   QTemporaryDir dir_;
   QString previousFolder_;
   std::unique_ptr<rt::EventLoop> previousLoop_;

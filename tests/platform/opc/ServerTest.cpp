@@ -11,7 +11,7 @@ using opctest::errorOf;
 namespace {
 
 class ServerTest : public opctest::OpcTest {
-protected:
+ protected:
   void SetUp() override {
     OpcTest::SetUp();
     install();
@@ -79,7 +79,7 @@ TEST_F(ServerTest, ConnectFailuresCarryTheComResults) {
       {"Test.Sim.1", "NOWHERE", result::RPC_S_SERVER_UNAVAILABLE},
       {"Remote.Sim.1", "SRV3", result::RPC_S_SERVER_UNAVAILABLE},
       {"Remote.Locked.1", "\\\\SRV2", rt::err::PermissionDenied},  // needs a network connection first
-      {"Test.Sim.1", "SRV1", result::REGDB_E_CLASSNOTREG},        // not registered there
+      {"Test.Sim.1", "SRV1", result::REGDB_E_CLASSNOTREG},         // not registered there
   };
   for (const auto& c : cases) {
     auto s = OPCServer::create();
@@ -192,10 +192,11 @@ TEST_F(ServerTest, GroupsHaveUniqueNamesAndRevisedUpdateRates) {
 TEST_F(ServerTest, AddItemsGivesPerItemHandlesAndResults) {
   auto f = group({});
   auto items = f.group->OPCItems();
-  Array<QString> ids{"Analog.Sine", "Analog.Nothing", QStringLiteral("Bad") + QChar(1), "Analog.Fixed", "Analog",
-                     "Digital.Text", "Vector", "Big.Block007.Tag01234"};
+  Array<QString> ids{"Analog.Sine",  "Analog.Nothing", QStringLiteral("Bad") + QChar(1), "Analog.Fixed", "Analog",
+                     "Digital.Text", "Vector",         "Big.Block007.Tag01234"};
   Array<int32_t> clientHandles{11, 12, 13, 14, 15, 16, 17, 18};
-  Array<int16_t> types{0, 0, 0, rt::VT_DISPATCH, 0, rt::VT_I4, static_cast<int16_t>(rt::VT_ARRAY | rt::VT_R4), rt::VT_BSTR};
+  Array<int16_t> types{0,          0, 0, rt::VT_DISPATCH, 0, rt::VT_I4, static_cast<int16_t>(rt::VT_ARRAY | rt::VT_R4),
+                       rt::VT_BSTR};
   Array<int32_t> handles, errors;
   items->AddItems(8, ids, clientHandles, handles, errors, types);
   EXPECT_EQ(errors, (Array<int32_t>{0, result::OPC_E_UNKNOWNITEMID, result::OPC_E_INVALIDITEMID, result::OPC_E_BADTYPE,
@@ -379,8 +380,10 @@ TEST_F(ServerTest, SyncReadAndWriteGiveResultsPerItem) {
   const struct {
     rt::Variant value;
     int32_t result;
-  } writes[] = {{rt::Variant("abc"), result::OPC_E_BADTYPE}, {rt::Variant(-1.0), result::OPC_E_RANGE},
-                {rt::Variant(), result::OPC_E_BADTYPE}, {rt::Variant(int32_t{1000}), 0}};
+  } writes[] = {{rt::Variant("abc"), result::OPC_E_BADTYPE},
+                {rt::Variant(-1.0), result::OPC_E_RANGE},
+                {rt::Variant(), result::OPC_E_BADTYPE},
+                {rt::Variant(int32_t{1000}), 0}};
   for (const auto& w : writes) {
     f.group->SyncWrite(1, f.handles, Array<rt::Variant>{w.value}, errors);
     EXPECT_EQ(errors(1), w.result);

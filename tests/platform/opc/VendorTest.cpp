@@ -8,7 +8,7 @@ using opctest::errorOf;
 namespace {
 
 class VendorTest : public opctest::OpcTest {
-protected:
+ protected:
   void SetUp() override {
     OpcTest::SetUp();
     install();
@@ -24,12 +24,15 @@ protected:
   Outcome run(OPCGroup& group, const QString& itemId, const rt::Variant* written = nullptr) {
     Outcome o;
     Array<int32_t> handles, errors;
-    group.OPCItems()->AddItems(1, Array<QString>{itemId}, Array<int32_t>{1}, handles, errors, Array<int16_t>{rt::VT_BSTR});
+    group.OPCItems()->AddItems(1, Array<QString>{itemId}, Array<int32_t>{1}, handles, errors,
+                               Array<int16_t>{rt::VT_BSTR});
     o.addResult = errors(1);
     if (o.addResult != 0) return o;
     Array<rt::Variant> values;
-    if (written) group.SyncWrite(1, handles, Array<rt::Variant>{*written}, errors);
-    else group.SyncRead(OPCCache, 1, handles, values, errors);
+    if (written)
+      group.SyncWrite(1, handles, Array<rt::Variant>{*written}, errors);
+    else
+      group.SyncRead(OPCCache, 1, handles, values, errors);
     o.result = errors(1);
     if (!written) o.value = values(1);
     group.OPCItems()->Remove(1, handles, errors);

@@ -23,7 +23,6 @@
 
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
-#include <QTableView>
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCheckBox>
@@ -36,6 +35,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSet>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -53,7 +53,7 @@ QApplication& app() {
 
 // A window with one control of most kinds, laid out as a small desktop dialog.
 class SampleForm : public ui::Form {
-public:
+ public:
   SampleForm() : Form(QStringLiteral("frmSample")) {
     setCaption(QStringLiteral("Sample"));
     Move(0, 0, 9000, 6600);
@@ -156,7 +156,7 @@ public:
 };
 
 class QtBackendTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     app();
     previousLoop_ = rt::EventLoop::install(std::make_unique<rt::QtEventLoop>());
@@ -200,10 +200,12 @@ TEST_F(QtBackendTest, SampleWindowPicture) {
   ASSERT_TRUE(QFile::exists(path));
   QImage image(path);
   ASSERT_FALSE(image.isNull());
-  // Offscreen there is no frame: the picture is the window at its twips size.
-  const int tpp = ui::qt::twipsPerPixel();
-  EXPECT_EQ(image.width(), 9000 / tpp);
-  EXPECT_EQ(image.height(), 6600 / tpp);
+  // The picture is the window; offscreen there is no frame, so it has the form's twips size.
+  EXPECT_EQ(image.size(), backend_->windowWidget(f)->size());
+  if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+    const int tpp = ui::qt::twipsPerPixel();
+    EXPECT_EQ(image.size(), QSize(9000 / tpp, 6600 / tpp));
+  }
   QSet<QRgb> colors;
   for (int y = 0; y < image.height(); y += 3)
     for (int x = 0; x < image.width(); x += 3) colors.insert(image.pixel(x, y));
@@ -298,7 +300,8 @@ TEST_F(QtBackendTest, TreeClickAndExpanderGoToTheModel) {
   QString clicked;
   f.tree.NodeClick = [&](ui::NodeRef n) { clicked = n->Key(); };
   for (int i = 0; i < 5000; ++i)
-    f.tree.Nodes().Add(QStringLiteral("s2"), ui::tvwChild, QStringLiteral("x%1").arg(i), QStringLiteral("Item %1").arg(i));
+    f.tree.Nodes().Add(QStringLiteral("s2"), ui::tvwChild, QStringLiteral("x%1").arg(i),
+                       QStringLiteral("Item %1").arg(i));
   f.Show();
   backend_->flush();
   auto* area = qobject_cast<QAbstractScrollArea*>(widget(f.tree));
@@ -333,7 +336,8 @@ TEST_F(QtBackendTest, ModalFormAndMessageBoxKeepTimersRunning) {
   EXPECT_GE(ticks, 3);
   // A message box: answered by a timer that presses its second button.
   QTimer::singleShot(20, [] {
-    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->button(QMessageBox::No)->click();
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+      box->button(QMessageBox::No)->click();
   });
   const int answer = ui::MsgBox(QStringLiteral("Save the project?"), ui::vbYesNoCancel | ui::vbQuestion);
   EXPECT_EQ(answer, ui::vbNo);
@@ -355,8 +359,7 @@ TEST_F(QtBackendTest, GridPrintsToPdfWithHeaderAndFooter) {
   EXPECT_TRUE(file.read(5).startsWith("%PDF"));
   EXPECT_GT(f.grid.lastPrintJob().size(), 1u);
   EXPECT_EQ(backend_->gridPrinter().lastPageCount(), static_cast<int>(f.grid.lastPrintJob().size()));
-  EXPECT_EQ(f.grid.lastPrintJob().back().footer,
-            QStringLiteral("Page %1 of %1").arg(f.grid.lastPrintJob().size()));
+  EXPECT_EQ(f.grid.lastPrintJob().back().footer, QStringLiteral("Page %1 of %1").arg(f.grid.lastPrintJob().size()));
 }
 
 }  // namespace

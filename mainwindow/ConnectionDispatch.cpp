@@ -1,0 +1,97 @@
+// The menu entries and toolbar buttons that reach the connection and group commands.
+//
+// The entries of the Group menu serve the menu bar and the group nodes' context menu alike: while
+// the context menu is open (its choice variable is -1) an entry only records its code, and the
+// node click runs the command once the menu has closed; chosen from the menu bar, it runs the
+// command at once.
+#include "core/Globals.h"
+#include "mainwindow/ItmWrite.h"
+#include "mainwindow/LaterWindows.h"
+#include "mainwindow/SharedState.h"
+#include "platform/lang/LanguageResources.h"
+#include "platform/runtime/ErrorHandling.h"
+#include "platform/ui/Dialogs.h"
+
+namespace {
+
+// One entry of the Group menu: records its code while the context menu is open, else runs it.
+void groupEntry(Form1& form, int32_t code) {
+  if (form.mnuGroupSelected == -1) form.mnuGroupSelected = code;
+  else form.mnuGroupCase(code);
+}
+
+}  // namespace
+
+// ---- Group menu -------------------------------------------------------------------------------------
+
+void Form1::mnuGroupAddGroup_Click() { groupEntry(*this, 1); }
+void Form1::mnuGroupRemoveGroup_Click() { groupEntry(*this, 2); }
+void Form1::mnuGroupAddItem_Click() { groupEntry(*this, 3); }
+void Form1::mnuGroupActivate_Click() { groupEntry(*this, 4); }
+void Form1::mnuGroupDeactivate_Click() {
+  MousePointerHourglass();
+  groupEntry(*this, 5);
+  MousePointerDefault();
+}
+void Form1::mnuGroupProperties_Click() { groupEntry(*this, 6); }
+
+// ---- Toolbar ----------------------------------------------------------------------------------------
+
+void Form1::DadOdeToolbar_ButtonClick(ui::ButtonRef Button) {
+  rt::Procedure proc("ItmWrite", "Sub DadOdeToolbar_ButtonClick", QStringLiteral("(Button=< MSComctlLib.Button>)"));
+  proc.run([&] {
+    MousePointerHourglass();
+    const int index = mainwindow::must(Button).Index();
+    auto groupNodeImages = [&](int image, int selectedImage) {
+      ui::Node& node = mainwindow::must(DadOdeTreeView.SelectedItem());
+      node.setImage(image);
+      node.setSelectedImage(selectedImage);
+    };
+    switch (index) {
+      case 2:  // ItemsLoad
+        proc.step([&] { GroupStatusMemory(false); });
+        proc.step([&] { mnuFileLoadProject_Click(); });
+        proc.step([&] { GroupStatusMemory(true); });
+        break;
+      case 4: {  // ItemsSaveAs
+        proc.step([&] { GroupStatusMemory(false); });
+        proc.step([&] {
+          if (Caption().contains(CurrentProjectFile, Qt::CaseInsensitive)) SaveGroups();
+          else SaveGroupsAs();
+        });
+        proc.step([&] { GroupStatusMemory(true); });
+        break;
+      }
+      case 9:  // ServerConnect
+        proc.step([&] { ServerConnect(); });
+        break;
+      case 10: {  // ServerDisconnect
+        const int answer = ui::MsgBox(lang::LanguageResources::MessageText(1109),
+                                      ui::vbYesNoCancel | ui::vbQuestion, QStringLiteral("OPC Vindle"));
+        if (answer == ui::vbYes) {
+          proc.step([&] { SaveProjectAsCommand(); });
+          if (!CurrentProjectPathName.isEmpty()) proc.step([&] { ServerDisconnect(); });
+        } else if (answer == ui::vbNo) {
+          proc.step([&] { ServerDisconnect(); });
+        }
+        break;
+      }
+      case 12:  // GroupActivate
+        proc.step([&] { GroupStatus(true); });
+        proc.step([&] { groupNodeImages(9, 14); });
+        break;
+      case 13:  // GroupDeactivate
+        proc.step([&] { GroupStatus(false); });
+        proc.step([&] { groupNodeImages(25, 26); });
+        break;
+      case 6:   // ItemsPrint
+      case 15:  // ItemAdd
+      case 16:  // ItemRemove
+        commandNotAvailable();
+        break;
+      default:  // separators
+        break;
+    }
+  });
+  MousePointerDefault();
+}

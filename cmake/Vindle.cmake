@@ -16,11 +16,12 @@ function(vindle_empty_library name)
 endfunction()
 
 # vindle_test(<name> SOURCES <files...> DEPS <targets...>)
+# The test program's main (tests/support/TestMain.cpp) runs offscreen with a fresh registry and
+# data folder per process, since ctest runs every test case as a process of its own.
 function(vindle_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
+  add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/TestMain.cpp)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp;VINDLE_DATA_DIR=${CMAKE_BINARY_DIR}/testdata/data;VINDLE_REGISTRY_DIR=${CMAKE_BINARY_DIR}/testdata/registry")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
 endfunction()

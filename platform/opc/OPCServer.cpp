@@ -1,7 +1,5 @@
 #include "platform/opc/Link.h"
 
-#include "platform/net/Network.h"
-
 #include <algorithm>
 #include <atomic>
 

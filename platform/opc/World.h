@@ -16,7 +16,6 @@
 #include <vector>
 
 namespace net {
-struct Computer;
 class Network;
 }  // namespace net
 
@@ -90,8 +89,6 @@ class Computer {
   QString name;  // the computer's name; this computer: the system's host name
   bool local = false;
   std::vector<std::shared_ptr<SimServer>> servers;
-  std::vector<std::shared_ptr<SimServer>> alive;  // kept for objects that still hold them
-  net::Computer* netComputer = nullptr;
 
   SimServer* serverByProgId(const QString& progId) const;
   SimServer* serverByClsid(const QString& clsid) const;

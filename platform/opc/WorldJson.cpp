@@ -461,7 +461,6 @@ std::shared_ptr<World> World::fromJson(const QByteArray& json, const QString& or
                                         : net::Computer::Logon::Accept;
         auto sc = std::make_shared<sim::Computer>();
         sc->name = name;
-        sc->netComputer = &nc;
         b.servers(co.value(QStringLiteral("servers")).toArray(), *sc, &world->values_, cw);
         world->remotes_.push_back(std::move(sc));
       }

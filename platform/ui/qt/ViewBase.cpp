@@ -57,7 +57,7 @@ void ViewBase::create(QWidget* parent) {
   widget_->setFont(toQFont(control_->font()));
   applyEnabled();
   applyMousePointer(widget_, control_->MousePointer());
-  widget_->setAcceptDrops(control_->OLEDropMode() == ui::vbOLEDropManual);
+  applyDropMode();
   refresh();
   applyVisible();
   if (windowless()) widget_->lower();
@@ -93,7 +93,17 @@ void ViewBase::watch(QObject* object) {
   if (auto* w = qobject_cast<QWidget*>(object)) {
     w->setMouseTracking(true);
     w->setContextMenuPolicy(Qt::PreventContextMenu);
+    watchedWidgets_.emplace_back(w);
+    if (widget_) w->setAcceptDrops(control_->OLEDropMode() == ui::vbOLEDropManual);
   }
+}
+
+void ViewBase::applyDropMode() {
+  // Drops reach the control through every widget of it (viewports included); other drops, such
+  // as text dragged from elsewhere, are refused by the event filter.
+  const bool accept = control_->OLEDropMode() == ui::vbOLEDropManual;
+  for (const QPointer<QWidget>& w : watchedWidgets_)
+    if (w) w->setAcceptDrops(accept);
 }
 
 // --- Model to view ----------------------------------------------------------------------------
@@ -138,7 +148,7 @@ void ViewBase::applyCommon(const QString& name) {
   } else if (name == QLatin1String("ZOrderBack")) {
     widget_->lower();
   } else if (name == QLatin1String("OLEDropMode")) {
-    widget_->setAcceptDrops(control_->OLEDropMode() == ui::vbOLEDropManual);
+    applyDropMode();
   }
 }
 

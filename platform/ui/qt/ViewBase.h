@@ -11,6 +11,8 @@
 #include <QPointer>
 
 #include <QWidget>
+
+#include <vector>
 #include "platform/ui/qt/FormWindow.h"
 
 class QMouseEvent;
@@ -117,6 +119,7 @@ class ViewBase : public QObject, public ui::ControlView {
   void applyColors();
   void applyEnabled();
   void applyVisible();
+  void applyDropMode();
   bool dragEvent(QObject* watched, QEvent* event);
 
   QPointer<FormWindow> window_;
@@ -124,6 +127,7 @@ class ViewBase : public QObject, public ui::ControlView {
   bool alive_ = true;
   MouseRouting routing_ = MouseRouting::Model;
   QObject* watched_ = nullptr;
+  std::vector<QPointer<QWidget>> watchedWidgets_;
 };
 
 // Creates the view of a control, nullptr for controls that have none (timers, dialogs, image

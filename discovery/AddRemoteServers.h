@@ -8,13 +8,13 @@
 #include "platform/ui/FormRef.h"
 
 class AddRemoteServers : public ui::Form {
-public:
+ public:
   AddRemoteServers();
 
   ui::Label lblInfo{this, QStringLiteral("lblInfo")};
   ui::CommandButton cmdOK{this, QStringLiteral("cmdOK")};
 
-private:
+ private:
   void Form_Load();
   void Form_Unload(int& Cancel);
   void cmdOK_Click();

@@ -9,13 +9,13 @@
 #include "platform/ui/FormRef.h"
 
 class NetBrowser : public ui::Form {
-public:
+ public:
   NetBrowser();
 
   ui::Label lblInfo{this, QStringLiteral("lblInfo")};
   ui::CommandButton cmdOK{this, QStringLiteral("cmdOK")};
 
-private:
+ private:
   void Form_Load();
   void Form_Unload(int& Cancel);
   void cmdOK_Click();

@@ -32,19 +32,60 @@ void Form1::DadOdeGridInit() {
 
     // The control's display options, in this order.
     const DispOption options[] = {
-        {109, flag(false)},  {63, flag(false)},   {112, flag(true)},  {67, flag(false)},   {1, flag(false)},
-        {72, flag(false)},   {26, flag(false)},   {23, flag(true)},   {24, flag(false)},   {27, flag(false)},
-        {75, flag(false)},   {21, flag(true)},    {22, flag(true)},   {64, flag(true)},    {34, flag(false)},
-        {107, number(1)},    {299, flag(false)},  {1361, rt::Variant(QStringLiteral("MS Sans Serif"))},
-        {1436, number(0)},   {1362, number(8)},   {51, flag(true)},   {57, flag(true)},    {58, flag(true)},
-        {54, flag(true)},    {56, flag(true)},    {73, flag(false)},  {74, flag(false)},   {102, flag(false)},
-        {103, flag(false)},  {76, flag(true)},    {77, flag(true)},   {1430, flag(true)},  {52, flag(false)},
-        {53, flag(false)},   {55, flag(false)},   {71, flag(false)},
+        {109, flag(false)},
+        {63, flag(false)},
+        {112, flag(true)},
+        {67, flag(false)},
+        {1, flag(false)},
+        {72, flag(false)},
+        {26, flag(false)},
+        {23, flag(true)},
+        {24, flag(false)},
+        {27, flag(false)},
+        {75, flag(false)},
+        {21, flag(true)},
+        {22, flag(true)},
+        {64, flag(true)},
+        {34, flag(false)},
+        {107, number(1)},
+        {299, flag(false)},
+        {1361, rt::Variant(QStringLiteral("MS Sans Serif"))},
+        {1436, number(0)},
+        {1362, number(8)},
+        {51, flag(true)},
+        {57, flag(true)},
+        {58, flag(true)},
+        {54, flag(true)},
+        {56, flag(true)},
+        {73, flag(false)},
+        {74, flag(false)},
+        {102, flag(false)},
+        {103, flag(false)},
+        {76, flag(true)},
+        {77, flag(true)},
+        {1430, flag(true)},
+        {52, flag(false)},
+        {53, flag(false)},
+        {55, flag(false)},
+        {71, flag(false)},
         {static_cast<int>(0x80010009u), number(0)},
-        {68, flag(false)},   {86, flag(true)},    {1307, number(6)},  {62, flag(true)},    {66, flag(true)},
-        {59, flag(true)},    {110, flag(false)},  {111, flag(false)}, {96, flag(false)},   {14, flag(true)},
-        {6, number(2)},      {15, flag(true)},    {16, number(1)},    {109, number(0)},    {108, flag(false)},
-        {25, number(2)},     {1308, flag(true)},
+        {68, flag(false)},
+        {86, flag(true)},
+        {1307, number(6)},
+        {62, flag(true)},
+        {66, flag(true)},
+        {59, flag(true)},
+        {110, flag(false)},
+        {111, flag(false)},
+        {96, flag(false)},
+        {14, flag(true)},
+        {6, number(2)},
+        {15, flag(true)},
+        {16, number(1)},
+        {109, number(0)},
+        {108, flag(false)},
+        {25, number(2)},
+        {1308, flag(true)},
     };
     for (const DispOption& o : options) grid.setDispProperty(o.dispid, o.value);
 
@@ -65,7 +106,8 @@ void Form1::DadOdeGridInit() {
 
     grid.setDispProperty(85, rt::Variant(QString()));
 
-    for (int col = 1; col <= 12; ++col) grid.setGridHeaderText(col, lang::LanguageResources::Text(HeaderTexts[col - 1]));
+    for (int col = 1; col <= 12; ++col)
+      grid.setGridHeaderText(col, lang::LanguageResources::Text(HeaderTexts[col - 1]));
 
     grid.GridSetSelection(-1, 1, -1, 1);
     grid.GridSetSelection(-1, 2, -1, 12);

@@ -236,9 +236,9 @@ void Form1::ListCountIsNull() {
 
     if (DadOdeGrid.GridRowLimit() > 1) {
       mnuItem.setVisible(true);
-      for (ui::Menu* m : {&mnuFileLoadItems, &mnuFileLoadItemsAppend, &mnuFileSaveItemsAs, &mnuFileSaveProject,
-                          &mnuFileSaveProjectAs, &mnuFilePrintItems, &mnuFilePrintItemsToFile,
-                          &mnuFilePrintProjectToFile, &mnuViewRefresh})
+      for (ui::Menu* m :
+           {&mnuFileLoadItems, &mnuFileLoadItemsAppend, &mnuFileSaveItemsAs, &mnuFileSaveProject, &mnuFileSaveProjectAs,
+            &mnuFilePrintItems, &mnuFilePrintItemsToFile, &mnuFilePrintProjectToFile, &mnuViewRefresh})
         m->setEnabled(true);
       button(6)->setEnabled(true);
       button(4)->setEnabled(true);

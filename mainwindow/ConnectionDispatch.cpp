@@ -16,8 +16,10 @@ namespace {
 
 // One entry of the Group menu: records its code while the context menu is open, else runs it.
 void groupEntry(Form1& form, int32_t code) {
-  if (form.mnuGroupSelected == -1) form.mnuGroupSelected = code;
-  else form.mnuGroupCase(code);
+  if (form.mnuGroupSelected == -1)
+    form.mnuGroupSelected = code;
+  else
+    form.mnuGroupCase(code);
 }
 
 }  // namespace
@@ -56,8 +58,10 @@ void Form1::DadOdeToolbar_ButtonClick(ui::ButtonRef Button) {
       case 4: {  // ItemsSaveAs
         proc.step([&] { GroupStatusMemory(false); });
         proc.step([&] {
-          if (Caption().contains(CurrentProjectFile, Qt::CaseInsensitive)) SaveGroups();
-          else SaveGroupsAs();
+          if (Caption().contains(CurrentProjectFile, Qt::CaseInsensitive))
+            SaveGroups();
+          else
+            SaveGroupsAs();
         });
         proc.step([&] { GroupStatusMemory(true); });
         break;
@@ -66,8 +70,8 @@ void Form1::DadOdeToolbar_ButtonClick(ui::ButtonRef Button) {
         proc.step([&] { ServerConnect(); });
         break;
       case 10: {  // ServerDisconnect
-        const int answer = ui::MsgBox(lang::LanguageResources::MessageText(1109),
-                                      ui::vbYesNoCancel | ui::vbQuestion, QStringLiteral("OPC Vindle"));
+        const int answer = ui::MsgBox(lang::LanguageResources::MessageText(1109), ui::vbYesNoCancel | ui::vbQuestion,
+                                      QStringLiteral("OPC Vindle"));
         if (answer == ui::vbYes) {
           proc.step([&] { SaveProjectAsCommand(); });
           if (!CurrentProjectPathName.isEmpty()) proc.step([&] { ServerDisconnect(); });
@@ -84,8 +88,10 @@ void Form1::DadOdeToolbar_ButtonClick(ui::ButtonRef Button) {
         proc.step([&] { GroupStatus(false); });
         proc.step([&] { groupNodeImages(25, 26); });
         break;
-      case 6:   // ItemsPrint
       case 15:  // ItemAdd
+        proc.step([&] { AddItem(); });
+        break;
+      case 6:   // ItemsPrint
       case 16:  // ItemRemove
         commandNotAvailable();
         break;

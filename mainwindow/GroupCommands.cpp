@@ -53,11 +53,14 @@ void Form1::GroupStatus(bool State) {
     if (!group) return;
     proc.step([&] { group->setIsActive(State); });
     CurrentGroup->setMemoryGroupStatus(State ? -1 : 0);
-    if (State) proc.step([&] { IsActivatedGroup(); });
-    else proc.step([&] { IsDeactivatedGroup(); });
+    if (State)
+      proc.step([&] { IsActivatedGroup(); });
+    else
+      proc.step([&] { IsDeactivatedGroup(); });
     proc.step([&] {
-      DadOdeStatusBar.Panels().Item(1)->setText(LanguageResources::Text(1004) + u' ' + CurrentGroup->Name() + u' ' +
-                                                (State ? LanguageResources::Text(1006) : LanguageResources::Text(1005)));
+      DadOdeStatusBar.Panels().Item(1)->setText(
+          LanguageResources::Text(1004) + u' ' + CurrentGroup->Name() + u' ' +
+          (State ? LanguageResources::Text(1006) : LanguageResources::Text(1005)));
     });
   });
 }
@@ -148,8 +151,10 @@ void Form1::RemoveGroup() {
         if (ui::NodeRef last = next->LastSibling()) next = last;
         DadOdeTreeView.setSelectedItem(next);
         proc.step([&] { IsRoot(); });
-        if (next->Text() == NewGroupNodeText) proc.step([&] { IsNewGroup(); });
-        else proc.step([&] { IsConnectedServer(); });
+        if (next->Text() == NewGroupNodeText)
+          proc.step([&] { IsNewGroup(); });
+        else
+          proc.step([&] { IsConnectedServer(); });
       }
     } else {
       // 11.

@@ -29,11 +29,32 @@ Form1::Form1() : Form(QStringLiteral("Form1")) {
   Move(1000, 1000, 12400, 7170);
 
   // ---- Image lists ----------------------------------------------------------------------------
-  DadOdeTreeViewImageList.addIcons({"folder", "folder-open", "network", "computer", "domain", "server-ok",
-                                    "computer-pending", "tree-root", "group-active", "server-connected", "add", "item",
-                                    "error", "group-active-selected", "server", "server-error", "server-korvane",
-                                    "server-ok", "server-selected", "group-new", "group-new-selected", "folder-empty",
-                                    "folder-unbrowsed", "error", "group-inactive", "group-inactive-selected"});
+  DadOdeTreeViewImageList.addIcons({"folder",
+                                    "folder-open",
+                                    "network",
+                                    "computer",
+                                    "domain",
+                                    "server-ok",
+                                    "computer-pending",
+                                    "tree-root",
+                                    "group-active",
+                                    "server-connected",
+                                    "add",
+                                    "item",
+                                    "error",
+                                    "group-active-selected",
+                                    "server",
+                                    "server-error",
+                                    "server-korvane",
+                                    "server-ok",
+                                    "server-selected",
+                                    "group-new",
+                                    "group-new-selected",
+                                    "folder-empty",
+                                    "folder-unbrowsed",
+                                    "error",
+                                    "group-inactive",
+                                    "group-inactive-selected"});
   DadOdeToolbarImageList.addIcons({"add", "item-add", "item-remove", "items-load", "items-save", "print", "connect",
                                    "disconnect", "group-activate", "group-deactivate"});
 
@@ -272,14 +293,36 @@ Form1::Form1() : Form(QStringLiteral("Form1")) {
   mnuHelpChangeTraceLevel.Click = [this] { mnuHelpChangeTraceLevel_Click(); };
 
   // Commands whose windows the program does not offer yet.
-  for (ui::Menu* m : {&mnuFileSaveProject, &mnuFileLoadItems, &mnuFileLoadItemsAppend, &mnuFileSaveItemsAs,
-                      &mnuFilePrintItems, &mnuFilePrintItemsToFile, &mnuFilePrintProjectToFile, &mnuViewRefresh,
-                      &mnuViewOptions, &mnuServerConnect, &mnuServerDisconnect, &mnuServerProperties,
-                      &mnuGroupAddGroup, &mnuGroupRemoveGroup, &mnuGroupAddItem, &mnuGroupActivate,
-                      &mnuGroupDeactivate, &mnuGroupProperties, &mnuItemAddItem, &mnuItemRemoveItem,
-                      &mnuItemWriteValue, &mnuItemGenerateValue, &mnuItemActivate, &mnuItemDeactivate,
-                      &mnuItemProperties, &mnuFormatOriginal, &mnuFormatHex, &mnuFormatBinaer,
-                      &mnuHelpOPCServerInfo, &mnuHelpQueryRegistry})
+  for (ui::Menu* m : {&mnuFileSaveProject,
+                      &mnuFileLoadItems,
+                      &mnuFileLoadItemsAppend,
+                      &mnuFileSaveItemsAs,
+                      &mnuFilePrintItems,
+                      &mnuFilePrintItemsToFile,
+                      &mnuFilePrintProjectToFile,
+                      &mnuViewRefresh,
+                      &mnuViewOptions,
+                      &mnuServerConnect,
+                      &mnuServerDisconnect,
+                      &mnuServerProperties,
+                      &mnuGroupAddGroup,
+                      &mnuGroupRemoveGroup,
+                      &mnuGroupAddItem,
+                      &mnuGroupActivate,
+                      &mnuGroupDeactivate,
+                      &mnuGroupProperties,
+                      &mnuItemAddItem,
+                      &mnuItemRemoveItem,
+                      &mnuItemWriteValue,
+                      &mnuItemGenerateValue,
+                      &mnuItemActivate,
+                      &mnuItemDeactivate,
+                      &mnuItemProperties,
+                      &mnuFormatOriginal,
+                      &mnuFormatHex,
+                      &mnuFormatBinaer,
+                      &mnuHelpOPCServerInfo,
+                      &mnuHelpQueryRegistry})
     m->Click = [this] { commandNotAvailable(); };
   DadOdeToolbar.ButtonClick = [this](ui::ButtonRef Button) {
     if (Button && !Button->Key().isEmpty()) commandNotAvailable();

@@ -39,7 +39,7 @@ class OPCGroup;
 }  // namespace opc
 
 class Form1 : public ui::Form {
-public:
+ public:
   Form1();
   ~Form1() override;
 
@@ -330,7 +330,7 @@ public:
   bool FunctionSaveProjectPrint(QString& FileName, const QString& Auswahl);
   QString StringCompare(const QString& StringToCompare);
 
-private:
+ private:
   friend class Form1Probe;  // the tests' access to the private procedures
 
   // ==== Private state ============================================================================

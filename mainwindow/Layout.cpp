@@ -10,11 +10,11 @@ namespace {
 
 constexpr int MinWidth = 10000;
 constexpr int MinHeight = 5000;
-constexpr int DragMargin = 500;       // closest distance of the dragged bar to either edge
-constexpr int MinPane = 1500;         // smallest tree, and smallest distance to the right edge
-constexpr int GridBorders = 160;      // taken from the window width beside the grid
-constexpr int TitleInset = 25;        // taken from the tree width for the tree's title
-constexpr int DragBarShorter = 20;    // taken from the grip's height for the dragged bar
+constexpr int DragMargin = 500;     // closest distance of the dragged bar to either edge
+constexpr int MinPane = 1500;       // smallest tree, and smallest distance to the right edge
+constexpr int GridBorders = 160;    // taken from the window width beside the grid
+constexpr int TitleInset = 25;      // taken from the tree width for the tree's title
+constexpr int DragBarShorter = 20;  // taken from the grip's height for the dragged bar
 
 }  // namespace
 
@@ -107,9 +107,8 @@ void Form1::SizeControls(int32_t& x) {
     proc.step([&] { lblTitle[1].setLeft(DadOdeGrid.Left()); });
     proc.step([&] { lblTitle[1].setWidth(DadOdeGrid.Width()); });
 
-    proc.step([&] {
-      DadOdeTreeView.setTop(picTitles.Height() + (DadOdeToolbar.Visible() ? DadOdeToolbar.Height() : 0));
-    });
+    proc.step(
+        [&] { DadOdeTreeView.setTop(picTitles.Height() + (DadOdeToolbar.Visible() ? DadOdeToolbar.Height() : 0)); });
     proc.step([&] { DadOdeGrid.setTop(DadOdeTreeView.Top()); });
 
     proc.step([&] {

@@ -22,7 +22,9 @@ namespace {
 
 using lang::LanguageResources;
 
-QString key(const char* subkey) { return QStringLiteral("%1\\%2").arg(QLatin1String(ProgramRegistryKey), QLatin1String(subkey)); }
+QString key(const char* subkey) {
+  return QStringLiteral("%1\\%2").arg(QLatin1String(ProgramRegistryKey), QLatin1String(subkey));
+}
 
 QString read(const char* subkey, const QString& name, const QString& def) {
   return RegistryHandler::GetRegStringDefault(reg::HKEY_CURRENT_USER, key(subkey), name, def);
@@ -55,31 +57,56 @@ struct DialogState {
   const char* projectExtDefault;
 };
 
-const DialogState openAndSave{&CurrentItemPath,         &CurrentItemFile,         &CurrentItemFilter,
-                              &CurrentItemFilterIndex,  &CurrentItemDefaultExt,   &CurrentProjectPath,
-                              &CurrentProjectFile,      &CurrentProjectFilter,    &CurrentProjectFilterExt,
-                              &CurrentProjectDefaultExt, "Itemfile (*.opi)|*.opi", "opi",
-                              "Projectfile (*.opp)|*.opp", "opp"};
-const DialogState print{&PrintItemPath,          &PrintItemFile,          &PrintItemFilter,
-                        &PrintItemFilterIndex,   &PrintItemDefaultExt,    &PrintProjectPath,
-                        &PrintProjectFile,       &PrintProjectFilter,     &PrintProjectFilterExt,
-                        &PrintProjectDefaultExt, "ItemPrintfile (*.csv)|*.csv", "csv",
-                        "ProjectPrintfile (*.csv)|*.csv", "csv"};
+const DialogState openAndSave{&CurrentItemPath,
+                              &CurrentItemFile,
+                              &CurrentItemFilter,
+                              &CurrentItemFilterIndex,
+                              &CurrentItemDefaultExt,
+                              &CurrentProjectPath,
+                              &CurrentProjectFile,
+                              &CurrentProjectFilter,
+                              &CurrentProjectFilterExt,
+                              &CurrentProjectDefaultExt,
+                              "Itemfile (*.opi)|*.opi",
+                              "opi",
+                              "Projectfile (*.opp)|*.opp",
+                              "opp"};
+const DialogState print{&PrintItemPath,
+                        &PrintItemFile,
+                        &PrintItemFilter,
+                        &PrintItemFilterIndex,
+                        &PrintItemDefaultExt,
+                        &PrintProjectPath,
+                        &PrintProjectFile,
+                        &PrintProjectFilter,
+                        &PrintProjectFilterExt,
+                        &PrintProjectDefaultExt,
+                        "ItemPrintfile (*.csv)|*.csv",
+                        "csv",
+                        "ProjectPrintfile (*.csv)|*.csv",
+                        "csv"};
 
 void readDialogState(rt::Procedure& proc, const char* subkey, const DialogState& s) {
   const QString here = QDir::toNativeSeparators(QDir::currentPath());
   const QString title = QStringLiteral("OPC Vindle");
   proc.step([&] { *s.itemPath = read(subkey, QStringLiteral("CurrentItemPath"), here); });
   proc.step([&] { *s.itemFile = read(subkey, QStringLiteral("CurrentItemFile"), title); });
-  proc.step([&] { *s.itemFilter = read(subkey, QStringLiteral("CurrentItemFilter"), QLatin1String(s.itemFilterDefault)); });
-  proc.step([&] { *s.itemFilterIndex = readInteger(read(subkey, QStringLiteral("CurrentItemFilterIndex"), QStringLiteral("1"))); });
-  proc.step([&] { *s.itemDefaultExt = read(subkey, QStringLiteral("CurrentItemDefaultExt"), QLatin1String(s.itemExtDefault)); });
+  proc.step(
+      [&] { *s.itemFilter = read(subkey, QStringLiteral("CurrentItemFilter"), QLatin1String(s.itemFilterDefault)); });
+  proc.step([&] {
+    *s.itemFilterIndex = readInteger(read(subkey, QStringLiteral("CurrentItemFilterIndex"), QStringLiteral("1")));
+  });
+  proc.step([&] {
+    *s.itemDefaultExt = read(subkey, QStringLiteral("CurrentItemDefaultExt"), QLatin1String(s.itemExtDefault));
+  });
   proc.step([&] { *s.projectPath = read(subkey, QStringLiteral("CurrentProjectPath"), here); });
   proc.step([&] { *s.projectFile = read(subkey, QStringLiteral("CurrentProjectFile"), title); });
   proc.step([&] {
     *s.projectFilter = read(subkey, QStringLiteral("CurrentProjectFilter"), QLatin1String(s.projectFilterDefault));
   });
-  proc.step([&] { *s.projectFilterExt = readInteger(read(subkey, QStringLiteral("CurrentProjectFilterExt"), QStringLiteral("1"))); });
+  proc.step([&] {
+    *s.projectFilterExt = readInteger(read(subkey, QStringLiteral("CurrentProjectFilterExt"), QStringLiteral("1")));
+  });
   proc.step([&] {
     *s.projectDefaultExt = read(subkey, QStringLiteral("CurrentProjectDefaultExt"), QLatin1String(s.projectExtDefault));
   });
@@ -194,8 +221,12 @@ void Form1::readSettings() {
     readDialogState(proc, "OPENandSAVE", openAndSave);
     readDialogState(proc, "Print", print);
 
-    proc.step([&] { setLeft(static_cast<int>(readSingle(read("Settings", QStringLiteral("MainLeft"), QStringLiteral("1000"))))); });
-    proc.step([&] { setTop(static_cast<int>(readSingle(read("Settings", QStringLiteral("MainTop"), QStringLiteral("1000"))))); });
+    proc.step([&] {
+      setLeft(static_cast<int>(readSingle(read("Settings", QStringLiteral("MainLeft"), QStringLiteral("1000")))));
+    });
+    proc.step([&] {
+      setTop(static_cast<int>(readSingle(read("Settings", QStringLiteral("MainTop"), QStringLiteral("1000")))));
+    });
     proc.step([&] {
       setWidth(static_cast<int>(readSingle(read("Settings", QStringLiteral("MainWidth"), QStringLiteral("12400")))));
     });
@@ -203,7 +234,8 @@ void Form1::readSettings() {
       setHeight(static_cast<int>(readSingle(read("Settings", QStringLiteral("MainHeight"), QStringLiteral("7170")))));
     });
     proc.step([&] {
-      imgSplitter.setLeft(static_cast<int>(readSingle(read("Settings", QStringLiteral("SliderPosition"), QStringLiteral("1750")))));
+      imgSplitter.setLeft(
+          static_cast<int>(readSingle(read("Settings", QStringLiteral("SliderPosition"), QStringLiteral("1750")))));
     });
 
     proc.step([&] { DadOdeGrid.invokeDispMethod(177); });

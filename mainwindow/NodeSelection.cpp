@@ -58,9 +58,8 @@ bool isCurrentGroupNode(const ui::Node& node, const QString& connectedKey) {
 void Form1::DadOdeTreeView_NodeClick(ui::NodeRef Node) {
   {
     rt::Procedure proc("ItmWrite", "Sub DadOdeTreeView_NodeClick", QStringLiteral("(Node=< MSComctlLib.Node>)"));
-    proc.onError([](const rt::RuntimeError& e) {
-      return e.Number == 198334 ? rt::ErrorAction::Leave : rt::ErrorAction::Pass;
-    });
+    proc.onError(
+        [](const rt::RuntimeError& e) { return e.Number == 198334 ? rt::ErrorAction::Leave : rt::ErrorAction::Pass; });
     bool groupLeft = false;
 
     // Nothing is current any more; the group record stays in the list.
@@ -107,8 +106,8 @@ void Form1::DadOdeTreeView_NodeClick(ui::NodeRef Node) {
       } else if (tag == QLatin1String("Is__Local__Root")) {
         if (NoLocalServers) {
           proc.step([&] {
-            ui::MsgBox(LanguageResources::MessageText(1112) + CRLF + CRLF + LanguageResources::MessageText(1113) + u' ' +
-                           ui::App().ProductName + u' ' + LanguageResources::MessageText(1114) + CRLF + CRLF +
+            ui::MsgBox(LanguageResources::MessageText(1112) + CRLF + CRLF + LanguageResources::MessageText(1113) +
+                           u' ' + ui::App().ProductName + u' ' + LanguageResources::MessageText(1114) + CRLF + CRLF +
                            LanguageResources::MessageText(1115) + CRLF + CRLF + LanguageResources::MessageText(1116),
                        ui::vbOKOnly);
           });
@@ -158,8 +157,9 @@ void Form1::DadOdeTreeView_NodeClick(ui::NodeRef Node) {
           }
           if (!found) {
             proc.step([&] {
-              ui::MsgBox(LanguageResources::MessageText(1120) + u' ' + node.Text() + LanguageResources::MessageText(1121),
-                         ui::vbOKOnly);
+              ui::MsgBox(
+                  LanguageResources::MessageText(1120) + u' ' + node.Text() + LanguageResources::MessageText(1121),
+                  ui::vbOKOnly);
             });
             CurrentGroup.reset();
             return;

@@ -125,8 +125,10 @@ void Form1::ServerConnect() {
         ServerOPCVersion = 2;
         proc.step([&] {
           const int32_t languageIndex = must(LanguageFormHandle).LanguageIndex();
-          if (languageIndex == 0) MyOpcServer->setLocaleID(1031);
-          else if (languageIndex == 1) MyOpcServer->setLocaleID(1033);
+          if (languageIndex == 0)
+            MyOpcServer->setLocaleID(1031);
+          else if (languageIndex == 1)
+            MyOpcServer->setLocaleID(1033);
         });
       } else {
         ServerOPCVersion = 1;
@@ -320,8 +322,8 @@ void Form1::mnuServerConnect_Click() {
 
 void Form1::mnuServerDisconnect_Click() {
   MousePointerHourglass();
-  const int answer =
-      ui::MsgBox(LanguageResources::MessageText(1109), ui::vbYesNoCancel | ui::vbQuestion, QStringLiteral("OPC Vindle"));
+  const int answer = ui::MsgBox(LanguageResources::MessageText(1109), ui::vbYesNoCancel | ui::vbQuestion,
+                                QStringLiteral("OPC Vindle"));
   if (answer == ui::vbYes) {
     SaveProjectAsCommand();
     if (!CurrentProjectPathName.isEmpty()) ServerDisconnect();

@@ -60,7 +60,8 @@ void Form1::GetAllServers() {
     proc.resumeNext();
     std::optional<QStringList> names;
     std::optional<QStringList> data;
-    proc.step([&] { names = RegistryHandler::GetRegValues(reg::HKEY_CURRENT_USER, remoteServersKey(), data, QString()); });
+    proc.step(
+        [&] { names = RegistryHandler::GetRegValues(reg::HKEY_CURRENT_USER, remoteServersKey(), data, QString()); });
     if (names) {
       for (const QString& name : *names) {
         proc.step([&] {

@@ -14,7 +14,7 @@
 #include <cstdint>
 
 class frmNavigator : public ui::Form {
-public:
+ public:
   frmNavigator();
 
   ui::TreeView NavigatorTreeView{this, QStringLiteral("NavigatorTreeView")};
@@ -27,7 +27,7 @@ public:
   QString ErrorString;
   QString AvailablePropertiesDialogVariable;
 
-private:
+ private:
   void Form_Load();
   void Form_Unload(int& Cancel);
 

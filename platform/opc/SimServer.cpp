@@ -372,12 +372,14 @@ int32_t SimServer::runReadCommand(const Command& command, QString* answer) {
         space_.addLeaf(*branch, std::move(leaf));
       }
       *answer = idPart + u'|' + varTypeName(vt);
+      ++writeCounter_;
       return result::S_OK;
     }
     case Command::DelObject: {
       if (arg.isEmpty()) return vendor::E_NOOBJECT;
       if (Node* node = objectBranch(*conn, arg, true)) {
         space_.removeBranch(*node);
+        ++writeCounter_;  // items on the removed object change their quality
         *answer = arg + QStringLiteral("|deleted");
         return result::S_OK;
       }
@@ -391,6 +393,7 @@ int32_t SimServer::runReadCommand(const Command& command, QString* answer) {
           }
       });
       if (!removed) return vendor::E_NOOBJECT;
+      ++writeCounter_;
       *answer = arg + QStringLiteral("|deleted");
       return result::S_OK;
     }
@@ -481,6 +484,7 @@ int32_t SimServer::runWriteCommand(const Command& command, const rt::Variant& va
     for (Node* n : holders) space_.removeLeaf(*n, aliasId);
     // The index may still point at a removed copy; make it whole again.
     space_.rebuildIndex();
+    ++writeCounter_;
     return result::S_OK;
   }
   return result::OPC_E_BADRIGHTS;

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QHash>
 
 #include <algorithm>
 
@@ -31,28 +32,42 @@ double utcNowDate() { return double(QDateTime::currentMSecsSinceEpoch()) / 86400
 
 bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
+// Writes a value only when it differs, so that starting again with the same world writes nothing.
+void put(reg::Store& store, const QString& path, const QString& name, const QString& text) {
+  if (store.string(reg::HKEY_CLASSES_ROOT, path, name) != text)
+    store.setString(reg::HKEY_CLASSES_ROOT, path, name, text);
+}
+
+void putKey(reg::Store& store, const QString& path) {
+  if (!store.keyExists(reg::HKEY_CLASSES_ROOT, path)) store.createKey(reg::HKEY_CLASSES_ROOT, path);
+}
+
+QString registeredNames(const sim::ServerDef& d) { return d.progId + u';' + d.versionIndependentProgId; }
+
 void writeRegistration(reg::Store& store, const sim::ServerDef& d) {
-  using reg::HKEY_CLASSES_ROOT;
   const QString vi = d.versionIndependentProgId;
-  store.setString(HKEY_CLASSES_ROOT, d.progId, {}, d.description);
-  store.setString(HKEY_CLASSES_ROOT, d.progId + QStringLiteral("\\CLSID"), {}, d.clsid);
-  store.setString(HKEY_CLASSES_ROOT, d.progId + QStringLiteral("\\CurVer"), {}, d.progId);
-  store.setString(HKEY_CLASSES_ROOT, d.progId + QStringLiteral("\\OPC\\Vendor"), {}, d.vendor);
+  put(store, d.progId, {}, d.description);
+  put(store, d.progId + QStringLiteral("\\CLSID"), {}, d.clsid);
+  put(store, d.progId + QStringLiteral("\\CurVer"), {}, d.progId);
+  put(store, d.progId + QStringLiteral("\\OPC\\Vendor"), {}, d.vendor);
   if (!vi.isEmpty() && !sameName(vi, d.progId)) {
-    store.setString(HKEY_CLASSES_ROOT, vi, {}, d.description);
-    store.setString(HKEY_CLASSES_ROOT, vi + QStringLiteral("\\CLSID"), {}, d.clsid);
-    store.setString(HKEY_CLASSES_ROOT, vi + QStringLiteral("\\CurVer"), {}, d.progId);
+    put(store, vi, {}, d.description);
+    put(store, vi + QStringLiteral("\\CLSID"), {}, d.clsid);
+    put(store, vi + QStringLiteral("\\CurVer"), {}, d.progId);
   }
   const QString cls = QStringLiteral("CLSID\\") + d.clsid;
-  store.setString(HKEY_CLASSES_ROOT, cls, {}, d.description);
-  store.setString(HKEY_CLASSES_ROOT, cls, QStringLiteral("AppID"), d.clsid);
-  store.setString(HKEY_CLASSES_ROOT, cls + QStringLiteral("\\ProgID"), {}, d.progId);
-  store.setString(HKEY_CLASSES_ROOT, cls + QStringLiteral("\\VersionIndependentProgID"), {},
-                  vi.isEmpty() ? d.progId : vi);
-  store.setString(HKEY_CLASSES_ROOT, cls + QStringLiteral("\\LocalServer32"), {}, d.exe);
-  store.createKey(HKEY_CLASSES_ROOT, cls + QStringLiteral("\\Implemented Categories\\") + kDa1Category);
-  if (d.da >= 2) store.createKey(HKEY_CLASSES_ROOT, cls + QStringLiteral("\\Implemented Categories\\") + kDa2Category);
-  store.setString(HKEY_CLASSES_ROOT, QStringLiteral("AppID\\") + d.clsid, {}, d.description);
+  put(store, cls, {}, d.description);
+  put(store, cls, QStringLiteral("AppID"), d.clsid);
+  put(store, cls + QStringLiteral("\\ProgID"), {}, d.progId);
+  put(store, cls + QStringLiteral("\\VersionIndependentProgID"), {}, vi.isEmpty() ? d.progId : vi);
+  put(store, cls + QStringLiteral("\\LocalServer32"), {}, d.exe);
+  putKey(store, cls + QStringLiteral("\\Implemented Categories\\") + kDa1Category);
+  const QString da2 = cls + QStringLiteral("\\Implemented Categories\\") + kDa2Category;
+  if (d.da >= 2)
+    putKey(store, da2);
+  else if (store.keyExists(reg::HKEY_CLASSES_ROOT, da2))
+    store.deleteKey(reg::HKEY_CLASSES_ROOT, da2);
+  put(store, QStringLiteral("AppID\\") + d.clsid, {}, d.description);
 }
 
 void removeRegistration(reg::Store& store, const QString& clsid, const QStringList& progIds) {
@@ -159,7 +174,9 @@ void Faults::setComputerReachable(const QString& computer, bool reachable) {
 
 void Faults::setServiceState(uint32_t state) {
   world_.serviceState_ = state;
-  reg::localStore().setDword(reg::HKEY_LOCAL_MACHINE, kServicePath, kServiceValue, state);
+  reg::Store& local = reg::localStore();
+  if (local.dword(reg::HKEY_LOCAL_MACHINE, kServicePath, kServiceValue) != state)
+    local.setDword(reg::HKEY_LOCAL_MACHINE, kServicePath, kServiceValue, state);
 }
 
 void Faults::setItemQuality(const QString& progId, const QString& itemId, std::optional<int32_t> quality,
@@ -279,26 +296,26 @@ QStringList World::registeredServers(reg::Store& store) {
   return list;
 }
 
-void World::unregisterLocalServers() {
-  reg::Store& store = reg::localStore();
-  for (const reg::Value& v : store.values(reg::HKEY_LOCAL_MACHINE, kRegisteredPath)) {
+void World::registerServers() {
+  reg::Store& local = reg::localStore();
+  QHash<QString, QString> names;  // class id (upper case) -> the names it is registered under
+  for (auto& srv : local_->servers) names.insert(srv->def().clsid.toUpper(), registeredNames(srv->def()));
+  // What an earlier world registered here and this one does not (or under other names) goes.
+  for (const reg::Value& v : local.values(reg::HKEY_LOCAL_MACHINE, kRegisteredPath)) {
     QString text = QString::fromUtf8(v.data);
     while (text.endsWith(QChar(0))) text.chop(1);
-    removeRegistration(store, v.name, text.split(u';'));
+    if (names.value(v.name.toUpper()) == text) continue;
+    removeRegistration(local, v.name, text.split(u';'));
+    local.deleteValue(reg::HKEY_LOCAL_MACHINE, kRegisteredPath, v.name);
   }
-  store.deleteKey(reg::HKEY_LOCAL_MACHINE, kRegisteredPath);
-}
-
-void World::registerServers() {
-  unregisterLocalServers();
-  reg::Store& local = reg::localStore();
-  for (auto& s : local_->servers) {
-    writeRegistration(local, s->def());
-    local.setString(reg::HKEY_LOCAL_MACHINE, kRegisteredPath, s->def().clsid,
-                    s->def().progId + u';' + s->def().versionIndependentProgId);
+  for (auto& srv : local_->servers) {
+    writeRegistration(local, srv->def());
+    const QString text = registeredNames(srv->def());
+    if (local.string(reg::HKEY_LOCAL_MACHINE, kRegisteredPath, srv->def().clsid) != text)
+      local.setString(reg::HKEY_LOCAL_MACHINE, kRegisteredPath, srv->def().clsid, text);
   }
   for (auto& c : remotes_)
-    for (auto& s : c->servers) writeRegistration(c->registry(), s->def());
+    for (auto& srv : c->servers) writeRegistration(c->registry(), srv->def());
 }
 
 void World::install(std::shared_ptr<World> world) {
@@ -337,7 +354,6 @@ void World::reset() {
       s->onUpChanged = nullptr;
       s->stop(-1, result::RPC_E_DISCONNECTED);
     }
-  world->unregisterLocalServers();
   net::Network::reset();
 }
 

@@ -113,8 +113,10 @@ class World {
   static QByteArray builtInJson();
 
   // Makes a world the one in use: registers its servers in the registries, installs its
-  // network, writes the service state and starts its scripted faults. An event loop must be
-  // installed. reset() takes it away again (and its registrations of this computer's servers).
+  // network, writes the service state and starts its scripted faults (an event loop must be
+  // installed). Registrations of this computer's servers that an earlier world made and this
+  // one lacks are removed. reset() takes the world away; its registrations stay until the next
+  // install, so that starting again with the same world writes nothing.
   static void install(std::shared_ptr<World> world);
   static void reset();
   static bool installed();
@@ -140,7 +142,6 @@ class World {
   friend class Faults;
   friend struct WorldBuilder;
   void registerServers();
-  void unregisterLocalServers();
   void startScript();
 
   std::shared_ptr<sim::Computer> local_;

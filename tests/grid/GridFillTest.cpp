@@ -108,6 +108,7 @@ TEST_F(GridFillTest, DisplayFormatAndValueTexts) {
   addItems(QStringLiteral("G1"), {QStringLiteral("Byte"), QStringLiteral("Byte"), QStringLiteral("Byte"),
                                   QStringLiteral("Byte"), QStringLiteral("Long255"), QStringLiteral("Long256"),
                                   QStringLiteral("Long256"), QStringLiteral("Triple"), QStringLiteral("Triple")});
+  showGroup(QStringLiteral("G1"));  // the items' values are read
   item(2).m_FormatType = Global::FormatHex;
   item(3).m_FormatType = Global::FormatBinary;
   item(4).m_FormatType = 99;  // no display format of its own

@@ -29,6 +29,10 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <ostream>
+
+// Texts in the failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 // The tests' access to the main window's private event handlers and connected objects.
 class Form1Probe {
@@ -51,6 +55,9 @@ namespace gridtest {
 using lang::LanguageResources;
 
 inline const QString Sim = QStringLiteral("Test.Sim.1");
+
+inline QString text(int32_t number) { return LanguageResources::Text(number); }
+inline QString message(int32_t number) { return LanguageResources::MessageText(number); }
 
 // One local DA 2.0 server with items of every kind the grid shows; its Ramp counts up by one every
 // 100 ms.
@@ -223,8 +230,10 @@ protected:
       if (!p->Expanded()) closed.prepend(p->Key());
     for (const QString& k : closed) driver.item(QStringLiteral("Form1.DadOdeTreeView"), QStringLiteral("expand"), k);
   }
-  // Shows a group of the connected server in the grid, as a click on its node does.
+  // Shows a group of the connected server in the grid: a click on the server's node leaves the
+  // group shown (or made) last, and a click on the group's node shows it.
   void showGroup(const QString& name) {
+    clickNode(ConnectedServerName);
     clickNode(ConnectedServerName + name);
     loop->drain();
   }
@@ -237,8 +246,6 @@ protected:
   QString panel(int index) { return form().DadOdeStatusBar.Panels().Item(index)->Text(); }
   opc::sim::SimServer& simServer(const QString& progId = Sim) { return *opc::World::current().server(progId); }
   opc::Faults& faults() { return opc::World::current().faults(); }
-  static QString text(int32_t number) { return LanguageResources::Text(number); }
-  static QString message(int32_t number) { return LanguageResources::MessageText(number); }
 
   ui::UserDriver driver;
   rt::VirtualEventLoop* loop = nullptr;

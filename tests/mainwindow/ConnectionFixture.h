@@ -59,7 +59,7 @@ inline QByteArray testWorld() {
 }
 
 class ConnectionTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     ASSERT_TRUE(dir_.isValid());
     previousRegistry_ = reg::localFolder();
@@ -128,7 +128,8 @@ protected:
                                                  QStringLiteral("\\\\SRV1\\No.Such.1"),
                                                  QStringLiteral("\\\\SRV3\\Any.Server.1")}) {
     opc::World::install(opc::World::fromJson(world, QStringLiteral("test")));
-    for (const QString& name : remoteServers) RegistryHandler::SetRegString(reg::HKEY_CURRENT_USER, RemoteServersKey, name, {});
+    for (const QString& name : remoteServers)
+      RegistryHandler::SetRegString(reg::HKEY_CURRENT_USER, RemoteServersKey, name, {});
     forms::Form1->Show();
     loop->drain();
   }
@@ -230,7 +231,7 @@ protected:
   ui::UserDriver driver;
   rt::VirtualEventLoop* loop = nullptr;
 
-private:
+ private:
   QTemporaryDir dir_;
   QString previousRegistry_;
   std::unique_ptr<rt::EventLoop> previousLoop_;

@@ -282,11 +282,30 @@ TEST_F(ConnectionTest, DisconnectWithoutAConnectionMakesNoServerCallAndResetsThe
 TEST_F(ConnectionTest, TheDisconnectQuestionCancelledKeepsTheConnection) {
   start();
   connectWithoutGroup(Sim);
-  headless().expectMsgBox(LanguageResources::MessageText(1109)).title(QStringLiteral("OPC Vindle"))
-      .style(ui::vbYesNoCancel | ui::vbQuestion).answer(ui::vbCancel);
+  headless()
+      .expectMsgBox(LanguageResources::MessageText(1109))
+      .title(QStringLiteral("OPC Vindle"))
+      .style(ui::vbYesNoCancel | ui::vbQuestion)
+      .answer(ui::vbCancel);
   driver.menu(QStringLiteral("Form1.mnuServerDisconnect"));
   EXPECT_TRUE(form().ReturnMyOPCServer());
   EXPECT_EQ(form().mnuServerConnect.Tag(), Sim);
+}
+
+TEST_F(ConnectionTest, TheToolbarConnectsAndDisconnects) {
+  start();
+  clickNode(Sim);
+  expectNewGroupDialogCancelled();
+  driver.item(QStringLiteral("Form1.DadOdeToolbar"), QStringLiteral("click"), QStringLiteral("9"));
+  EXPECT_EQ(form().mnuServerConnect.Tag(), Sim);
+
+  headless().expectMsgBox(LanguageResources::MessageText(1109)).answer(ui::vbCancel);
+  driver.item(QStringLiteral("Form1.DadOdeToolbar"), QStringLiteral("click"), QStringLiteral("10"));
+  EXPECT_TRUE(form().ReturnMyOPCServer());
+  headless().expectMsgBox(LanguageResources::MessageText(1109)).answer(ui::vbNo);
+  driver.item(QStringLiteral("Form1.DadOdeToolbar"), QStringLiteral("click"), QStringLiteral("10"));
+  EXPECT_FALSE(form().ReturnMyOPCServer());
+  EXPECT_EQ(status(), LanguageResources::Text(1001));
 }
 
 }  // namespace

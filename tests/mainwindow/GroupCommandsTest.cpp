@@ -18,7 +18,7 @@ const QString G1Key = Sim + G1;
 QString newGroupKey() { return Sim + LanguageResources::Text(3012); }
 
 class GroupCommandsTest : public ConnectionTest {
-protected:
+ protected:
   // Connects the simulation server with a group of two items and selects the group.
   void startWithGroup(const QString& name = G1, bool active = true) {
     start();
@@ -74,7 +74,8 @@ TEST_P(SwitchTest, ActivatingAndDeactivatingSetTheServerTheRememberedStateAndThe
 
 INSTANTIATE_TEST_SUITE_P(Commands, SwitchTest,
                          ::testing::Values(SwitchCase{"Form1.mnuGroupActivate", true, 9, 14, "Group G1 activated"},
-                                           SwitchCase{"Form1.mnuGroupDeactivate", false, 25, 26, "Group G1 deactivated"},
+                                           SwitchCase{"Form1.mnuGroupDeactivate", false, 25, 26,
+                                                      "Group G1 deactivated"},
                                            SwitchCase{"12", true, 9, 14, "Group G1 activated"},
                                            SwitchCase{"13", false, 25, 26, "Group G1 deactivated"}));
 

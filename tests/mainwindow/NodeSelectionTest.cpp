@@ -19,7 +19,7 @@ const QString G1Key = Sim + G1;
 QString newGroupKey() { return Sim + LanguageResources::Text(3012); }
 
 class NodeSelectionTest : public ConnectionTest {
-protected:
+ protected:
   // Connects the simulation server with a group of two items and selects the group.
   void startWithGroup(const QString& name = G1, bool active = true) {
     start();
@@ -48,7 +48,7 @@ TEST_F(NodeSelectionTest, SelectingAGroupShowsItsItemsSubscribesItAndGivesItItsR
   EXPECT_EQ(grid().GridCellText(1, 1), QStringLiteral("Ramp"));
   EXPECT_EQ(grid().GridCellText(2, 1), QStringLiteral("Fixed"));
   EXPECT_EQ(grid().GridCellText(2, 2), QStringLiteral("7"));  // the first read
-  EXPECT_TRUE(buttonEnabled(13));  // deactivate offered
+  EXPECT_TRUE(buttonEnabled(13));                             // deactivate offered
   EXPECT_FALSE(buttonEnabled(12));
 
   // Its values change live.
@@ -84,10 +84,11 @@ TEST_P(LeavingTest, AnyOtherNodeLeavesTheGroupUnsubscribedAndInactiveWithItsReme
 }
 
 INSTANTIATE_TEST_SUITE_P(Nodes, LeavingTest,
-                         ::testing::Values(+[] { return Sim; },                             // its server
-                                           +[] { return newGroupKey(); },                   // the new-group node
-                                           +[] { return LanguageResources::Text(500); },    // the root
-                                           +[] { return QStringLiteral("Test.Old.1"); }));  // another server
+                         ::testing::Values(
+                             +[] { return Sim; },                             // its server
+                             +[] { return newGroupKey(); },                   // the new-group node
+                             +[] { return LanguageResources::Text(500); },    // the root
+                             +[] { return QStringLiteral("Test.Old.1"); }));  // another server
 
 TEST_F(NodeSelectionTest, AGroupRememberedInactiveIsSelectedInactive) {
   startWithGroup(G1, false);
@@ -165,7 +166,8 @@ TEST_F(NodeSelectionTest, ADoubleClickOnTheNewGroupNodeOffersANewGroup) {
   ASSERT_TRUE(group(QStringLiteral("G2")));
   ASSERT_TRUE(node(Sim + QStringLiteral("G2")));
   EXPECT_EQ(node(Sim + QStringLiteral("G2"))->Next()->Key(), newGroupKey());
-  EXPECT_TRUE(opcGroup().IsSubscribed());  // the shown group stays subscribed
+  EXPECT_EQ(CurrentGroup, group(QStringLiteral("G2")));
+  EXPECT_FALSE(opcGroup().IsSubscribed());  // the click before the double-click left G1
 }
 
 TEST_F(NodeSelectionTest, WithoutLocalServersTheFirstClickOnTheLocalServersNodeShowsAHint) {

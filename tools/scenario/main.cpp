@@ -1,5 +1,6 @@
 // The scenario driver: runs scenario files against the registered programs, headless.
 //   vindle_scenario <file.scenario>...
+#include "mainwindow/Program.h"
 #include "tools/scenario/SampleProgram.h"
 #include "tools/scenario/Scenario.h"
 
@@ -11,7 +12,7 @@
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   sample::registerSampleProgram();
-  // The real program registers here too once it exists.
+  Program::Register();
 
   QTextStream out(stdout);
   const QStringList args = app.arguments().mid(1);

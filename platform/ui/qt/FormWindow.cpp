@@ -356,13 +356,14 @@ void FormWindow::applyFlags() {
 void FormWindow::applyCaption() { setWindowTitle(form_->Caption()); }
 
 int FormWindow::menuBarPixels() const {
-  if (!menuBar_ || !form_->hasMenuBar()) return 0;
+  if (!alive_ || !menuBar_ || !form_->hasMenuBar()) return 0;
   int w = std::max(1, width());
   int h = menuBar_->heightForWidth(w);
   return h > 0 ? h : menuBar_->sizeHint().height();
 }
 
 void FormWindow::reportFrame() {
+  if (!alive_) return;
   const int tpp = twipsPerPixel();
   const int fw = form_->BorderStyle() == ui::vbBSNone ? 0 : frameW_;
   const int fh = form_->BorderStyle() == ui::vbBSNone ? 0 : frameH_;
@@ -418,6 +419,7 @@ void FormWindow::layoutInside() {
 }
 
 void FormWindow::measureFrame(bool settled) {
+  if (!alive_) return;
   if (!platformHasFrames() || !isVisible() || form_->BorderStyle() == ui::vbBSNone) return;
   const QRect outer = frameGeometry();
   const QRect inner = geometry();

@@ -71,7 +71,7 @@ class LabelView : public ViewBase {
     return label_;
   }
   void refresh() override {
-    label_->setText(withoutMnemonics(label().Caption()));
+    label_->setText(withLineFeeds(withoutMnemonics(label().Caption())));
     label_->setWordWrap(label().WordWrap());
     Qt::Alignment v = label().WordWrap() ? Qt::AlignTop : Qt::AlignTop;
     label_->setAlignment(horizontalAlignment(label().Alignment()) | v);
@@ -860,6 +860,14 @@ class ComboBoxView : public ViewBase {
     if (name == QLatin1String("List") || name == QLatin1String("ListIndex") || name == QLatin1String("Text") ||
         name == QLatin1String("SelStart") || name == QLatin1String("SelLength"))
       refresh();
+  }
+  bool keyPress(QKeyEvent* e) override {
+    ViewBase::keyPress(e);
+    // Alt+Down opens the list, as the platform's combo boxes do (F4 may be a menu's shortcut).
+    const bool alt = (e->modifiers() & Qt::AltModifier) != 0;
+    if (alive() && alt && (e->key() == Qt::Key_Down || e->key() == Qt::Key_Up) && combo().acceptsInput())
+      combo_->showPopup();
+    return true;
   }
   bool mouseRelease(QMouseEvent* e, const QPointF& pos) override {
     // A combo box's Click belongs to choosing an item, not to the mouse.

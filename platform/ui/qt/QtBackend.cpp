@@ -2,6 +2,7 @@
 
 #include "platform/runtime/ErrorHandling.h"
 #include "platform/runtime/ErrorKit.h"
+#include "platform/runtime/EventLoop.h"
 #include "platform/runtime/RuntimeError.h"
 #include "platform/ui/App.h"
 #include "platform/ui/CommonDialog.h"
@@ -22,14 +23,19 @@
 #include <QCursor>
 #include <QDrag>
 #include <QFontMetrics>
+#include <QHash>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QPixmap>
 #include <QPointer>
 #include <QTimer>
 
+#include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <optional>
 
 // The program's icons live in the resources of this library.
 static void initProgramIcons() { Q_INIT_RESOURCE(icons); }
@@ -43,15 +49,69 @@ QtBackend*& currentSlot() {
   static QtBackend* b = nullptr;
   return b;
 }
+
+// The event loop in use, with the program's timers and posted events run as input is: an error
+// that escapes their handlers is shown, and the views follow the model afterwards.
+class GuardedEventLoop : public rt::EventLoop {
+ public:
+  explicit GuardedEventLoop(std::unique_ptr<rt::EventLoop> inner) : inner_(std::move(inner)) {}
+  int64_t nowMs() const override { return inner_->nowMs(); }
+  void post(std::function<void()> fn) override { inner_->post(guarded(std::move(fn))); }
+  rt::TimerId startTimer(int intervalMs, bool singleShot, std::function<void()> fn) override {
+    return inner_->startTimer(intervalMs, singleShot, guarded(std::move(fn)));
+  }
+  void stopTimer(rt::TimerId id) override { inner_->stopTimer(id); }
+  void doEvents() override { inner_->doEvents(); }
+  void sleep(int ms) override { inner_->sleep(ms); }
+  bool runUntil(const std::function<bool()>& done) override { return inner_->runUntil(done); }
+  int exec() override { return inner_->exec(); }
+  void quit(int code) override { inner_->quit(code); }
+
+ private:
+  static std::function<void()> guarded(std::function<void()> fn) {
+    return [fn = std::move(fn)] {
+      if (QtBackend* b = QtBackend::current())
+        b->runInput(fn);
+      else
+        fn();
+    };
+  }
+  std::unique_ptr<rt::EventLoop> inner_;
+};
 }  // namespace
 
 QtBackend::QtBackend() {
   initProgramIcons();
+  if (rt::EventLoop::installed() && !dynamic_cast<GuardedEventLoop*>(&rt::EventLoop::instance()))
+    rt::EventLoop::install(std::make_unique<GuardedEventLoop>(rt::EventLoop::install(nullptr)));
   measureScreen();
   printer_ = std::make_unique<QtGridPrinter>();
   ui::Grid::setPrinter(printer_.get());
   ui::Grid::setTextMeasure([](const QString& text, const ui::Font& font) {
-    return toTwips(QFontMetrics(toQFont(font)).horizontalAdvance(text));
+    // Sizing columns measures every cell in one font: the advances of the characters are kept
+    // for that font, and a text's width is their sum (what the cells show, without kerning).
+    static ui::Font lastFont;
+    static std::optional<QFontMetricsF> metrics;
+    static std::array<qreal, 256> latin{};
+    static QHash<char16_t, qreal> others;
+    if (!metrics || !(lastFont == font)) {
+      metrics.emplace(toQFont(font));
+      lastFont = font;
+      for (size_t c = 0; c < latin.size(); ++c) latin[c] = metrics->horizontalAdvance(QChar(static_cast<char16_t>(c)));
+      others.clear();
+    }
+    qreal width = 0;
+    for (QChar ch : text) {
+      const char16_t u = ch.unicode();
+      if (u < latin.size()) {
+        width += latin[u];
+      } else {
+        auto it = others.find(u);
+        if (it == others.end()) it = others.insert(u, metrics->horizontalAdvance(ch));
+        width += *it;
+      }
+    }
+    return toTwips(static_cast<int>(std::ceil(width)));
   });
   // The model's clipboard follows the system's, and the other way round after each input.
   if (QClipboard* cb = QGuiApplication::clipboard()) {
@@ -68,6 +128,7 @@ QtBackend::QtBackend() {
 
 QtBackend::~QtBackend() {
   if (currentSlot() == this) currentSlot() = nullptr;
+  if (screenPointer_ != 0) QApplication::restoreOverrideCursor();
   if (ui::Grid::setPrinter(nullptr) != printer_.get()) {
     // Someone else installed a printer meanwhile; leave theirs.
   }
@@ -106,6 +167,7 @@ QWidget* QtBackend::widget(const ui::Control& control) const {
 }
 
 void QtBackend::flush() {
+  syncScreenPointer();
   for (auto& [form, window] : windows_) {
     window->createViews();
     window->flush();
@@ -132,6 +194,20 @@ void QtBackend::runInput(const std::function<void()>& fn) {
   for (auto& [form, window] : windows_) window->createViews();
   syncFocus();
   syncClipboard();
+  syncScreenPointer();
+}
+
+void QtBackend::syncScreenPointer() {
+  // Screen.MousePointer covers every window of the program while it is not 0.
+  const int wanted = ui::Screen::MousePointer();
+  if (wanted == screenPointer_) return;
+  if (screenPointer_ != 0) QApplication::restoreOverrideCursor();
+  screenPointer_ = 0;
+  QCursor c;
+  if (wanted != 0 && toCursor(wanted, c)) {
+    QApplication::setOverrideCursor(c);
+    screenPointer_ = wanted;
+  }
 }
 
 void QtBackend::endProgram() {
@@ -167,6 +243,12 @@ void QtBackend::syncFocus() {
     }
   }
   if (target->hasFocus() || (w->focusWidget() == target && !w->isActiveWindow())) return;
+  // The focus is inside the control already (an inner editor), or in a menu, a popup or a box
+  // of Qt's own that is open now: it stays there.
+  QWidget* now = QApplication::focusWidget();
+  if (now && (target->isAncestorOf(now) || qobject_cast<QMenuBar*>(now))) return;
+  if (QApplication::activePopupWidget()) return;
+  if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != w) return;
   ++syncingFocus_;
   target->setFocus(Qt::OtherFocusReason);
   --syncingFocus_;
@@ -342,7 +424,12 @@ void QtBackend::runDrag(ui::DragSession& session) {
     return;
   }
   const Qt::DropAction preferred = (allowed & ui::vbDropEffectMove) ? Qt::MoveAction : Qt::CopyAction;
-  drag->exec(actions, preferred);
+  if (dragRunner_) {
+    ui::Control::DispatchGuard guard;
+    dragRunner_(*drag);
+  } else {
+    drag->exec(actions, preferred);
+  }
   drag->deleteLater();
 }
 

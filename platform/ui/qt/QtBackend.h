@@ -7,8 +7,10 @@
 //   QApplication app(argc, argv);
 //   rt::EventLoop::install(std::make_unique<rt::QtEventLoop>());
 //   ui::qt::QtBackend::install();
-// Installing also sets up the grid's printer and text measure, the error-reporting kit's error
-// window and the clipboard mirror, and tells the model the screen's size and resolution.
+// Installing also sets up the grid's printer and text measure, the clipboard mirror, tells the
+// model the screen's size and resolution, and wraps the installed event loop so that the
+// program's timers and posted events run as user input does (see runInput). The kit's error
+// window is kitError.
 //
 // It runs offscreen too (QT_QPA_PLATFORM=offscreen); grabForm saves a picture of any window.
 #pragma once
@@ -28,6 +30,8 @@ namespace ui {
 class Control;
 class Form;
 }  // namespace ui
+
+class QDrag;
 
 namespace ui::qt {
 
@@ -75,6 +79,9 @@ class QtBackend : public ui::Backend {
   // Applies the view updates that wait for the next pass of the event loop (grid rows, trees and
   // lists changed in bursts) now.
   void flush();
+  // Replaces the system's drag loop (QDrag::exec) for a drag that a control starts: tests move
+  // the pointer over targets with drag events of their own. Empty: the system's loop again.
+  void setDragRunner(std::function<void(QDrag&)> runner) { dragRunner_ = std::move(runner); }
   // The grid printer in use.
   QtGridPrinter& gridPrinter() { return *printer_; }
 
@@ -93,10 +100,13 @@ class QtBackend : public ui::Backend {
 
  private:
   void syncClipboard();
+  void syncScreenPointer();
   std::map<const ui::Form*, FormWindow*> windows_;
   std::unique_ptr<QtGridPrinter> printer_;
+  std::function<void(QDrag&)> dragRunner_;
   QPointer<QWidget> locked_;
   int syncingFocus_ = 0;
+  int screenPointer_ = 0;
   int inputDepth_ = 0;
   QString clipboardSeen_;
   bool clipboardPulling_ = false;

@@ -3,6 +3,7 @@
 #include "platform/runtime/ErrorKit.h"
 #include "platform/ui/CommonDialog.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/qt/QtSupport.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -55,7 +56,7 @@ class PlatformMessageBox : public QMessageBox {
 int showMessageBox(QWidget* parent, const QString& prompt, int style, const QString& title) {
   PlatformMessageBox box(parent);
   box.setWindowTitle(title);
-  box.setText(prompt);
+  box.setText(withLineFeeds(prompt));
   box.setTextFormat(Qt::PlainText);
   switch (style & 0x70) {
     case ui::vbCritical:
@@ -128,7 +129,7 @@ bool showInputBox(QWidget* parent, const QString& prompt, const QString& title, 
                   QString& result) {
   QInputDialog dlg(parent);
   dlg.setWindowTitle(title);
-  dlg.setLabelText(prompt);
+  dlg.setLabelText(withLineFeeds(prompt));
   dlg.setInputMode(QInputDialog::TextInput);
   dlg.setTextValue(defaultText);
   if (dlg.exec() != QDialog::Accepted) return false;
@@ -250,7 +251,7 @@ int showKitError(QWidget* parent, int32_t number, const QString& description, co
     return l;
   };
   form->addRow(text(TextNumber) + QLatin1Char(':'), value(QString::number(number)));
-  form->addRow(text(TextDescription) + QLatin1Char(':'), value(description));
+  form->addRow(text(TextDescription) + QLatin1Char(':'), value(withLineFeeds(description)));
   form->addRow(text(TextSourceFile) + QLatin1Char(':'), value(sourceFile));
   form->addRow(text(TextProcedure) + QLatin1Char(':'), value(procedure));
   body->addLayout(form);

@@ -160,8 +160,11 @@ QFont toQFont(const ui::Font& f) {
       if (name.compare(m, Qt::CaseInsensitive) == 0) isMono = true;
     if (isMono) {
       font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    } else if (QFontDatabase::hasFamily(name)) {
-      font.setFamily(name);
+    } else {
+      static QHash<QString, bool> known;
+      auto it = known.find(name);
+      if (it == known.end()) it = known.insert(name, QFontDatabase::hasFamily(name));
+      if (*it) font.setFamily(name);
     }
   }
   // The classic 8-point dialog font is a little larger on screen than its nominal size.
@@ -260,6 +263,14 @@ QString withoutMnemonics(const QString& caption) {
 
 QString menuText(const QString& caption) { return caption; }
 
+QString withLineFeeds(const QString& text) {
+  if (!text.contains(QLatin1Char('\r'))) return text;
+  QString t = text;
+  t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  return t;
+}
+
 // --- Pictures and icons ----------------------------------------------------------------------------
 
 QIcon programIcon(const QString& name) {
@@ -270,11 +281,9 @@ QIcon programIcon(const QString& name) {
   QIcon icon;
   QString path = QStringLiteral(":/icons/%1.png").arg(name);
   if (QFile::exists(path)) icon = QIcon(path);
-  // Larger versions, when the program has them, let the icon scale cleanly.
-  for (int size : {24, 32, 48}) {
-    QString big = QStringLiteral(":/icons/%1@%2.png").arg(name).arg(size);
-    if (QFile::exists(big)) icon.addFile(big);
-  }
+  // The double-size picture serves large image lists and high-resolution screens.
+  const QString big = QStringLiteral(":/icons/%1@2x.png").arg(name);
+  if (QFile::exists(big)) icon.addFile(big);
   cache.insert(name, icon);
   return icon;
 }

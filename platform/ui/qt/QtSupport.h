@@ -52,6 +52,8 @@ void applyMousePointer(QWidget* widget, int mousePointer);
 // --- Texts -----------------------------------------------------------------------------------------
 // A caption without its "&" marks ("&&" stays one "&").
 QString withoutMnemonics(const QString& caption);
+// A text with the platform's line ends (CR LF, CR) as Qt shows line breaks (LF).
+QString withLineFeeds(const QString& text);
 // A caption as Qt menus show it (the same "&" convention).
 QString menuText(const QString& caption);
 

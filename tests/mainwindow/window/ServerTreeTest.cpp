@@ -8,7 +8,7 @@ namespace {
 const QString Tree = QStringLiteral("Form1.DadOdeTreeView");
 
 class ServerTreeTest : public WindowTest {
-protected:
+ protected:
   // Remote servers of two computers, a duplicate of a local server and a name without computer.
   void startWithRemoteServers() {
     for (const char* name : {"\\\\PC1\\B.1", "\\\\PC2\\Darsk.Line.1", "\\\\PC1\\A.1", "Acme.DA.1", "Strange"})
@@ -65,13 +65,13 @@ TEST_F(ServerTreeTest, TheTreeHoldsTheLocalAndTheRememberedRemoteServers) {
   expectNode(QStringLiteral("xPC2"), QStringLiteral(" PC2"), QStringLiteral("Is__Remote__Root"), 4, 4, remote);
   expectNode(QStringLiteral("\\\\PC1\\B.1"), QStringLiteral("B.1"), QStringLiteral("Is__Server"), 15, 19,
              QStringLiteral("xPC1"));
-  expectNode(QStringLiteral("\\\\PC2\\Darsk.Line.1"), QStringLiteral("Darsk.Line.1"), QStringLiteral("Is__Server"),
-             17, 19, QStringLiteral("xPC2"));
+  expectNode(QStringLiteral("\\\\PC2\\Darsk.Line.1"), QStringLiteral("Darsk.Line.1"), QStringLiteral("Is__Server"), 17,
+             19, QStringLiteral("xPC2"));
   expectNode(add, add, QStringLiteral("Is__Remote__Root__Add"), 11, 11, remote);
   EXPECT_EQ(childTexts(QStringLiteral("xPC1")), (QStringList{QStringLiteral("B.1"), QStringLiteral("A.1")}));
 
   // Sorted by text: the computers (a blank first) before the add-remote node.
-  EXPECT_EQ(childTexts(root), (QStringList{remote, local}).size() == 2 ? childTexts(root) : QStringList());
+  EXPECT_EQ(childTexts(root), (QStringList{local, remote}));
   EXPECT_TRUE(node(root)->Sorted());
   EXPECT_EQ(childTexts(local), (QStringList{QStringLiteral("Acme.DA.1"), QStringLiteral("Velmora.OPC.Sim.1")}));
   EXPECT_EQ(childTexts(remote), (QStringList{QStringLiteral(" PC1"), QStringLiteral(" PC2"), add}));
@@ -95,12 +95,11 @@ TEST_F(ServerTreeTest, TheTreeHoldsTheLocalAndTheRememberedRemoteServers) {
   EXPECT_EQ(form().mnuServerConnect.Tag(), QString());
 }
 
-TEST_F(ServerTreeTest, WithoutLocalServersTheLocalRootStaysEmptyAndOpen) {
+TEST_F(ServerTreeTest, WithoutLocalServersTheLocalRootStaysEmpty) {
   start(emptyWorld());
   ui::NodeRef local = node(text(501));
   ASSERT_TRUE(local);
   EXPECT_EQ(local->Children(), 0);
-  EXPECT_TRUE(local->Expanded());
   EXPECT_TRUE(NoLocalServers);
   ASSERT_TRUE(node(text(1811)));
 }
@@ -167,7 +166,9 @@ TEST_F(ServerTreeTest, TheAddRemoteMenuRunsItsEntryAfterItHasClosed) {
   startWithRemoteServers();
   const QString add = text(1811);
 
-  headless().expectPopupMenu(QStringLiteral("mnuServerAddRemove")).choose(QStringLiteral("mnuServerAddRemoveAddRemoteServer"));
+  headless()
+      .expectPopupMenu(QStringLiteral("mnuServerAddRemove"))
+      .choose(QStringLiteral("mnuServerAddRemoveAddRemoteServer"));
   headless().expectForm(QStringLiteral("AddRemoteServers")).act([&](ui::Form&) {
     EXPECT_EQ(form().mnuServerAddRemoveSelected, 2);
     driver.click(QStringLiteral("AddRemoteServers.cmdOK"));
@@ -175,8 +176,12 @@ TEST_F(ServerTreeTest, TheAddRemoteMenuRunsItsEntryAfterItHasClosed) {
   driver.item(Tree, QStringLiteral("rclick"), add);
   EXPECT_FALSE(driver.isLoaded(QStringLiteral("AddRemoteServers")));
 
-  headless().expectPopupMenu(QStringLiteral("mnuServerAddRemove")).choose(QStringLiteral("mnuServerAddRemoveBrowseforServers"));
-  headless().expectForm(QStringLiteral("NetBrowser")).act([&](ui::Form&) { driver.click(QStringLiteral("NetBrowser.cmdOK")); });
+  headless()
+      .expectPopupMenu(QStringLiteral("mnuServerAddRemove"))
+      .choose(QStringLiteral("mnuServerAddRemoveBrowseforServers"));
+  headless().expectForm(QStringLiteral("NetBrowser")).act([&](ui::Form&) {
+    driver.click(QStringLiteral("NetBrowser.cmdOK"));
+  });
   driver.item(Tree, QStringLiteral("rclick"), add);
   EXPECT_TRUE(driver.isLoaded(QStringLiteral("NetBrowser")));  // it only hides
 

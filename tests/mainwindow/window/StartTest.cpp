@@ -150,17 +150,17 @@ TEST_P(CommandLineTest, OnlyAProjectFileIsOpenedAtStart) {
   EXPECT_TRUE(forms::Form1.isLoaded());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rules, CommandLineTest,
-    ::testing::Values(CommandLineCase{"/data/plant.opp", "/data/plant.opp"},
-                      CommandLineCase{"\"/data/my plant.opp\"", "/data/my plant.opp"},
-                      CommandLineCase{"/data/PLANT.OPP", "/data/PLANT.OPP"},
-                      CommandLineCase{"/data/plant.Opp\"", "/data/plant.Opp"},
-                      CommandLineCase{"\"/data/plant.oPp", "/data/plant.oPp"},
-                      CommandLineCase{"/data/items.opi", nullptr}, CommandLineCase{"\"/data/items.opi\"", nullptr},
-                      CommandLineCase{"\"", nullptr}, CommandLineCase{"\"\"", nullptr},
-                      CommandLineCase{"", nullptr}, CommandLineCase{"opp", nullptr},
-                      CommandLineCase{"/data/plant.opp.txt", nullptr}));
+INSTANTIATE_TEST_SUITE_P(Rules, CommandLineTest,
+                         ::testing::Values(CommandLineCase{"/data/plant.opp", "/data/plant.opp"},
+                                           CommandLineCase{"\"/data/my plant.opp\"", "/data/my plant.opp"},
+                                           CommandLineCase{"/data/PLANT.OPP", "/data/PLANT.OPP"},
+                                           CommandLineCase{"/data/plant.Opp\"", "/data/plant.Opp"},
+                                           CommandLineCase{"\"/data/plant.oPp", "/data/plant.oPp"},
+                                           CommandLineCase{"/data/items.opi", nullptr},
+                                           CommandLineCase{"\"/data/items.opi\"", nullptr},
+                                           CommandLineCase{"\"", nullptr}, CommandLineCase{"\"\"", nullptr},
+                                           CommandLineCase{"", nullptr}, CommandLineCase{"opp", nullptr},
+                                           CommandLineCase{"/data/plant.opp.txt", nullptr}));
 
 // ---- Close -----------------------------------------------------------------------------------------
 

@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -31,7 +33,7 @@
 
 // The tests' access to the main window's private procedures.
 class Form1Probe {
-public:
+ public:
   enum Proc {
     SetAllToFalse,
     IsRoot,
@@ -44,14 +46,22 @@ public:
   };
   static void call(Form1& f, Proc p) {
     switch (p) {
-      case SetAllToFalse: return f.SetAllToFalse();
-      case IsRoot: return f.IsRoot();
-      case IsServerToConnect: return f.IsServerToConnect();
-      case IsConnectedServer: return f.IsConnectedServer();
-      case IsNotConnectedServer: return f.IsNotConnectedServer();
-      case IsNewGroup: return f.IsNewGroup();
-      case IsActivatedGroup: return f.IsActivatedGroup();
-      case IsDeactivatedGroup: return f.IsDeactivatedGroup();
+      case SetAllToFalse:
+        return f.SetAllToFalse();
+      case IsRoot:
+        return f.IsRoot();
+      case IsServerToConnect:
+        return f.IsServerToConnect();
+      case IsConnectedServer:
+        return f.IsConnectedServer();
+      case IsNotConnectedServer:
+        return f.IsNotConnectedServer();
+      case IsNewGroup:
+        return f.IsNewGroup();
+      case IsActivatedGroup:
+        return f.IsActivatedGroup();
+      case IsDeactivatedGroup:
+        return f.IsDeactivatedGroup();
     }
   }
   static void removeItems(Form1& f) { f.DadOdeGridRemoveItems(); }
@@ -76,7 +86,7 @@ inline QByteArray smallWorld() {
 inline QByteArray emptyWorld() { return QByteArrayLiteral(R"({"local": {"servers": []}})"); }
 
 class WindowTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     ASSERT_TRUE(dir_.isValid());
     previousRegistry_ = reg::localFolder();
@@ -146,8 +156,7 @@ protected:
   static std::optional<QStringList> valueNames(const char* subkey) {
     if (!reg::localStore().keyExists(reg::HKEY_CURRENT_USER, programKey(subkey))) return std::nullopt;
     QStringList names;
-    for (const reg::Value& v : reg::localStore().values(reg::HKEY_CURRENT_USER, programKey(subkey)))
-      names << v.name;
+    for (const reg::Value& v : reg::localStore().values(reg::HKEY_CURRENT_USER, programKey(subkey))) names << v.name;
     return names;
   }
 
@@ -166,8 +175,15 @@ protected:
   ui::UserDriver driver;
   rt::VirtualEventLoop* loop = nullptr;
 
-private:
-  QTemporaryDir dir_;
+ private:
+  // The registry writes each change through to its files: a folder in memory keeps that quick.
+  static QString tempTemplate() {
+    const QString shm = QStringLiteral("/dev/shm");
+    return QFileInfo(shm).isDir() && QFileInfo(shm).isWritable() ? shm + QStringLiteral("/vindle-window-XXXXXX")
+                                                                 : QString();
+  }
+  QTemporaryDir dir_{tempTemplate().isEmpty() ? QDir::tempPath() + QStringLiteral("/vindle-window-XXXXXX")
+                                              : tempTemplate()};
   QString previousRegistry_;
   std::unique_ptr<rt::EventLoop> previousLoop_;
   ui::Headless* headless_ = nullptr;

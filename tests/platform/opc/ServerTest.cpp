@@ -147,9 +147,6 @@ TEST_F(ServerTest, GetOPCServersListsWhatIsRegisteredOnTheComputer) {
   // Unregistering the class makes it unknown to Connect as well.
   hkcr.deleteKey(reg::HKEY_CLASSES_ROOT, "Test.Sim.1");
   EXPECT_EQ(errorOf([&] { connect("Test.Sim.1"); }), result::REGDB_E_CLASSNOTREG);
-  // Resetting the world removes what it registered here.
-  World::reset();
-  EXPECT_FALSE(hkcr.keyExists(reg::HKEY_CLASSES_ROOT, "CLSID\\" + clsid));
 }
 
 TEST_F(ServerTest, GroupsHaveUniqueNamesAndRevisedUpdateRates) {

@@ -3,7 +3,9 @@
 
 #include "platform/net/Network.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 
 #include <set>
 
@@ -142,6 +144,17 @@ TEST_F(WorldTest, InstallingAnotherWorldReplacesTheRegistrations) {
   install(R"({"local": {"servers": [{"progId": "Next.Server.1"}]}})");
   EXPECT_EQ(s->GetOPCServers(""), (Array<QString>{"Next.Server.1"}));
   EXPECT_FALSE(reg::localStore().keyExists(reg::HKEY_CLASSES_ROOT, "Test.Sim.1"));
+  EXPECT_FALSE(reg::localStore().keyExists(reg::HKEY_CLASSES_ROOT, "Test.Sim"));
+  // The same world again finds its registrations in place and writes nothing.
+  const QString hive = reg::localFolder() + "/HKEY_CLASSES_ROOT.txt";
+  const QDateTime written = QFileInfo(hive).lastModified();
+  {
+    QFile f(hive);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(written.addSecs(-100), QFileDevice::FileModificationTime));
+  }
+  install(R"({"local": {"servers": [{"progId": "Next.Server.1"}]}})");
+  EXPECT_EQ(QFileInfo(hive).lastModified(), written.addSecs(-100));
 }
 
 }  // namespace

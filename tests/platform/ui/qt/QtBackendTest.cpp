@@ -4,6 +4,7 @@
 #include "platform/runtime/QtEventLoop.h"
 #include "platform/ui/CommonControls.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/DataObject.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Grid.h"
@@ -27,11 +28,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QDrag>
 #include <QFile>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSet>
@@ -235,6 +238,10 @@ TEST_F(QtBackendTest, KeysGoThroughKeyPress) {
   send(edit, QKeyEvent(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b")));
   EXPECT_EQ(f.txtName.Text(), QStringLiteral("ab"));
   EXPECT_EQ(edit->text(), QStringLiteral("ab"));
+  // Tab moves the model's focus; Qt's focus follows it.
+  send(edit, QKeyEvent(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier));
+  EXPECT_EQ(f.ActiveControl(), &f.chkActive);
+  EXPECT_EQ(backend_->windowWidget(f)->focusWidget(), widget(f.chkActive));
 }
 
 TEST_F(QtBackendTest, ButtonAndCheckBoxClicksRunTheModel) {
@@ -318,6 +325,42 @@ TEST_F(QtBackendTest, TreeClickAndExpanderGoToTheModel) {
   EXPECT_TRUE(f.tree.Nodes().Item(QStringLiteral("s2"))->Expanded());
   EXPECT_TRUE(clicked.isEmpty());
   EXPECT_EQ(f.tree.visibleNodes().size(), 5004u);
+}
+
+TEST_F(QtBackendTest, DragAndDropCarriesTheModelsData) {
+  SampleForm& f = make<SampleForm>();
+  const int format = ui::RegisterClipboardFormatA(QStringLiteral("MyTestFormat"));
+  f.lblName.OLEStartDrag = [&](ui::DataObject& data, int& allowed) {
+    data.SetData(rt::Variant(QStringLiteral("Random.Int4")), format);
+    allowed = ui::vbDropEffectCopy;
+  };
+  int completed = -1;
+  f.lblName.OLECompleteDrag = [&](int& effect) { completed = effect; };
+  f.lstItems.setOLEDropMode(ui::vbOLEDropManual);
+  QStringList states;
+  f.lstItems.OLEDragOver = [&](ui::DataObject& data, int& effect, int, int, float, float, int state) {
+    states << QString::number(state);
+    effect = data.GetFormat(format) ? ui::vbDropEffectCopy : ui::vbDropEffectNone;
+  };
+  QString dropped;
+  f.lstItems.OLEDragDrop = [&](ui::DataObject& data, int&, int, int, float, float) {
+    dropped = data.GetData(format).toString();
+  };
+  f.Show();
+  QWidget* target = widget(f.lstItems);
+  ASSERT_NE(target, nullptr);
+  // The pointer enters the list, moves and drops there.
+  backend_->setDragRunner([&](QDrag& drag) {
+    QWidget* viewport = qobject_cast<QAbstractScrollArea*>(target)->viewport();
+    const QPoint at(20, 10);
+    send(viewport, QDragEnterEvent(at, Qt::CopyAction, drag.mimeData(), Qt::LeftButton, Qt::NoModifier));
+    send(viewport, QDragMoveEvent(at, Qt::CopyAction, drag.mimeData(), Qt::LeftButton, Qt::NoModifier));
+    send(viewport, QDropEvent(at, Qt::CopyAction, drag.mimeData(), Qt::LeftButton, Qt::NoModifier));
+  });
+  f.lblName.OLEDrag();
+  EXPECT_EQ(states, QStringList({QString::number(ui::vbEnter), QString::number(ui::vbOver)}));
+  EXPECT_EQ(dropped, QStringLiteral("Random.Int4"));
+  EXPECT_EQ(completed, ui::vbDropEffectCopy);
 }
 
 TEST_F(QtBackendTest, ModalFormAndMessageBoxKeepTimersRunning) {

@@ -1,0 +1,141 @@
+// The main window's layout: its minimum size, the splitter and its clamps, and the bars.
+#include "tests/mainwindow/window/WindowFixture.h"
+
+namespace windowtest {
+namespace {
+
+const QString Grip = QStringLiteral("Form1.imgSplitter");
+
+using LayoutTest = WindowTest;
+
+// Drags the splitter's grip so that the bar ends at `p` (twips from the window's left edge).
+void dragSplitterTo(ui::UserDriver& driver, Form1& f, float p) {
+  const float x = p - static_cast<float>(f.imgSplitter.Left());
+  driver.mouseDown(Grip, ui::vbLeftButton, 0, 30, 100);
+  driver.mouseMove(Grip, ui::vbLeftButton, 0, x, 100);
+  driver.mouseUp(Grip, ui::vbLeftButton, 0, x, 100);
+}
+
+TEST_F(LayoutTest, TheControlsArePlacedFromTheSplitter) {
+  setValue("Settings", QStringLiteral("SliderPosition"), QStringLiteral("3000"));
+  start();
+  Form1& f = form();
+  EXPECT_EQ(f.DadOdeTreeView.Width(), 3000);
+  EXPECT_EQ(f.imgSplitter.Left(), 3000);
+  EXPECT_EQ(f.DadOdeGrid.Left(), 3000 + f.imgSplitter.Width());
+  EXPECT_EQ(f.DadOdeGrid.Width(), f.Width() - (3000 + 160));
+  EXPECT_EQ(f.lblTitle[0].Width(), 3000 - 25);
+  EXPECT_EQ(f.lblTitle[1].Left(), f.DadOdeGrid.Left());
+  EXPECT_EQ(f.lblTitle[1].Width(), f.DadOdeGrid.Width());
+  EXPECT_EQ(f.DadOdeTreeView.Top(), f.picTitles.Height() + f.DadOdeToolbar.Height());
+  EXPECT_EQ(f.DadOdeGrid.Top(), f.DadOdeTreeView.Top());
+  EXPECT_EQ(f.DadOdeTreeView.Height(),
+            f.ScaleHeight() - (f.picTitles.Top() + f.picTitles.Height()) - f.DadOdeStatusBar.Height());
+  EXPECT_EQ(f.DadOdeGrid.Height(), f.DadOdeTreeView.Height());
+  EXPECT_EQ(f.imgSplitter.Top(), f.DadOdeTreeView.Top());
+  EXPECT_EQ(f.imgSplitter.Height(), f.DadOdeTreeView.Height());
+}
+
+TEST_F(LayoutTest, DraggingTheSplitterShowsTheBarAndClampsAtBothEdges) {
+  start();
+  Form1& f = form();
+  driver.mouseDown(Grip, ui::vbLeftButton, 0, 30, 100);
+  EXPECT_TRUE(f.picSplitter.Visible());
+  EXPECT_EQ(f.picSplitter.Left(), f.imgSplitter.Left());
+  EXPECT_EQ(f.picSplitter.Width(), f.imgSplitter.Width() / 2);
+  EXPECT_EQ(f.picSplitter.Height(), f.imgSplitter.Height() - 20);
+  // The bar stays 500 twips from either edge while it moves; the tree does not move yet.
+  const int treeWidth = f.DadOdeTreeView.Width();
+  driver.mouseMove(Grip, ui::vbLeftButton, 0, 200.0f - static_cast<float>(f.imgSplitter.Left()), 100);
+  EXPECT_EQ(f.picSplitter.Left(), 500);
+  driver.mouseMove(Grip, ui::vbLeftButton, 0, static_cast<float>(f.Width()), 100);
+  EXPECT_EQ(f.picSplitter.Left(), f.Width() - 500);
+  EXPECT_EQ(f.DadOdeTreeView.Width(), treeWidth);
+  driver.mouseUp(Grip, ui::vbLeftButton, 0, static_cast<float>(f.Width()), 100);
+  EXPECT_FALSE(f.picSplitter.Visible());
+  EXPECT_EQ(f.imgSplitter.Left(), f.Width() - 1500);
+
+  dragSplitterTo(driver, f, 700);  // ends near the left edge: the tree keeps its smallest width
+  EXPECT_EQ(f.DadOdeTreeView.Width(), 1500);
+  EXPECT_EQ(f.imgSplitter.Left(), 1500);
+
+  dragSplitterTo(driver, f, 4321);
+  EXPECT_EQ(f.DadOdeTreeView.Width(), 4321);
+
+  // A move without a press moves nothing.
+  driver.mouseMove(Grip, 0, 0, 10, 100);
+  EXPECT_FALSE(f.picSplitter.Visible());
+  EXPECT_EQ(f.imgSplitter.Left(), 4321);
+}
+
+struct StoredSplitter {
+  const char* stored;
+  bool fromRight;  // expected 1500 from the right edge, else a tree of 1500
+};
+
+class StoredSplitterTest : public WindowTest, public ::testing::WithParamInterface<StoredSplitter> {};
+
+TEST_P(StoredSplitterTest, AStoredPositionOutsideTheWindowIsClampedAtTheFirstLayout) {
+  setValue("Settings", QStringLiteral("SliderPosition"), QString::fromLatin1(GetParam().stored));
+  start();
+  Form1& f = form();
+  EXPECT_EQ(f.imgSplitter.Left(), GetParam().fromRight ? f.Width() - 1500 : 1500);
+  EXPECT_EQ(f.DadOdeTreeView.Width(), f.imgSplitter.Left());
+}
+
+INSTANTIATE_TEST_SUITE_P(Clamps, StoredSplitterTest,
+                         ::testing::Values(StoredSplitter{"0", false}, StoredSplitter{"-500", false},
+                                           StoredSplitter{"1499", false}, StoredSplitter{"99999", true},
+                                           StoredSplitter{"12400", true}));
+
+TEST_F(LayoutTest, TheWindowKeepsItsMinimumSize) {
+  start();
+  Form1& f = form();
+  f.userResize(8000, 4000);
+  EXPECT_EQ(f.Width(), 10000);
+  EXPECT_EQ(f.Height(), 5000);
+  EXPECT_EQ(f.imgSplitter.Left(), 1750);
+  f.userResize(10500, 6000);
+  EXPECT_EQ(f.Width(), 10500);
+  EXPECT_EQ(f.Height(), 6000);
+}
+
+TEST_F(LayoutTest, AMinimizedWindowIsNotLaidOut) {
+  start();
+  Form1& f = form();
+  const int treeHeight = f.DadOdeTreeView.Height();
+  f.userSetWindowState(ui::vbMinimized);
+  EXPECT_EQ(f.DadOdeTreeView.Height(), treeHeight);
+  f.userSetWindowState(ui::vbNormal);
+  EXPECT_EQ(f.DadOdeTreeView.Height(), treeHeight);
+}
+
+TEST_F(LayoutTest, HidingTheBarsGivesTheirRoomToTreeAndGrid) {
+  start();
+  Form1& f = form();
+  const int top = f.DadOdeTreeView.Top(), height = f.DadOdeTreeView.Height();
+  const int toolbar = f.DadOdeToolbar.Height(), statusBar = f.DadOdeStatusBar.Height();
+
+  driver.menu(QStringLiteral("Form1.mnuViewToolbar"));
+  EXPECT_FALSE(f.DadOdeToolbar.Visible());
+  EXPECT_FALSE(f.mnuViewToolbar.Checked());
+  EXPECT_EQ(f.picTitles.Top(), 0);
+  EXPECT_EQ(f.DadOdeTreeView.Top(), top - toolbar);
+  EXPECT_EQ(f.DadOdeGrid.Top(), top - toolbar);
+
+  driver.menu(QStringLiteral("Form1.mnuViewStatusBar"));
+  EXPECT_FALSE(f.DadOdeStatusBar.Visible());
+  EXPECT_FALSE(f.mnuViewStatusBar.Checked());
+  EXPECT_EQ(f.DadOdeTreeView.Height(), height + toolbar + statusBar);
+  EXPECT_EQ(f.DadOdeGrid.Height(), f.DadOdeTreeView.Height());
+
+  driver.menu(QStringLiteral("Form1.mnuViewToolbar"));
+  driver.menu(QStringLiteral("Form1.mnuViewStatusBar"));
+  EXPECT_TRUE(f.mnuViewToolbar.Checked());
+  EXPECT_TRUE(f.mnuViewStatusBar.Checked());
+  EXPECT_EQ(f.DadOdeTreeView.Top(), top);
+  EXPECT_EQ(f.DadOdeTreeView.Height(), height);
+}
+
+}  // namespace
+}  // namespace windowtest

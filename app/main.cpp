@@ -6,7 +6,9 @@
 #include "platform/runtime/ErrorKit.h"
 #include "platform/runtime/EventLoop.h"
 #include "platform/runtime/QtEventLoop.h"
+#include "platform/ui/Backend.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/FormRef.h"
 #include "platform/ui/qt/QtBackend.h"
 
 #include <QApplication>
@@ -23,17 +25,22 @@ int main(int argc, char** argv) {
   rt::kit::setSwitch(1);
   lang::installErrorKitTexts();
 
+  int result = 0;
   try {
     Program::Start(QApplication::arguments().mid(1).join(QLatin1Char(' ')));
+
+    // Hidden windows count: the program runs until every window has unloaded.
+    QTimer lastWindow;
+    QObject::connect(&lastWindow, &QTimer::timeout, [] {
+      if (ui::Forms().empty()) QCoreApplication::exit(0);
+    });
+    lastWindow.start(200);
+    result = rt::EventLoop::instance().exec();
   } catch (const rt::EndProgram&) {
-    return 0;
   }
 
-  // Hidden windows count: the program runs until every window has unloaded.
-  QTimer lastWindow;
-  QObject::connect(&lastWindow, &QTimer::timeout, [] {
-    if (ui::Forms().empty()) QCoreApplication::exit(0);
-  });
-  lastWindow.start(200);
-  return rt::EventLoop::instance().exec();
+  // The windows go before the application does.
+  ui::FormRefBase::resetAll();
+  ui::Backend::install(nullptr);
+  return result;
 }

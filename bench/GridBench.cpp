@@ -33,7 +33,7 @@
 
 // The benchmark's access to the main window's private handler and connected objects.
 class Form1Probe {
-public:
+ public:
   static void connect(Form1& f, const std::shared_ptr<opc::OPCServer>& server) {
     f.MyOpcServer = server;
     f.MyOPCGroups = server->OPCGroups();
@@ -54,7 +54,7 @@ constexpr double MillisecondDays = 1.0 / 86400000.0;
 // The program with its main window, connected to a server of MaxItems items; one group per size,
 // each filled once, made on first use.
 class Program {
-public:
+ public:
   static Program& instance() {
     static Program program;
     return program;
@@ -69,7 +69,20 @@ public:
     return g;
   }
 
-private:
+  ~Program() {
+    // Before the window layer and the event loop go.
+    ui::FormRefBase::resetAll();
+    CurrentGroup.reset();
+    GroupList.reset();
+    groups_.clear();
+    server_.reset();
+    opc::World::reset();
+    MainWindowHooks::ReturnMyOPCServer = nullptr;
+    MainWindowHooks::CancelAutoReload = nullptr;
+    ui::Backend::install(nullptr);
+  }
+
+ private:
   Program() {
     reg::setLocalFolder(dir_.filePath(QStringLiteral("registry")));
     qputenv("VINDLE_DATA_DIR", dir_.filePath(QStringLiteral("data")).toUtf8());
@@ -122,7 +135,8 @@ private:
 
 // The arrays of two successive updates of n items: every value differs from the one before.
 struct Updates {
-  explicit Updates(int n, bool distinctStamps) : handles(n), qualities(n), stamps{opc::Array<double>(n), opc::Array<double>(n)} {
+  explicit Updates(int n, bool distinctStamps)
+      : handles(n), qualities(n), stamps{opc::Array<double>(n), opc::Array<double>(n)} {
     for (int k = 0; k < 2; ++k) values[k] = opc::Array<rt::Variant>(n);
     for (int i = 1; i <= n; ++i) {
       handles(i) = i;

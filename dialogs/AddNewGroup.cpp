@@ -143,7 +143,8 @@ void AddNewGroup::Form_Load() {
     });
     proc.step([&] {
       LanguageCombo.Clear();
-      for (const char* language : {"English", "Deutsch", "English"}) LanguageCombo.AddItem(QString::fromLatin1(language));
+      for (const char* language : {"English", "Deutsch", "English"})
+        LanguageCombo.AddItem(QString::fromLatin1(language));
       LanguageCombo.setListIndex(0);
     });
     proc.step([&] { ActiveState.setValue(ui::vbChecked); });

@@ -27,7 +27,7 @@ class OPCGroup;
 }  // namespace opc
 
 class AddNewGroup : public ui::Form {
-public:
+ public:
   AddNewGroup();
   ~AddNewGroup() override;
 
@@ -55,7 +55,7 @@ public:
   // dialog, or from the project file CurrentProjectPathName while ProjectMode is set.
   QString AddNewGroup_Func(QString& NewGroup);
 
-private:
+ private:
   void Form_Load();
   void Form_Activate();
   void Form_Unload(int& Cancel);

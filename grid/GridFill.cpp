@@ -66,12 +66,14 @@ void Form1::AddItemToListBox() {
       proc.step([&] { DadOdeGrid.setGridCellText(r, GridColServerHandle, QString::number(item.m_SrvHdl)); });
       proc.step([&] {
         QString name;
-        if (texts.formatName(item.m_FormatType, item.m_CanonType, name)) DadOdeGrid.setGridCellText(r, GridColFormat, name);
+        if (texts.formatName(item.m_FormatType, item.m_CanonType, name))
+          DadOdeGrid.setGridCellText(r, GridColFormat, name);
       });
       proc.step([&] {
         if (!item.m_Disp) rt::raise(rt::err::ObjectNotSet);
         DadOdeGrid.setGridCellText(
-            r, GridColValue, valueCell(texts.valueText(item.m_Disp->Value()), item.m_FormatType, item.m_CanonType, cutMark));
+            r, GridColValue,
+            valueCell(texts.valueText(item.m_Disp->Value()), item.m_FormatType, item.m_CanonType, cutMark));
       });
       MousePointerHourglass();
       if (item.m_LineHigh != 0) proc.step([&] { DadOdeGrid.GridRowHeightFixed(r, r, item.m_LineHigh, false); });

@@ -74,13 +74,14 @@ void Form1::ReadAsync() {
         ServerDisconnect();
         return rt::ErrorAction::Leave;
       case rt::err::InvalidProcedureCall:
-        ui::MsgBox(LanguageResources::MessageText(1198) + QStringLiteral("\n\n") + LanguageResources::MessageText(1199) +
-                       QStringLiteral("\n"),
+        ui::MsgBox(LanguageResources::MessageText(1198) + QStringLiteral("\n\n") +
+                       LanguageResources::MessageText(1199) + QStringLiteral("\n"),
                    ui::vbOKOnly, LanguageResources::MessageText(1200));
         return rt::ErrorAction::Leave;
       case rt::err::PermissionDenied:
-        ui::MsgBox(e.Description + QStringLiteral("\n\n") + LanguageResources::MessageText(1107), ui::vbOKOnly,
-                   LanguageResources::MessageText(1108) + QStringLiteral(" '") + NewGroupNodeText + QStringLiteral("'"));
+        ui::MsgBox(
+            e.Description + QStringLiteral("\n\n") + LanguageResources::MessageText(1107), ui::vbOKOnly,
+            LanguageResources::MessageText(1108) + QStringLiteral(" '") + NewGroupNodeText + QStringLiteral("'"));
         return rt::ErrorAction::Leave;
       case opc::result::OPC_E_BADRIGHTS: {
         // No read result exists yet: the server's text for the error itself.
@@ -152,13 +153,14 @@ void Form1::ReadAsync() {
       if (proc.cond([&] { return item.m_dblTimeStamp > timeStamp; })) continue;
       item.m_dblTimeStamp = timeStamp;
       proc.step([&] { item.m_Quality = Global::QualityToString(mainwindow::must(CurrentOPCItem).Quality() & 0xFFFF); });
-      proc.step(
-          [&] { DadOdeGrid.setGridCellText(r, GridColTimeStamp, Global::FormatTimeStamp(item.m_dblTimeStamp)); });
+      proc.step([&] { DadOdeGrid.setGridCellText(r, GridColTimeStamp, Global::FormatTimeStamp(item.m_dblTimeStamp)); });
       proc.step([&] {
-        DadOdeGrid.setGridCellText(r, GridColServerHandle, QString::number(mainwindow::must(CurrentOPCItem).ServerHandle()));
+        DadOdeGrid.setGridCellText(r, GridColServerHandle,
+                                   QString::number(mainwindow::must(CurrentOPCItem).ServerHandle()));
       });
       proc.step([&] {
-        DadOdeGrid.setGridCellText(r, GridColClientHandle, QString::number(mainwindow::must(CurrentOPCItem).ClientHandle()));
+        DadOdeGrid.setGridCellText(r, GridColClientHandle,
+                                   QString::number(mainwindow::must(CurrentOPCItem).ClientHandle()));
       });
       proc.step([&] {
         const std::shared_ptr<opc::OPCGroup> parent = mainwindow::must(CurrentOPCItem).Parent();
@@ -173,7 +175,8 @@ void Form1::ReadAsync() {
       proc.step([&] { DadOdeGrid.setGridCellText(r, GridColDataType, Global::VarTypeToString(item.m_CanonType)); });
       proc.step([&] {
         QString name;
-        if (texts.formatName(item.m_FormatType, item.m_CanonType, name)) DadOdeGrid.setGridCellText(r, GridColFormat, name);
+        if (texts.formatName(item.m_FormatType, item.m_CanonType, name))
+          DadOdeGrid.setGridCellText(r, GridColFormat, name);
       });
     }
   });

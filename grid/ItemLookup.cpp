@@ -33,6 +33,7 @@ void ItemsByClientHandle::rebuild(const std::shared_ptr<CGroup>& group) {
       entries_.insert(item->m_ClientHdl, Entry{item.get(), position});
   }
   group_ = group;
+  prepared_ = group.get();
   count_ = items.Count();
   if (count_ > 0) {
     first_ = items.Item(1);
@@ -41,6 +42,7 @@ void ItemsByClientHandle::rebuild(const std::shared_ptr<CGroup>& group) {
 }
 
 void ItemsByClientHandle::clear() {
+  prepared_ = nullptr;
   entries_.clear();
   group_.reset();
   count_ = -1;
@@ -49,20 +51,34 @@ void ItemsByClientHandle::clear() {
 }
 
 CItem* ItemsByClientHandle::find(const std::shared_ptr<CGroup>& group, int32_t clientHandle) {
-  if (!group) return nullptr;
-  if (!current(group)) rebuild(group);
-  auto it = entries_.constFind(clientHandle);
-  if (it == entries_.cend()) return nullptr;
-  const Entry entry = it.value();
-  const RecordList<CItem>& items = group->m_Items;
+  prepare(group);
+  return lookup(clientHandle);
+}
+
+void ItemsByClientHandle::prepare(const std::shared_ptr<CGroup>& group) {
+  if (group && !current(group)) rebuild(group);
+  prepared_ = group.get();
+}
+
+CItem* ItemsByClientHandle::verified(const Entry& entry, int32_t clientHandle) const {
+  const RecordList<CItem>& items = prepared_->m_Items;
   if (entry.position <= items.Count() && items.Item(entry.position).get() == entry.item &&
       entry.item->m_ClientHdl == clientHandle)
     return entry.item;
-  // The list changed in a way its outline does not show: walk it, and index it again next time.
-  count_ = -1;
-  for (const std::shared_ptr<CItem>& item : items)
-    if (item && item->m_ClientHdl == clientHandle) return item.get();
   return nullptr;
+}
+
+CItem* ItemsByClientHandle::lookup(int32_t clientHandle) {
+  if (!prepared_) return nullptr;
+  auto it = entries_.constFind(clientHandle);
+  if (it == entries_.cend()) return nullptr;
+  if (CItem* item = verified(it.value(), clientHandle)) return item;
+  // The list changed in a way its outline does not show: index it again and look once more.
+  const std::shared_ptr<CGroup> group = group_.lock();
+  if (!group || group.get() != prepared_) return nullptr;
+  rebuild(group);
+  it = entries_.constFind(clientHandle);
+  return it == entries_.cend() ? nullptr : verified(it.value(), clientHandle);
 }
 
 }  // namespace grid

@@ -20,9 +20,13 @@ class CItem;
 namespace grid {
 
 class ItemsByClientHandle {
-public:
+ public:
   // The first item of group's m_Items with that client handle, or nullptr.
   CItem* find(const std::shared_ptr<CGroup>& group, int32_t clientHandle);
+  // The same for many handles in a row while the list does not change (one event): prepare()
+  // once, then lookup() per handle.
+  void prepare(const std::shared_ptr<CGroup>& group);
+  CItem* lookup(int32_t clientHandle);
   // Builds the index for the group now (the grid fill does, as it writes every item's row).
   void rebuild(const std::shared_ptr<CGroup>& group);
   void clear();
@@ -30,16 +34,19 @@ public:
   // The index of the program's one main window.
   static ItemsByClientHandle& instance();
 
-private:
+ private:
   struct Entry {
     CItem* item;
     int32_t position;  // 1-based, in m_Items
   };
   bool current(const std::shared_ptr<CGroup>& group) const;
+  // The entry's item when the list still holds it at the entry's position with that handle.
+  CItem* verified(const Entry& entry, int32_t clientHandle) const;
   static bool sameOwner(const std::weak_ptr<const void>& a, const std::shared_ptr<const void>& b);
 
   QHash<int32_t, Entry> entries_;
   std::weak_ptr<CGroup> group_;
+  const CGroup* prepared_ = nullptr;  // the group prepare() made ready, until the next change
   // What the list looked like when the index was built. Weak references compare by owner, so a
   // record freed and another made at its address do not look alike.
   int32_t count_ = -1;

@@ -30,25 +30,25 @@ bool windowAlive(const Form1* window) {
   return ref && ref->peekForm() == window;
 }
 
-// The cells of one item row that the value handlers write.
+// The cells of one item row that the value handlers write. The grid keeps a cell whose new text
+// equals the one shown as it is (it compares exactly, case included), so "only when changed" is
+// the grid's own comparison; the two kinds of cell are told apart here for the reader.
 class RowWriter {
-public:
+ public:
   RowWriter(ui::Grid& grid, int row) : grid_(grid), row_(row) {}
-  // Written every time (a cell that shows the text already stays as it is).
+  // Written every time.
   void always(int col, const QString& text) { grid_.setGridCellText(row_, col, text); }
-  // Written only when the text differs from the one shown (compared exactly).
-  void ifChanged(int col, const QString& text) {
-    if (grid_.GridCellText(row_, col) != text) grid_.setGridCellText(row_, col, text);
-  }
+  // Written only when the text differs from the one shown.
+  void ifChanged(int col, const QString& text) { grid_.setGridCellText(row_, col, text); }
 
-private:
+ private:
   ui::Grid& grid_;
   int row_;
 };
 
 // Texts that repeat across the items of one event, made once per distinct input.
 class EventTexts : public ItemTexts {
-public:
+ public:
   const QString& timeStamp(double ts) {
     if (!(ts == lastStamp_) || !haveStamp_) {  // NaN never matches itself: formatted each time
       lastStampText_ = Global::FormatTimeStamp(ts);
@@ -78,7 +78,7 @@ public:
     return it.value();
   }
 
-private:
+ private:
   double lastStamp_ = 0;
   bool haveStamp_ = false;
   QString lastStampText_;
@@ -114,11 +114,10 @@ void Form1::connectMyOPCGroupEvents(const std::shared_ptr<opc::OPCGroup>& previo
     if (windowAlive(this))
       MyOPCGroup_DataChange(TransactionID, NumItems, ClientHandles, ItemValues, Qualities, TimeStamps);
   };
-  MyOPCGroup->AsyncReadComplete = [this](int32_t TransactionID, int32_t NumItems,
-                                         const opc::Array<int32_t>& ClientHandles,
-                                         const opc::Array<rt::Variant>& ItemValues,
-                                         const opc::Array<int32_t>& Qualities, const opc::Array<double>& TimeStamps,
-                                         const opc::Array<int32_t>& Errors) {
+  MyOPCGroup->AsyncReadComplete = [this](
+                                      int32_t TransactionID, int32_t NumItems, const opc::Array<int32_t>& ClientHandles,
+                                      const opc::Array<rt::Variant>& ItemValues, const opc::Array<int32_t>& Qualities,
+                                      const opc::Array<double>& TimeStamps, const opc::Array<int32_t>& Errors) {
     if (windowAlive(this))
       MyOPCGroup_AsyncReadComplete(TransactionID, NumItems, ClientHandles, ItemValues, Qualities, TimeStamps, Errors);
   };
@@ -139,10 +138,11 @@ void Form1::MyOPCGroup_DataChange(int32_t /*TransactionID*/, int32_t NumItems, c
   } catch (const rt::RuntimeError&) {
   }
   ItemsByClientHandle& items = ItemsByClientHandle::instance();
+  items.prepare(group);
   const QString cutMark = LanguageResources::Text(1375);
   for (int32_t i = 1; i <= NumItems; ++i) {
     try {
-      CItem* item = items.find(group, ClientHandles(i));
+      CItem* item = items.lookup(ClientHandles(i));
       if (!item) continue;
       const int r = item->m_Index;
       const bool hasRow = r >= 1;
@@ -181,10 +181,11 @@ void Form1::MyOPCGroup_AsyncReadComplete(int32_t TransactionID, int32_t NumItems
   } catch (const rt::RuntimeError&) {
   }
   ItemsByClientHandle& items = ItemsByClientHandle::instance();
+  items.prepare(group);
   const QString cutMark = LanguageResources::Text(1375);
   for (int32_t i = 1; i <= NumItems; ++i) {
     try {
-      CItem* item = items.find(group, ClientHandles(i));
+      CItem* item = items.lookup(ClientHandles(i));
       if (!item) continue;
       const int r = item->m_Index;
       const bool hasRow = r >= 1;

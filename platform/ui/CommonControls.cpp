@@ -704,4 +704,33 @@ void TabStrip::setProperty(const QString& name, const QString& value) {
   Control::setProperty(name, value);
 }
 
+// --- Design texts -------------------------------------------------------------------------------
+
+void Toolbar::applyDesignTexts(const std::function<QString(const QString&)>& translate) {
+  for (int i = 1; i <= buttons_.Count(); ++i) {
+    const ButtonRef b = buttons_.Item(i);
+    if (const QString t = translate(b->Caption()); t != b->Caption()) b->setCaption(t);
+    if (const QString t = translate(b->ToolTipText()); t != b->ToolTipText()) b->setToolTipText(t);
+  }
+  Control::applyDesignTexts(translate);
+}
+
+void StatusBar::applyDesignTexts(const std::function<QString(const QString&)>& translate) {
+  for (int i = 1; i <= panels_.Count(); ++i) {
+    const PanelRef p = panels_.Item(i);
+    if (const QString t = translate(p->Text()); t != p->Text()) p->setText(t);
+    if (const QString t = translate(p->ToolTipText()); t != p->ToolTipText()) p->setToolTipText(t);
+  }
+  Control::applyDesignTexts(translate);
+}
+
+void TabStrip::applyDesignTexts(const std::function<QString(const QString&)>& translate) {
+  for (int i = 1; i <= tabs_.Count(); ++i) {
+    const TabRef t = tabs_.Item(i);
+    if (const QString s = translate(t->Caption()); s != t->Caption()) t->setCaption(s);
+    if (const QString s = translate(t->ToolTipText()); s != t->ToolTipText()) t->setToolTipText(s);
+  }
+  Control::applyDesignTexts(translate);
+}
+
 }  // namespace ui

@@ -173,6 +173,8 @@ class Toolbar : public Control {
   // Key, Caption, Enabled, Visible, Value, ToolTipText, Style, Image.
   QString property(const QString& name) const override;
   void setProperty(const QString& name, const QString& value) override;
+  // Translates the buttons' captions and tool tips too.
+  void applyDesignTexts(const std::function<QString(const QString&)>& translate) override;
 
  private:
   ButtonRef buttonFor(const QString& item) const;
@@ -300,6 +302,8 @@ class StatusBar : public Control {
   // Key, Bevel, Width, Left, AutoSize, Style, Visible.
   QString property(const QString& name) const override;
   void setProperty(const QString& name, const QString& value) override;
+  // Translates the panels' texts and tool tips too.
+  void applyDesignTexts(const std::function<QString(const QString&)>& translate) override;
   void setWidth(int v) override;
 
  protected:
@@ -409,6 +413,8 @@ class TabStrip : public Control {
   // "SelectedItem.Caption", "SelectedItem.Key".
   QString property(const QString& name) const override;
   void setProperty(const QString& name, const QString& value) override;
+  // Translates the tabs' captions and tool tips too.
+  void applyDesignTexts(const std::function<QString(const QString&)>& translate) override;
 
  protected:
   void keyDownAction(int& keyCode, int shift) override;

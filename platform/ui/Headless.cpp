@@ -243,12 +243,46 @@ bool Headless::fileDialog(CommonDialog& dialog, bool save) {
   if (e.during) e.during();
   if (e.cancelled) return false;
   if (e.path.isEmpty()) fail(QStringLiteral("the file dialog's answer names no file"));
-  QFileInfo fi(e.path);
-  if ((dialog.Flags() & cdlOFNFileMustExist) && !save && !fi.exists())
-    fail(QStringLiteral("the file dialog requires an existing file, but %1 does not exist").arg(quoted(e.path)));
-  if ((dialog.Flags() & (cdlOFNPathMustExist | cdlOFNFileMustExist)) && !fi.absoluteDir().exists())
-    fail(QStringLiteral("the file dialog requires an existing folder, but %1 has none").arg(quoted(e.path)));
+  // The dialog adds the default extension before it checks the name.
+  const QString previousName = dialog.FileName();
+  const int previousFilter = dialog.FilterIndex();
   dialog.accept(e.path, e.filterIndex);
+  const QString chosen = dialog.FileName();
+  const QFileInfo fi(chosen);
+  auto refuse = [&] {
+    dialog.setFileName(previousName);
+    dialog.setFilterIndex(previousFilter);
+  };
+  const int32_t flags = dialog.Flags();
+  if ((flags & cdlOFNFileMustExist) && !save && !fi.exists()) {
+    refuse();
+    fail(QStringLiteral("the file dialog requires an existing file, but %1 does not exist").arg(quoted(chosen)));
+  }
+  if ((flags & (cdlOFNPathMustExist | cdlOFNFileMustExist)) && !fi.absoluteDir().exists()) {
+    refuse();
+    fail(QStringLiteral("the file dialog requires an existing folder, but %1 has none").arg(quoted(chosen)));
+  }
+  // The dialog's own questions are message boxes of the script; No leaves the dialog cancelled.
+  const QString title =
+      !dialog.DialogTitle().isEmpty() ? dialog.DialogTitle() : (save ? QStringLiteral("Save As") : QStringLiteral("Open"));
+  QString question;
+  if (save && (flags & cdlOFNOverwritePrompt) && fi.exists())
+    question = QStringLiteral("%1 already exists.\r\nDo you want to replace it?").arg(fi.fileName());
+  else if (!save && (flags & cdlOFNCreatePrompt) && !fi.exists())
+    question = QStringLiteral("%1\r\nThis file does not exist.\r\nDo you want to create it?").arg(fi.fileName());
+  if (!question.isEmpty()) {
+    int answer = vbNo;
+    try {
+      answer = msgBox(question, vbYesNo | vbExclamation, title);
+    } catch (const ScriptFailure&) {
+      refuse();
+      throw;
+    }
+    if (answer != vbYes) {
+      refuse();
+      return false;
+    }
+  }
   return true;
 }
 

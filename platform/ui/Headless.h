@@ -16,6 +16,13 @@
 //   ... drive the program ...
 //   EXPECT_EQ(h.report(), "");                         // nothing unexpected, nothing left over
 //
+// The questions a file dialog asks itself, as its Flags say, are message boxes of the script that
+// follow the dialog's answer: "<name> already exists.\r\nDo you want to replace it?" (a save over an
+// existing file with cdlOFNOverwritePrompt) and "<name>\r\nThis file does not exist.\r\nDo you
+// want to create it?" (an open of a missing file with cdlOFNCreatePrompt), both Yes/No with the
+// exclamation icon and the dialog's title ("Save As" / "Open" when it has none); No leaves the
+// dialog as cancelled.
+//
 // Anything that does not match the next answer (or comes when none is left) is recorded with
 // what was shown, and ScriptFailure is thrown from the point where it was shown, so that the
 // program cannot go on as if a user had answered. A modal form whose act() leaves it open also

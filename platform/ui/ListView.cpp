@@ -694,4 +694,12 @@ void ListView::setProperty(const QString& name, const QString& value) {
   Control::setProperty(name, value);
 }
 
+void ListView::applyDesignTexts(const std::function<QString(const QString&)>& translate) {
+  for (int i = 1; i <= columns_.Count(); ++i) {
+    const ColumnHeaderRef c = columns_.Item(i);
+    if (const QString t = translate(c->Text()); t != c->Text()) c->setText(t);
+  }
+  Control::applyDesignTexts(translate);
+}
+
 }  // namespace ui

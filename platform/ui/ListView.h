@@ -218,6 +218,8 @@ class ListView : public Control {
   // SubItems(i).
   QString property(const QString& name) const override;
   void setProperty(const QString& name, const QString& value) override;
+  // Translates the column headers' texts too.
+  void applyDesignTexts(const std::function<QString(const QString&)>& translate) override;
 
  protected:
   void userMouseDown(int button, int shift, float x, float y) override;

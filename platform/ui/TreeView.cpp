@@ -666,10 +666,13 @@ void TreeView::userClickAction(int button, int shift, float x, float y) {
 }
 
 void TreeView::userDblClickAction(int button, int shift, float x, float y) {
+  // The double-click opens or closes the node as the user saw it: children that the DblClick
+  // handler adds to a node that had none (a server node on connecting) do not make it toggle.
+  NodeRef node = button == vbLeftButton ? HitTest(x, y) : nullptr;
+  const bool hadChildren = node && !node->children_.empty();
   Control::userDblClickAction(button, shift, x, y);
-  if (button != vbLeftButton) return;
-  NodeRef node = HitTest(x, y);
-  if (node && !node->removed() && !node->children_.empty()) setExpandedInternal(node.get(), !node->expanded_, true);
+  if (hadChildren && !node->removed() && !node->children_.empty())
+    setExpandedInternal(node.get(), !node->expanded_, true);
 }
 
 void TreeView::keyDownAction(int& keyCode, int shift) {

@@ -12,7 +12,7 @@ namespace gridtest {
 namespace {
 
 class GroupCreationTest : public GridTest {
-protected:
+ protected:
   void SetUp() override {
     GridTest::SetUp();
     start();
@@ -162,24 +162,23 @@ TEST_P(GroupRefusalTest, NothingIsLeftBehind) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, GroupRefusalTest,
-    ::testing::Values(
-        RefusalCase{"G1", "500", 0, 0, serverTextOnly, titledByGroup},  // a duplicate name
-        RefusalCase{"Failed", "500", opc::result::E_FAIL, 0, serverTextOnly, titledByGroup},
-        RefusalCase{"Denied", "500", opc::result::E_ACCESSDENIED, 0,
-                    [](const QString&) { return QStringLiteral("Refused.\n\n") + message(1142); },
-                    titledByGroup},
-        RefusalCase{"NotMade", "500", rt::hresult(0xFFFD0108), 0,
-                    [](const QString&) { return message(1001); }, titledByGroup},
-        RefusalCase{"NoRate", "abc", 0, 0, [](const QString&) { return message(1249); },
-                    [](const QString&) { return message(1250); }},
-        RefusalCase{"LongRate", "1234567890", 0, 0,
-                    [](const QString&) {
-                      return message(1254) + QStringLiteral("\n\n") +
-                             message(1255) + QLatin1Char(' ') + ui::App().Title + QLatin1Char('.');
-                    },
-                    [](const QString&) { return message(1256); }},
-        // The server made the group, then failed: its group must not stay behind.
-        RefusalCase{"Orphan", "500", 0, opc::result::E_FAIL, serverTextOnly, titledByGroup}),
+    ::testing::Values(RefusalCase{"G1", "500", 0, 0, serverTextOnly, titledByGroup},  // a duplicate name
+                      RefusalCase{"Failed", "500", opc::result::E_FAIL, 0, serverTextOnly, titledByGroup},
+                      RefusalCase{"Denied", "500", opc::result::E_ACCESSDENIED, 0,
+                                  [](const QString&) { return QStringLiteral("Refused.\n\n") + message(1142); },
+                                  titledByGroup},
+                      RefusalCase{"NotMade", "500", rt::hresult(0xFFFD0108), 0,
+                                  [](const QString&) { return message(1001); }, titledByGroup},
+                      RefusalCase{"NoRate", "abc", 0, 0, [](const QString&) { return message(1249); },
+                                  [](const QString&) { return message(1250); }},
+                      RefusalCase{"LongRate", "1234567890", 0, 0,
+                                  [](const QString&) {
+                                    return message(1254) + QStringLiteral("\n\n") + message(1255) + QLatin1Char(' ') +
+                                           ui::App().Title + QLatin1Char('.');
+                                  },
+                                  [](const QString&) { return message(1256); }},
+                      // The server made the group, then failed: its group must not stay behind.
+                      RefusalCase{"Orphan", "500", 0, opc::result::E_FAIL, serverTextOnly, titledByGroup}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) {
       return std::string(info.param.name) + (info.index == 0 ? "Duplicate" : "");
     });
@@ -202,7 +201,7 @@ TEST_F(GroupCreationTest, AnUnexpectedFailureAfterTheServerMadeTheGroupLeavesNot
 }
 
 class ProjectGroupTest : public GroupCreationTest {
-protected:
+ protected:
   void SetUp() override {
     GroupCreationTest::SetUp();
     ASSERT_TRUE(files_.isValid());

@@ -7,7 +7,7 @@ namespace gridtest {
 namespace {
 
 class NewGroupDialogTest : public GridTest {
-protected:
+ protected:
   void SetUp() override {
     GridTest::SetUp();
     start();

@@ -11,7 +11,7 @@ namespace {
 using namespace grid;
 
 class GridFillTest : public GridTest {
-protected:
+ protected:
   void SetUp() override {
     GridTest::SetUp();
     start();

@@ -36,7 +36,7 @@ inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 
 // The tests' access to the main window's private event handlers and connected objects.
 class Form1Probe {
-public:
+ public:
   static void dataChange(Form1& f, const opc::Array<int32_t>& handles, const opc::Array<rt::Variant>& values,
                          const opc::Array<int32_t>& qualities, const opc::Array<double>& stamps) {
     f.MyOPCGroup_DataChange(0, handles.size(), handles, values, qualities, stamps);
@@ -83,7 +83,7 @@ inline QByteArray testWorld() {
 }
 
 class GridTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     ASSERT_TRUE(dir_.isValid());
     previousRegistry_ = reg::localFolder();
@@ -250,7 +250,7 @@ protected:
   ui::UserDriver driver;
   rt::VirtualEventLoop* loop = nullptr;
 
-private:
+ private:
   QTemporaryDir dir_;
   QString previousRegistry_;
   std::unique_ptr<rt::EventLoop> previousLoop_;

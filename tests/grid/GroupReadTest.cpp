@@ -11,7 +11,7 @@ namespace {
 using namespace grid;
 
 class GroupReadTest : public GridTest {
-protected:
+ protected:
   void SetUp() override {
     GridTest::SetUp();
     start();
@@ -117,8 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FailureCase{"InvalidCall", opc::result::E_INVALIDARG,
                     [](const QString&) {
-                      return message(1198) + QStringLiteral("\n\n") + message(1199) +
-                             QStringLiteral("\n");
+                      return message(1198) + QStringLiteral("\n\n") + message(1199) + QStringLiteral("\n");
                     },
                     [] { return message(1200); }},
         FailureCase{"PermissionDenied", opc::result::E_ACCESSDENIED,

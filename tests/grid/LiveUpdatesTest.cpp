@@ -16,7 +16,7 @@ constexpr int32_t Good = 192;
 constexpr double Stamp = 45292.5;  // 2024-01-01 12:00
 
 class LiveUpdatesTest : public GridTest {
-protected:
+ protected:
   void SetUp() override {
     GridTest::SetUp();
     start();

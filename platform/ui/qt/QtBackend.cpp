@@ -82,7 +82,9 @@ class GuardedEventLoop : public rt::EventLoop {
 
 QtBackend::QtBackend() {
   initProgramIcons();
-  if (rt::EventLoop::installed() && !dynamic_cast<GuardedEventLoop*>(&rt::EventLoop::instance()))
+  // (A virtual loop of tests stays as it is: the tests drive it themselves.)
+  if (rt::EventLoop::installed() && !dynamic_cast<GuardedEventLoop*>(&rt::EventLoop::instance()) &&
+      !dynamic_cast<rt::VirtualEventLoop*>(&rt::EventLoop::instance()))
     rt::EventLoop::install(std::make_unique<GuardedEventLoop>(rt::EventLoop::install(nullptr)));
   measureScreen();
   printer_ = std::make_unique<QtGridPrinter>();

@@ -178,6 +178,36 @@ TEST_F(ControlsTest, TabStripSelectingRaisesClick) {
   EXPECT_EQ(clicks, 3);
 }
 
+// --- Design texts --------------------------------------------------------------------------------
+
+TEST_F(ControlsTest, DesignTextsOfButtonsPanelsTabsAndColumnsAreTranslatedWithTheWindow) {
+  auto button = f().toolbar.Buttons().Add(0, "connect", "mls_51");
+  button->setToolTipText("mls_52");
+  auto plain = f().toolbar.Buttons().Add(0, "plain", "Plain");
+  auto panel = f().bar.Panels().Item(1);
+  panel->setText("mls_61");
+  panel->setToolTipText("mls_62");
+  auto tab = f().tabs.Tabs().Add(0, "visibility", "mls_201");
+  tab->setToolTipText("mls_202");
+  auto column = f().list.ColumnHeaders().Add(0, {}, "mls_4001");
+  auto literal = f().list.ColumnHeaders().Add(0, {}, "Base");
+
+  f().applyDesignTexts([](const QString& t) { return t.startsWith("mls_") ? "text " + t.mid(4) : t; });
+
+  const struct {
+    const char* what;
+    QString actual;
+    const char* expected;
+  } cases[] = {
+      {"button caption", button->Caption(), "text 51"}, {"button tip", button->ToolTipText(), "text 52"},
+      {"plain button", plain->Caption(), "Plain"},      {"panel text", panel->Text(), "text 61"},
+      {"panel tip", panel->ToolTipText(), "text 62"},   {"tab caption", tab->Caption(), "text 201"},
+      {"tab tip", tab->ToolTipText(), "text 202"},      {"column header", column->Text(), "text 4001"},
+      {"literal header", literal->Text(), "Base"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.actual, QString::fromLatin1(c.expected)) << c.what;
+}
+
 // --- ImageList -----------------------------------------------------------------------------------
 
 TEST_F(ControlsTest, ImageListByIndexAndKey) {

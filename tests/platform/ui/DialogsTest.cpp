@@ -119,6 +119,59 @@ TEST_F(DialogsTest, FileDialogTakesTheChosenFileWithTheDefaultExtension) {
   EXPECT_EQ(f.dlg.FileName(), existing.fileName());
 }
 
+TEST_F(DialogsTest, FileDialogAsksBeforeReplacingOrCreatingAsItsFlagsSay) {
+  QTemporaryDir dir;
+  QFile existing(dir.filePath("there.opp"));
+  ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+  existing.close();
+  const QString replace = "there.opp already exists.\r\nDo you want to replace it?";
+  const QString create = "new.opp\r\nThis file does not exist.\r\nDo you want to create it?";
+  struct Case {
+    const char* title;
+    bool save;
+    int32_t flags;
+    const char* typed;     // the name the user gives; the default extension "opp" is added
+    QString question;      // empty: the dialog asks nothing
+    int answer;
+    const char* expected;  // the file name afterwards; nullptr: cancelled (32755), the old name stays
+  };
+  const Case cases[] = {
+      {"replacing: Yes", true, ui::cdlOFNOverwritePrompt, "there", replace, ui::vbYes, "there.opp"},
+      {"replacing: No", true, ui::cdlOFNOverwritePrompt, "there.opp", replace, ui::vbNo, nullptr},
+      {"a new file is saved without a question", true, ui::cdlOFNOverwritePrompt, "new", {}, 0, "new.opp"},
+      {"without the flag a file is replaced silently", true, 0, "there", {}, 0, "there.opp"},
+      {"the program's save flags", true, 0x20B00E, "there", replace, ui::vbYes, "there.opp"},
+      {"creating: Yes", false, ui::cdlOFNCreatePrompt, "new", create, ui::vbYes, "new.opp"},
+      {"creating: No", false, ui::cdlOFNCreatePrompt, "new", create, ui::vbNo, nullptr},
+      {"an existing file is opened without a question", false, ui::cdlOFNCreatePrompt, "there", {}, 0, "there.opp"},
+      {"the program's open flags", false, 0x20300E, "there", {}, 0, "there.opp"},
+  };
+  auto& f = make<FileForm>();
+  f.dlg.setDialogTitle("Project");
+  f.dlg.setDefaultExt("opp");
+  f.dlg.setCancelError(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    f.dlg.setFileName("/keep/me.opp");
+    f.dlg.setFlags(c.flags);
+    headless().expectFileDialog().file(dir.filePath(c.typed));
+    if (!c.question.isEmpty())
+      headless().expectMsgBox(c.question).title("Project").style(ui::vbYesNo | ui::vbExclamation).answer(c.answer);
+    const int32_t error = errorOf([&] { c.save ? f.dlg.ShowSave() : f.dlg.ShowOpen(); });
+    EXPECT_EQ(error, c.expected ? 0 : rt::err::DialogCancelled);
+    EXPECT_EQ(f.dlg.FileName(), c.expected ? dir.filePath(c.expected) : "/keep/me.opp");
+    EXPECT_EQ(headless().report(), "");
+  }
+
+  // With the program's open flags a missing file is refused before anything is asked.
+  f.dlg.setFileName("/keep/me.opp");
+  f.dlg.setFlags(0x20300E);
+  headless().expectFileDialog().file(dir.filePath("new"));
+  EXPECT_NE(failureOf([&] { f.dlg.ShowOpen(); }), "");
+  EXPECT_EQ(f.dlg.FileName(), "/keep/me.opp");
+  headless().clear();
+}
+
 TEST_F(DialogsTest, TheKitsErrorWindowIsAnsweredThroughTheBackend) {
   headless().expectKitError().number(13).answer(rt::kit::AnswerNext);
   rt::RuntimeError error(13);

@@ -203,6 +203,19 @@ TEST_F(TreeViewTest, ExpandedRaisesExpandAndCollapseOnlyOnAChange) {
   EXPECT_EQ(events, (QStringList{"Expand R", "Collapse R", "Expand R", "Collapse R"}));
 }
 
+TEST_F(TreeViewTest, ADoubleClickDoesNotCloseANodeWhoseHandlerGaveItItsFirstChildren) {
+  build();
+  auto& tree = f().tree;
+  // As connecting a server does: the handler adds a child and selects it, which opens S.
+  tree.DblClick = [&] {
+    tree.Nodes().Add("S", ui::tvwChild, "S1", "new");
+    tree.setSelectedItem(tree.Nodes().Item("S1"));
+  };
+  tree.userNodeDblClick("S");
+  EXPECT_TRUE(tree.Nodes().Item("S")->Expanded());
+  EXPECT_EQ(tree.SelectedItem()->Key(), "S1");
+}
+
 TEST_F(TreeViewTest, SortedChildrenStayInOrderOfText) {
   auto& n = f().tree.Nodes();
   n.Add(nullptr, ui::tvwLast, "RR", "Remote");

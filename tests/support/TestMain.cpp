@@ -20,7 +20,11 @@ extern "C" const char* __lsan_default_suppressions() {
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  std::string base = (std::filesystem::temp_directory_path() / "vindle-test-XXXXXX").string();
+  // In memory where the system offers it: the registry makes every write durable, which is slow on disk.
+  const std::filesystem::path shm("/dev/shm");
+  std::error_code noShm;
+  const auto tmp = std::filesystem::is_directory(shm, noShm) ? shm : std::filesystem::temp_directory_path();
+  std::string base = (tmp / "vindle-test-XXXXXX").string();
   const bool haveFolder = mkdtemp(base.data()) != nullptr;
   if (haveFolder) {
     setenv("VINDLE_DATA_DIR", (base + "/data").c_str(), 0);

@@ -12,6 +12,11 @@
 #include "platform/ui/TreeView.h"
 
 #include <cstdint>
+#include <memory>
+
+namespace opc {
+class OPCServer;
+}
 
 class frmNavigator : public ui::Form {
  public:
@@ -26,6 +31,13 @@ class frmNavigator : public ui::Form {
   int32_t MyNumber = 0;
   QString ErrorString;
   QString AvailablePropertiesDialogVariable;
+
+  // Adding items (navigator/ItemEntry.cpp). Until the address space can be browsed, the items of a
+  // group are typed in by their IDs: SetServer starts the browse tree of the connected server (its
+  // root only), AddItemstoGroup shows the item-ID entry for the group named GrpName and returns
+  // when it closes.
+  void SetServer(const std::shared_ptr<opc::OPCServer>& SrvDisp);
+  void AddItemstoGroup(const QString& GrpName);
 
  private:
   void Form_Load();

@@ -263,8 +263,8 @@ bool Headless::fileDialog(CommonDialog& dialog, bool save) {
     fail(QStringLiteral("the file dialog requires an existing folder, but %1 has none").arg(quoted(chosen)));
   }
   // The dialog's own questions are message boxes of the script; No leaves the dialog cancelled.
-  const QString title =
-      !dialog.DialogTitle().isEmpty() ? dialog.DialogTitle() : (save ? QStringLiteral("Save As") : QStringLiteral("Open"));
+  const QString title = !dialog.DialogTitle().isEmpty() ? dialog.DialogTitle()
+                                                        : (save ? QStringLiteral("Save As") : QStringLiteral("Open"));
   QString question;
   if (save && (flags & cdlOFNOverwritePrompt) && fi.exists())
     question = QStringLiteral("%1 already exists.\r\nDo you want to replace it?").arg(fi.fileName());

@@ -137,6 +137,8 @@ struct RefusalCase {
   QString (*title)(const QString& name);
 };
 
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+
 QString serverTextOnly(const QString& serverText) { return serverText; }
 QString titledByGroup(const QString& name) { return message(1108) + QStringLiteral(" '") + name + "'"; }
 

@@ -99,6 +99,8 @@ struct FailureCase {
   std::function<QString()> title;
 };
 
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
 class ReadFailureTest : public GroupReadTest, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(ReadFailureTest, EndsTheReadWithItsMessage) {

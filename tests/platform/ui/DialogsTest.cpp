@@ -130,8 +130,8 @@ TEST_F(DialogsTest, FileDialogAsksBeforeReplacingOrCreatingAsItsFlagsSay) {
     const char* title;
     bool save;
     int32_t flags;
-    const char* typed;     // the name the user gives; the default extension "opp" is added
-    QString question;      // empty: the dialog asks nothing
+    const char* typed;  // the name the user gives; the default extension "opp" is added
+    QString question;   // empty: the dialog asks nothing
     int answer;
     const char* expected;  // the file name afterwards; nullptr: cancelled (32755), the old name stays
   };

@@ -210,12 +210,9 @@ void AddNewGroup::Cancel_Click() { unload(); }
 
 // ---- The create buttons ------------------------------------------------------------------------
 
-void AddNewGroup::insertGroupNode(const QString& name) {
-  ui::TreeView& tree = forms::Form1->DadOdeTreeView;
-  LastAddedNode = tree.Nodes().Add(ConnectedServerName + NewGroupNodeText, ui::tvwPrevious, ConnectedServerName + name,
-                                   name, 20, 21);
-  LastAddedNode->setTag(QStringLiteral("Is__Group"));
-  LastAddedNode.reset();
+ui::NodeRef AddNewGroup::addGroupNode(const QString& name) {
+  return forms::Form1->DadOdeTreeView.Nodes().Add(ConnectedServerName + NewGroupNodeText, ui::tvwPrevious,
+                                                  ConnectedServerName + name, name, 20, 21);
 }
 
 void AddNewGroup::removeGroupWithoutNode(const QString& name, const std::shared_ptr<CGroup>& previousGroup,
@@ -246,8 +243,9 @@ void AddNewGroup::cmdDone_Click() {
       forms::Form1.isLoaded() ? forms::Form1->ReturnMyOPCGroup() : nullptr;
   QString created;
   proc.onError([&](const rt::RuntimeError& e) {
-    if (e.Number != rt::err::ElementNotFound) return rt::ErrorAction::Pass;
-    // No new-group node to insert before: the group would have no node the user can reach.
+    // No new-group node to insert before, or a node with the group's key already: the group
+    // would have no node the user can reach.
+    if (e.Number != rt::err::ElementNotFound && e.Number != rt::err::KeyNotUnique) return rt::ErrorAction::Pass;
     LastAddedNode.reset();
     unload();
     removeGroupWithoutNode(created, previousGroup, previousOPCGroup);
@@ -261,7 +259,11 @@ void AddNewGroup::cmdDone_Click() {
       LastAddedNode.reset();
       return;
     }
-    proc.step([&] { insertGroupNode(created); });
+    proc.step([&] {
+      LastAddedNode = addGroupNode(created);
+      LastAddedNode->setTag(QStringLiteral("Is__Group"));
+    });
+    LastAddedNode.reset();
     unload();
   });
 }
@@ -278,11 +280,19 @@ void AddNewGroup::CreateMultible_Click() {
       LastAddedNode.reset();
       return;
     }
+    LastAddedNode.reset();
     try {
-      insertGroupNode(created);
+      LastAddedNode = addGroupNode(created);
     } catch (const rt::RuntimeError&) {
       // Without its node the user could not reach the group.
       removeGroupWithoutNode(created, previousGroup, previousOPCGroup);
+    }
+    if (LastAddedNode) {
+      try {
+        LastAddedNode->setTag(QStringLiteral("Is__Group"));
+      } catch (const rt::RuntimeError&) {
+        // The node stays without its Tag.
+      }
     }
     LastAddedNode.reset();
   });

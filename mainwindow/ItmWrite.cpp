@@ -335,6 +335,7 @@ Form1::Form1() : Form(QStringLiteral("Form1")) {
   mnuGroupAddGroup.Click = [this] { mnuGroupAddGroup_Click(); };
   mnuGroupRemoveGroup.Click = [this] { mnuGroupRemoveGroup_Click(); };
   mnuGroupAddItem.Click = [this] { mnuGroupAddItem_Click(); };
+  mnuItemAddItem.Click = [this] { mnuItemAddItem_Click(); };
   mnuGroupActivate.Click = [this] { mnuGroupActivate_Click(); };
   mnuGroupDeactivate.Click = [this] { mnuGroupDeactivate_Click(); };
   mnuGroupProperties.Click = [this] { mnuGroupProperties_Click(); };

@@ -4,6 +4,7 @@
 // list, which the main window's disconnect empties.
 #pragma once
 
+#include "mainwindow/NavigatorServices.h"
 #include "platform/lang/LanguageResources.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Form.h"
@@ -18,7 +19,7 @@ namespace opc {
 class OPCServer;
 }
 
-class frmNavigator : public ui::Form {
+class frmNavigator : public ui::Form, public mainwindow::NavigatorServices {
  public:
   frmNavigator();
 
@@ -36,8 +37,8 @@ class frmNavigator : public ui::Form {
   // group are typed in by their IDs: SetServer starts the browse tree of the connected server (its
   // root only), AddItemstoGroup shows the item-ID entry for the group named GrpName and returns
   // when it closes.
-  void SetServer(const std::shared_ptr<opc::OPCServer>& SrvDisp);
-  void AddItemstoGroup(const QString& GrpName);
+  void SetServer(const std::shared_ptr<opc::OPCServer>& SrvDisp) override;
+  void AddItemstoGroup(const QString& GrpName) override;
 
  private:
   void Form_Load();

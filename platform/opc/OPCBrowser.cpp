@@ -139,6 +139,8 @@ QString OPCBrowser::GetItemID(const QString& Leaf) {
   sim::AddressSpace& space = l.server->space();
   sim::Node* node = nodeAt(space, position_);
   if (!node) node = &space.root();
+  // An empty name (or one NUL character) stands for the position itself.
+  if (Leaf.isEmpty() || Leaf == QString(QChar(0))) return node == &space.root() ? QString() : node->itemId;
   const QString composed = space.composeId(*node, Leaf);
   if (node->hasGeneratedLeaves() && node->gen->leaves.indexOf(Leaf) >= 0) return composed;
   if (sim::LeafRef leaf = space.findStoredLeaf(composed); leaf && leaf.name == Leaf) return leaf.itemId;

@@ -55,6 +55,14 @@ std::optional<rt::Variant> forClient(const rt::Variant& v, int16_t requested) {
   }
 }
 
+// The group of an item collection. The collection of a group that is gone fails as the calls
+// of a removed group do.
+std::shared_ptr<OPCGroup> liveGroup(const std::weak_ptr<OPCGroup>& group) {
+  auto g = group.lock();
+  if (!g) raiseResult(result::E_FAIL, QStringLiteral("The group has been removed from the server."));
+  return g;
+}
+
 }  // namespace
 
 struct OPCGroup::Pending {
@@ -552,7 +560,7 @@ std::shared_ptr<OPCItem> OPCItems::AddItem(const QString& ItemID, int32_t Client
 void OPCItems::AddItems(int32_t NumItems, const Array<QString>& ItemIDs, const Array<int32_t>& ClientHandles,
                         Array<int32_t>& ServerHandles, Array<int32_t>& Errors, const Array<int16_t>& RequestedDataTypes,
                         const Array<QString>& AccessPaths) {
-  auto g = group_.lock();
+  auto g = liveGroup(group_);
   g->enter("AddItems");
   g->validateCount(NumItems, std::min(ItemIDs.size(), ClientHandles.size()));
   Array<int32_t> handles(NumItems), errors(NumItems);
@@ -575,7 +583,7 @@ void OPCItems::AddItems(int32_t NumItems, const Array<QString>& ItemIDs, const A
 }
 
 void OPCItems::Remove(int32_t NumItems, const Array<int32_t>& ServerHandles, Array<int32_t>& Errors) {
-  auto g = group_.lock();
+  auto g = liveGroup(group_);
   g->enter("Remove");
   g->validateCount(NumItems, ServerHandles.size());
   Array<int32_t> errors(NumItems);
@@ -599,7 +607,7 @@ void OPCItems::Remove(int32_t NumItems, const Array<int32_t>& ServerHandles, Arr
 
 void OPCItems::Validate(int32_t NumItems, const Array<QString>& ItemIDs, Array<int32_t>& Errors,
                         const Array<int16_t>& RequestedDataTypes, const Array<QString>& AccessPaths) {
-  auto g = group_.lock();
+  auto g = liveGroup(group_);
   g->enter("Validate");
   g->validateCount(NumItems, ItemIDs.size());
   Array<int32_t> errors(NumItems);
@@ -613,7 +621,7 @@ void OPCItems::Validate(int32_t NumItems, const Array<QString>& ItemIDs, Array<i
 
 void OPCItems::SetActive(int32_t NumItems, const Array<int32_t>& ServerHandles, bool ActiveState,
                          Array<int32_t>& Errors) {
-  auto g = group_.lock();
+  auto g = liveGroup(group_);
   g->enter("SetActive");
   g->validateCount(NumItems, ServerHandles.size());
   Array<int32_t> errors(NumItems);
@@ -631,7 +639,7 @@ void OPCItems::SetActive(int32_t NumItems, const Array<int32_t>& ServerHandles, 
 
 void OPCItems::SetClientHandles(int32_t NumItems, const Array<int32_t>& ServerHandles,
                                 const Array<int32_t>& ClientHandles, Array<int32_t>& Errors) {
-  auto g = group_.lock();
+  auto g = liveGroup(group_);
   g->enter("SetClientHandles");
   g->validateCount(NumItems, std::min(ServerHandles.size(), ClientHandles.size()));
   Array<int32_t> errors(NumItems);
@@ -647,7 +655,7 @@ void OPCItems::SetClientHandles(int32_t NumItems, const Array<int32_t>& ServerHa
 
 void OPCItems::SetDataTypes(int32_t NumItems, const Array<int32_t>& ServerHandles,
                             const Array<int16_t>& RequestedDataTypes, Array<int32_t>& Errors) {
-  auto g = group_.lock();
+  auto g = liveGroup(group_);
   g->enter("SetDataTypes");
   g->validateCount(NumItems, std::min(ServerHandles.size(), RequestedDataTypes.size()));
   Array<int32_t> errors(NumItems);

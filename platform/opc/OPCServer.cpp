@@ -324,14 +324,14 @@ std::shared_ptr<OPCGroup> OPCGroups::Add(const rt::Variant& Name) {
   } else if (find(rt::Variant(name), false)) {
     raiseResult(result::OPC_E_DUPLICATENAME);
   }
-  if (!localeAccepted(server.def(), defaultLocaleId_)) raiseResult(result::E_INVALIDARG);
   auto g = std::make_shared<OPCGroup>(weak_from_this(), parent_, link_);
   g->items_ = std::make_shared<opc::OPCItems>(g);
   g->name_ = name;
   g->active_ = defaultActive_;
   g->updateRate_ = server.reviseUpdateRate(defaultUpdateRate_);
   g->deadband_ = defaultDeadband_;
-  g->localeId_ = defaultLocaleId_;
+  // A locale the server does not offer does not stop the group: it gets the server's own.
+  g->localeId_ = localeAccepted(server.def(), defaultLocaleId_) ? defaultLocaleId_ : server.def().localeId;
   g->timeBias_ = defaultTimeBias_;
   g->clientHandle_ = nextClientHandle_++;
   g->serverHandle_ = detail::nextServerHandle();

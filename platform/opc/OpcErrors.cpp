@@ -73,6 +73,8 @@ QString standardErrorText(int32_t code) {
       return QStringLiteral("The remote procedure call failed.");
     case 0x80040154u:
       return QStringLiteral("Class not registered.");
+    case 0x80040200u:
+      return QStringLiteral("No connection exists for the events of this object.");
     case 0x80080005u:
       return QStringLiteral("Server execution failed.");
     case 0x80020005u:

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <tuple>
 
 namespace opc::sim {
 
@@ -27,8 +28,9 @@ bool hasBadCharacter(const QString& s) {
 }
 
 // The canonical type and element count that a definition's text names, for example "DB5,W10,4"
-// (an array of four words) or "X12.3" (a bit).
-std::pair<rt::VarType, int> definitionType(const QString& def) {
+// (an array of four words) or "X12.3" (a bit). `named` tells whether the text names a type at
+// all (otherwise: one byte).
+std::pair<rt::VarType, int> definitionType(const QString& def, bool* named = nullptr) {
   static const QRegularExpression re(
       QStringLiteral("(LREAL|REAL|DINT|DWORD|STRING|CHAR|INT|DW|X|B|W|D|T|Z)(\\d+)(?:\\.(\\d+))?(?:,(\\d+))?"),
       QRegularExpression::CaseInsensitiveOption);
@@ -37,6 +39,7 @@ std::pair<rt::VarType, int> definitionType(const QString& def) {
   auto it = re.globalMatch(def);
   QRegularExpressionMatch last;
   while (it.hasNext()) last = it.next();
+  if (named) *named = last.hasMatch();
   if (last.hasMatch()) {
     const QString t = last.captured(1).toUpper();
     if (t == u"X")
@@ -429,7 +432,11 @@ int32_t SimServer::runWriteCommand(const Command& command, const rt::Variant& va
       }
     });
     if (!branch) return vendor::E_BADDEFINITION;
-    auto [vt, elements] = definitionType(name.mid(bestLen));
+    // The type follows the prefix; where the prefix is the type's own letter (timers "T11",
+    // counters "Z11") the whole name tells it.
+    bool named = false;
+    auto [vt, elements] = definitionType(name.mid(bestLen), &named);
+    if (!named) std::tie(vt, elements) = definitionType(name);
     auto leaf = std::make_shared<LeafDef>();
     leaf->name = name;
     leaf->itemId = itemId;

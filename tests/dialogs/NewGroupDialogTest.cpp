@@ -169,5 +169,18 @@ TEST_F(NewGroupDialogTest, AGroupWhoseNodeCannotBeInsertedIsTakenAwayAgain) {
   EXPECT_FALSE(LastAddedNode);
 }
 
+TEST_F(NewGroupDialogTest, AGroupNamedLikeTheNewGroupNodeIsTakenAwayAgain) {
+  openNewGroupDialog([this] {
+    driver.type(QStringLiteral("AddNewGroup.GroupName"), NewGroupNodeText);
+    headless().expectMsgBox(message(1191)).title(message(1192));
+    driver.click(QStringLiteral("AddNewGroup.cmdDone"));
+  });
+  EXPECT_EQ(GroupList->Count(), 0);
+  EXPECT_EQ(form().ReturnMyOPCGroups()->Count(), 0);
+  EXPECT_FALSE(CurrentGroup);
+  EXPECT_EQ(serverChildren(), QStringList{NewGroupNodeText});
+  EXPECT_EQ(node(newGroupKey())->Tag(), QStringLiteral("Is__") + NewGroupNodeText);
+}
+
 }  // namespace
 }  // namespace gridtest

@@ -11,7 +11,7 @@ namespace gridtest {
 namespace {
 
 class ItemEntryTest : public GridTest {
-protected:
+ protected:
   void SetUp() override {
     GridTest::SetUp();
     start();
@@ -38,7 +38,10 @@ TEST_F(ItemEntryTest, AddsTheTypedItemsAndListsTheRefusedOnes) {
       }
       driver.click(QStringLiteral("MessageList.Command1"));
     });
-    driver.click(QStringLiteral("ItemEntry.cmdOK"));
+    driver.click(QStringLiteral("ItemEntry.cmdButtons(0)"));
+    // The refused item is back in the box for the user to correct; Cancel closes the window.
+    EXPECT_EQ(driver.prop(QStringLiteral("ItemEntry.txtItemIDs.Text")), QStringLiteral("No.Such"));
+    driver.click(QStringLiteral("ItemEntry.cmdButtons(1)"));
   });
 
   EXPECT_FALSE(forms::ItemEntry.isLoaded());
@@ -67,7 +70,11 @@ TEST_F(ItemEntryTest, AddsTheTypedItemsAndListsTheRefusedOnes) {
 }
 
 TEST_F(ItemEntryTest, NothingTypedAddsNothing) {
-  addItemsTo(QStringLiteral("G1"), [&] { driver.click(QStringLiteral("ItemEntry.cmdOK")); });
+  addItemsTo(QStringLiteral("G1"), [&] {
+    headless().expectMsgBox(message(1276)).style(ui::vbOKOnly);
+    driver.click(QStringLiteral("ItemEntry.cmdButtons(0)"));
+    driver.click(QStringLiteral("ItemEntry.cmdButtons(1)"));
+  });
   EXPECT_EQ(group(QStringLiteral("G1"))->m_Items.Count(), 0);
   EXPECT_FALSE(forms::ItemEntry.isLoaded());
 }
@@ -76,9 +83,9 @@ TEST_F(ItemEntryTest, AGroupThatIsGoneIsTold) {
   addItemsTo(QStringLiteral("Gone"), [&] {
     driver.type(QStringLiteral("ItemEntry.txtItemIDs"), QStringLiteral("Ramp"));
     headless().expectMsgBox(message(1277)).style(ui::vbOKOnly);
-    driver.click(QStringLiteral("ItemEntry.cmdOK"));
-    driver.click(QStringLiteral("ItemEntry.cmdCancel"));
+    driver.click(QStringLiteral("ItemEntry.cmdButtons(0)"));
   });
+  EXPECT_FALSE(forms::ItemEntry.isLoaded());
   EXPECT_EQ(group(QStringLiteral("G1"))->m_Items.Count(), 0);
   EXPECT_EQ(NextItemClientHandle, 1);
 }

@@ -38,6 +38,8 @@ TEST_F(BrowseTest, HierarchicalPositionsAndItemIds) {
   browser->ShowLeafs();
   EXPECT_EQ(shown(), (QStringList{"Sine", "Ramp", "Setpoint", "Fixed"}));
   EXPECT_EQ(browser->GetItemID("Sine"), "Analog.Sine");
+  EXPECT_EQ(browser->GetItemID(""), "Analog");  // an empty name names the position itself
+  EXPECT_EQ(browser->GetItemID(QString(QChar(0))), "Analog");
   browser->ShowBranches();
   EXPECT_TRUE(shown().isEmpty());
   EXPECT_EQ(errorOf([&] { browser->MoveDown("Nowhere"); }), rt::err::InvalidProcedureCall);
@@ -45,6 +47,7 @@ TEST_F(BrowseTest, HierarchicalPositionsAndItemIds) {
   EXPECT_EQ(browser->CurrentPosition(), "");
   EXPECT_EQ(errorOf([&] { browser->MoveUp(); }), result::E_FAIL);
   EXPECT_EQ(browser->GetItemID("Analog"), "Analog");
+  EXPECT_EQ(browser->GetItemID(""), "");
 
   browser->MoveTo(Array<QString>{"Big", "Block042"});
   EXPECT_EQ(browser->CurrentPosition(), "Big.Block042");

@@ -109,12 +109,43 @@ TEST_F(ServerTest, VersionLocalesAndTheLateBoundMembers) {
   EXPECT_EQ(errorOf([&] { da1->PublicGroupNames(); }), result::E_NOTIMPL);
 }
 
+TEST_F(ServerTest, AGroupGetsTheServersLocaleWhenTheDefaultOneIsNotOffered) {
+  const struct {
+    const char* progId;
+    int32_t requested;
+    int32_t granted;
+  } cases[] = {
+      {"Test.Sim.1", 1031, 1031},  {"Test.Sim.1", 1036, 1033},  // not offered: the server's own
+      {"Test.Sim.1", 0, 0},        {"Test.Sim.1", 2048, 2048},  // neutral and system default
+      {"Test.Flat.1", 1036, 1036},                              // a DA 1.0 server takes any locale
+  };
+  for (const auto& c : cases) {
+    auto s = connect(c.progId);
+    s->OPCGroups()->setDefaultGroupLocaleID(c.requested);
+    std::shared_ptr<OPCGroup> g;
+    ASSERT_EQ(errorOf([&] { g = s->OPCGroups()->Add("G"); }), 0) << c.progId << " " << c.requested;
+    EXPECT_EQ(g->LocaleID(), c.granted) << c.progId << " " << c.requested;
+  }
+}
+
 TEST_F(ServerTest, GetErrorStringHasATextForEveryCode) {
   auto s = connect("Test.Sim.1");
   EXPECT_EQ(s->GetErrorString(result::OPC_E_UNKNOWNITEMID), standardErrorText(result::OPC_E_UNKNOWNITEMID));
   EXPECT_FALSE(s->GetErrorString(result::OPC_E_BADRIGHTS).isEmpty());
   EXPECT_EQ(s->GetErrorString(rt::hresult(0xE0000001)), "The server's own text.");
   EXPECT_EQ(s->GetErrorString(0x12345), "Unknown error &H00012345");
+  // Every result that the component and its servers raise has a text of its own.
+  const int32_t raised[] = {result::OPC_E_INVALIDHANDLE, result::OPC_E_BADTYPE,
+                            result::OPC_E_BADRIGHTS,     result::OPC_E_UNKNOWNITEMID,
+                            result::OPC_E_INVALIDITEMID, result::OPC_E_UNKNOWNPATH,
+                            result::OPC_E_RANGE,         result::OPC_E_DUPLICATENAME,
+                            result::OPC_E_INVALID_PID,   result::E_FAIL,
+                            result::E_NOTIMPL,           result::E_NOINTERFACE,
+                            result::E_INVALIDARG,        result::E_ACCESSDENIED,
+                            result::RPC_E_DISCONNECTED,  result::RPC_S_SERVER_UNAVAILABLE,
+                            result::REGDB_E_CLASSNOTREG, result::CO_E_SERVER_EXEC_FAILURE,
+                            rt::hresult(0x80040200)};
+  for (int32_t code : raised) EXPECT_FALSE(standardErrorText(code).isEmpty()) << std::hex << code;
   auto unconnected = OPCServer::create();
   EXPECT_EQ(unconnected->GetErrorString(result::E_FAIL), "Unspecified error.");
 }
@@ -141,6 +172,10 @@ TEST_F(ServerTest, GetOPCServersListsWhatIsRegisteredOnTheComputer) {
   EXPECT_EQ(hkcr.string(reg::HKEY_CLASSES_ROOT, "Test.Sim\\CurVer", ""), "Test.Sim.1");
   EXPECT_EQ(hkcr.string(reg::HKEY_CLASSES_ROOT, "CLSID\\" + clsid + "\\ProgID", ""), "Test.Sim.1");
   EXPECT_EQ(hkcr.string(reg::HKEY_CLASSES_ROOT, "CLSID\\" + clsid, "AppID"), clsid);
+  // The registry view reads a key's default value as the first of its values.
+  const auto classValues = hkcr.values(reg::HKEY_CLASSES_ROOT, "CLSID\\" + clsid);
+  ASSERT_EQ(classValues.size(), 2u);
+  EXPECT_EQ(classValues[0].name, "");
   EXPECT_TRUE(hkcr.keyExists(reg::HKEY_CLASSES_ROOT, "AppID\\" + clsid));
   EXPECT_TRUE(hkcr.keyExists(reg::HKEY_CLASSES_ROOT,
                              "CLSID\\" + clsid + "\\Implemented Categories\\{63D5F432-CFE4-11d1-B2C8-0060083BA1FB}"));
@@ -440,6 +475,21 @@ TEST_F(ServerTest, EventsReachTheProgramInsideANestedLoopToo) {
   loop->startTimer(1000, true, [&] { closed = true; });
   EXPECT_TRUE(loop->runUntil([&] { return closed; }));
   EXPECT_GE(changes, 9);
+}
+
+TEST_F(ServerTest, TheItemsOfAGroupThatIsGoneFailAsTheGroupDoes) {
+  auto f = group({"Analog.Fixed"});
+  auto items = f.group->OPCItems();
+  auto item = items->Item(1);
+  f.server->OPCGroups()->RemoveAll();
+  f.group.reset();
+  Array<int32_t> handles, errors;
+  EXPECT_EQ(errorOf([&] { items->AddItems(1, Array<QString>{"Analog.Sine"}, Array<int32_t>{5}, handles, errors); }),
+            result::E_FAIL);
+  EXPECT_EQ(errorOf([&] { items->Remove(1, f.handles, errors); }), result::E_FAIL);
+  EXPECT_EQ(errorOf([&] { items->SetActive(1, f.handles, false, errors); }), result::E_FAIL);
+  EXPECT_EQ(errorOf([&] { item->Write(rt::Variant(1)); }), result::E_FAIL);
+  EXPECT_EQ(item->Parent(), nullptr);
 }
 
 TEST_F(ServerTest, ReleasingTheServerWithoutDisconnectEndsItsGroups) {

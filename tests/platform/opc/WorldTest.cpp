@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <set>
 
 using namespace opc;
@@ -88,6 +89,55 @@ TEST_F(WorldTest, TheBuiltInWorldLoadsWithItsServersAndNetwork) {
   EXPECT_EQ(sorted(s->GetOPCServers("PLANT-SRV1")), (QStringList{"Korvane.OPCServer.DA.1", "Vindle.Simulation.1"}));
   EXPECT_EQ(errorOf([&] { s->GetOPCServers("PLANT-SRV2"); }), rt::err::PermissionDenied);
   EXPECT_EQ(errorOf([&] { s->GetOPCServers("PLANT-SRV3"); }), result::RPC_S_SERVER_UNAVAILABLE);
+}
+
+// The definition dialog composes an item ID from a branch's prefix in the syntax of the branch's
+// kind and has it created with "&aliascreate" on the branch's base; the built-in vendor server
+// must place every such definition in its branch and list it there.
+TEST_F(WorldTest, TheBuiltInVendorServerTakesADefinitionInEveryKindOfBranch) {
+  World::install(World::fromJson(World::builtInJson(), "built-in world"));
+  auto s = OPCServer::create();
+  s->Connect("Korvane.OPCServer.DA.1");
+  auto group = s->OPCGroups()->Add("Definitions");
+  const struct {
+    QStringList branch;
+    const char* definition;
+    rt::VarType type;
+  } cases[] = {
+      {{"PLC_1", "DB5"}, "DB5,W12,1", rt::VT_UI2},                  // ZQ data
+      {{"PLC_1", "Markers"}, "MW10,4", rt::VT_ARRAY | rt::VT_UI2},  // ZQ data with a count
+      {{"PLC_1", "Timers"}, "T11", rt::VT_I4},                      // timers and counters
+      {{"PLC_1", "Counters"}, "Z11", rt::VT_UI2},
+      {{"PLC_1", "BRCV_5"}, "BRCV,5,B0,16", rt::VT_ARRAY | rt::VT_UI1},                  // block receive
+      {{"PLC_1", "BSEND_7"}, "BSEND32,7,W2", rt::VT_UI2},                                // block send
+      {{"PLC_1", "Scan"}, "SCAN,3,DATA1,X0.1,1", rt::VT_BOOL},                           // scan
+      {{"DP_Master", "Slave_3"}, "S3:X12.3,1", rt::VT_BOOL},                             // DP
+      {{"PROFINET", "Device_2"}, "D2/B100,20,DWORD4,2", rt::VT_ARRAY | rt::VT_UI4},      // PROFINET IO
+      {{"PROFINET", "Records_1"}, "R1/100,DATA5,40,REAL8,3", rt::VT_ARRAY | rt::VT_R4},  // data record
+  };
+  for (const auto& c : cases) {
+    auto b = s->CreateBrowser();
+    b->MoveTo(Array<QString>(std::vector<QString>(c.branch.begin(), c.branch.end())));
+    Array<rt::Variant> v;
+    Array<int32_t> e;
+    s->GetItemProperties(b->CurrentPosition(), 1, Array<int32_t>{prop::Base}, v, e);
+    const QString command = v(1).rawString() + "&aliascreate(" + c.definition + ")";
+    Array<int32_t> handles, errors;
+    group->OPCItems()->AddItems(1, Array<QString>{command}, Array<int32_t>{1}, handles, errors,
+                                Array<int16_t>{rt::VT_BSTR});
+    ASSERT_EQ(errors(1), 0) << c.definition;
+    group->SyncWrite(1, handles, Array<rt::Variant>{rt::Variant(QString(c.definition))}, errors);
+    EXPECT_EQ(errors(1), 0) << c.definition;
+    group->OPCItems()->Remove(1, handles, errors);
+
+    b->ShowLeafs();
+    EXPECT_TRUE(std::find(b->begin(), b->end(), QString(c.definition)) != b->end()) << c.definition;
+    const QString itemId = b->GetItemID(c.definition);
+    EXPECT_EQ(itemId, v(1).rawString() + c.definition);
+    group->OPCItems()->AddItems(1, Array<QString>{itemId}, Array<int32_t>{2}, handles, errors);
+    ASSERT_EQ(errors(1), 0) << c.definition;
+    EXPECT_EQ(group->OPCItems()->GetOPCItem(handles(1))->CanonicalDataType(), c.type) << c.definition;
+  }
 }
 
 TEST_F(WorldTest, TheEnvironmentNamesAnotherWorldFile) {

@@ -2,7 +2,6 @@
 
 #include "platform/runtime/RuntimeError.h"
 #include "platform/ui/Keys.h"
-#include "platform/ui/TreeView.h"
 
 #include <QDate>
 #include <QLocale>
@@ -21,46 +20,6 @@ bool isIndexText(const QString& s, int& index) {
   return ok;
 }
 
-QString unquote(const QString& s) {
-  if (s.size() >= 2 && s.startsWith(QLatin1Char('"')) && s.endsWith(QLatin1Char('"'))) return s.mid(1, s.size() - 2);
-  return s;
-}
-
-// The shared rules of the keyed, 1-based collections.
-template <class Ref>
-Ref itemByIndex(const std::vector<Ref>& v, int index) {
-  if (index < 1 || index > static_cast<int>(v.size())) raiseCommonControlsError(ccerr::IndexOutOfBounds);
-  return v[static_cast<size_t>(index - 1)];
-}
-
-template <class Ref, class KeyOf>
-Ref itemByKey(const std::vector<Ref>& v, const QString& key, KeyOf keyOf) {
-  if (!key.isEmpty()) {
-    for (const Ref& r : v) {
-      if (keyOf(*r) == key) return r;
-    }
-  }
-  raiseCommonControlsError(ccerr::ElementNotFound);
-}
-
-template <class Ref, class KeyOf>
-void checkNewKey(const std::vector<Ref>& v, const QString& key, KeyOf keyOf) {
-  if (key.isEmpty()) return;
-  for (const Ref& r : v) {
-    if (keyOf(*r) == key) raiseCommonControlsError(ccerr::KeyNotUnique);
-  }
-}
-
-template <class Ref>
-void insertAt(std::vector<Ref>& v, int index, Ref item) {
-  if (index < 0 || index > static_cast<int>(v.size()) + 1) raiseCommonControlsError(ccerr::IndexOutOfBounds);
-  if (index == 0) {
-    v.push_back(std::move(item));
-  } else {
-    v.insert(v.begin() + (index - 1), std::move(item));
-  }
-}
-
 }  // namespace
 
 // --- ImageList -------------------------------------------------------------------------------------
@@ -70,27 +29,27 @@ void ListImageCollection::renumber() {
 }
 
 ListImageRef ListImageCollection::Add(int index, const QString& key, const QString& iconName) {
-  checkNewKey(images_, key, [](const ListImage& i) { return i.key_; });
+  cc::checkNewKey(images_, key, [](const ListImage& i) { return i.key_; });
   auto image = std::make_shared<ListImage>();
   image->key_ = key;
   image->icon_ = iconName;
-  insertAt(images_, index, image);
+  cc::insertAt(images_, index, image);
   renumber();
   return image;
 }
 
 void ListImageCollection::Remove(int index) {
-  itemByIndex(images_, index);
+  cc::itemByIndex(images_, index);
   images_.erase(images_.begin() + (index - 1));
   renumber();
 }
 
 void ListImageCollection::Clear() { images_.clear(); }
 
-ListImageRef ListImageCollection::Item(int index) const { return itemByIndex(images_, index); }
+ListImageRef ListImageCollection::Item(int index) const { return cc::itemByIndex(images_, index); }
 
 ListImageRef ListImageCollection::Item(const QString& key) const {
-  return itemByKey(images_, key, [](const ListImage& i) { return i.key_; });
+  return cc::itemByKey(images_, key, [](const ListImage& i) { return i.key_; });
 }
 
 QString ListImageCollection::iconName(int index) const {
@@ -110,7 +69,7 @@ QString ImageList::property(const QString& name) const {
   QString head, arg, rest;
   if (splitIndexed(name, head, arg, rest) && head == QLatin1String("ListImages")) {
     int index = 0;
-    ListImageRef image = isIndexText(arg, index) ? images_.Item(index) : images_.Item(unquote(arg));
+    ListImageRef image = isIndexText(arg, index) ? images_.Item(index) : images_.Item(cc::unquote(arg));
     if (rest.isEmpty() || rest == QLatin1String(".IconName")) return image->IconName();
     if (rest == QLatin1String(".Key")) return image->Key();
     noSuchProperty(name);
@@ -166,7 +125,7 @@ void ButtonCollection::renumber() {
 }
 
 ButtonRef ButtonCollection::Add(int index, const QString& key, const QString& caption, int style, int image) {
-  checkNewKey(buttons_, key, [](const Button& b) { return b.key_; });
+  cc::checkNewKey(buttons_, key, [](const Button& b) { return b.key_; });
   if (style < tbrDefault || style > tbrPlaceholder + 1) raiseCommonControlsError(ccerr::InvalidPropertyValue);
   auto button = std::make_shared<Button>();
   button->bar_ = &bar_;
@@ -174,14 +133,14 @@ ButtonRef ButtonCollection::Add(int index, const QString& key, const QString& ca
   button->caption_ = caption;
   button->style_ = style;
   button->image_ = image;
-  insertAt(buttons_, index, button);
+  cc::insertAt(buttons_, index, button);
   renumber();
   bar_.changed(QStringLiteral("Buttons"));
   return button;
 }
 
 void ButtonCollection::Remove(int index) {
-  itemByIndex(buttons_, index)->bar_ = nullptr;
+  cc::itemByIndex(buttons_, index)->bar_ = nullptr;
   buttons_.erase(buttons_.begin() + (index - 1));
   renumber();
   bar_.changed(QStringLiteral("Buttons"));
@@ -193,10 +152,10 @@ void ButtonCollection::Clear() {
   bar_.changed(QStringLiteral("Buttons"));
 }
 
-ButtonRef ButtonCollection::Item(int index) const { return itemByIndex(buttons_, index); }
+ButtonRef ButtonCollection::Item(int index) const { return cc::itemByIndex(buttons_, index); }
 
 ButtonRef ButtonCollection::Item(const QString& key) const {
-  return itemByKey(buttons_, key, [](const Button& b) { return b.key_; });
+  return cc::itemByKey(buttons_, key, [](const Button& b) { return b.key_; });
 }
 
 Toolbar::Toolbar(Form* form, QString name, int index) : Control(form, std::move(name), index), buttons_(*this) {
@@ -219,7 +178,7 @@ void Toolbar::userButtonClick(int index) {
 ButtonRef Toolbar::buttonFor(const QString& item) const {
   int index = 0;
   if (isIndexText(item, index)) return buttons_.Item(index);
-  return buttons_.Item(unquote(item));
+  return buttons_.Item(cc::unquote(item));
 }
 
 void Toolbar::userItemAction(const QString& action, const QString& item) {
@@ -343,21 +302,21 @@ void PanelCollection::renumber() {
 }
 
 PanelRef PanelCollection::Add(int index, const QString& key, const QString& text, int style) {
-  checkNewKey(panels_, key, [](const Panel& p) { return p.key_; });
+  cc::checkNewKey(panels_, key, [](const Panel& p) { return p.key_; });
   if (style < sbrText || style > sbrDate + 2) raiseCommonControlsError(ccerr::InvalidPropertyValue);
   auto panel = std::make_shared<Panel>();
   panel->bar_ = &bar_;
   panel->key_ = key;
   panel->text_ = text;
   panel->style_ = style;
-  insertAt(panels_, index, panel);
+  cc::insertAt(panels_, index, panel);
   renumber();
   bar_.changed(QStringLiteral("Panels"));
   return panel;
 }
 
 void PanelCollection::Remove(int index) {
-  itemByIndex(panels_, index)->bar_ = nullptr;
+  cc::itemByIndex(panels_, index)->bar_ = nullptr;
   panels_.erase(panels_.begin() + (index - 1));
   renumber();
   bar_.changed(QStringLiteral("Panels"));
@@ -370,10 +329,10 @@ void PanelCollection::Clear() {
   bar_.changed(QStringLiteral("Panels"));
 }
 
-PanelRef PanelCollection::Item(int index) const { return itemByIndex(panels_, index); }
+PanelRef PanelCollection::Item(int index) const { return cc::itemByIndex(panels_, index); }
 
 PanelRef PanelCollection::Item(const QString& key) const {
-  return itemByKey(panels_, key, [](const Panel& p) { return p.key_; });
+  return cc::itemByKey(panels_, key, [](const Panel& p) { return p.key_; });
 }
 
 StatusBar::StatusBar(Form* form, QString name, int index) : Control(form, std::move(name), index), panels_(*this) {
@@ -473,7 +432,7 @@ void StatusBar::userPanelClick(int index, int button) {
 PanelRef StatusBar::panelFor(const QString& item) const {
   int index = 0;
   if (isIndexText(item, index)) return panels_.Item(index);
-  return panels_.Item(unquote(item));
+  return panels_.Item(cc::unquote(item));
 }
 
 void StatusBar::userItemAction(const QString& action, const QString& item) {
@@ -590,13 +549,13 @@ void TabCollection::renumber() {
 }
 
 TabRef TabCollection::Add(int index, const QString& key, const QString& caption, int image) {
-  checkNewKey(tabs_, key, [](const Tab& t) { return t.key_; });
+  cc::checkNewKey(tabs_, key, [](const Tab& t) { return t.key_; });
   auto tab = std::make_shared<Tab>();
   tab->strip_ = &strip_;
   tab->key_ = key;
   tab->caption_ = caption;
   tab->image_ = image;
-  insertAt(tabs_, index, tab);
+  cc::insertAt(tabs_, index, tab);
   renumber();
   if (!strip_.selected_) strip_.selected_ = tab;
   strip_.changed(QStringLiteral("Tabs"));
@@ -604,7 +563,7 @@ TabRef TabCollection::Add(int index, const QString& key, const QString& caption,
 }
 
 void TabCollection::Remove(int index) {
-  TabRef tab = itemByIndex(tabs_, index);
+  TabRef tab = cc::itemByIndex(tabs_, index);
   tab->strip_ = nullptr;
   tabs_.erase(tabs_.begin() + (index - 1));
   renumber();
@@ -619,10 +578,10 @@ void TabCollection::Clear() {
   strip_.changed(QStringLiteral("Tabs"));
 }
 
-TabRef TabCollection::Item(int index) const { return itemByIndex(tabs_, index); }
+TabRef TabCollection::Item(int index) const { return cc::itemByIndex(tabs_, index); }
 
 TabRef TabCollection::Item(const QString& key) const {
-  return itemByKey(tabs_, key, [](const Tab& t) { return t.key_; });
+  return cc::itemByKey(tabs_, key, [](const Tab& t) { return t.key_; });
 }
 
 TabStrip::TabStrip(Form* form, QString name, int index) : Control(form, std::move(name), index), tabs_(*this) {
@@ -651,7 +610,7 @@ void TabStrip::userTabClick(int index) {
 TabRef TabStrip::tabFor(const QString& item) const {
   int index = 0;
   if (isIndexText(item, index)) return tabs_.Item(index);
-  return tabs_.Item(unquote(item));
+  return tabs_.Item(cc::unquote(item));
 }
 
 void TabStrip::userItemAction(const QString& action, const QString& item) {

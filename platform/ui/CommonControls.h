@@ -5,6 +5,7 @@
 // as shared references.
 #pragma once
 
+#include "platform/ui/CommonCollections.h"
 #include "platform/ui/Control.h"
 
 #include <QString>

@@ -239,23 +239,38 @@ bool Control::acceptsInput() const {
 void Control::userClick(int button, int shift, float x, float y) {
   if (!acceptsInput()) return;
   DispatchGuard guard;
-  if (ActiveForm() != form_) form_->userActivate();
-  if (button == vbLeftButton && form_ != this && canFocus()) form_->moveFocus(this);
-  if (!acceptsInput()) return;
-  userMouseDown(button, shift, x, y);
-  userMouseUp(button, shift, x, y);
-  if (!acceptsInput()) return;
-  userClickAction(button, shift, x, y);
+  userPress(button, shift, x, y);
+  userRelease(button, shift, x, y);
 }
 
 void Control::userDblClick(int button, int shift, float x, float y) {
   if (!acceptsInput()) return;
   DispatchGuard guard;
   userClick(button, shift, x, y);
+  userDblPress(button, shift, x, y);
+  userRelease(button, shift, x, y, false);
+}
+
+void Control::userPress(int button, int shift, float x, float y) {
   if (!acceptsInput()) return;
+  DispatchGuard guard;
+  if (ActiveForm() != form_) form_->userActivate();
+  if (button == vbLeftButton && form_ != this && canFocus()) form_->moveFocus(this);
+  if (!acceptsInput()) return;
+  userMouseDown(button, shift, x, y);
+}
+
+void Control::userRelease(int button, int shift, float x, float y, bool click) {
+  if (!acceptsInput()) return;
+  DispatchGuard guard;
+  userMouseUp(button, shift, x, y);
+  if (click && acceptsInput()) userClickAction(button, shift, x, y);
+}
+
+void Control::userDblPress(int button, int shift, float x, float y) {
+  if (!acceptsInput()) return;
+  DispatchGuard guard;
   userDblClickAction(button, shift, x, y);
-  if (!acceptsInput()) return;
-  raise(MouseUp, button, shift, x, y);
 }
 
 void Control::userMouseDown(int button, int shift, float x, float y) { raise(MouseDown, button, shift, x, y); }

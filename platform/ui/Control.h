@@ -214,7 +214,17 @@ class Control {
   // control first when it can take it, then MouseDown, MouseUp and the control's own click
   // behaviour (userClickAction). Nothing happens when the control or its form does not take input.
   virtual void userClick(int button = vbLeftButton, int shift = 0, float x = 0, float y = 0);
+  // A double-click: a click, then the control's double-click behaviour (userDblClickAction: DblClick)
+  // and the MouseUp of the second release.
   virtual void userDblClick(int button = vbLeftButton, int shift = 0, float x = 0, float y = 0);
+  // The parts of a click and a double-click for a mouse that reports them one by one. userPress:
+  // the form comes forward and the focus moves as for a click, then MouseDown. userRelease:
+  // MouseUp, then the click behaviour when `click` (the button came up over the control and not
+  // after a double-click). userDblPress: the second press of a double-click, the double-click
+  // behaviour. Each does nothing when the control or its form does not take input.
+  void userPress(int button, int shift, float x, float y);
+  void userRelease(int button, int shift, float x, float y, bool click = true);
+  void userDblPress(int button, int shift, float x, float y);
   virtual void userMouseDown(int button, int shift, float x, float y);
   virtual void userMouseMove(int button, int shift, float x, float y);
   virtual void userMouseUp(int button, int shift, float x, float y);

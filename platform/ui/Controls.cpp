@@ -17,18 +17,37 @@ bool setIfChanged(T& field, const T& v) {
 }
 }  // namespace
 
+// --- CaptionControl ---------------------------------------------------------------------------
+
+void CaptionControl::setCaption(const QString& v) {
+  if (!setIfChanged(caption_, v)) return;
+  changed(QStringLiteral("Caption"));
+  captionChanged();
+}
+
+QString CaptionControl::property(const QString& name) const {
+  if (is(name, "Caption")) return caption_;
+  return Control::property(name);
+}
+
+void CaptionControl::setProperty(const QString& name, const QString& value) {
+  if (is(name, "Caption")) return setCaption(value);
+  Control::setProperty(name, value);
+}
+
+void CaptionControl::applyDesignTexts(const std::function<QString(const QString&)>& translate) {
+  setCaption(translate(caption_));
+  Control::applyDesignTexts(translate);
+}
+
 // --- Label ----------------------------------------------------------------------------------
 
-Label::Label(Form* form, QString name, int index) : Control(form, std::move(name), index) {
+Label::Label(Form* form, QString name, int index) : CaptionControl(form, std::move(name), index) {
   setTabStop(false);
   setBackColor(vbButtonFace);
 }
 
-void Label::setCaption(const QString& v) {
-  if (!setIfChanged(caption_, v)) return;
-  changed(QStringLiteral("Caption"));
-  raise(Change);
-}
+void Label::captionChanged() { raise(Change); }
 
 void Label::setAlignment(int v) {
   if (v < 0 || v > 2) rt::raise(380);
@@ -54,33 +73,22 @@ void Label::setBorderStyle(int v) {
 }
 
 QString Label::property(const QString& name) const {
-  if (is(name, "Caption")) return caption_;
   if (is(name, "Alignment")) return QString::number(alignment_);
   if (is(name, "AutoSize")) return boolText(autoSize_);
   if (is(name, "WordWrap")) return boolText(wordWrap_);
   if (is(name, "BackStyle")) return QString::number(backStyle_);
   if (is(name, "BorderStyle")) return QString::number(borderStyle_);
-  return Control::property(name);
+  return CaptionControl::property(name);
 }
 
 void Label::setProperty(const QString& name, const QString& value) {
-  if (is(name, "Caption")) return setCaption(value);
   if (is(name, "Alignment")) return setAlignment(textInt(value));
-  Control::setProperty(name, value);
-}
-
-void Label::applyDesignTexts(const std::function<QString(const QString&)>& translate) {
-  setCaption(translate(caption_));
-  Control::applyDesignTexts(translate);
+  CaptionControl::setProperty(name, value);
 }
 
 // --- Frame ----------------------------------------------------------------------------------
 
-Frame::Frame(Form* form, QString name, int index) : Control(form, std::move(name), index) { setTabStop(false); }
-
-void Frame::setCaption(const QString& v) {
-  if (setIfChanged(caption_, v)) changed(QStringLiteral("Caption"));
-}
+Frame::Frame(Form* form, QString name, int index) : CaptionControl(form, std::move(name), index) { setTabStop(false); }
 
 void Frame::setBorderStyle(int v) {
   if (v < 0 || v > 1) rt::raise(380);
@@ -88,19 +96,8 @@ void Frame::setBorderStyle(int v) {
 }
 
 QString Frame::property(const QString& name) const {
-  if (is(name, "Caption")) return caption_;
   if (is(name, "BorderStyle")) return QString::number(borderStyle_);
-  return Control::property(name);
-}
-
-void Frame::setProperty(const QString& name, const QString& value) {
-  if (is(name, "Caption")) return setCaption(value);
-  Control::setProperty(name, value);
-}
-
-void Frame::applyDesignTexts(const std::function<QString(const QString&)>& translate) {
-  setCaption(translate(caption_));
-  Control::applyDesignTexts(translate);
+  return CaptionControl::property(name);
 }
 
 // --- PictureBox -------------------------------------------------------------------------------
@@ -207,12 +204,8 @@ void Line::setProperty(const QString& name, const QString& value) {
 
 // --- CommandButton ----------------------------------------------------------------------------
 
-CommandButton::CommandButton(Form* form, QString name, int index) : Control(form, std::move(name), index) {
+CommandButton::CommandButton(Form* form, QString name, int index) : CaptionControl(form, std::move(name), index) {
   assignHandle();
-}
-
-void CommandButton::setCaption(const QString& v) {
-  if (setIfChanged(caption_, v)) changed(QStringLiteral("Caption"));
 }
 
 void CommandButton::setDefault(bool v) {
@@ -259,33 +252,24 @@ void CommandButton::keyUpAction(int& keyCode, int shift) {
 }
 
 QString CommandButton::property(const QString& name) const {
-  if (is(name, "Caption")) return caption_;
   if (is(name, "Default")) return boolText(default_);
   if (is(name, "Cancel")) return boolText(cancel_);
   if (is(name, "Value")) return boolText(false);
   if (is(name, "Picture")) return picture_;
-  return Control::property(name);
+  return CaptionControl::property(name);
 }
 
 void CommandButton::setProperty(const QString& name, const QString& value) {
-  if (is(name, "Caption")) return setCaption(value);
   if (is(name, "Default")) return setDefault(textBool(value));
   if (is(name, "Cancel")) return setCancel(textBool(value));
   if (is(name, "Value")) return setValue(textBool(value));
-  Control::setProperty(name, value);
-}
-
-void CommandButton::applyDesignTexts(const std::function<QString(const QString&)>& translate) {
-  setCaption(translate(caption_));
-  Control::applyDesignTexts(translate);
+  CaptionControl::setProperty(name, value);
 }
 
 // --- CheckBox -------------------------------------------------------------------------------
 
-CheckBox::CheckBox(Form* form, QString name, int index) : Control(form, std::move(name), index) { assignHandle(); }
-
-void CheckBox::setCaption(const QString& v) {
-  if (setIfChanged(caption_, v)) changed(QStringLiteral("Caption"));
+CheckBox::CheckBox(Form* form, QString name, int index) : CaptionControl(form, std::move(name), index) {
+  assignHandle();
 }
 
 void CheckBox::setValue(int v) {
@@ -311,31 +295,20 @@ void CheckBox::keyUpAction(int& keyCode, int shift) {
 }
 
 QString CheckBox::property(const QString& name) const {
-  if (is(name, "Caption")) return caption_;
   if (is(name, "Value")) return QString::number(value_);
   if (is(name, "Alignment")) return QString::number(alignment_);
-  return Control::property(name);
+  return CaptionControl::property(name);
 }
 
 void CheckBox::setProperty(const QString& name, const QString& value) {
-  if (is(name, "Caption")) return setCaption(value);
   if (is(name, "Value")) return setValue(textInt(value));
-  Control::setProperty(name, value);
-}
-
-void CheckBox::applyDesignTexts(const std::function<QString(const QString&)>& translate) {
-  setCaption(translate(caption_));
-  Control::applyDesignTexts(translate);
+  CaptionControl::setProperty(name, value);
 }
 
 // --- OptionButton -----------------------------------------------------------------------------
 
-OptionButton::OptionButton(Form* form, QString name, int index) : Control(form, std::move(name), index) {
+OptionButton::OptionButton(Form* form, QString name, int index) : CaptionControl(form, std::move(name), index) {
   assignHandle();
-}
-
-void OptionButton::setCaption(const QString& v) {
-  if (setIfChanged(caption_, v)) changed(QStringLiteral("Caption"));
 }
 
 void OptionButton::setValue(bool v) {
@@ -391,21 +364,14 @@ void OptionButton::keyDownAction(int& keyCode, int shift) {
 }
 
 QString OptionButton::property(const QString& name) const {
-  if (is(name, "Caption")) return caption_;
   if (is(name, "Value")) return boolText(value_);
   if (is(name, "Alignment")) return QString::number(alignment_);
-  return Control::property(name);
+  return CaptionControl::property(name);
 }
 
 void OptionButton::setProperty(const QString& name, const QString& value) {
-  if (is(name, "Caption")) return setCaption(value);
   if (is(name, "Value")) return setValue(textBool(value));
-  Control::setProperty(name, value);
-}
-
-void OptionButton::applyDesignTexts(const std::function<QString(const QString&)>& translate) {
-  setCaption(translate(caption_));
-  Control::applyDesignTexts(translate);
+  CaptionControl::setProperty(name, value);
 }
 
 }  // namespace ui

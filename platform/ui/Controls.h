@@ -16,14 +16,33 @@ constexpr int vbLeftJustify = 0;
 constexpr int vbRightJustify = 1;
 constexpr int vbCenter = 2;
 
-class Label : public Control {
+// The controls with a Caption: also read and set by name, and translated with the design texts.
+class CaptionControl : public Control {
+ public:
+  using Control::Control;
+
+  QString Caption() const { return caption_; }
+  void setCaption(const QString& v);
+
+  QString property(const QString& name) const override;
+  void setProperty(const QString& name, const QString& value) override;
+  void applyDesignTexts(const std::function<QString(const QString&)>& translate) override;
+
+ protected:
+  // After the caption changed (and the view was told).
+  virtual void captionChanged() {}
+
+ private:
+  QString caption_;
+};
+
+// Raises Change when the caption changed.
+class Label : public CaptionControl {
  public:
   Label(Form* form, QString name, int index = -1);
   QString typeName() const override { return QStringLiteral("Label"); }
   bool isFocusable() const override { return false; }
 
-  QString Caption() const { return caption_; }
-  void setCaption(const QString& v);  // raises Change when the caption changed
   int Alignment() const { return alignment_; }
   void setAlignment(int v);
   bool AutoSize() const { return autoSize_; }
@@ -39,10 +58,11 @@ class Label : public Control {
 
   QString property(const QString& name) const override;
   void setProperty(const QString& name, const QString& value) override;
-  void applyDesignTexts(const std::function<QString(const QString&)>& translate) override;
+
+ protected:
+  void captionChanged() override;
 
  private:
-  QString caption_;
   int alignment_ = vbLeftJustify;
   bool autoSize_ = false;
   bool wordWrap_ = false;
@@ -51,23 +71,18 @@ class Label : public Control {
 };
 
 // A frame groups controls (their Container) under a caption; it never takes the focus.
-class Frame : public Control {
+class Frame : public CaptionControl {
  public:
   Frame(Form* form, QString name, int index = -1);
   QString typeName() const override { return QStringLiteral("Frame"); }
   bool isFocusable() const override { return false; }
 
-  QString Caption() const { return caption_; }
-  void setCaption(const QString& v);
   int BorderStyle() const { return borderStyle_; }
   void setBorderStyle(int v);
 
   QString property(const QString& name) const override;
-  void setProperty(const QString& name, const QString& value) override;
-  void applyDesignTexts(const std::function<QString(const QString&)>& translate) override;
 
  private:
-  QString caption_;
   int borderStyle_ = 1;
 };
 
@@ -150,13 +165,11 @@ class Line : public Control {
 };
 
 // Default: Enter on the form clicks it; Cancel: Escape clicks it (one of each per form).
-class CommandButton : public Control {
+class CommandButton : public CaptionControl {
  public:
   CommandButton(Form* form, QString name, int index = -1);
   QString typeName() const override { return QStringLiteral("CommandButton"); }
 
-  QString Caption() const { return caption_; }
-  void setCaption(const QString& v);
   bool Default() const { return default_; }
   void setDefault(bool v);
   bool Cancel() const { return cancel_; }
@@ -172,13 +185,11 @@ class CommandButton : public Control {
 
   QString property(const QString& name) const override;
   void setProperty(const QString& name, const QString& value) override;
-  void applyDesignTexts(const std::function<QString(const QString&)>& translate) override;
 
  protected:
   void keyUpAction(int& keyCode, int shift) override;
 
  private:
-  QString caption_;
   bool default_ = false;
   bool cancel_ = false;
   QString picture_;
@@ -186,13 +197,11 @@ class CommandButton : public Control {
 
 // Value 0 unchecked, 1 checked, 2 grayed; Click whenever the value changes, by the user or by
 // code. A click by the user toggles between checked and unchecked (grayed becomes checked).
-class CheckBox : public Control {
+class CheckBox : public CaptionControl {
  public:
   CheckBox(Form* form, QString name, int index = -1);
   QString typeName() const override { return QStringLiteral("CheckBox"); }
 
-  QString Caption() const { return caption_; }
-  void setCaption(const QString& v);
   int Value() const { return value_; }
   void setValue(int v);  // 380 outside 0..2
   int Alignment() const { return alignment_; }
@@ -200,27 +209,23 @@ class CheckBox : public Control {
 
   QString property(const QString& name) const override;
   void setProperty(const QString& name, const QString& value) override;
-  void applyDesignTexts(const std::function<QString(const QString&)>& translate) override;
 
  protected:
   void userClickAction(int button, int shift, float x, float y) override;
   void keyUpAction(int& keyCode, int shift) override;
 
  private:
-  QString caption_;
   int value_ = vbUnchecked;
   int alignment_ = vbLeftJustify;
 };
 
 // One option of its container is selected; setting Value True (by the user or by code) clears
 // the others of the container and raises Click (not when it was selected already).
-class OptionButton : public Control {
+class OptionButton : public CaptionControl {
  public:
   OptionButton(Form* form, QString name, int index = -1);
   QString typeName() const override { return QStringLiteral("OptionButton"); }
 
-  QString Caption() const { return caption_; }
-  void setCaption(const QString& v);
   bool Value() const { return value_; }
   void setValue(bool v);
   int Alignment() const { return alignment_; }
@@ -228,14 +233,12 @@ class OptionButton : public Control {
 
   QString property(const QString& name) const override;
   void setProperty(const QString& name, const QString& value) override;
-  void applyDesignTexts(const std::function<QString(const QString&)>& translate) override;
 
  protected:
   void userClickAction(int button, int shift, float x, float y) override;
   void keyDownAction(int& keyCode, int shift) override;
 
  private:
-  QString caption_;
   bool value_ = false;
   int alignment_ = vbLeftJustify;
 };

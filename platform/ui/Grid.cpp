@@ -415,27 +415,26 @@ void Grid::setGridColumnHidden(int col, bool hidden) {
   changed(QStringLiteral("GridColumnHidden"));
 }
 
-void Grid::resolveRows(int& r1, int& r2) const {
-  if (r1 == -1 && r2 == -1) {
-    r1 = 1;
-    r2 = model_.rowLimit();
+namespace {
+
+// The two ends of a span argument: -1, -1 stands for 1..last; else both are checked and put in
+// order.
+void resolveSpan(int& first, int& second, int last, void (*check)(int)) {
+  if (first == -1 && second == -1) {
+    first = 1;
+    second = last;
     return;
   }
-  checkRow(r1);
-  checkRow(r2);
-  if (r1 > r2) std::swap(r1, r2);
+  check(first);
+  check(second);
+  if (first > second) std::swap(first, second);
 }
 
-void Grid::resolveCols(int& c1, int& c2) const {
-  if (c1 == -1 && c2 == -1) {
-    c1 = 1;
-    c2 = model_.colLimit();
-    return;
-  }
-  checkCol(c1);
-  checkCol(c2);
-  if (c1 > c2) std::swap(c1, c2);
-}
+}  // namespace
+
+void Grid::resolveRows(int& r1, int& r2) const { resolveSpan(r1, r2, model_.rowLimit(), &Grid::checkRow); }
+
+void Grid::resolveCols(int& c1, int& c2) const { resolveSpan(c1, c2, model_.colLimit(), &Grid::checkCol); }
 
 void Grid::GridColumnWidthFixed(int col1, int col2, int twips, bool defaultWidth) {
   resolveCols(col1, col2);
@@ -636,6 +635,10 @@ void Grid::GridCellAtPoint(int x, int y, int& row, int& col) const {
       ++col;
     }
   }
+}
+
+void Grid::cellAtPoint(float x, float y, int& row, int& col) const {
+  GridCellAtPoint(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), row, col);
 }
 
 void Grid::cellOrigin(int row, int col, int& x, int& y) const {
@@ -948,7 +951,7 @@ void Grid::invokeDispMethod(int dispid, const std::vector<rt::Variant>& args) {
 
 void Grid::pressAt(int button, int shift, float x, float y) {
   int row = 0, col = 0;
-  GridCellAtPoint(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), row, col);
+  cellAtPoint(x, y, row, col);
   pressRow_ = row;
   pressCol_ = col;
   pressHandled_ = true;
@@ -978,7 +981,7 @@ void Grid::userMouseDown(int button, int shift, float x, float y) {
 void Grid::userMouseMove(int button, int shift, float x, float y) {
   if (pressed_ && (button & vbLeftButton) && acceptsInput()) {
     int row = 0, col = 0;
-    GridCellAtPoint(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), row, col);
+    cellAtPoint(x, y, row, col);
     if (row != dragRow_ || col != dragCol_) {
       dragRow_ = row;
       dragCol_ = col;
@@ -996,7 +999,7 @@ void Grid::userMouseUp(int button, int shift, float x, float y) {
 
 void Grid::userClickAction(int button, int shift, float x, float y) {
   int row = 0, col = 0;
-  GridCellAtPoint(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), row, col);
+  cellAtPoint(x, y, row, col);
   if (!pressHandled_ || row != pressRow_ || col != pressCol_) pressAt(button, shift, x, y);
   pressHandled_ = false;
   pressed_ = false;
@@ -1009,7 +1012,7 @@ void Grid::userClickAction(int button, int shift, float x, float y) {
 
 void Grid::userDblClickAction(int button, int /*shift*/, float x, float y) {
   int row = 0, col = 0;
-  GridCellAtPoint(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), row, col);
+  cellAtPoint(x, y, row, col);
   pressHandled_ = false;
   pressed_ = false;
   if (button == vbRightButton) {
@@ -1060,38 +1063,33 @@ void Grid::keyDownAction(int& keyCode, int shift) {
   selectionChanged();
 }
 
-void Grid::userCellClick(int row, int col, int button, int shift) {
-  if (row > 0 && row < viewTopRow_) setViewOrigin(row, viewLeftCol_);
-  if (col > 0 && col < viewLeftCol_) setViewOrigin(viewTopRow_, col);
-  int x = 0, y = 0;
-  cellOrigin(row, col, x, y);
+void Grid::cellCenter(int row, int col, float& x, float& y, bool scroll) {
+  if (scroll && row > 0 && row < viewTopRow_) setViewOrigin(row, viewLeftCol_);
+  if (scroll && col > 0 && col < viewLeftCol_) setViewOrigin(viewTopRow_, col);
+  int left = 0, top = 0;
+  cellOrigin(row, col, left, top);
   int w = col > 0 ? model_.colWidth(col) : rowHeaderWidth_;
   int h = row > 0 ? model_.rowHeight(row) : headerRowHeight_;
-  userClick(button, shift, static_cast<float>(x + w / 2), static_cast<float>(y + h / 2));
+  x = static_cast<float>(left + w / 2);
+  y = static_cast<float>(top + h / 2);
+}
+
+void Grid::userCellClick(int row, int col, int button, int shift) {
+  float x, y;
+  cellCenter(row, col, x, y, true);
+  userClick(button, shift, x, y);
 }
 
 void Grid::userCellDblClick(int row, int col, int button) {
-  if (row > 0 && row < viewTopRow_) setViewOrigin(row, viewLeftCol_);
-  if (col > 0 && col < viewLeftCol_) setViewOrigin(viewTopRow_, col);
-  int x = 0, y = 0;
-  cellOrigin(row, col, x, y);
-  int w = col > 0 ? model_.colWidth(col) : rowHeaderWidth_;
-  int h = row > 0 ? model_.rowHeight(row) : headerRowHeight_;
-  userDblClick(button, 0, static_cast<float>(x + w / 2), static_cast<float>(y + h / 2));
+  float x, y;
+  cellCenter(row, col, x, y, true);
+  userDblClick(button, 0, x, y);
 }
 
 void Grid::userCellDrag(int row1, int col1, int row2, int col2) {
-  auto center = [this](int row, int col, float& fx, float& fy) {
-    int x = 0, y = 0;
-    cellOrigin(row, col, x, y);
-    int w = col > 0 ? model_.colWidth(col) : rowHeaderWidth_;
-    int h = row > 0 ? model_.rowHeight(row) : headerRowHeight_;
-    fx = static_cast<float>(x + w / 2);
-    fy = static_cast<float>(y + h / 2);
-  };
   float x1, y1, x2, y2;
-  center(row1, col1, x1, y1);
-  center(row2, col2, x2, y2);
+  cellCenter(row1, col1, x1, y1);
+  cellCenter(row2, col2, x2, y2);
   userMouseDown(vbLeftButton, 0, x1, y1);
   userMouseMove(vbLeftButton, 0, x2, y2);
   userMouseUp(vbLeftButton, 0, x2, y2);

@@ -350,6 +350,11 @@ class Grid : public Control {
 
  private:
   void pressAt(int button, int shift, float x, float y);
+  // The cell at a point in twips (GridCellAtPoint, rounded).
+  void cellAtPoint(float x, float y, int& row, int& col) const;
+  // The middle of a cell in twips (the header strips for row or column 0). With `scroll`, a cell
+  // above or left of the view first scrolls into it, as a click on it needs.
+  void cellCenter(int row, int col, float& x, float& y, bool scroll = false);
   void selectionChanged();
   void cellChanged();
   static void checkCell(int row, int col);

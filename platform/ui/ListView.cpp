@@ -2,26 +2,11 @@
 
 #include "platform/runtime/RuntimeError.h"
 #include "platform/ui/Keys.h"
-#include "platform/ui/TreeView.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace ui {
-
-namespace {
-
-int nextDragImage() {
-  static int counter = 1000000;
-  return ++counter;
-}
-
-QString unquote(const QString& s) {
-  if (s.size() >= 2 && s.startsWith(QLatin1Char('"')) && s.endsWith(QLatin1Char('"'))) return s.mid(1, s.size() - 2);
-  return s;
-}
-
-}  // namespace
 
 // --- ColumnHeader ------------------------------------------------------------------------------
 
@@ -61,32 +46,27 @@ int ColumnHeader::Left() const {
   return left;
 }
 
+namespace {
+QString columnKey(const ColumnHeader& c) { return c.Key(); }
+}  // namespace
+
 ColumnHeaderRef ColumnHeaderCollection::Add(int index, const QString& key, const QString& text, int width,
                                             int alignment) {
   if (index < 0 || index > Count() + 1) raiseCommonControlsError(ccerr::IndexOutOfBounds);
-  if (!key.isEmpty()) {
-    for (const auto& c : cols_) {
-      if (c->key_ == key) raiseCommonControlsError(ccerr::KeyNotUnique);
-    }
-  }
+  cc::checkNewKey(cols_, key, columnKey);
   auto col = std::make_shared<ColumnHeader>();
   col->list_ = &list_;
   col->key_ = key;
   col->text_ = text;
   if (width >= 0) col->width_ = width;
   col->alignment_ = alignment;
-  if (index == 0) {
-    cols_.push_back(col);
-  } else {
-    cols_.insert(cols_.begin() + (index - 1), col);
-  }
+  cc::insertAt(cols_, index, col);
   list_.changed(QStringLiteral("ColumnHeaders"));
   return col;
 }
 
 void ColumnHeaderCollection::Remove(int index) {
-  if (index < 1 || index > Count()) raiseCommonControlsError(ccerr::IndexOutOfBounds);
-  cols_[static_cast<size_t>(index - 1)]->list_ = nullptr;
+  cc::itemByIndex(cols_, index)->list_ = nullptr;
   cols_.erase(cols_.begin() + (index - 1));
   list_.changed(QStringLiteral("ColumnHeaders"));
 }
@@ -97,17 +77,9 @@ void ColumnHeaderCollection::Clear() {
   list_.changed(QStringLiteral("ColumnHeaders"));
 }
 
-ColumnHeaderRef ColumnHeaderCollection::Item(int index) const {
-  if (index < 1 || index > Count()) raiseCommonControlsError(ccerr::IndexOutOfBounds);
-  return cols_[static_cast<size_t>(index - 1)];
-}
+ColumnHeaderRef ColumnHeaderCollection::Item(int index) const { return cc::itemByIndex(cols_, index); }
 
-ColumnHeaderRef ColumnHeaderCollection::Item(const QString& key) const {
-  for (const auto& c : cols_) {
-    if (!key.isEmpty() && c->key_ == key) return c;
-  }
-  raiseCommonControlsError(ccerr::ElementNotFound);
-}
+ColumnHeaderRef ColumnHeaderCollection::Item(const QString& key) const { return cc::itemByKey(cols_, key, columnKey); }
 
 // --- ListItem ------------------------------------------------------------------------------------
 
@@ -115,30 +87,17 @@ void ListItem::check() const {
   if (!list_) raiseCommonControlsError(ccerr::ControlDeleted);
 }
 
-QString ListItem::Key() const {
-  check();
-  return key_;
-}
+QString ListItem::Key() const { return cc::read(list_, key_); }
 
 void ListItem::setKey(const QString& key) {
   check();
-  if (key == key_) return;
-  if (!key.isEmpty() && list_->keys_.contains(key)) raiseCommonControlsError(ccerr::KeyNotUnique);
-  if (!key_.isEmpty()) list_->keys_.remove(key_);
-  key_ = key;
-  if (!key_.isEmpty()) list_->keys_.insert(key_, this);
+  list_->slots_.setKey(*this, key);
 }
 
-QString ListItem::Text() const {
-  check();
-  return text_;
-}
+QString ListItem::Text() const { return cc::read(list_, text_); }
 
 void ListItem::setText(const QString& text) {
-  check();
-  if (text == text_) return;
-  text_ = text;
-  list_->itemsChanged();
+  if (cc::assign(list_, text_, text)) list_->itemsChanged();
 }
 
 QString ListItem::SubItems(int i) const {
@@ -161,42 +120,23 @@ void ListItem::setSubItems(int i, const QString& text) {
   list_->itemsChanged();
 }
 
-QString ListItem::Tag() const {
-  check();
-  return tag_;
-}
+QString ListItem::Tag() const { return cc::read(list_, tag_); }
 
-void ListItem::setTag(const QString& tag) {
-  check();
-  tag_ = tag;
-}
+void ListItem::setTag(const QString& tag) { cc::assign(list_, tag_, tag); }
 
-int ListItem::Icon() const {
-  check();
-  return icon_;
-}
+int ListItem::Icon() const { return cc::read(list_, icon_); }
 
 void ListItem::setIcon(int image) {
-  check();
-  icon_ = image;
-  list_->itemsChanged();
+  if (cc::assign(list_, icon_, image)) list_->itemsChanged();
 }
 
-int ListItem::SmallIcon() const {
-  check();
-  return smallIcon_;
-}
+int ListItem::SmallIcon() const { return cc::read(list_, smallIcon_); }
 
 void ListItem::setSmallIcon(int image) {
-  check();
-  smallIcon_ = image;
-  list_->itemsChanged();
+  if (cc::assign(list_, smallIcon_, image)) list_->itemsChanged();
 }
 
-bool ListItem::Selected() const {
-  check();
-  return selected_;
-}
+bool ListItem::Selected() const { return cc::read(list_, selected_); }
 
 void ListItem::setSelected(bool selected) {
   check();
@@ -207,44 +147,27 @@ void ListItem::setSelected(bool selected) {
   }
 }
 
-bool ListItem::Ghosted() const {
-  check();
-  return ghosted_;
-}
+bool ListItem::Ghosted() const { return cc::read(list_, ghosted_); }
 
 void ListItem::setGhosted(bool ghosted) {
-  check();
-  if (ghosted == ghosted_) return;
-  ghosted_ = ghosted;
-  list_->itemsChanged();
+  if (cc::assign(list_, ghosted_, ghosted)) list_->itemsChanged();
 }
 
-int32_t ListItem::ForeColor() const {
-  check();
-  return foreColor_;
-}
+int32_t ListItem::ForeColor() const { return cc::read(list_, foreColor_); }
 
 void ListItem::setForeColor(int32_t color) {
-  check();
-  foreColor_ = color;
-  list_->itemsChanged();
+  if (cc::assign(list_, foreColor_, color)) list_->itemsChanged();
 }
 
-bool ListItem::Bold() const {
-  check();
-  return bold_;
-}
+bool ListItem::Bold() const { return cc::read(list_, bold_); }
 
 void ListItem::setBold(bool bold) {
-  check();
-  bold_ = bold;
-  list_->itemsChanged();
+  if (cc::assign(list_, bold_, bold)) list_->itemsChanged();
 }
 
 int ListItem::Index() const {
   check();
-  list_->compact();
-  return static_cast<int>(slot_) + 1;
+  return list_->slots_.indexOf(*this);
 }
 
 void ListItem::EnsureVisible() {
@@ -255,7 +178,7 @@ void ListItem::EnsureVisible() {
 
 int ListItem::CreateDragImage() const {
   check();
-  return nextDragImage();
+  return cc::nextDragImage();
 }
 
 // --- ListItemCollection ----------------------------------------------------------------------------
@@ -264,22 +187,14 @@ ListItemRef ListItemCollection::Add(int index, const QString& key, const QString
   ListView& l = list_;
   int count = Count();
   if (index < 0 || index > count + 1) raiseCommonControlsError(ccerr::IndexOutOfBounds);
-  if (!key.isEmpty() && l.keys_.contains(key)) raiseCommonControlsError(ccerr::KeyNotUnique);
+  l.slots_.checkNewKey(key);
   auto item = std::make_shared<ListItem>();
   item->list_ = &l;
   item->key_ = key;
   item->text_ = text;
   item->icon_ = icon;
   item->smallIcon_ = smallIcon;
-  if (index == 0 || index == count + 1) {
-    item->slot_ = l.all_.size();
-    l.all_.push_back(item);
-  } else {
-    l.compact();
-    l.all_.insert(l.all_.begin() + (index - 1), item);
-    for (size_t i = static_cast<size_t>(index - 1); i < l.all_.size(); ++i) l.all_[i]->slot_ = i;
-  }
-  if (!key.isEmpty()) l.keys_.insert(key, item.get());
+  l.slots_.insert(item, index);
   l.itemsChanged();
   return item;
 }
@@ -290,13 +205,10 @@ void ListItemCollection::Remove(const QString& key) { list_.detach(Item(key).get
 
 void ListItemCollection::Clear() {
   ListView& l = list_;
-  for (auto& item : l.all_) {
+  const std::vector<ListItemRef> keep = l.slots_.takeAll();  // the removed items live until the end
+  for (const ListItemRef& item : keep) {
     if (item) item->list_ = nullptr;
   }
-  std::vector<ListItemRef> keep;
-  keep.swap(l.all_);
-  l.holes_ = 0;
-  l.keys_.clear();
   l.selected_ = nullptr;
   l.anchor_ = nullptr;
   l.pressItem_ = nullptr;
@@ -304,24 +216,10 @@ void ListItemCollection::Clear() {
   l.itemsChanged();
 }
 
-int ListItemCollection::Count() const { return static_cast<int>(list_.all_.size() - list_.holes_); }
-
-ListItemRef ListItemCollection::Item(int index) const {
-  list_.compact();
-  if (index < 1 || index > static_cast<int>(list_.all_.size())) raiseCommonControlsError(ccerr::IndexOutOfBounds);
-  return list_.all_[static_cast<size_t>(index - 1)];
-}
-
-ListItemRef ListItemCollection::Item(const QString& key) const {
-  ListItem* item = list_.keys_.value(key, nullptr);
-  if (!item) raiseCommonControlsError(ccerr::ElementNotFound);
-  return item->shared_from_this();
-}
-
-ListItemRef ListItemCollection::find(const QString& key) const {
-  ListItem* item = list_.keys_.value(key, nullptr);
-  return item ? item->shared_from_this() : nullptr;
-}
+int ListItemCollection::Count() const { return list_.slots_.count(); }
+ListItemRef ListItemCollection::Item(int index) const { return list_.slots_.item(index); }
+ListItemRef ListItemCollection::Item(const QString& key) const { return list_.slots_.item(key); }
+ListItemRef ListItemCollection::find(const QString& key) const { return list_.slots_.find(key); }
 
 // --- ListView ------------------------------------------------------------------------------------
 
@@ -333,40 +231,18 @@ ListView::ListView(Form* form, QString name, int index)
 }
 
 ListView::~ListView() {
-  for (auto& item : all_) {
+  for (const ListItemRef& item : slots_.entries()) {
     if (item) item->list_ = nullptr;
   }
   for (auto& c : columns_.cols_) c->list_ = nullptr;
 }
 
-void ListView::compact() const {
-  if (holes_ == 0) return;
-  size_t out = 0;
-  for (size_t i = 0; i < all_.size(); ++i) {
-    if (!all_[i]) continue;
-    if (out != i) all_[out] = std::move(all_[i]);
-    all_[out]->slot_ = out;
-    ++out;
-  }
-  all_.resize(out);
-  holes_ = 0;
-}
-
-const std::vector<ListItemRef>& ListView::items() const {
-  compact();
-  return all_;
-}
+const std::vector<ListItemRef>& ListView::items() const { return slots_.items(); }
 
 void ListView::itemsChanged() { changed(QStringLiteral("ListItems")); }
 
 void ListView::detach(ListItem* item) {
-  ListItemRef keep = all_[item->slot_];
-  if (!item->key_.isEmpty()) {
-    auto it = keys_.find(item->key_);
-    if (it != keys_.end() && it.value() == item) keys_.erase(it);
-  }
-  all_[item->slot_].reset();
-  ++holes_;
+  ListItemRef keep = slots_.take(*item);
   bool selectionChanged = false;
   if (item->selected_) {
     item->selected_ = false;
@@ -374,7 +250,7 @@ void ListView::detach(ListItem* item) {
   }
   if (selected_ == item) {
     selected_ = nullptr;
-    for (const auto& other : all_) {
+    for (const auto& other : slots_.entries()) {
       if (other && other->selected_) {
         selected_ = other.get();
         break;
@@ -398,8 +274,7 @@ void ListView::setSelectedInternal(ListItem* item, bool selected) {
     selected_ = item;
   } else if (selected_ == item) {
     selected_ = nullptr;
-    compact();
-    for (const auto& other : all_) {
+    for (const auto& other : slots_.items()) {
       if (other->selected_) {
         selected_ = other.get();
         break;
@@ -411,7 +286,7 @@ void ListView::setSelectedInternal(ListItem* item, bool selected) {
 
 void ListView::selectOnly(ListItem* item) {
   bool any = false;
-  for (const auto& other : all_) {
+  for (const auto& other : slots_.entries()) {
     if (other && other.get() != item && other->selected_) {
       other->selected_ = false;
       any = true;
@@ -483,16 +358,15 @@ int ListView::headerHeight() const { return (view_ == lvwReport && !hideColumnHe
 
 ListItemRef ListView::HitTest(float x, float y) const {
   if (x < 0 || y < static_cast<float>(headerHeight())) return nullptr;
-  compact();
+  const auto& all = slots_.items();
   long row = topIndex_ +
              static_cast<long>(std::floor((y - static_cast<float>(headerHeight())) / static_cast<float>(itemHeight_)));
-  if (row < 0 || row >= static_cast<long>(all_.size())) return nullptr;
-  return all_[static_cast<size_t>(row)];
+  if (row < 0 || row >= static_cast<long>(all.size())) return nullptr;
+  return all[static_cast<size_t>(row)];
 }
 
 void ListView::pointFor(const ListItem* item, float& x, float& y) {
-  compact();
-  int row = static_cast<int>(item->slot_);
+  int row = slots_.indexOf(*item) - 1;
   if (row < topIndex_) setTopIndex(row);
   x = 200;
   y = static_cast<float>(headerHeight() + (row - topIndex_) * itemHeight_ + itemHeight_ / 2);
@@ -514,10 +388,10 @@ void ListView::userMouseDown(int button, int shift, float x, float y) {
       setSelectedInternal(item.get(), !item->selected_);
       anchor_ = item.get();
     } else if (multiSelect_ && (shift & vbShiftMask) && anchor_) {
-      compact();
+      const auto& all = slots_.items();
       size_t a = anchor_->slot_, b = item->slot_;
       if (a > b) std::swap(a, b);
-      for (size_t i = 0; i < all_.size(); ++i) all_[i]->selected_ = i >= a && i <= b;
+      for (size_t i = 0; i < all.size(); ++i) all[i]->selected_ = i >= a && i <= b;
       selected_ = item.get();
       changed(QStringLiteral("SelectedItem"));
     } else {
@@ -543,8 +417,8 @@ void ListView::userClickAction(int button, int shift, float x, float y) {
 
 void ListView::keyDownAction(int& keyCode, int shift) {
   Control::keyDownAction(keyCode, shift);
-  compact();
-  if (all_.empty()) return;
+  const auto& all = slots_.items();
+  if (all.empty()) return;
   int row = selected_ ? static_cast<int>(selected_->slot_) : -1;
   int target;
   switch (keyCode) {
@@ -552,19 +426,19 @@ void ListView::keyDownAction(int& keyCode, int shift) {
       target = std::max(0, row - 1);
       break;
     case vbKeyDown:
-      target = std::min(static_cast<int>(all_.size()) - 1, row + 1);
+      target = std::min(static_cast<int>(all.size()) - 1, row + 1);
       break;
     case vbKeyHome:
       target = 0;
       break;
     case vbKeyEnd:
-      target = static_cast<int>(all_.size()) - 1;
+      target = static_cast<int>(all.size()) - 1;
       break;
     default:
       return;
   }
   if (target == row) return;
-  ListItem* item = all_[static_cast<size_t>(target)].get();
+  ListItem* item = all[static_cast<size_t>(target)].get();
   selectOnly(item);
   anchor_ = item;
 }
@@ -575,7 +449,7 @@ ListItemRef ListView::itemFor(const QString& item) const {
     int index = item.mid(1).toInt(&ok);
     if (ok) return items_.Item(index);
   }
-  const QString key = unquote(item);
+  const QString key = cc::unquote(item);
   if (ListItemRef byKey = items_.find(key)) return byKey;
   for (const ListItemRef& i : items()) {
     if (i->text_ == key) return i;

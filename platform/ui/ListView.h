@@ -11,9 +11,9 @@
 // header in report view raises ColumnClick.
 #pragma once
 
+#include "platform/ui/CommonCollections.h"
 #include "platform/ui/Control.h"
 
-#include <QHash>
 #include <QString>
 
 #include <cstdint>
@@ -116,7 +116,8 @@ class ListItem : public std::enable_shared_from_this<ListItem> {
  private:
   friend class ListView;
   friend class ListItemCollection;
-  void check() const;
+  friend class cc::KeyedSlots<ListItem>;
+  void check() const;  // 35605 when removed
 
   ListView* list_ = nullptr;
   mutable size_t slot_ = 0;
@@ -231,7 +232,6 @@ class ListView : public Control {
   friend class ListItemCollection;
   friend class ColumnHeader;
   friend class ColumnHeaderCollection;
-  void compact() const;
   void itemsChanged();
   void selectOnly(ListItem* item);
   void setSelectedInternal(ListItem* item, bool selected);
@@ -243,9 +243,7 @@ class ListView : public Control {
 
   ListItemCollection items_;
   ColumnHeaderCollection columns_;
-  mutable std::vector<ListItemRef> all_;
-  mutable size_t holes_ = 0;
-  QHash<QString, ListItem*> keys_;
+  cc::KeyedSlots<ListItem> slots_;
   ListItem* selected_ = nullptr;  // the item SelectedItem returns
   ListItem* anchor_ = nullptr;    // where Shift+click extends from
   ListItem* pressItem_ = nullptr;

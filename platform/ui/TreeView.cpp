@@ -10,46 +10,9 @@
 
 namespace ui {
 
-void raiseCommonControlsError(int32_t number) {
-  QString text;
-  switch (number) {
-    case ccerr::IndexOutOfBounds:
-      text = QStringLiteral("Index out of bounds");
-      break;
-    case ccerr::ElementNotFound:
-      text = QStringLiteral("Element not found");
-      break;
-    case ccerr::KeyNotUnique:
-      text = QStringLiteral("Key is not unique in collection");
-      break;
-    case ccerr::InvalidKey:
-      text = QStringLiteral("Invalid key");
-      break;
-    case ccerr::ControlDeleted:
-      text = QStringLiteral("Control has been deleted");
-      break;
-    case ccerr::InvalidPropertyValue:
-      text = QStringLiteral("Invalid property value");
-      break;
-    default:
-      break;
-  }
-  rt::raise(number, {}, text);
-}
-
 namespace {
 
-QString unquote(const QString& s) {
-  if (s.size() >= 2 && s.startsWith(QLatin1Char('"')) && s.endsWith(QLatin1Char('"'))) return s.mid(1, s.size() - 2);
-  return s;
-}
-
 bool textLess(const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseInsensitive) < 0; }
-
-int nextDragImage() {
-  static int counter = 0;
-  return ++counter;
-}
 
 }  // namespace
 
@@ -59,124 +22,72 @@ void Node::check() const {
   if (!tree_) raiseCommonControlsError(ccerr::ControlDeleted);
 }
 
+void Node::detach() {
+  tree_ = nullptr;
+  parent_ = nullptr;
+  children_.clear();
+}
+
 void Node::fixPositions() const {
   if (!positionsDirty_) return;
   for (size_t i = 0; i < children_.size(); ++i) children_[i]->pos_ = static_cast<int>(i);
   positionsDirty_ = false;
 }
 
-QString Node::Key() const {
-  check();
-  return key_;
-}
+QString Node::Key() const { return cc::read(tree_, key_); }
 
 void Node::setKey(const QString& key) {
   check();
-  if (key == key_) return;
-  if (!key.isEmpty() && tree_->keys_.contains(key)) raiseCommonControlsError(ccerr::KeyNotUnique);
-  if (!key_.isEmpty()) tree_->keys_.remove(key_);
-  key_ = key;
-  if (!key_.isEmpty()) tree_->keys_.insert(key_, this);
+  tree_->slots_.setKey(*this, key);
 }
 
-QString Node::Text() const {
-  check();
-  return text_;
-}
+QString Node::Text() const { return cc::read(tree_, text_); }
 
 void Node::setText(const QString& text) {
-  check();
-  if (text == text_) return;
-  text_ = text;
-  tree_->nodeChanged();
+  if (cc::assign(tree_, text_, text)) tree_->nodeChanged();
 }
 
-QString Node::Tag() const {
-  check();
-  return tag_;
-}
+QString Node::Tag() const { return cc::read(tree_, tag_); }
 
-void Node::setTag(const QString& tag) {
-  check();
-  tag_ = tag;
-}
+void Node::setTag(const QString& tag) { cc::assign(tree_, tag_, tag); }
 
-int Node::Image() const {
-  check();
-  return image_;
-}
+int Node::Image() const { return cc::read(tree_, image_); }
 
 void Node::setImage(int image) {
-  check();
-  if (image == image_) return;
-  image_ = image;
-  tree_->nodeChanged();
+  if (cc::assign(tree_, image_, image)) tree_->nodeChanged();
 }
 
-int Node::SelectedImage() const {
-  check();
-  return selectedImage_;
-}
+int Node::SelectedImage() const { return cc::read(tree_, selectedImage_); }
 
 void Node::setSelectedImage(int image) {
-  check();
-  if (image == selectedImage_) return;
-  selectedImage_ = image;
-  tree_->nodeChanged();
+  if (cc::assign(tree_, selectedImage_, image)) tree_->nodeChanged();
 }
 
-int Node::ExpandedImage() const {
-  check();
-  return expandedImage_;
-}
+int Node::ExpandedImage() const { return cc::read(tree_, expandedImage_); }
 
 void Node::setExpandedImage(int image) {
-  check();
-  if (image == expandedImage_) return;
-  expandedImage_ = image;
-  tree_->nodeChanged();
+  if (cc::assign(tree_, expandedImage_, image)) tree_->nodeChanged();
 }
 
-int32_t Node::BackColor() const {
-  check();
-  return backColor_;
-}
+int32_t Node::BackColor() const { return cc::read(tree_, backColor_); }
 
 void Node::setBackColor(int32_t color) {
-  check();
-  if (color == backColor_) return;
-  backColor_ = color;
-  tree_->nodeChanged();
+  if (cc::assign(tree_, backColor_, color)) tree_->nodeChanged();
 }
 
-int32_t Node::ForeColor() const {
-  check();
-  return foreColor_;
-}
+int32_t Node::ForeColor() const { return cc::read(tree_, foreColor_); }
 
 void Node::setForeColor(int32_t color) {
-  check();
-  if (color == foreColor_) return;
-  foreColor_ = color;
-  tree_->nodeChanged();
+  if (cc::assign(tree_, foreColor_, color)) tree_->nodeChanged();
 }
 
-bool Node::Bold() const {
-  check();
-  return bold_;
-}
+bool Node::Bold() const { return cc::read(tree_, bold_); }
 
 void Node::setBold(bool bold) {
-  check();
-  if (bold == bold_) return;
-  bold_ = bold;
-  tree_->nodeChanged();
+  if (cc::assign(tree_, bold_, bold)) tree_->nodeChanged();
 }
 
-bool Node::Expanded() const {
-  check();
-  return expanded_;
-}
+bool Node::Expanded() const { return cc::read(tree_, expanded_); }
 
 void Node::setExpanded(bool expanded) {
   check();
@@ -198,10 +109,7 @@ void Node::setSelected(bool selected) {
   }
 }
 
-bool Node::Sorted() const {
-  check();
-  return sorted_;
-}
+bool Node::Sorted() const { return cc::read(tree_, sorted_); }
 
 void Node::setSorted(bool sorted) {
   check();
@@ -278,8 +186,7 @@ NodeRef Node::Root() const {
 
 int Node::Index() const {
   check();
-  tree_->compact();
-  return static_cast<int>(slot_) + 1;
+  return tree_->slots_.indexOf(*this);
 }
 
 int Node::level() const {
@@ -298,7 +205,7 @@ QString Node::FullPath() const {
 
 int Node::CreateDragImage() const {
   check();
-  return nextDragImage();
+  return cc::nextDragImage();
 }
 
 // --- NodeCollection ------------------------------------------------------------------------------
@@ -339,7 +246,7 @@ NodeRef NodeCollection::Add(const NodeRelative& relative, int relationship, cons
         rt::raise(rt::err::InvalidProcedureCall);
     }
   }
-  if (!key.isEmpty() && t.keys_.contains(key)) raiseCommonControlsError(ccerr::KeyNotUnique);
+  t.slots_.checkNewKey(key);
   bool sorted = parent == t.root_.get() ? t.rootSorted_ : parent->sorted_;
   if (sorted) pos = t.sortedPosition(parent, text);
 
@@ -349,9 +256,7 @@ NodeRef NodeCollection::Add(const NodeRelative& relative, int relationship, cons
   node->image_ = image;
   node->selectedImage_ = selectedImage;
   t.insertChild(parent, node.get(), pos);
-  node->slot_ = t.all_.size();
-  t.all_.push_back(node);
-  if (!key.isEmpty()) t.keys_.insert(key, node.get());
+  t.slots_.insert(node);
   t.structureChanged();
   return node;
 }
@@ -363,16 +268,10 @@ void NodeCollection::Remove(const NodeRelative& node) {
 
 void NodeCollection::Clear() {
   TreeView& t = tree_;
-  for (NodeRef& n : t.all_) {
-    if (!n) continue;
-    n->tree_ = nullptr;
-    n->parent_ = nullptr;
-    n->children_.clear();
+  const std::vector<NodeRef> keep = t.slots_.takeAll();  // the removed nodes live until the end
+  for (const NodeRef& n : keep) {
+    if (n) n->detach();
   }
-  std::vector<NodeRef> keep;
-  keep.swap(t.all_);
-  t.holes_ = 0;
-  t.keys_.clear();
   t.root_->children_.clear();
   t.root_->positionsDirty_ = false;
   bool hadSelection = t.selected_ != nullptr;
@@ -381,24 +280,10 @@ void NodeCollection::Clear() {
   if (hadSelection) t.changed(QStringLiteral("SelectedItem"));
 }
 
-int NodeCollection::Count() const { return static_cast<int>(tree_.all_.size() - tree_.holes_); }
-
-NodeRef NodeCollection::Item(const QString& key) const {
-  Node* n = tree_.keys_.value(key, nullptr);
-  if (!n) raiseCommonControlsError(ccerr::ElementNotFound);
-  return TreeView::ref(n);
-}
-
-NodeRef NodeCollection::Item(int index) const {
-  tree_.compact();
-  if (index < 1 || index > static_cast<int>(tree_.all_.size())) raiseCommonControlsError(ccerr::IndexOutOfBounds);
-  return tree_.all_[static_cast<size_t>(index - 1)];
-}
-
-NodeRef NodeCollection::find(const QString& key) const {
-  Node* n = tree_.keys_.value(key, nullptr);
-  return n ? TreeView::ref(n) : nullptr;
-}
+int NodeCollection::Count() const { return tree_.slots_.count(); }
+NodeRef NodeCollection::Item(const QString& key) const { return tree_.slots_.item(key); }
+NodeRef NodeCollection::Item(int index) const { return tree_.slots_.item(index); }
+NodeRef NodeCollection::find(const QString& key) const { return tree_.slots_.find(key); }
 
 // --- TreeView ------------------------------------------------------------------------------------
 
@@ -412,11 +297,8 @@ TreeView::TreeView(Form* form, QString name, int index)
 }
 
 TreeView::~TreeView() {
-  for (NodeRef& n : all_) {
-    if (!n) continue;
-    n->tree_ = nullptr;
-    n->parent_ = nullptr;
-    n->children_.clear();
+  for (const NodeRef& n : slots_.entries()) {
+    if (n) n->detach();
   }
 }
 
@@ -469,13 +351,7 @@ void TreeView::setSorted(bool sorted) {
 
 void TreeView::detachSubtree(Node* node, std::vector<NodeRef>& keep) {
   for (Node* child : node->children_) detachSubtree(child, keep);
-  if (!node->key_.isEmpty()) {
-    auto it = keys_.find(node->key_);
-    if (it != keys_.end() && it.value() == node) keys_.erase(it);
-  }
-  keep.push_back(all_[node->slot_]);
-  all_[node->slot_].reset();
-  ++holes_;
+  keep.push_back(slots_.take(*node));
 }
 
 void TreeView::removeNode(Node* node) {
@@ -511,29 +387,12 @@ void TreeView::removeNode(Node* node) {
 
   std::vector<NodeRef> keep;  // the removed nodes live until the end of this function
   detachSubtree(node, keep);
-  for (NodeRef& n : keep) {
-    n->tree_ = nullptr;
-    n->parent_ = nullptr;
-    n->children_.clear();
-  }
+  for (NodeRef& n : keep) n->detach();
   if (selectionGone) {
     selected_ = newSelection;
     changed(QStringLiteral("SelectedItem"));
   }
   structureChanged();
-}
-
-void TreeView::compact() const {
-  if (holes_ == 0) return;
-  size_t out = 0;
-  for (size_t i = 0; i < all_.size(); ++i) {
-    if (!all_[i]) continue;
-    if (out != i) all_[out] = std::move(all_[i]);
-    all_[out]->slot_ = out;
-    ++out;
-  }
-  all_.resize(out);
-  holes_ = 0;
 }
 
 void TreeView::structureChanged() {
@@ -720,25 +579,24 @@ void TreeView::keyDownAction(int& keyCode, int shift) {
   raise(NodeClick, ref(target));
 }
 
-void TreeView::userNodeClick(const QString& key, int button, int shift) {
+void TreeView::visiblePointFor(const QString& key, float& x, float& y) const {
   NodeRef node = nodes_.Item(key);
   if (!node->Visible()) {
     rt::raise(rt::err::InvalidProcedureCall, typeName(),
               QStringLiteral("The node '%1' of %2 cannot be seen (a parent is closed)").arg(key, qualifiedName()));
   }
-  float x, y;
   pointFor(node.get(), x, y);
+}
+
+void TreeView::userNodeClick(const QString& key, int button, int shift) {
+  float x, y;
+  visiblePointFor(key, x, y);
   userClick(button, shift, x, y);
 }
 
 void TreeView::userNodeDblClick(const QString& key) {
-  NodeRef node = nodes_.Item(key);
-  if (!node->Visible()) {
-    rt::raise(rt::err::InvalidProcedureCall, typeName(),
-              QStringLiteral("The node '%1' of %2 cannot be seen (a parent is closed)").arg(key, qualifiedName()));
-  }
   float x, y;
-  pointFor(node.get(), x, y);
+  visiblePointFor(key, x, y);
   userDblClick(vbLeftButton, 0, x, y);
 }
 
@@ -750,7 +608,7 @@ void TreeView::userToggle(const QString& key) {
 
 void TreeView::userItemAction(const QString& action, const QString& keyText) {
   const QString a = action.toLower();
-  const QString item = unquote(keyText);
+  const QString item = cc::unquote(keyText);
   if (a == QLatin1String("click")) return userNodeClick(item);
   if (a == QLatin1String("rclick")) return userNodeClick(item, vbRightButton);
   if (a == QLatin1String("dblclick")) return userNodeDblClick(item);
@@ -762,18 +620,16 @@ void TreeView::userItemAction(const QString& action, const QString& keyText) {
     if (nodes_.Item(item)->expanded_) userToggle(item);
     return;
   }
-  if (a == QLatin1String("press")) {
-    NodeRef node = nodes_.Item(item);
+  const bool press = a == QLatin1String("press");
+  if (press || a == QLatin1String("move")) {
     float x, y;
-    pointFor(node.get(), x, y);
-    if (acceptsInput()) userMouseDown(vbLeftButton, 0, x, y);
-    return;
-  }
-  if (a == QLatin1String("move")) {
-    NodeRef node = nodes_.Item(item);
-    float x, y;
-    pointFor(node.get(), x, y);
-    if (acceptsInput()) userMouseMove(0, 0, x, y);
+    pointFor(nodes_.Item(item).get(), x, y);
+    if (!acceptsInput()) return;
+    if (press) {
+      userMouseDown(vbLeftButton, 0, x, y);
+    } else {
+      userMouseMove(0, 0, x, y);
+    }
     return;
   }
   Control::userItemAction(action, item);
@@ -824,20 +680,14 @@ void TreeView::setNodeProperty(Node& n, const QString& m, const QString& value) 
   noSuchProperty(m);
 }
 
-namespace {
-
-// "Nodes(key).Member" or "Nodes(#3).Member": the node and the member.
-bool splitNodeRef(const QString& arg, bool& byIndex, int& index) {
-  byIndex = false;
-  if (arg.startsWith(QLatin1Char('#'))) {
+NodeRef TreeView::nodeFor(const QString& item) const {
+  if (item.startsWith(QLatin1Char('#'))) {
     bool ok = false;
-    index = arg.mid(1).toInt(&ok);
-    byIndex = ok;
+    const int index = item.mid(1).toInt(&ok);
+    if (ok) return nodes_.Item(index);
   }
-  return byIndex;
+  return nodes_.Item(cc::unquote(item));
 }
-
-}  // namespace
 
 QString TreeView::property(const QString& name) const {
   if (name == QLatin1String("Nodes.Count")) return QString::number(nodes_.Count());
@@ -850,10 +700,7 @@ QString TreeView::property(const QString& name) const {
   }
   QString head, arg, rest;
   if (splitIndexed(name, head, arg, rest) && head == QLatin1String("Nodes")) {
-    bool byIndex;
-    int index = 0;
-    splitNodeRef(arg, byIndex, index);
-    NodeRef n = byIndex ? nodes_.Item(index) : nodes_.Item(unquote(arg));
+    NodeRef n = nodeFor(arg);
     QString member = rest.startsWith(QLatin1Char('.')) ? rest.mid(1) : rest;
     if (member.isEmpty()) return n->Key();
     return nodeProperty(*n, member);
@@ -867,11 +714,7 @@ void TreeView::setProperty(const QString& name, const QString& value) {
   if (name == QLatin1String("SelectedItem")) return setSelectedItem(value.isEmpty() ? nullptr : nodes_.Item(value));
   QString head, arg, rest;
   if (splitIndexed(name, head, arg, rest) && head == QLatin1String("Nodes") && rest.startsWith(QLatin1Char('.'))) {
-    bool byIndex;
-    int index = 0;
-    splitNodeRef(arg, byIndex, index);
-    NodeRef n = byIndex ? nodes_.Item(index) : nodes_.Item(unquote(arg));
-    return setNodeProperty(*n, rest.mid(1), value);
+    return setNodeProperty(*nodeFor(arg), rest.mid(1), value);
   }
   Control::setProperty(name, value);
 }

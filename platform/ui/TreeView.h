@@ -15,9 +15,9 @@
 // raises NodeClick, then Click; a double-click raises DblClick and then opens or closes the node.
 #pragma once
 
+#include "platform/ui/CommonCollections.h"
 #include "platform/ui/Control.h"
 
-#include <QHash>
 #include <QString>
 
 #include <cstdint>
@@ -42,18 +42,6 @@ constexpr int tvwChild = 4;
 
 // Style.
 constexpr int tvwTreelinesPlusMinusPictureText = 7;
-
-// Error numbers of the common-controls collections.
-namespace ccerr {
-constexpr int32_t IndexOutOfBounds = 35600;
-constexpr int32_t ElementNotFound = 35601;
-constexpr int32_t KeyNotUnique = 35602;
-constexpr int32_t InvalidKey = 35603;
-constexpr int32_t ControlDeleted = 35605;
-constexpr int32_t InvalidPropertyValue = 380;
-}  // namespace ccerr
-// Raises one of the errors above with its description.
-[[noreturn]] void raiseCommonControlsError(int32_t number);
 
 // The first argument of Nodes.Add: none, a key, a 1-based index or a node.
 class NodeRelative {
@@ -129,7 +117,10 @@ class Node : public std::enable_shared_from_this<Node> {
  private:
   friend class TreeView;
   friend class NodeCollection;
+  friend class cc::KeyedSlots<Node>;
   void check() const;  // 35605 when removed
+  // Lets go of the tree (the node was removed).
+  void detach();
   void fixPositions() const;
 
   TreeView* tree_ = nullptr;
@@ -247,12 +238,15 @@ class TreeView : public Control {
   friend class Node;
   friend class NodeCollection;
   NodeRef resolve(const NodeRelative& relative) const;  // 35601 / 35600
+  // A node as properties name it: "key" (plain or quoted) or "#index".
+  NodeRef nodeFor(const QString& item) const;
+  // The point of a node that the user can see (5 when a parent is closed).
+  void visiblePointFor(const QString& key, float& x, float& y) const;
   void insertChild(Node* parent, Node* node, int pos);
   int sortedPosition(const Node* parent, const QString& text) const;
   void sortChildren(Node* parent);
   void removeNode(Node* node);
   void detachSubtree(Node* node, std::vector<NodeRef>& keep);
-  void compact() const;
   void structureChanged();
   void nodeChanged();
   void setExpandedInternal(Node* node, bool expanded, bool notify);
@@ -262,10 +256,8 @@ class TreeView : public Control {
   void pointFor(const Node* node, float& x, float& y) const;
 
   NodeCollection nodes_;
-  std::shared_ptr<Node> root_;        // hidden root holding the top-level nodes
-  mutable std::vector<NodeRef> all_;  // in the order of adding; nullptr for removed
-  mutable size_t holes_ = 0;
-  QHash<QString, Node*> keys_;
+  std::shared_ptr<Node> root_;  // hidden root holding the top-level nodes
+  cc::KeyedSlots<Node> slots_;  // in the order of adding
   Node* selected_ = nullptr;
   QString pathSeparator_ = QStringLiteral("\\");
   bool rootSorted_ = false;

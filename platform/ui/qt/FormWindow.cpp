@@ -634,22 +634,18 @@ bool FormWindow::eventFilter(QObject* watched, QEvent* e) {
         if (e->type() == QEvent::MouseButtonPress) {
           const int b = toButton(me->button());
           backend_->runInput([f, self, b, shift, x, y] {
-            if (!self || !self->alive_ || !f->acceptsInput()) return;
-            if (ui::ActiveForm() != f) f->userActivate();
-            f->userMouseDown(b, shift, x, y);
+            if (self && self->alive_) f->userPress(b, shift, x, y);
           });
         } else if (e->type() == QEvent::MouseButtonRelease) {
           const int b = toButton(me->button());
           const bool inside = client_->rect().contains(me->position().toPoint());
           backend_->runInput([f, self, b, shift, x, y, inside] {
-            if (!self || !self->alive_ || !f->acceptsInput()) return;
-            f->userMouseUp(b, shift, x, y);
-            if (inside && f->acceptsInput()) runClickAction(*f, b, shift, x, y);
+            if (self && self->alive_) f->userRelease(b, shift, x, y, inside);
           });
         } else if (e->type() == QEvent::MouseButtonDblClick) {
           const int b = toButton(me->button());
           backend_->runInput([f, self, b, shift, x, y] {
-            if (self && self->alive_ && f->acceptsInput()) runDblClickAction(*f, b, shift, x, y);
+            if (self && self->alive_) f->userDblPress(b, shift, x, y);
           });
         } else {
           const int bs = toButtons(me->buttons());

@@ -730,8 +730,7 @@ class ListBoxView : public ViewBase {
         const QPointF t = twipsAt(pos);
         const int shift = toShift(e->modifiers());
         input([this, shift, t] {
-          if (control().acceptsInput())
-            control().userMouseUp(ui::vbLeftButton, shift, static_cast<float>(t.x()), static_cast<float>(t.y()));
+          control().userRelease(ui::vbLeftButton, shift, static_cast<float>(t.x()), static_cast<float>(t.y()), false);
         });
       }
       return true;
@@ -877,8 +876,7 @@ class ComboBoxView : public ViewBase {
     const int shift = toShift(e->modifiers());
     pressedButton_ = 0;
     input([this, b, shift, t] {
-      if (control().acceptsInput())
-        control().userMouseUp(b, shift, static_cast<float>(t.x()), static_cast<float>(t.y()));
+      control().userRelease(b, shift, static_cast<float>(t.x()), static_cast<float>(t.y()), false);
     });
     return false;
   }

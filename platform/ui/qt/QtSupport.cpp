@@ -467,24 +467,4 @@ ui::KeyStroke toKeyStroke(const QKeyEvent* e) {
 
 bool isModelKey(const ui::KeyStroke& stroke) { return stroke.keyCode != 0 || stroke.ascii != 0; }
 
-// --- Access to the model's click behaviour ---------------------------------------------------------
-
-namespace {
-// Names the protected click behaviour through a derived class, which the language allows for
-// forming a pointer to a member; the calls then go to the control's own override.
-struct ClickAccess : ui::Control {
-  using ClickFn = void (ui::Control::*)(int, int, float, float);
-  static ClickFn click() { return &ClickAccess::userClickAction; }
-  static ClickFn dblClick() { return &ClickAccess::userDblClickAction; }
-};
-}  // namespace
-
-void runClickAction(ui::Control& control, int button, int shift, float x, float y) {
-  (control.*ClickAccess::click())(button, shift, x, y);
-}
-
-void runDblClickAction(ui::Control& control, int button, int shift, float x, float y) {
-  (control.*ClickAccess::dblClick())(button, shift, x, y);
-}
-
 }  // namespace ui::qt

@@ -78,11 +78,4 @@ bool isModelKey(const ui::KeyStroke& stroke);
 // The private type that marks a drag of the program's own (its data stays in the model).
 extern const char* const kDragMimeType;
 
-// --- Access to the model's click behaviour ---------------------------------------------------------
-// A real mouse gives press, moves and release separately; the model's userClick runs them all at
-// once. These run the control's own click behaviour after the backend has raised MouseDown and
-// MouseUp itself.
-void runClickAction(ui::Control& control, int button, int shift, float x, float y);
-void runDblClickAction(ui::Control& control, int button, int shift, float x, float y);
-
 }  // namespace ui::qt

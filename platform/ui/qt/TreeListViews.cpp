@@ -104,14 +104,11 @@ QColor nodeColor(int32_t color, const QPalette& pal, QPalette::ColorRole fallbac
   return toQColor(color, pal);
 }
 
-}  // namespace
-
-// --- TreeView -----------------------------------------------------------------------------------
-
-class TreeViewView : public ViewBase {
+// The common part of the tree's and the list's views: a RowArea whose rows the model counts and
+// scrolls; the model's change notices schedule one repaint for the next pass of the event loop.
+class RowView : public ViewBase {
  public:
-  TreeViewView(FormWindow& w, ui::TreeView& c) : ViewBase(w, c) {}
-  ui::TreeView& tree() const { return static_cast<ui::TreeView&>(control()); }
+  using ViewBase::ViewBase;
 
   void flush() override {
     if (!alive() || !area_) return;
@@ -120,43 +117,128 @@ class TreeViewView : public ViewBase {
     area_->viewport()->update();
   }
 
-  QPixmap dragImage() const override {
-    ui::NodeRef n = tree().SelectedItem();
-    if (!n) return {};
+ protected:
+  QPalette::ColorRole backRole() const override { return QPalette::Base; }
+  QPalette::ColorRole foreRole() const override { return QPalette::Text; }
+
+  QPointF twipsAt(const QPointF& pos) const override {
+    const QPoint origin = area_->viewport()->mapTo(area_, QPoint(0, 0));
+    const double x = pos.x() - origin.x() + area_->horizontalScrollBar()->value();
+    const double y = pos.y() - origin.y();
+    return QPointF(x * twipsPerPixel(), y * twipsPerPixel());
+  }
+
+  // The model's rows: how many, the first one shown, and the painting of one.
+  virtual int modelRows() const = 0;
+  virtual int modelTop() const = 0;
+  virtual void setModelTop(int row) = 0;
+  virtual void paintRow(QPainter& p, int row, const QRect& rect) = 0;
+  // After the rows scrolled (by the user or to follow the model).
+  virtual void afterScroll() {}
+
+  // Builds the area on the model's rows.
+  RowArea* buildArea(QWidget* parent) {
+    area_ = new RowArea(parent);
+    QPointer<RowView> self(this);
+    area_->rowCount = [self]() -> int { return self && self->alive() ? self->modelRows() : 0; };
+    area_->paintRow = [self](QPainter& p, int row, const QRect& r) {
+      if (self && self->alive()) self->paintRow(p, row, r);
+    };
+    area_->scrolled = [self] {
+      if (!self || !self->alive() || self->syncing_) return;
+      self->setModelTop(self->area_->topRow());
+      self->afterScroll();
+    };
+    return area_;
+  }
+
+  void schedule() {
+    if (pending_) return;
+    pending_ = true;
+    QPointer<RowView> self(this);
+    QTimer::singleShot(0, area_, [self] {
+      if (self) self->flush();
+    });
+  }
+
+  // The scroll bars and the first row shown follow the model.
+  void syncScroll() {
+    ++syncing_;
+    area_->updateRanges();
+    const int top = std::clamp(modelTop(), 0, std::max(0, modelRows() - area_->pageRows()));
+    if (area_->verticalScrollBar()->value() != top) area_->verticalScrollBar()->setValue(top);
+    if (modelTop() != area_->topRow()) setModelTop(area_->topRow());
+    --syncing_;
+    afterScroll();
+  }
+
+  // Scrolls the model so that the row comes into sight.
+  void scrollToRow(int row) {
+    const int top = modelTop();
+    const int page = area_->pageRows();
+    ++syncing_;
+    if (row < top) setModelTop(row);
+    if (row >= top + page) setModelTop(row - page + 1);
+    --syncing_;
+  }
+
+  // The picture of a dragged row: its icon and its text.
+  QPixmap rowDragImage(const QIcon& icon, const QString& text) const {
     const QFontMetrics fm(area_->font());
-    const QString text = n->Text();
     const int iconSize = 16;
     QPixmap pm(iconSize + 4 + fm.horizontalAdvance(text) + 4, std::max(iconSize, fm.height()) + 2);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
-    QIcon icon = iconFor(*n, false);
     if (!icon.isNull()) icon.paint(&p, QRect(0, (pm.height() - iconSize) / 2, iconSize, iconSize));
     p.setPen(area_->palette().color(QPalette::Text));
     p.drawText(QRect(iconSize + 4, 0, pm.width(), pm.height()), Qt::AlignVCenter, text);
     return pm;
   }
 
- protected:
-  QPalette::ColorRole backRole() const override { return QPalette::Base; }
-  QPalette::ColorRole foreRole() const override { return QPalette::Text; }
+  // The selected look under a row's text (active while the view has the focus).
+  void paintSelection(QPainter& p, const QRect& rect, bool focused) const {
+    QStyleOptionViewItem o;
+    o.initFrom(area_);
+    o.rect = rect;
+    o.state |= QStyle::State_Selected | QStyle::State_Enabled;
+    if (focused)
+      o.state |= QStyle::State_Active;
+    else
+      o.state &= ~QStyle::State_Active;
+    o.showDecorationSelected = true;
+    area_->style()->drawPrimitive(QStyle::PE_PanelItemViewItem, &o, &p, area_);
+  }
 
+  RowArea* area_ = nullptr;
+  int syncing_ = 0;
+  bool pending_ = false;
+};
+
+}  // namespace
+
+// --- TreeView -----------------------------------------------------------------------------------
+
+class TreeViewView : public RowView {
+ public:
+  TreeViewView(FormWindow& w, ui::TreeView& c) : RowView(w, c) {}
+  ui::TreeView& tree() const { return static_cast<ui::TreeView&>(control()); }
+
+  QPixmap dragImage() const override {
+    ui::NodeRef n = tree().SelectedItem();
+    if (!n) return {};
+    return rowDragImage(iconFor(*n, false), n->Text());
+  }
+
+ protected:
   QWidget* build(QWidget* parent) override {
-    area_ = new RowArea(parent);
-    QPointer<TreeViewView> self(this);
-    area_->rowCount = [self]() -> int {
-      if (!self || !self->alive()) return 0;
-      return static_cast<int>(self->tree().visibleNodes().size());
-    };
-    area_->paintRow = [self](QPainter& p, int row, const QRect& r) {
-      if (self && self->alive()) self->paintRow(p, row, r);
-    };
-    area_->scrolled = [self] {
-      if (!self || !self->alive() || self->syncing_) return;
-      self->tree().setTopRow(self->area_->topRow());
-    };
+    buildArea(parent);
     watch(area_->viewport());
     return area_;
   }
+
+  int modelRows() const override { return static_cast<int>(tree().visibleNodes().size()); }
+  int modelTop() const override { return tree().topRow(); }
+  void setModelTop(int row) override { tree().setTopRow(row); }
 
   void refresh() override {
     metrics();
@@ -176,13 +258,6 @@ class TreeViewView : public ViewBase {
     } else if (name == QLatin1String("Width") || name == QLatin1String("Height")) {
       schedule();
     }
-  }
-
-  QPointF twipsAt(const QPointF& pos) const override {
-    const QPoint origin = area_->viewport()->mapTo(area_, QPoint(0, 0));
-    const double x = pos.x() - origin.x() + area_->horizontalScrollBar()->value();
-    const double y = pos.y() - origin.y();
-    return QPointF(x * twipsPerPixel(), y * twipsPerPixel());
   }
 
   bool mousePress(QMouseEvent* e, const QPointF& pos) override {
@@ -227,15 +302,6 @@ class TreeViewView : public ViewBase {
   }
 
  private:
-  void schedule() {
-    if (pending_) return;
-    pending_ = true;
-    QPointer<TreeViewView> self(this);
-    QTimer::singleShot(0, area_, [self] {
-      if (self) self->flush();
-    });
-  }
-
   void metrics() {
     const QFontMetrics fm(area_->font());
     iconSize_ = 16;
@@ -248,27 +314,11 @@ class TreeViewView : public ViewBase {
     --syncing_;
   }
 
-  void syncScroll() {
-    ++syncing_;
-    area_->updateRanges();
-    const int count = static_cast<int>(tree().visibleNodes().size());
-    int top = std::clamp(tree().topRow(), 0, std::max(0, count - area_->pageRows()));
-    if (area_->verticalScrollBar()->value() != top) area_->verticalScrollBar()->setValue(top);
-    if (tree().topRow() != area_->topRow()) tree().setTopRow(area_->topRow());
-    --syncing_;
-  }
-
   void ensureSelectedVisible() {
     ui::NodeRef n = tree().SelectedItem();
     if (!n) return;
     const int row = tree().visibleRow(n.get());
-    if (row < 0) return;
-    const int top = tree().topRow();
-    const int page = area_->pageRows();
-    ++syncing_;
-    if (row < top) tree().setTopRow(row);
-    if (row >= top + page) tree().setTopRow(row - page + 1);
-    --syncing_;
+    if (row >= 0) scrollToRow(row);
   }
 
   QIcon iconFor(const ui::Node& n, bool selected) const {
@@ -295,7 +345,7 @@ class TreeViewView : public ViewBase {
     return nullptr;
   }
 
-  void paintRow(QPainter& p, int row, const QRect& r) {
+  void paintRow(QPainter& p, int row, const QRect& r) override {
     const auto& v = tree().visibleNodes();
     if (row < 0 || row >= static_cast<int>(v.size())) return;
     ui::Node* n = v[static_cast<size_t>(row)];
@@ -339,16 +389,7 @@ class TreeViewView : public ViewBase {
     QRect textRect(x, r.top() + 1, textWidth, r.height() - 2);
     const bool highlight = selected && (focused || !tree().HideSelection());
     if (highlight) {
-      QStyleOptionViewItem o;
-      o.initFrom(area_);
-      o.rect = textRect;
-      o.state |= QStyle::State_Selected | QStyle::State_Enabled;
-      if (focused)
-        o.state |= QStyle::State_Active;
-      else
-        o.state &= ~QStyle::State_Active;
-      o.showDecorationSelected = true;
-      st->drawPrimitive(QStyle::PE_PanelItemViewItem, &o, &p, area_);
+      paintSelection(p, textRect, focused);
     } else if (n->BackColor() != ui::vbWindowBackground) {
       p.fillRect(textRect, nodeColor(n->BackColor(), pal, QPalette::Base));
     }
@@ -368,49 +409,27 @@ class TreeViewView : public ViewBase {
     if (right > area_->contentWidth) area_->contentWidth = right;
   }
 
-  RowArea* area_ = nullptr;
   int indent_ = 19;
   int iconSize_ = 16;
-  int syncing_ = 0;
-  bool pending_ = false;
   bool expanderPress_ = false;
 };
 
 // --- ListView -----------------------------------------------------------------------------------
 
-class ListViewView : public ViewBase {
+class ListViewView : public RowView {
  public:
-  ListViewView(FormWindow& w, ui::ListView& c) : ViewBase(w, c) {}
+  ListViewView(FormWindow& w, ui::ListView& c) : RowView(w, c) {}
   ui::ListView& list() const { return static_cast<ui::ListView&>(control()); }
-
-  void flush() override {
-    if (!alive() || !area_) return;
-    pending_ = false;
-    syncScroll();
-    area_->viewport()->update();
-  }
 
   QPixmap dragImage() const override {
     ui::ListItemRef item = list().SelectedItem();
     if (!item) return {};
-    const QFontMetrics fm(area_->font());
-    const QString text = item->Text();
-    QPixmap pm(16 + 4 + fm.horizontalAdvance(text) + 4, std::max(16, fm.height()) + 2);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    QIcon icon = iconFor(*item);
-    if (!icon.isNull()) icon.paint(&p, QRect(0, (pm.height() - 16) / 2, 16, 16));
-    p.setPen(area_->palette().color(QPalette::Text));
-    p.drawText(QRect(20, 0, pm.width(), pm.height()), Qt::AlignVCenter, text);
-    return pm;
+    return rowDragImage(iconFor(*item), item->Text());
   }
 
  protected:
-  QPalette::ColorRole backRole() const override { return QPalette::Base; }
-  QPalette::ColorRole foreRole() const override { return QPalette::Text; }
-
   QWidget* build(QWidget* parent) override {
-    area_ = new RowArea(parent);
+    buildArea(parent);
     header_ = new QHeaderView(Qt::Horizontal, area_);
     headerModel_ = new QStandardItemModel(header_);
     header_->setModel(headerModel_);
@@ -420,18 +439,6 @@ class ListViewView : public ViewBase {
     header_->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     header_->setFocusPolicy(Qt::NoFocus);
     QPointer<ListViewView> self(this);
-    area_->rowCount = [self]() -> int {
-      if (!self || !self->alive()) return 0;
-      return static_cast<int>(self->list().items().size());
-    };
-    area_->paintRow = [self](QPainter& p, int row, const QRect& r) {
-      if (self && self->alive()) self->paintRow(p, row, r);
-    };
-    area_->scrolled = [self] {
-      if (!self || !self->alive() || self->syncing_) return;
-      self->list().setTopIndex(self->area_->topRow());
-      self->placeHeader();
-    };
     QObject::connect(header_, &QHeaderView::sectionClicked, header_, [self](int logical) {
       if (!self || !self->alive()) return;
       ui::ListView* l = &self->list();
@@ -480,25 +487,19 @@ class ListViewView : public ViewBase {
   }
 
   QPointF twipsAt(const QPointF& pos) const override {
-    const QPoint origin = area_->viewport()->mapTo(area_, QPoint(0, 0));
-    const double x = pos.x() - origin.x() + area_->horizontalScrollBar()->value();
-    const double y = pos.y() - origin.y();
     // The model counts the header strip in; the viewport begins below it.
-    return QPointF(x * twipsPerPixel(), list().headerHeight() + y * twipsPerPixel());
+    const QPointF t = RowView::twipsAt(pos);
+    return QPointF(t.x(), list().headerHeight() + t.y());
   }
+
+  int modelRows() const override { return static_cast<int>(list().items().size()); }
+  int modelTop() const override { return list().topIndex(); }
+  void setModelTop(int row) override { list().setTopIndex(row); }
+  void afterScroll() override { placeHeader(); }
 
  private:
   bool report() const { return list().View() == ui::lvwReport; }
   bool headerShown() const { return report() && !list().HideColumnHeaders(); }
-
-  void schedule() {
-    if (pending_) return;
-    pending_ = true;
-    QPointer<ListViewView> self(this);
-    QTimer::singleShot(0, area_, [self] {
-      if (self) self->flush();
-    });
-  }
 
   void metrics() {
     const QFontMetrics fm(area_->font());
@@ -548,27 +549,9 @@ class ListViewView : public ViewBase {
     area_->updateRanges();
   }
 
-  void syncScroll() {
-    ++syncing_;
-    area_->updateRanges();
-    const int count = static_cast<int>(list().items().size());
-    const int top = std::clamp(list().topIndex(), 0, std::max(0, count - area_->pageRows()));
-    if (area_->verticalScrollBar()->value() != top) area_->verticalScrollBar()->setValue(top);
-    if (list().topIndex() != area_->topRow()) list().setTopIndex(area_->topRow());
-    --syncing_;
-    placeHeader();
-  }
-
   void ensureSelectedVisible() {
     ui::ListItemRef item = list().SelectedItem();
-    if (!item) return;
-    const int row = item->Index() - 1;
-    const int top = list().topIndex();
-    const int page = area_->pageRows();
-    ++syncing_;
-    if (row < top) list().setTopIndex(row);
-    if (row >= top + page) list().setTopIndex(row - page + 1);
-    --syncing_;
+    if (item) scrollToRow(item->Index() - 1);
   }
 
   QIcon iconFor(const ui::ListItem& item) const {
@@ -580,7 +563,7 @@ class ListViewView : public ViewBase {
     return programIcon(il->ListImages().iconName(image));
   }
 
-  void paintRow(QPainter& p, int row, const QRect& r) {
+  void paintRow(QPainter& p, int row, const QRect& r) override {
     const auto& items = list().items();
     if (row < 0 || row >= static_cast<int>(items.size())) return;
     const ui::ListItem& item = *items[static_cast<size_t>(row)];
@@ -618,18 +601,7 @@ class ListViewView : public ViewBase {
       for (int i = 0; i < cols.Count(); ++i) total += header_->sectionSize(i);
       selRect = QRect(r.left(), r.top(), total, r.height());
     }
-    if (highlight) {
-      QStyleOptionViewItem o;
-      o.initFrom(area_);
-      o.rect = selRect;
-      o.state |= QStyle::State_Selected | QStyle::State_Enabled;
-      if (focused)
-        o.state |= QStyle::State_Active;
-      else
-        o.state &= ~QStyle::State_Active;
-      o.showDecorationSelected = true;
-      st->drawPrimitive(QStyle::PE_PanelItemViewItem, &o, &p, area_);
-    }
+    if (highlight) paintSelection(p, selRect, focused);
     p.setPen(highlight ? hfg : fg);
     p.drawText(textRect.adjusted(3, 0, -3, 0), Qt::AlignVCenter | Qt::AlignLeft,
                fm.elidedText(text, Qt::ElideRight, std::max(0, textRect.width() - 6)));
@@ -669,11 +641,8 @@ class ListViewView : public ViewBase {
     }
   }
 
-  RowArea* area_ = nullptr;
   QHeaderView* header_ = nullptr;
   QStandardItemModel* headerModel_ = nullptr;
-  int syncing_ = 0;
-  bool pending_ = false;
 };
 
 ViewBase* createTreeView(FormWindow& window, ui::TreeView& tree) { return new TreeViewView(window, tree); }

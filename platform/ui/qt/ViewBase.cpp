@@ -206,11 +206,7 @@ void ViewBase::modelPress(int button, int shift, const QPointF& pos) {
   doubleClicked_ = false;
   const QPointF t = twipsAt(pos);
   const float x = static_cast<float>(t.x()), y = static_cast<float>(t.y());
-  input([this, button, shift, x, y] {
-    ui::Control::DispatchGuard guard;
-    pressFocus(button);
-    if (alive() && control().acceptsInput()) control().userMouseDown(button, shift, x, y);
-  });
+  input([this, button, shift, x, y] { control().userPress(button, shift, x, y); });
 }
 
 void ViewBase::modelRelease(int button, int shift, const QPointF& pos, bool inside) {
@@ -220,11 +216,7 @@ void ViewBase::modelRelease(int button, int shift, const QPointF& pos, bool insi
   const QPointF t = twipsAt(pos);
   const float x = static_cast<float>(t.x()), y = static_cast<float>(t.y());
   input([this, button, shift, x, y, inside, afterDouble] {
-    ui::Control::DispatchGuard guard;
-    ui::Control& c = control();
-    if (!c.acceptsInput()) return;
-    c.userMouseUp(button, shift, x, y);
-    if (inside && !afterDouble && alive() && c.acceptsInput()) runClickAction(c, button, shift, x, y);
+    control().userRelease(button, shift, x, y, inside && !afterDouble);
   });
 }
 
@@ -233,11 +225,7 @@ void ViewBase::modelDoubleClick(int button, int shift, const QPointF& pos) {
   doubleClicked_ = true;
   const QPointF t = twipsAt(pos);
   const float x = static_cast<float>(t.x()), y = static_cast<float>(t.y());
-  input([this, button, shift, x, y] {
-    ui::Control::DispatchGuard guard;
-    ui::Control& c = control();
-    if (c.acceptsInput()) runDblClickAction(c, button, shift, x, y);
-  });
+  input([this, button, shift, x, y] { control().userDblPress(button, shift, x, y); });
 }
 
 bool ViewBase::mousePress(QMouseEvent* e, const QPointF& pos) {

@@ -70,8 +70,8 @@ QString ImageList::property(const QString& name) const {
   if (splitIndexed(name, head, arg, rest) && head == QLatin1String("ListImages")) {
     int index = 0;
     ListImageRef image = isIndexText(arg, index) ? images_.Item(index) : images_.Item(cc::unquote(arg));
-    if (rest.isEmpty() || rest == QLatin1String(".IconName")) return image->IconName();
-    if (rest == QLatin1String(".Key")) return image->Key();
+    if (rest.isEmpty() || rest == QLatin1String("IconName")) return image->IconName();
+    if (rest == QLatin1String("Key")) return image->Key();
     noSuchProperty(name);
   }
   return Control::property(name);
@@ -211,11 +211,11 @@ void Toolbar::setProperty(const QString& name, const QString& value) {
   QString head, arg, rest;
   if (splitIndexed(name, head, arg, rest) && head == QLatin1String("Buttons")) {
     ButtonRef b = buttonFor(arg);
-    if (rest == QLatin1String(".Enabled")) return b->setEnabled(textBool(value));
-    if (rest == QLatin1String(".Visible")) return b->setVisible(textBool(value));
-    if (rest == QLatin1String(".Value")) return b->setValue(textInt(value));
-    if (rest == QLatin1String(".ToolTipText")) return b->setToolTipText(value);
-    if (rest == QLatin1String(".Caption")) return b->setCaption(value);
+    if (rest == QLatin1String("Enabled")) return b->setEnabled(textBool(value));
+    if (rest == QLatin1String("Visible")) return b->setVisible(textBool(value));
+    if (rest == QLatin1String("Value")) return b->setValue(textInt(value));
+    if (rest == QLatin1String("ToolTipText")) return b->setToolTipText(value);
+    if (rest == QLatin1String("Caption")) return b->setCaption(value);
     noSuchProperty(name);
   }
   Control::setProperty(name, value);
@@ -475,9 +475,9 @@ void StatusBar::setProperty(const QString& name, const QString& value) {
   QString head, arg, rest;
   if (splitIndexed(name, head, arg, rest) && head == QLatin1String("Panels")) {
     PanelRef p = panelFor(arg);
-    if (rest == QLatin1String(".Text")) return p->setText(value);
-    if (rest == QLatin1String(".Bevel")) return p->setBevel(textInt(value));
-    if (rest == QLatin1String(".Width")) return p->setWidth(textInt(value));
+    if (rest == QLatin1String("Text")) return p->setText(value);
+    if (rest == QLatin1String("Bevel")) return p->setBevel(textInt(value));
+    if (rest == QLatin1String("Width")) return p->setWidth(textInt(value));
     noSuchProperty(name);
   }
   Control::setProperty(name, value);
@@ -634,9 +634,9 @@ QString TabStrip::property(const QString& name) const {
   if (name.startsWith(QLatin1String("SelectedItem"))) {
     if (!selected_) return QString();
     const QString m = name.mid(12);
-    if (m.isEmpty() || m == QLatin1String(".Index")) return QString::number(selected_->Index());
-    if (m == QLatin1String(".Caption")) return selected_->Caption();
-    if (m == QLatin1String(".Key")) return selected_->Key();
+    if (m.isEmpty() || m == QLatin1String("Index")) return QString::number(selected_->Index());
+    if (m == QLatin1String("Caption")) return selected_->Caption();
+    if (m == QLatin1String("Key")) return selected_->Key();
     noSuchProperty(name);
   }
   QString head, arg, rest;
@@ -656,8 +656,8 @@ void TabStrip::setProperty(const QString& name, const QString& value) {
   QString head, arg, rest;
   if (splitIndexed(name, head, arg, rest) && head == QLatin1String("Tabs")) {
     TabRef t = tabFor(arg);
-    if (rest == QLatin1String(".Selected")) return t->setSelected(textBool(value));
-    if (rest == QLatin1String(".Caption")) return t->setCaption(value);
+    if (rest == QLatin1String("Selected")) return t->setSelected(textBool(value));
+    if (rest == QLatin1String("Caption")) return t->setCaption(value);
     noSuchProperty(name);
   }
   Control::setProperty(name, value);

@@ -556,12 +556,12 @@ void ListView::setProperty(const QString& name, const QString& value) {
   if (name == QLatin1String("View")) return setView(textInt(value));
   if (name == QLatin1String("MultiSelect")) return setMultiSelect(textBool(value));
   QString head, arg, rest;
-  if (splitIndexed(name, head, arg, rest) && rest.startsWith(QLatin1Char('.'))) {
-    if (head == QLatin1String("ListItems")) return setItemProperty(*itemFor(arg), rest.mid(1), value);
+  if (splitIndexed(name, head, arg, rest) && !rest.isEmpty()) {
+    if (head == QLatin1String("ListItems")) return setItemProperty(*itemFor(arg), rest, value);
     if (head == QLatin1String("ColumnHeaders")) {
       ColumnHeaderRef col = columns_.Item(textInt(arg));
-      if (rest == QLatin1String(".Text")) return col->setText(value);
-      if (rest == QLatin1String(".Width")) return col->setWidth(textInt(value));
+      if (rest == QLatin1String("Text")) return col->setText(value);
+      if (rest == QLatin1String("Width")) return col->setWidth(textInt(value));
       noSuchProperty(name);
     }
   }

@@ -713,8 +713,8 @@ void TreeView::setProperty(const QString& name, const QString& value) {
   if (name == QLatin1String("Sorted")) return setSorted(textBool(value));
   if (name == QLatin1String("SelectedItem")) return setSelectedItem(value.isEmpty() ? nullptr : nodes_.Item(value));
   QString head, arg, rest;
-  if (splitIndexed(name, head, arg, rest) && head == QLatin1String("Nodes") && rest.startsWith(QLatin1Char('.'))) {
-    return setNodeProperty(*nodeFor(arg), rest.mid(1), value);
+  if (splitIndexed(name, head, arg, rest) && head == QLatin1String("Nodes") && !rest.isEmpty()) {
+    return setNodeProperty(*nodeFor(arg), rest, value);
   }
   Control::setProperty(name, value);
 }

@@ -221,6 +221,34 @@ TEST_F(ControlsTest, ImageListByIndexAndKey) {
   EXPECT_EQ(errorOf([&] { i.ListImages().Item(9); }), ui::ccerr::IndexOutOfBounds);
 }
 
+// --- Members of collections by name (scenario files set and read them so) ------------------------
+
+TEST_F(ControlsTest, CollectionMembersAreSetAndReadByName) {
+  auto& form = f();
+  form.tree.Nodes().Add(nullptr, ui::tvwLast, "R", "Root");
+  form.list.ColumnHeaders().Add(0, {}, "Name");
+  form.list.ListItems().Add(0, "xA", "A");
+  form.toolbar.Buttons().Add(0, "ItemsLoad");
+  form.tabs.Tabs().Add(0, "one", "One");
+  form.images.ListImages().Add(0, "leaf", "item");
+  struct Case {
+    ui::Control* control;
+    const char* name;
+    const char* value;
+  };
+  for (const Case& c : std::initializer_list<Case>{{&form.tree, "Nodes(R).Text", "Servers"},
+                                                   {&form.list, "ListItems(xA).Text", "Alpha"},
+                                                   {&form.list, "ColumnHeaders(1).Text", "Item"},
+                                                   {&form.toolbar, "Buttons(1).Enabled", "False"},
+                                                   {&form.bar, "Panels(1).Text", "Ready"},
+                                                   {&form.tabs, "Tabs(1).Caption", "First"}}) {
+    SCOPED_TRACE(c.name);
+    c.control->setProperty(c.name, c.value);
+    EXPECT_EQ(c.control->property(c.name), c.value);
+  }
+  EXPECT_EQ(form.images.property("ListImages(1).Key"), "leaf");
+}
+
 // --- RichTextBox ---------------------------------------------------------------------------------
 
 TEST_F(ControlsTest, RichTextBoxHoldsLongTextsAndFollowsTheKeyRules) {

@@ -90,8 +90,8 @@ TEST_F(ServerListTest, RemoveByKeyOrPosition) {
 TEST_F(ServerListTest, RemoveOfAMissingRecordShowsAMessageAndKeepsTheList) {
   CServers list;
   const QStringList before = namesOf(list);
-  headless_->expectMsgBox(lang::LanguageResources::MessageText(1299)).style(ui::vbOKOnly).answer(ui::vbOK);
-  headless_->expectMsgBox(lang::LanguageResources::MessageText(1299)).style(ui::vbOKOnly).answer(ui::vbOK);
+  headless().expectMsgBox(lang::LanguageResources::MessageText(1299)).style(ui::vbOKOnly).answer(ui::vbOK);
+  headless().expectMsgBox(lang::LanguageResources::MessageText(1299)).style(ui::vbOKOnly).answer(ui::vbOK);
   list.Remove(QStringLiteral("No.Such.1"));
   list.Remove(99);
   EXPECT_EQ(namesOf(list), before);

@@ -1,7 +1,6 @@
 // The fixture of the tests of the program's start, the language window, the small shared dialogs
-// and the About window: a virtual event loop, the headless backend with a script, the user
-// driver, a private registry and data folder, English texts, and a stand-in for the main window
-// that is reached by its name "Form1" as the real one is.
+// and the About window: the program tests' shared set-up (tests/support/ProgramFixture.h) and a
+// stand-in for the main window that is reached by its name "Form1" as the real one is.
 #pragma once
 
 #include "core/Globals.h"
@@ -11,9 +10,7 @@
 #include "platform/lang/LanguageResources.h"
 #include "platform/registry/Registry.h"
 #include "platform/runtime/ErrorKit.h"
-#include "platform/runtime/EventLoop.h"
 #include "platform/runtime/RuntimeError.h"
-#include "platform/ui/Backend.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Form.h"
@@ -21,18 +18,13 @@
 #include "platform/ui/Headless.h"
 #include "platform/ui/Timer.h"
 #include "platform/ui/UserDriver.h"
+#include "tests/support/ProgramFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <functional>
-#include <memory>
-#include <ostream>
-
-// Readable texts in the tests' failure messages.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace coretest {
 
@@ -79,42 +71,8 @@ class MainWindow : public ui::Form {
 
 inline ui::FormRef<MainWindow> mainWindow{"Form1"};
 
-class CoreWindowsTest : public ::testing::Test {
+class CoreWindowsTest : public programtest::ProgramTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-    previousRegistry_ = reg::localFolder();
-    reg::setLocalFolder(dir_.filePath(QStringLiteral("registry")));
-    qputenv("VINDLE_DATA_DIR", dir_.filePath(QStringLiteral("data")).toUtf8());
-    rt::kit::reset();
-    lang::LanguageResources::reset();
-    lang::LanguageResources::setLanguage(lang::Language::English);
-    previousLoop_ = rt::EventLoop::install(std::make_unique<rt::VirtualEventLoop>());
-    headless_ = &ui::Headless::install();
-    restarts = 0;
-    previousRestart_ = LngSwitch::RestartAction;
-    LngSwitch::RestartAction = [this] { ++restarts; };
-    MainWindowClosing = false;
-    MainWindowUnloaded = false;
-  }
-
-  void TearDown() override {
-    ui::FormRefBase::resetAll();
-    EXPECT_EQ(headless_->report(), QString());
-    LngSwitch::RestartAction = previousRestart_;
-    MainWindowHooks::ReturnMyOPCServer = nullptr;
-    MainWindowHooks::CancelAutoReload = nullptr;
-    ui::Backend::install(nullptr);
-    rt::EventLoop::install(std::move(previousLoop_));
-    lang::LanguageResources::reset();
-    rt::kit::reset();
-    qunsetenv("VINDLE_DATA_DIR");
-    reg::setLocalFolder(previousRegistry_);
-  }
-
-  ui::Headless& headless() { return *headless_; }
-  static reg::Store& registry() { return reg::localStore(); }
-
   // The value of every text-like property of every control of a form (and the form's own).
   static QStringList visibleTexts(const ui::Form& form) {
     QStringList out;
@@ -131,16 +89,6 @@ class CoreWindowsTest : public ::testing::Test {
     for (const ui::Control* c : form.controls()) collect(*c);
     return out;
   }
-
-  ui::UserDriver driver;
-  int restarts = 0;
-
- private:
-  QTemporaryDir dir_;
-  QString previousRegistry_;
-  std::unique_ptr<rt::EventLoop> previousLoop_;
-  ui::Headless* headless_ = nullptr;
-  std::function<void()> previousRestart_;
 };
 
 }  // namespace coretest

@@ -1,5 +1,5 @@
-// A world of simulated servers, a private registry, a virtual event loop and the headless
-// window backend, for the core tests that talk to the OPC component.
+// A world of simulated servers on the program tests' shared set-up
+// (tests/support/ProgramFixture.h), for the core tests that talk to the OPC component.
 #pragma once
 
 #include "core/Globals.h"
@@ -8,17 +8,15 @@
 #include "platform/opc/Automation.h"
 #include "platform/opc/World.h"
 #include "platform/registry/Registry.h"
-#include "platform/runtime/EventLoop.h"
 #include "platform/runtime/RuntimeError.h"
-#include "platform/ui/Backend.h"
 #include "platform/ui/Headless.h"
+#include "tests/support/ProgramFixture.h"
 
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
+#include <QStringList>
 
 #include <functional>
-#include <memory>
 
 namespace coretest {
 
@@ -45,15 +43,12 @@ inline int32_t errorNumberOf(const std::function<void()>& action) {
   return 0;
 }
 
-class CoreWorldTest : public ::testing::Test {
+class CoreWorldTest : public programtest::ProgramTest {
  protected:
   void SetUp() override {
-    previousFolder_ = reg::localFolder();
-    reg::setLocalFolder(dir_.path());
-    previousLoop_ = rt::EventLoop::install(std::make_unique<rt::VirtualEventLoop>());
-    headless_ = &ui::Headless::install();
-    lang::LanguageResources::setLanguage(lang::Language::English);
-    opc::World::install(opc::World::fromJson(kWorld, QStringLiteral("test")));
+    ProgramTest::SetUp();
+    if (HasFatalFailure()) return;
+    installWorld(QByteArray(kWorld));
     // A second class that names the same server in upper case: the component lists it twice.
     const QString cls = QStringLiteral("CLSID\\{10000000-0000-0000-0000-000000000004}");
     reg::Store& store = reg::localStore();
@@ -62,29 +57,12 @@ class CoreWorldTest : public ::testing::Test {
     store.setString(reg::HKEY_CLASSES_ROOT, cls + QStringLiteral("\\ProgID"), QString(),
                     QStringLiteral("TWICE.SERVER.1"));
   }
-  void TearDown() override {
-    CurrentServer.reset();
-    ServerList.reset();
-    EXPECT_EQ(headless_->report(), QString());
-    opc::World::reset();
-    lang::LanguageResources::reset();
-    ui::Backend::install(nullptr);
-    rt::EventLoop::install(std::move(previousLoop_));
-    reg::setLocalFolder(previousFolder_);
-  }
 
   // The ProgIDs as the component lists them.
   static QStringList enumerated() {
     const opc::Array<QString> list = opc::OPCServer::create()->GetOPCServers(QString());
     return QStringList(list.begin(), list.end());
   }
-
-  ui::Headless* headless_ = nullptr;
-
- private:
-  QTemporaryDir dir_;
-  QString previousFolder_;
-  std::unique_ptr<rt::EventLoop> previousLoop_;
 };
 
 }  // namespace coretest

@@ -1,8 +1,9 @@
-// The fixture of the connection, node-selection and group-command tests: a virtual event loop,
-// the headless backend with a script, the user driver, a private registry and data folder,
-// English texts, a small simulated world, and the main window shown as the program shows it.
+// The fixture of the connection, node-selection and group-command tests: the program tests'
+// shared set-up (tests/support/ProgramFixture.h), a small simulated world, and the main window
+// shown as the program shows it.
 #pragma once
 
+#include "core/CGroup.h"
 #include "core/Globals.h"
 #include "core/Main.h"
 #include "core/MainWindowHooks.h"
@@ -14,16 +15,14 @@
 #include "platform/opc/World.h"
 #include "platform/registry/Registry.h"
 #include "platform/runtime/ErrorKit.h"
-#include "platform/runtime/EventLoop.h"
-#include "platform/ui/Backend.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Headless.h"
 #include "platform/ui/UserDriver.h"
+#include "tests/support/ProgramFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <functional>
 #include <memory>
@@ -58,138 +57,35 @@ inline QByteArray testWorld() {
 })");
 }
 
-class ConnectionTest : public ::testing::Test {
+// The simulation server and the group that most tests make on it.
+inline const QString Sim = QStringLiteral("Test.Sim.1");
+inline const QString G1 = QStringLiteral("G1");
+inline const QString G1Key = Sim + G1;
+// The key of the simulation server's new-group node.
+inline QString newGroupKey() { return Sim + lang::LanguageResources::Text(3012); }
+
+class ConnectionTest : public programtest::ProgramTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-    previousRegistry_ = reg::localFolder();
-    reg::setLocalFolder(dir_.filePath(QStringLiteral("registry")));
-    qputenv("VINDLE_DATA_DIR", dir_.filePath(QStringLiteral("data")).toUtf8());
-    rt::kit::reset();
-    lang::LanguageResources::reset();
-    lang::LanguageResources::setLanguage(lang::Language::English);
-    previousLoop_ = rt::EventLoop::install(std::make_unique<rt::VirtualEventLoop>());
-    loop = static_cast<rt::VirtualEventLoop*>(&rt::EventLoop::instance());
-    headless_ = &ui::Headless::install();
-    resetProgramState();
-  }
-
-  void TearDown() override {
-    resetProgramState();
-    ui::FormRefBase::resetAll();
-    EXPECT_EQ(headless_->report(), QString());
-    opc::World::reset();
-    MainWindowHooks::ReturnMyOPCServer = nullptr;
-    MainWindowHooks::CancelAutoReload = nullptr;
-    ui::Backend::install(nullptr);
-    rt::EventLoop::install(std::move(previousLoop_));
-    lang::LanguageResources::reset();
-    rt::kit::reset();
-    qunsetenv("VINDLE_DATA_DIR");
-    reg::setLocalFolder(previousRegistry_);
-  }
-
-  // The program-wide state as at the start of a run.
-  static void resetProgramState() {
-    GroupList.reset();
-    CurrentGroup.reset();
-    CurrentGroupName.clear();
-    ServerList.reset();
-    CurrentServer.reset();
-    CurrentOPCItem.reset();
-    CurrentOPCBrowser.reset();
-    LastAddedNode.reset();
-    ConnectedProgID.clear();
-    ConnectedServerName.clear();
-    ConnectedServerNode.clear();
-    ConnectedKorvaneServer = false;
-    ServerOPCVersion = 0;
-    NextItemClientHandle = 1;
-    LastGroupClientHandle = 1;
-    ProjectMode = false;
-    LoadProjectWithoutDialog = false;
-    CurrentProjectPathName.clear();
-    NewGroupNodeText.clear();
-    MainWindowClosing = false;
-    MainWindowUnloaded = false;
-    CurrentProgressBar = nullptr;
-    CurrentProgressBarFrame = nullptr;
-    CurrentProgressBarFrameFrame = nullptr;
-    GroupShownInGrid = false;
-    NoLocalServers = false;
-    LastTreeMouseButton = 0;
-    NavigatorBrowsed = false;
-    InstanceCounter = 0;
-  }
-
   // Installs the world, remembers the remote servers and shows the main window.
   void start(const QByteArray& world = testWorld(),
              const QStringList& remoteServers = {QStringLiteral("\\\\SRV1\\Remote.Sim.1"),
                                                  QStringLiteral("\\\\SRV1\\No.Such.1"),
                                                  QStringLiteral("\\\\SRV3\\Any.Server.1")}) {
-    opc::World::install(opc::World::fromJson(world, QStringLiteral("test")));
+    installWorld(world);
     for (const QString& name : remoteServers)
       RegistryHandler::SetRegString(reg::HKEY_CURRENT_USER, RemoteServersKey, name, {});
-    forms::Form1->Show();
-    loop->drain();
+    showMainWindow();
   }
 
   Form1& form() { return *forms::Form1; }
-  ui::Headless& headless() { return *headless_; }
-  ui::NodeRef node(const QString& key) { return form().DadOdeTreeView.Nodes().find(key); }
   QString status() { return form().DadOdeStatusBar.Panels().Item(1)->Text(); }
   bool buttonEnabled(int index) { return form().DadOdeToolbar.Buttons().Item(index)->Enabled(); }
   opc::sim::SimServer& simServer(const QString& progId) { return *opc::World::current().server(progId); }
 
-  // The user's actions on the tree: a click (left or right) and a double-click, which acts on
-  // the node under the mouse pointer.
-  void clickNode(const QString& key) {
-    showNode(key);
-    driver.item(QStringLiteral("Form1.DadOdeTreeView"), QStringLiteral("click"), key);
-  }
-  // Opens the closed nodes above the node, as the user does by their plus buttons.
-  void showNode(const QString& key) {
-    ui::NodeRef n = node(key);
-    ASSERT_TRUE(n) << key.toStdString();
-    QStringList closed;
-    for (ui::NodeRef p = n->Parent(); p; p = p->Parent())
-      if (!p->Expanded()) closed.prepend(p->Key());
-    for (const QString& k : closed) driver.item(QStringLiteral("Form1.DadOdeTreeView"), QStringLiteral("expand"), k);
-  }
-  void rightClickNode(const QString& key) {
-    showNode(key);
-    driver.item(QStringLiteral("Form1.DadOdeTreeView"), QStringLiteral("rclick"), key);
-  }
-  void dblClickNode(const QString& key) {
-    showNode(key);
-    driver.item(QStringLiteral("Form1.DadOdeTreeView"), QStringLiteral("move"), key);
-    driver.item(QStringLiteral("Form1.DadOdeTreeView"), QStringLiteral("dblclick"), key);
-  }
-
-  // The new-group dialog that follows a connect: closed without a group, or used to create one.
-  void expectNewGroupDialogCancelled() {
-    headless().expectForm(QStringLiteral("AddNewGroup")).act([this](ui::Form&) {
-      driver.click(QStringLiteral("AddNewGroup.Cancel"));
-    });
-  }
-  void expectNewGroupDialogCreates(const QString& name, bool active = true) {
-    headless().expectForm(QStringLiteral("AddNewGroup")).act([this, name, active](ui::Form&) {
-      driver.type(QStringLiteral("AddNewGroup.GroupName"), name);
-      driver.check(QStringLiteral("AddNewGroup.ActiveState"), active ? 1 : 0);
-      driver.click(QStringLiteral("AddNewGroup.cmdDone"));
-    });
-  }
-
-  // Selects the server node and chooses Server > Connect.
-  void connect(const QString& key) {
-    clickNode(key);
-    driver.menu(QStringLiteral("Form1.mnuServerConnect"));
-    loop->drain();
-  }
   // Connects without a group.
   void connectWithoutGroup(const QString& key) {
     expectNewGroupDialogCancelled();
-    connect(key);
+    connectServer(key);
   }
 
   // Server > Disconnect, not saving the project.
@@ -199,43 +95,28 @@ class ConnectionTest : public ::testing::Test {
     loop->drain();
   }
 
-  // The record of a group by name, or nothing.
-  static std::shared_ptr<CGroup> group(const QString& name) {
-    if (!GroupList) return nullptr;
-    for (const auto& g : *GroupList)
-      if (g->Name() == name) return g;
-    return nullptr;
-  }
-
   // Adds items to a group at the server and records them, as the navigator's commit does.
   static void addItems(const QString& groupName, const QStringList& itemIds) {
-    std::shared_ptr<CGroup> g = group(groupName);
-    ASSERT_TRUE(g);
-    const auto n = static_cast<int32_t>(itemIds.size());
-    opc::Array<QString> ids(n);
-    opc::Array<int32_t> clientHandles(n), serverHandles, errors;
-    for (int32_t i = 1; i <= n; ++i) {
-      ids(i) = itemIds.at(i - 1);
-      clientHandles(i) = NextItemClientHandle++;
-    }
-    std::shared_ptr<opc::OPCItems> items = g->Disp()->OPCItems();
-    items->AddItems(n, ids, clientHandles, serverHandles, errors);
-    for (int32_t i = 1; i <= n; ++i) {
-      ASSERT_EQ(errors(i), 0) << ids(i).toStdString();
-      std::shared_ptr<opc::OPCItem> item = items->GetOPCItem(serverHandles(i));
-      g->AddItem(ids(i), true, clientHandles(i), serverHandles(i), 0, item, 0, item->CanonicalDataType(),
-                 item->CanonicalDataType(), 250, QStringLiteral("R"), QString(), QString(), groupName, 0);
-    }
+    addItemsAtServer(groupName, itemIds,
+                     [&groupName](CGroup& g, const QString& id, int32_t clientHandle, int32_t serverHandle,
+                                  const std::shared_ptr<opc::OPCItem>& item) {
+                       g.AddItem(id, true, clientHandle, serverHandle, 0, item, 0, item->CanonicalDataType(),
+                                 item->CanonicalDataType(), 250, QStringLiteral("R"), QString(), QString(), groupName,
+                                 0);
+                     });
   }
 
-  ui::UserDriver driver;
-  rt::VirtualEventLoop* loop = nullptr;
-
- private:
-  QTemporaryDir dir_;
-  QString previousRegistry_;
-  std::unique_ptr<rt::EventLoop> previousLoop_;
-  ui::Headless* headless_ = nullptr;
+  // Connects the simulation server with a group of two items and selects the group.
+  void startWithGroup(const QString& name = G1, bool active = true) {
+    start();
+    expectNewGroupDialogCreates(name, active);
+    connectServer(Sim);
+    addItems(name, {QStringLiteral("Ramp"), QStringLiteral("Fixed")});
+    clickNode(newGroupKey());  // the dialog made the new group current; this leaves it
+    clickNode(Sim + name);
+    loop->drain();
+  }
+  opc::OPCGroup& opcGroup(const QString& name = G1) { return *group(name)->Disp(); }
 };
 
 }  // namespace connectiontest

@@ -11,8 +11,6 @@ namespace {
 
 using lang::LanguageResources;
 
-const QString Sim = QStringLiteral("Test.Sim.1");
-
 QStringList remoteServersInRegistry() {
   std::optional<QStringList> data;
   std::optional<QStringList> names = RegistryHandler::GetRegValues(reg::HKEY_CURRENT_USER, RemoteServersKey, data, {});
@@ -150,7 +148,7 @@ TEST_F(ConnectionTest, AFailedConnectShowsItsOneMessageAndLeavesTheProgramDiscon
       .title(QStringLiteral("Cannot connect to the server '\\\\SRV1\\No.Such.1'"))
       .style(ui::vbOKOnly | ui::vbInformation)
       .answer(ui::vbOK);
-  connect(name);
+  connectServer(name);
 
   EXPECT_FALSE(form().ReturnMyOPCServer());
   EXPECT_EQ(form().mnuServerConnect.Tag(), QString());
@@ -181,7 +179,7 @@ TEST_P(ConnectFailureTest, TheMessageNamesTheErrorAndTheSystemTextWhenThereIsOne
       .contains()
       .title(QStringLiteral("Cannot connect to the server '") + key + u'\'')
       .answer(ui::vbOK);
-  connect(key);
+  connectServer(key);
 
   EXPECT_FALSE(form().ReturnMyOPCServer());
   EXPECT_EQ(form().mnuServerConnect.Tag(), QString());

@@ -9,27 +9,8 @@
 namespace connectiontest {
 namespace {
 
-using lang::LanguageResources;
-
-const QString Sim = QStringLiteral("Test.Sim.1");
-const QString G1 = QStringLiteral("G1");
-const QString G1Key = Sim + G1;
-
-QString newGroupKey() { return Sim + LanguageResources::Text(3012); }
-
 class GroupCommandsTest : public ConnectionTest {
  protected:
-  // Connects the simulation server with a group of two items and selects the group.
-  void startWithGroup(const QString& name = G1, bool active = true) {
-    start();
-    expectNewGroupDialogCreates(name, active);
-    connect(Sim);
-    addItems(name, {QStringLiteral("Ramp"), QStringLiteral("Fixed")});
-    clickNode(newGroupKey());
-    clickNode(Sim + name);
-    loop->drain();
-  }
-  opc::OPCGroup& opcGroup(const QString& name = G1) { return *group(name)->Disp(); }
   int32_t serverGroupCount() { return form().ReturnMyOPCGroups()->Count(); }
 
   void expectRemoveQuestion(const QString& name, int answer) {

@@ -12,25 +12,8 @@ namespace {
 
 using lang::LanguageResources;
 
-const QString Sim = QStringLiteral("Test.Sim.1");
-const QString G1 = QStringLiteral("G1");
-const QString G1Key = Sim + G1;
-
-QString newGroupKey() { return Sim + LanguageResources::Text(3012); }
-
 class NodeSelectionTest : public ConnectionTest {
  protected:
-  // Connects the simulation server with a group of two items and selects the group.
-  void startWithGroup(const QString& name = G1, bool active = true) {
-    start();
-    expectNewGroupDialogCreates(name, active);
-    connect(Sim);
-    addItems(name, {QStringLiteral("Ramp"), QStringLiteral("Fixed")});
-    clickNode(newGroupKey());  // the dialog made the new group current; this leaves it
-    clickNode(Sim + name);
-    loop->drain();
-  }
-  opc::OPCGroup& opcGroup(const QString& name = G1) { return *group(name)->Disp(); }
   ui::Grid& grid() { return form().DadOdeGrid; }
 };
 

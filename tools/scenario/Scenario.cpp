@@ -101,9 +101,19 @@ reg::HKEY hiveOf(const QString& name) {
   return 0;
 }
 
+class Runner;
+// The runner of the scenario that is running, for the program's restart.
+Runner* activeRunner = nullptr;
+
 class Runner {
  public:
   Runner(const QString& path, QTextStream& out) : path_(path), out_(out) { dir_ = QFileInfo(path).absolutePath(); }
+
+  // The program asked to be started again: it ends here.
+  void restart() {
+    restarted_ = true;
+    ended_ = true;
+  }
 
   int run(const std::vector<Step>& steps) {
     if (!tmp_.isValid()) {
@@ -111,6 +121,7 @@ class Runner {
       return 1;
     }
     setUp();
+    activeRunner = this;
     int result = 0;
     try {
       for (const Step& s : steps) exec(s);
@@ -131,6 +142,7 @@ class Runner {
       }
       result = 1;
     }
+    activeRunner = nullptr;
     tearDown();
     return result;
   }
@@ -177,6 +189,13 @@ class Runner {
 
   bool has(const Step& s, size_t i) const { return i < s.tokens.size(); }
 
+  // The checks that still run once the program has ended: they look at what it left behind.
+  static bool checksWhatIsLeft(const QString& what) {
+    for (const char* check : {"ended", "restarted", "running", "done", "loaded", "unloaded", "registry", "file"})
+      if (what == QLatin1String(check)) return true;
+    return false;
+  }
+
   [[noreturn]] static void fail(const Step& s, const QString& message) { throw StepFailure(s.line, s.source, message); }
 
   [[noreturn]] static void mismatch(const Step& s, const QString& what, const QString& expected,
@@ -186,7 +205,7 @@ class Runner {
 
   void exec(const Step& s) {
     const QString cmd = s.tokens[0].text.toLower();
-    if (ended_ && !(cmd == QLatin1String("expect") && has(s, 1) && s.tokens[1].text == QLatin1String("ended")))
+    if (ended_ && !(cmd == QLatin1String("expect") && has(s, 1) && checksWhatIsLeft(s.tokens[1].text)))
       fail(s, QStringLiteral("the program has ended"));
     try {
       dispatch(s, cmd);
@@ -295,6 +314,15 @@ class Runner {
     }
     if (what == QLatin1String("ended")) {
       if (!ended_) fail(s, QStringLiteral("the program has not ended"));
+      return;
+    }
+    if (what == QLatin1String("restarted")) {
+      if (!restarted_) fail(s, QStringLiteral("the program has not restarted"));
+      return;
+    }
+    if (what == QLatin1String("running")) {
+      if (ended_)
+        fail(s, restarted_ ? QStringLiteral("the program has restarted") : QStringLiteral("the program has ended"));
       return;
     }
     if (what == QLatin1String("loaded") || what == QLatin1String("unloaded")) {
@@ -439,6 +467,7 @@ class Runner {
   std::unique_ptr<rt::EventLoop> previousLoop_;
   bool started_ = false;
   bool ended_ = false;
+  bool restarted_ = false;
 };
 
 }  // namespace
@@ -468,6 +497,10 @@ std::vector<Step> parse(const QString& text) {
   }
   if (stack.size() > 1) throw ParseError{static_cast<int>(lines.size()), QStringLiteral("a block has no 'end'")};
   return top;
+}
+
+void programRestarts() {
+  if (activeRunner) activeRunner->restart();
 }
 
 int runFile(const QString& path, QTextStream& out) {

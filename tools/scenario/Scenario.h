@@ -32,4 +32,8 @@ std::vector<Step> parse(const QString& text);
 // every step passed and every scripted answer was used, 1 otherwise.
 int runFile(const QString& path, QTextStream& out);
 
+// What a program calls in a run in place of starting itself again (the driver's main installs
+// it as the program's restart): the program ends there, and "expect restarted" sees it.
+void programRestarts();
+
 }  // namespace scenario

@@ -1,5 +1,6 @@
 // The scenario driver: runs scenario files against the registered programs, headless.
 //   vindle_scenario <file.scenario>...
+#include "core/LngSwitch.h"
 #include "mainwindow/Program.h"
 #include "tools/scenario/SampleProgram.h"
 #include "tools/scenario/Scenario.h"
@@ -13,6 +14,9 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   sample::registerSampleProgram();
   Program::Register();
+  // The language window restarts the program by starting its executable again; in a run the
+  // program ends there instead.
+  LngSwitch::RestartAction = &scenario::programRestarts;
 
   QTextStream out(stdout);
   const QStringList args = app.arguments().mid(1);

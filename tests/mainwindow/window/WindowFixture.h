@@ -1,6 +1,6 @@
-// The fixture of the main window's tests: a virtual event loop, the headless backend with a
-// script, the user driver, a private registry and data folder, English texts, a small simulated
-// world, and the program started as the executable starts it (splash window, main window).
+// The fixture of the main window's tests: the program tests' shared set-up
+// (tests/support/ProgramFixture.h), a small simulated world, and the program started as the
+// executable starts it (splash window, main window).
 #pragma once
 
 #include "core/Globals.h"
@@ -14,20 +14,16 @@
 #include "platform/opc/World.h"
 #include "platform/registry/Registry.h"
 #include "platform/runtime/ErrorKit.h"
-#include "platform/runtime/EventLoop.h"
-#include "platform/ui/Backend.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Headless.h"
 #include "platform/ui/UserDriver.h"
+#include "tests/support/ProgramFixture.h"
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFileInfo>
 #include <QStringList>
-#include <QTemporaryDir>
 
-#include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -85,62 +81,11 @@ inline QByteArray smallWorld() {
 
 inline QByteArray emptyWorld() { return QByteArrayLiteral(R"({"local": {"servers": []}})"); }
 
-class WindowTest : public ::testing::Test {
+class WindowTest : public programtest::ProgramTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-    previousRegistry_ = reg::localFolder();
-    reg::setLocalFolder(dir_.filePath(QStringLiteral("registry")));
-    qputenv("VINDLE_DATA_DIR", dir_.filePath(QStringLiteral("data")).toUtf8());
-    rt::kit::reset();
-    lang::LanguageResources::reset();
-    lang::LanguageResources::setLanguage(lang::Language::English);
-    previousLoop_ = rt::EventLoop::install(std::make_unique<rt::VirtualEventLoop>());
-    loop = static_cast<rt::VirtualEventLoop*>(&rt::EventLoop::instance());
-    headless_ = &ui::Headless::install();
-    resetProgramState();
-  }
-
-  void TearDown() override {
-    ui::FormRefBase::resetAll();
-    EXPECT_EQ(headless_->report(), QString());
-    resetProgramState();
-    opc::World::reset();
-    MainWindowHooks::ReturnMyOPCServer = nullptr;
-    MainWindowHooks::CancelAutoReload = nullptr;
-    ui::Backend::install(nullptr);
-    rt::EventLoop::install(std::move(previousLoop_));
-    lang::LanguageResources::reset();
-    rt::kit::reset();
-    qunsetenv("VINDLE_DATA_DIR");
-    reg::setLocalFolder(previousRegistry_);
-  }
-
-  // The program-wide state as at the start of a run.
-  static void resetProgramState() {
-    GroupList.reset();
-    CurrentGroup.reset();
-    CurrentGroupName.clear();
-    ServerList.reset();
-    CurrentServer.reset();
-    LastAddedNode.reset();
-    ConnectedServerName.clear();
-    NewGroupNodeText.clear();
-    ProjectMode = false;
-    LoadProjectWithoutDialog = false;
-    CurrentProjectPathName.clear();
-    MainWindowClosing = false;
-    MainWindowUnloaded = false;
-    GroupShownInGrid = false;
-    NoLocalServers = false;
-    LastTreeMouseButton = 0;
-    InstanceCounter = 0;
-    CommandLine.clear();
-  }
-
   // Installs the world, writes registry values beforehand, and starts the program.
   void start(const QByteArray& world = smallWorld(), const QString& commandLine = QString()) {
-    opc::World::install(opc::World::fromJson(world, QStringLiteral("test")));
+    installWorld(world);
     Program::Start(commandLine);
     loop->drain();
   }
@@ -161,8 +106,6 @@ class WindowTest : public ::testing::Test {
   }
 
   Form1& form() { return *forms::Form1; }
-  ui::Headless& headless() { return *headless_; }
-  ui::NodeRef node(const QString& key) { return form().DadOdeTreeView.Nodes().find(key); }
   ui::ButtonRef button(int index) { return form().DadOdeToolbar.Buttons().Item(index); }
   static QString text(int n) { return lang::LanguageResources::Text(n); }
   static QString message(int n) { return lang::LanguageResources::MessageText(n); }
@@ -171,22 +114,6 @@ class WindowTest : public ::testing::Test {
     driver.close(QStringLiteral("Form1"));
     loop->drain();
   }
-
-  ui::UserDriver driver;
-  rt::VirtualEventLoop* loop = nullptr;
-
- private:
-  // The registry writes each change through to its files: a folder in memory keeps that quick.
-  static QString tempTemplate() {
-    const QString shm = QStringLiteral("/dev/shm");
-    return QFileInfo(shm).isDir() && QFileInfo(shm).isWritable() ? shm + QStringLiteral("/vindle-window-XXXXXX")
-                                                                 : QString();
-  }
-  QTemporaryDir dir_{tempTemplate().isEmpty() ? QDir::tempPath() + QStringLiteral("/vindle-window-XXXXXX")
-                                              : tempTemplate()};
-  QString previousRegistry_;
-  std::unique_ptr<rt::EventLoop> previousLoop_;
-  ui::Headless* headless_ = nullptr;
 };
 
 }  // namespace windowtest

@@ -208,6 +208,42 @@ TEST_F(FormTest, FocusMovesWithLostFocusBeforeGotFocusBeforeClick) {
   EXPECT_EQ(log.take(), "optInFrame(0).LostFocus optB.GotFocus");
 }
 
+TEST_F(FormTest, PressAndReleaseAreTheHalvesOfAClickAsARealMouseReportsThem) {
+  auto& f = make<DialogForm>(&log);
+  f.Show();
+  auto mouse = [&](const char* event) {
+    return [this, event](int button, int, float, float) {
+      log.events << QStringLiteral("chkFlag.%1(%2)").arg(QLatin1String(event)).arg(button);
+    };
+  };
+  f.chkFlag.MouseDown = mouse("MouseDown");
+  f.chkFlag.MouseUp = mouse("MouseUp");
+  f.chkFlag.DblClick = log.add(QStringLiteral("chkFlag.DblClick"));
+  log.take();
+
+  f.chkFlag.userPress(ui::vbLeftButton, 0, 60, 60);
+  EXPECT_EQ(log.take(), "txtName.LostFocus chkFlag.GotFocus chkFlag.MouseDown(1)");
+  f.chkFlag.userRelease(ui::vbLeftButton, 0, 60, 60);
+  EXPECT_EQ(log.take(), "chkFlag.MouseUp(1) chkFlag.Click");
+  EXPECT_EQ(f.chkFlag.Value(), ui::vbChecked);
+  // The second press of a double-click; the release after it clicks nothing.
+  f.chkFlag.userDblPress(ui::vbLeftButton, 0, 60, 60);
+  f.chkFlag.userRelease(ui::vbLeftButton, 0, 60, 60, false);
+  EXPECT_EQ(log.take(), "chkFlag.DblClick chkFlag.MouseUp(1)");
+  EXPECT_EQ(f.chkFlag.Value(), ui::vbChecked);
+  // A double-click all at once is the same sequence.
+  f.chkFlag.userDblClick();
+  EXPECT_EQ(log.take(), "chkFlag.MouseDown(1) chkFlag.MouseUp(1) chkFlag.Click chkFlag.DblClick chkFlag.MouseUp(1)");
+
+  // A control that takes no input gets none of them.
+  f.chkFlag.setEnabled(false);
+  log.take();
+  f.chkFlag.userPress(ui::vbLeftButton, 0, 60, 60);
+  f.chkFlag.userRelease(ui::vbLeftButton, 0, 60, 60);
+  f.chkFlag.userDblPress(ui::vbLeftButton, 0, 60, 60);
+  EXPECT_EQ(log.take(), "");
+}
+
 TEST_F(FormTest, DisabledAndHiddenControlsTakeNoFocus) {
   auto& f = make<DialogForm>(&log);
   f.Show();

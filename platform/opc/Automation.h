@@ -130,7 +130,7 @@ class OPCGroups : public rt::Object, public std::enable_shared_from_this<OPCGrou
  private:
   friend class OPCServer;
   friend class OPCGroup;
-  std::shared_ptr<OPCGroup> find(const rt::Variant& spec, bool byHandle);
+  std::shared_ptr<OPCGroup> find(const rt::Variant& which, bool byHandle);
   void dropAll();  // the connection ended: every group is gone
 
   std::weak_ptr<OPCServer> parent_;

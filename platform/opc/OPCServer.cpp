@@ -280,13 +280,13 @@ void OPCGroups::setDefaultGroupDeadband(float value) {
   defaultDeadband_ = value;
 }
 
-std::shared_ptr<OPCGroup> OPCGroups::find(const rt::Variant& spec, bool byHandle) {
-  if (spec.isString()) {
+std::shared_ptr<OPCGroup> OPCGroups::find(const rt::Variant& which, bool byHandle) {
+  if (which.isString()) {
     for (auto& g : groups_)
-      if (g->name_ == spec.rawString()) return g;
+      if (g->name_ == which.rawString()) return g;
     return nullptr;
   }
-  auto n = sim::ValueModel::asNumber(spec);
+  auto n = sim::ValueModel::asNumber(which);
   if (!n) rt::raise(rt::err::TypeMismatch);
   const int64_t k = static_cast<int64_t>(*n);
   if (byHandle) {

@@ -227,17 +227,17 @@ struct WorldBuilder {
     const QJsonValue gen = o.value(QStringLiteral("generate"));
     if (gen.isObject()) {
       const QJsonObject g = gen.toObject();
-      auto spec = std::make_shared<sim::Generator>();
+      auto generator = std::make_shared<sim::Generator>();
       const int64_t start = static_cast<int64_t>(g.value(QStringLiteral("start")).toDouble(1));
-      spec->branches =
+      generator->branches =
           sim::NamePattern::parse(g.value(QStringLiteral("branchName")).toString(QStringLiteral("Branch{000}")),
                                   static_cast<int64_t>(g.value(QStringLiteral("branches")).toDouble(0)), start);
-      spec->leaves =
+      generator->leaves =
           sim::NamePattern::parse(g.value(QStringLiteral("leafName")).toString(QStringLiteral("Item{00000}")),
                                   static_cast<int64_t>(g.value(QStringLiteral("leaves")).toDouble(0)), start);
-      spec->leaf = leaf(g.value(QStringLiteral("leaf")).toObject(), where + QStringLiteral(".generate.leaf"));
-      if (spec->leaves.count <= 0) fail(where, QStringLiteral("generate needs a number of leaves"));
-      node.gen = std::move(spec);
+      generator->leaf = leaf(g.value(QStringLiteral("leaf")).toObject(), where + QStringLiteral(".generate.leaf"));
+      if (generator->leaves.count <= 0) fail(where, QStringLiteral("generate needs a number of leaves"));
+      node.gen = std::move(generator);
     }
   }
 

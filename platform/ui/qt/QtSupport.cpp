@@ -151,6 +151,10 @@ QFont toQFont(const ui::Font& f) {
   bool dialog = name.isEmpty();
   for (const QString& d : dialogFonts)
     if (name.compare(d, Qt::CaseInsensitive) == 0) dialog = true;
+  // The windows are laid out in twips for the classic dialog font; a sans-serif face of its width
+  // keeps captions inside their controls (the wide default face would cut them off).
+  static const bool narrowFace = QFontDatabase::hasFamily(QStringLiteral("Liberation Sans"));
+  if (dialog && narrowFace) font.setFamily(QStringLiteral("Liberation Sans"));
   if (!dialog) {
     static const QStringList mono = {QStringLiteral("Courier"),        QStringLiteral("Courier New"),
                                      QStringLiteral("Lucida Console"), QStringLiteral("Fixedsys"),

@@ -235,6 +235,7 @@ QWidget* GridView::build(QWidget* parent) {
 }
 
 void GridView::refresh() {
+  layoutPending_ = false;
   syncLimits();
   syncColumns();
   syncRows();
@@ -247,16 +248,14 @@ void GridView::refresh() {
 void GridView::update(const QString& name) {
   if (name == QLatin1String("Cells")) {
     scheduleFlush();
-  } else if (name == QLatin1String("GridRowLimit") || name == QLatin1String("GridColumnLimit")) {
-    syncLimits();
-    syncColumns();
-    syncRows();
+  } else if (name == QLatin1String("GridRowLimit") || name == QLatin1String("GridColumnLimit") ||
+             name == QLatin1String("GridRowHeight")) {
+    layoutPending_ = true;
+    scheduleFlush();
   } else if (name == QLatin1String("GridHeaderText")) {
     model_->headersChanged();
   } else if (name == QLatin1String("GridColumnWidth") || name == QLatin1String("GridColumnHidden")) {
     syncColumns();
-  } else if (name == QLatin1String("GridRowHeight")) {
-    syncRows();
   } else if (name == QLatin1String("Selection")) {
     table_->viewport()->update();
   } else if (name == QLatin1String("ViewOrigin")) {
@@ -274,6 +273,7 @@ void GridView::scheduleFlush() {
 void GridView::flush() {
   if (!alive() || !table_) return;
   if (flushTimer_) flushTimer_->stop();
+  applyPendingLayout();
   const std::vector<int> rows = grid().takeDirtyRows();
   if (rows.empty()) return;
   QWidget* vp = table_->viewport();
@@ -287,6 +287,14 @@ void GridView::flush() {
     if (row < top || row > bottom) continue;
     vp->update(QRect(0, table_->rowViewportPosition(row), vp->width(), table_->rowHeight(row)));
   }
+}
+
+void GridView::applyPendingLayout() {
+  if (!layoutPending_) return;
+  layoutPending_ = false;
+  syncLimits();
+  syncColumns();
+  syncRows();
 }
 
 void GridView::syncLimits() {
@@ -379,6 +387,7 @@ void GridView::viewChanged() {
 }
 
 void GridView::ensureActiveVisible() {
+  applyPendingLayout();
   const ui::Grid& g = grid();
   int r = g.selection().activeRow() - 1, c = g.selection().activeCol() - 1;
   if (r < 0 || c < 0 || r >= model_->rowCount({}) || c >= model_->columnCount({})) return;
@@ -446,6 +455,7 @@ bool GridView::onHeaderHandle(const QPointF& pos) const {
 }
 
 bool GridView::mousePress(QMouseEvent* e, const QPointF& pos) {
+  applyPendingLayout();  // the point is read in the layout the user sees
   if (e->button() == Qt::LeftButton && onHeaderHandle(pos)) {
     headerDrag_ = true;  // the header resizes the column
     return false;
@@ -454,6 +464,7 @@ bool GridView::mousePress(QMouseEvent* e, const QPointF& pos) {
 }
 
 bool GridView::mouseRelease(QMouseEvent* e, const QPointF& pos) {
+  applyPendingLayout();  // the point is read in the layout the user sees
   if (headerDrag_) {
     headerDrag_ = false;
     return false;
@@ -462,6 +473,7 @@ bool GridView::mouseRelease(QMouseEvent* e, const QPointF& pos) {
 }
 
 bool GridView::mouseMove(QMouseEvent* e, const QPointF& pos) {
+  applyPendingLayout();  // the point is read in the layout the user sees
   if (headerDrag_) return false;
   ViewBase::mouseMove(e, pos);
   // The header shows its sizing pointer at the column edges.
@@ -477,6 +489,7 @@ bool GridView::keyPress(QKeyEvent* e) {
 }
 
 bool GridView::mouseDoubleClick(QMouseEvent* e, const QPointF& pos) {
+  applyPendingLayout();  // the point is read in the layout the user sees
   if (e->button() == Qt::LeftButton && onHeaderHandle(pos)) return true;
   return ViewBase::mouseDoubleClick(e, pos);
 }

@@ -48,6 +48,7 @@ class GridView : public ViewBase {
 
  private:
   void scheduleFlush();
+  void applyPendingLayout();
   void syncLimits();
   void syncColumns();
   void syncRows();
@@ -59,6 +60,9 @@ class GridView : public ViewBase {
   GridTableModel* model_ = nullptr;
   QTimer* flushTimer_ = nullptr;
   std::set<int> sizedRows_;  // rows whose section the view gave a height of their own
+  // The row and column limits or row heights changed: the table's layout follows at the next flush,
+  // once for a whole run of changes (filling the grid adds its rows one by one).
+  bool layoutPending_ = false;
   int applying_ = 0;
   bool headerDrag_ = false;
 };

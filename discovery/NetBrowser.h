@@ -3,24 +3,15 @@
 // window only says so when it is shown.
 #pragma once
 
-#include "platform/lang/LanguageResources.h"
-#include "platform/ui/Controls.h"
-#include "platform/ui/Form.h"
+#include "discovery/NotOfferedWindow.h"
 #include "platform/ui/FormRef.h"
 
-class NetBrowser : public ui::Form {
+class NetBrowser : public NotOfferedWindow {
  public:
   NetBrowser();
 
-  ui::Label lblInfo{this, QStringLiteral("lblInfo")};
-  ui::CommandButton cmdOK{this, QStringLiteral("cmdOK")};
-
  private:
-  void Form_Load();
-  void Form_Unload(int& Cancel);
   void cmdOK_Click();
-
-  lang::LanguageFormHandleRef languageHandle_;
 };
 
 namespace forms {

@@ -99,6 +99,25 @@ void writeAttributes(RowWriter* row, CItem& item, const QString& accessRights, i
   if (texts.formatName(item.m_FormatType, item.m_CanonType, format)) row->ifChanged(GridColFormat, format);
 }
 
+// Shows the number of item rows in status panel 3.
+void showItemRows(ui::StatusBar& statusBar, int itemRows) {
+  try {
+    statusBar.Panels().Item(3)->setText(QString::number(itemRows));
+  } catch (const rt::RuntimeError&) {
+  }
+}
+
+// Keeps the item's new time stamp and writes the cells that both value handlers write every
+// time: time stamp, client handle and group name.
+void writeStamp(RowWriter* row, CItem& item, double timeStamp, int32_t clientHandle, const CGroup& group,
+                EventTexts& texts) {
+  item.m_dblTimeStamp = timeStamp;
+  if (!row) return;
+  row->always(GridColTimeStamp, texts.timeStamp(timeStamp));
+  row->always(GridColClientHandle, QString::number(clientHandle));
+  row->always(GridColGroupName, group.Name());
+}
+
 }  // namespace
 
 void Form1::connectMyOPCGroupEvents(const std::shared_ptr<opc::OPCGroup>& previous) {
@@ -133,10 +152,7 @@ void Form1::MyOPCGroup_DataChange(int32_t /*TransactionID*/, int32_t NumItems, c
   if (!CurrentGroup) return;
   const std::shared_ptr<CGroup> group = CurrentGroup;
   const int itemRows = DadOdeGrid.GridRowLimit() - 1;
-  try {
-    DadOdeStatusBar.Panels().Item(3)->setText(QString::number(itemRows));
-  } catch (const rt::RuntimeError&) {
-  }
+  showItemRows(DadOdeStatusBar, itemRows);
   ItemsByClientHandle& items = ItemsByClientHandle::instance();
   items.prepare(group);
   const QString cutMark = LanguageResources::Text(1375);
@@ -147,12 +163,7 @@ void Form1::MyOPCGroup_DataChange(int32_t /*TransactionID*/, int32_t NumItems, c
       const int r = item->m_Index;
       const bool hasRow = r >= 1;
       RowWriter row(DadOdeGrid, r);
-      item->m_dblTimeStamp = TimeStamps(i);
-      if (hasRow) {
-        row.always(GridColTimeStamp, texts.timeStamp(TimeStamps(i)));
-        row.always(GridColClientHandle, QString::number(ClientHandles(i)));
-        row.always(GridColGroupName, group->Name());
-      }
+      writeStamp(hasRow ? &row : nullptr, *item, TimeStamps(i), ClientHandles(i), *group, texts);
       writeAttributes(hasRow ? &row : nullptr, *item, item->m_AccessRights, Qualities(i), texts);
       if (hasRow && r <= itemRows) {
         // An Empty value of quality 0 leaves the value shown.
@@ -176,10 +187,7 @@ void Form1::MyOPCGroup_AsyncReadComplete(int32_t TransactionID, int32_t NumItems
   const std::shared_ptr<CGroup> group = CurrentGroup;
   const std::shared_ptr<opc::OPCServer> server = ReturnMyOPCServer();
   const int itemRows = DadOdeGrid.GridRowLimit() - 1;
-  try {
-    DadOdeStatusBar.Panels().Item(3)->setText(QString::number(itemRows));
-  } catch (const rt::RuntimeError&) {
-  }
+  showItemRows(DadOdeStatusBar, itemRows);
   ItemsByClientHandle& items = ItemsByClientHandle::instance();
   items.prepare(group);
   const QString cutMark = LanguageResources::Text(1375);
@@ -193,12 +201,7 @@ void Form1::MyOPCGroup_AsyncReadComplete(int32_t TransactionID, int32_t NumItems
       if (hasRow) row.always(GridColErrorText, texts.errorText(server, Errors(i)));
       // A result older than what the grid shows is dropped; stamps that cannot be ordered pass.
       if (item->m_dblTimeStamp > TimeStamps(i)) continue;
-      item->m_dblTimeStamp = TimeStamps(i);
-      if (hasRow) {
-        row.always(GridColTimeStamp, texts.timeStamp(TimeStamps(i)));
-        row.always(GridColClientHandle, QString::number(ClientHandles(i)));
-        row.always(GridColGroupName, group->Name());
-      }
+      writeStamp(hasRow ? &row : nullptr, *item, TimeStamps(i), ClientHandles(i), *group, texts);
       // The access rights that the OPC item at the same position of the list reports now.
       QString rights;
       if (hasRow) {

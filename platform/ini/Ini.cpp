@@ -1,6 +1,7 @@
 #include "platform/ini/Ini.h"
 
 #include "platform/runtime/EventLoop.h"
+#include "platform/runtime/FileStamp.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -8,11 +9,9 @@
 #include <QSaveFile>
 #include <QtDebug>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -108,36 +107,9 @@ struct Section {
   }
 };
 
-struct FileStamp {
-  bool exists = false;
-  dev_t dev = 0;
-  ino_t ino = 0;
-  off_t size = 0;
-  int64_t mtimeNs = 0;
-  int64_t ctimeNs = 0;
-  bool operator==(const FileStamp&) const = default;
-};
-
-FileStamp stampOf(const struct stat& st) {
-  FileStamp s;
-  s.exists = true;
-  s.dev = st.st_dev;
-  s.ino = st.st_ino;
-  s.size = st.st_size;
-  s.mtimeNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-  s.ctimeNs = int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
-  return s;
-}
-
-bool stampOfPath(const QString& path, FileStamp* stamp) {
-  struct stat st;
-  if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
-    *stamp = stampOf(st);
-    return true;
-  }
-  *stamp = FileStamp{};
-  return errno == ENOENT;
-}
+using rt::FileStamp;
+using rt::stampOf;
+using rt::stampOfPath;
 
 struct Doc {
   bool bom = false;
@@ -268,14 +240,6 @@ struct Doc {
 
 // ---- the cache of parsed files ----------------------------------------------------------------
 
-void syncFolderOf(const QString& path) {
-  const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
-  const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
 constexpr int cleanFilesKept = 16;
 
 class Cache {
@@ -341,7 +305,7 @@ class Cache {
       qWarning("ini: cannot write %s: %s", qPrintable(path), qPrintable(file.errorString()));
       return false;
     }
-    syncFolderOf(path);
+    rt::syncFolder(QFileInfo(path).absolutePath());
     d.dirty = false;
     if (!stampOfPath(path, &d.stamp)) d.stamp = FileStamp{};
     return true;

@@ -1,6 +1,7 @@
 // The stores: the conveniences of Store, the memory store and the store kept in text files.
 #include "platform/registry/KeyTree.h"
 #include "platform/registry/Registry.h"
+#include "platform/runtime/FileStamp.h"
 
 #include <QDir>
 #include <QFile>
@@ -163,39 +164,9 @@ class MemoryStore final : public TreeStore {
   std::array<KeyNode, 3> roots_;
 };
 
-// What identifies one version of a file on disk: every successful save replaces the file, so a
-// change of any of these means another writer was there.
-struct FileStamp {
-  bool exists = false;
-  dev_t dev = 0;
-  ino_t ino = 0;
-  off_t size = 0;
-  int64_t mtimeNs = 0;
-  int64_t ctimeNs = 0;
-  bool operator==(const FileStamp&) const = default;
-};
-
-FileStamp stampOf(const struct stat& st) {
-  FileStamp s;
-  s.exists = true;
-  s.dev = st.st_dev;
-  s.ino = st.st_ino;
-  s.size = st.st_size;
-  s.mtimeNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-  s.ctimeNs = int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
-  return s;
-}
-
-// The stamp of the file at path; exists is false when there is none. False on other errors.
-bool stampOfPath(const QString& path, FileStamp* stamp) {
-  struct stat st;
-  if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
-    *stamp = stampOf(st);
-    return true;
-  }
-  *stamp = FileStamp{};
-  return errno == ENOENT;
-}
+using rt::FileStamp;
+using rt::stampOf;
+using rt::stampOfPath;
 
 // Replaces the file at path by bytes: they are written to a new file next to it, synced, and the
 // new file is renamed over the old one, so that the old file stays whole until the new one is
@@ -233,11 +204,7 @@ bool replaceFile(const QString& folder, const QString& path, const QByteArray& b
   }
   if (::close(fd) != 0) return fail(errno);
   if (::rename(temp.constData(), QFile::encodeName(path).constData()) != 0) return fail(errno);
-  const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
+  rt::syncFolder(folder);
   return true;
 }
 

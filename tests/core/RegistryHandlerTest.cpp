@@ -81,9 +81,11 @@ TEST_F(RegistryHandlerTest, TheDefaultIsWrittenWhenTheTextIsEmpty) {
   const struct {
     QString path, name, def, expected;
   } cases[] = {
-      {Path, "Set", "other", "kept"},       {Path, "Empty", "7", "7"},
+      {Path, "Set", "other", "kept"},
+      {Path, "Empty", "7", "7"},
       {Path, "Folder", "/tmp", LongFolder},  // the user's setting stays
-      {Path, "Missing", "1", "1"},          {Path, "MissingNoDefault", "", ""},
+      {Path, "Missing", "1", "1"},
+      {Path, "MissingNoDefault", "", ""},
       {"SOFTWARE\\New\\Deep\\Key", "Top", "25", "25"},
   };
   for (const auto& c : cases) {

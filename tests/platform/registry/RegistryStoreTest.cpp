@@ -321,8 +321,8 @@ TEST_F(FileStoreTest, ALockHeldByAnotherProgramIsReportedOnceAndWritesGoOn) {
   ASSERT_EQ(::flock(other, LOCK_EX), 0);
   static QStringList warnings;
   warnings.clear();
-  const QtMessageHandler previous = qInstallMessageHandler(
-      [](QtMsgType, const QMessageLogContext&, const QString& text) { warnings << text; });
+  const QtMessageHandler previous =
+      qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) { warnings << text; });
   for (int i = 0; i < 5; ++i) EXPECT_FALSE(s->setString(HKEY_CURRENT_USER, "Software", QString("w%1").arg(i), "x"));
   EXPECT_TRUE(s->setString(HKEY_LOCAL_MACHINE, "Software", "other hive", "1"));
   qInstallMessageHandler(previous);

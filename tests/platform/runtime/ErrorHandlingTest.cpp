@@ -143,9 +143,8 @@ TEST_F(ErrorKit, TheLogShowsControlCharactersVisibly) {
   kit::setAnswerer(nullptr);
   Procedure proc("frmSample", "Sub Hostile\x1b[2J");
   proc.run([&] {
-    proc.step([] {
-      raise(err::E_FAIL, QString("Server\x07"), QString("\x1b]0;title\x07 tab\there \x7f\u009b end\x01"));
-    });
+    proc.step(
+        [] { raise(err::E_FAIL, QString("Server\x07"), QString("\x1b]0;title\x07 tab\there \x7f\u009b end\x01")); });
   });
   const QByteArray log = [] {
     QFile file(kit::logFilePath());

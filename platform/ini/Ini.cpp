@@ -188,6 +188,8 @@ struct Doc {
   FileStamp stamp;                // of the file as last read or written
   // The file that stamp describes, held open so that its identity cannot pass to another file.
   Fd file;
+  bool writable = false;  // file was opened for writing
+  bool current = false;   // the text is that of the file stamp describes (or of no file)
   bool unreadable = false;
   bool unsynced = false;  // written since the file was last synced
   bool lockBusy = false;  // another program held the file's lock at the last write
@@ -429,10 +431,10 @@ class Cache {
     const bool statOk = stampOfPath(path, &now);
     Doc& d = docs_[path];
     d.lastUse = ++clock_;
-    const bool known = d.file.get() >= 0 || (!d.stamp.exists && !d.unreadable && !d.sections.empty());
-    if (known && statOk && d.stamp == now) return d;
+    if (d.current && statOk && d.stamp == now) return d;
     reset(d);
     if (statOk && !now.exists) {
+      d.current = true;
       evict(path);
       return d;
     }
@@ -458,6 +460,7 @@ class Cache {
     d.stamp = stampOf(st);
     d.parse(bytes);
     d.file = std::move(fd);
+    d.current = true;
     evict(path);
     return d;
   }
@@ -470,7 +473,8 @@ class Cache {
     Doc& d = docs_[path];
     d.lastUse = ++clock_;
     bool created = false;
-    Fd fd = lockForWriting(path, d, &created);
+    struct stat st;
+    Fd fd = lockForWriting(path, d, &created, &st);
     if (fd.get() < 0) return false;
     auto fail = [&](const char* what) {
       qWarning("ini: cannot %s %s: %s", what, qPrintable(path), qPrintable(lastError()));
@@ -478,14 +482,13 @@ class Cache {
       reset(d);  // read again by the next call
       return false;
     };
-    struct stat st;
-    if (::fstat(fd.get(), &st) != 0) return fail("read");
-    if (d.file.get() < 0 || d.stamp != stampOf(st)) {
+    if (!d.current || d.stamp != stampOf(st)) {
       QByteArray bytes;
       if (!readWhole(fd.get(), &bytes)) return fail("read");
       reset(d);
       d.parse(bytes);
       d.stamp = stampOf(st);
+      d.current = true;
     }
     std::optional<QByteArray> appended;
     if (!change(d, &appended)) {  // nothing to change after all
@@ -508,12 +511,14 @@ class Cache {
       d.stamp = stampOf(st);
       ::flock(fd.get(), LOCK_UN);  // kept open, not locked
       d.file = std::move(fd);
+      d.writable = true;
       d.unsynced = true;
     } else {
       Fd replaced = replace(path, d.serialize(), st.st_mode & 07777);
       if (replaced.get() < 0 || ::fstat(replaced.get(), &st) != 0) return fail("write");
       d.stamp = stampOf(st);
       d.file = std::move(replaced);  // the new file; the old one's lock goes with fd
+      d.writable = true;
       d.unsynced = true;
     }
     evict(path);
@@ -552,10 +557,37 @@ class Cache {
     return true;
   }
 
-  // Opens the file at path (creating it when missing) and locks it exclusively. The lock is on
-  // the file itself; a file another writer replaced while this one waited is opened again.
-  static Fd lockForWriting(const QString& path, Doc& d, bool* created) {
+  // Takes the exclusive lock on fd, the file at path. A lock that another program keeps is
+  // reported once; until it is free again, the next writes do not wait for it.
+  static bool takeLock(int fd, const QString& path, Doc& d) {
+    if (lockFile(fd, LOCK_EX, d.lockBusy ? 0 : LockWaitMs)) {
+      d.lockBusy = false;
+      return true;
+    }
+    const bool busy = errno == EWOULDBLOCK;
+    if (busy && !d.lockBusy) {
+      qWarning("ini: %s is locked by another program; it is not written while it holds it", qPrintable(path));
+    } else if (!busy) {
+      qWarning("ini: cannot lock %s: %s", qPrintable(path), std::strerror(errno));
+    }
+    d.lockBusy = busy;
+    return false;
+  }
+
+  // Opens the file at path (creating it when missing) and locks it exclusively; *st receives
+  // its status. The lock is on the file itself; a file another writer replaced while this one
+  // waited is opened again.
+  static Fd lockForWriting(const QString& path, Doc& d, bool* created, struct stat* st) {
     const QByteArray name = QFile::encodeName(path);
+    *created = false;
+    if (d.writable && d.file.get() >= 0) {
+      // The file this program wrote last is still open: it is locked, if it is still the file
+      // at path (held open, its identity cannot have passed to another file).
+      Fd fd = std::move(d.file);
+      d.writable = false;
+      if (!takeLock(fd.get(), path, d)) return Fd();
+      if (::stat(name.constData(), st) == 0 && st->st_dev == d.stamp.dev && st->st_ino == d.stamp.ino) return fd;
+    }
     for (int attempt = 0; attempt < 20; ++attempt) {
       *created = false;
       Fd fd(::open(name.constData(), O_RDWR | O_CLOEXEC));
@@ -568,18 +600,13 @@ class Cache {
         qWarning("ini: cannot write %s: %s", qPrintable(path), std::strerror(errno));
         return Fd();
       }
-      if (!lockFile(fd.get(), LOCK_EX, d.lockBusy ? 0 : LockWaitMs)) {
-        if (errno == EWOULDBLOCK && !d.lockBusy) {
-          qWarning("ini: %s is locked by another program; it is not written while it holds it", qPrintable(path));
-        }
-        d.lockBusy = errno == EWOULDBLOCK;
+      if (!takeLock(fd.get(), path, d)) {
         if (*created) ::unlink(name.constData());
         return Fd();
       }
-      d.lockBusy = false;
-      struct stat atPath, locked;
-      if (::fstat(fd.get(), &locked) == 0 && ::stat(name.constData(), &atPath) == 0 && atPath.st_dev == locked.st_dev &&
-          atPath.st_ino == locked.st_ino) {
+      struct stat atPath;
+      if (::fstat(fd.get(), st) == 0 && ::stat(name.constData(), &atPath) == 0 && atPath.st_dev == st->st_dev &&
+          atPath.st_ino == st->st_ino) {
         return fd;
       }
       // Replaced (or removed) while this one waited: lock the file that is there now.

@@ -639,11 +639,10 @@ class Cache {
     while (docs_.size() > filesKept) {
       auto oldest = docs_.end();
       for (auto it = docs_.begin(); it != docs_.end(); ++it) {
-        if (!it->second.unsynced && it->first != inUse &&
-            (oldest == docs_.end() || it->second.lastUse < oldest->second.lastUse))
-          oldest = it;
+        if (it->first != inUse && (oldest == docs_.end() || it->second.lastUse < oldest->second.lastUse)) oldest = it;
       }
       if (oldest == docs_.end()) return;
+      sync(oldest->first, oldest->second);  // what it wrote goes to the disk before it is forgotten
       docs_.erase(oldest);
     }
   }

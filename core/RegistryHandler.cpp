@@ -47,18 +47,29 @@ std::optional<rt::RuntimeError> LastError() { return lastError; }
 
 void ClearLastError() { lastError.reset(); }
 
-QString GetRegString(HKEY hKey, const QString& strPath, const QString& strValue) {
+namespace {
+
+// Reads a text value whole into *text (a buffer of 255 bytes first, grown when the registry
+// answers that the value needs more) and notes a failure as GetRegString does. The result is
+// the registry's answer: ERROR_FILE_NOT_FOUND when the key or the value does not exist.
+LONG readText(HKEY hKey, const QString& strPath, const QString& strValue, QString* text) {
+  text->clear();
   HKEY key = 0;
-  if (RegOpenKeyExA(hKey, strPath, 0, KEY_READ, &key) != ERROR_SUCCESS) {
+  LONG result = RegOpenKeyExA(hKey, strPath, 0, KEY_READ, &key);
+  if (result != ERROR_SUCCESS) {
     note(1002, "RegOpenKeyEx failed!", "GetRegString");
-    return QString();
+    return result;
   }
-  QString result;
   uint32_t type = 0;
   QByteArray data;
   uint32_t size = TextBufferBytes;
-  if (RegQueryValueExA(key, strValue, &type, &data, &size) == ERROR_SUCCESS) {
-    if (size > 1) result = textOf(data, size - 1);  // without the terminating NUL
+  // The value may grow between two queries (another program): ask again with its new size.
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    result = RegQueryValueExA(key, strValue, &type, &data, &size);
+    if (result != ERROR_MORE_DATA) break;
+  }
+  if (result == ERROR_SUCCESS) {
+    if (size > 1) *text = textOf(data, size - 1);  // without the terminating NUL
   } else {
     note(1001, "RegQueryValueEx failed!", "GetRegString");
   }
@@ -66,10 +77,21 @@ QString GetRegString(HKEY hKey, const QString& strPath, const QString& strValue)
   return result;
 }
 
+}  // namespace
+
+QString GetRegString(HKEY hKey, const QString& strPath, const QString& strValue) {
+  QString text;
+  readText(hKey, strPath, strValue, &text);
+  return text;
+}
+
 QString GetRegStringDefault(HKEY hKey, const QString& strPath, const QString& strValue, const QString& sDefault) {
-  const QString text = GetRegString(hKey, strPath, strValue);
+  QString text;
+  const LONG result = readText(hKey, strPath, strValue, &text);
   if (!text.isEmpty()) return text;
-  SetRegString(hKey, strPath, strValue, sDefault);
+  // Only a value that is missing or empty takes the default: a value that exists but could not
+  // be read keeps what it holds.
+  if (result == ERROR_SUCCESS || result == ERROR_FILE_NOT_FOUND) SetRegString(hKey, strPath, strValue, sDefault);
   return sDefault;
 }
 

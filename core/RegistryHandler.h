@@ -24,9 +24,10 @@ namespace RegistryHandler {
 // hKey is a 32-bit hive: HKEY_CLASSES_ROOT (&H80000000), HKEY_CURRENT_USER (&H80000001) or
 // HKEY_LOCAL_MACHINE (&H80000002); a signed 32-bit value converts as it is.
 
-// The value's text, or an empty text (also for a text of 255 bytes or more).
+// The value's text, read whole whatever its length, or an empty text.
 QString GetRegString(reg::HKEY hKey, const QString& strPath, const QString& strValue);
-// The value's text; when that is empty, sDefault, after writing it to the value.
+// The value's text; when that is empty, sDefault, after writing it to the value when the value
+// is missing or holds an empty text (never over a value that exists but could not be read).
 QString GetRegStringDefault(reg::HKEY hKey, const QString& strPath, const QString& strValue,
                             const QString& sDefault = QString());
 // Writes a text value, creating the keys of the path as needed.

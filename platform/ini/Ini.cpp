@@ -1,20 +1,26 @@
 #include "platform/ini/Ini.h"
 
-#include "platform/runtime/EventLoop.h"
 #include "platform/runtime/FileStamp.h"
 
+#include <QByteArrayView>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
+#include <QStringList>
 #include <QtDebug>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
-#include <memory>
+#include <cstring>
+#include <functional>
+#include <map>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace ini {
@@ -82,18 +88,58 @@ QString withoutLineBreaks(QString s) {
   return s;
 }
 
+// A key name that reads back as itself once written: no '=' (it would end the name), and not
+// starting with ';' (a comment) or '[' (a section).
+bool keyCanStand(const QString& key) {
+  const QString t = trimmed(key);
+  return !t.contains(QLatin1Char('=')) && !t.startsWith(QLatin1Char(';')) && !t.startsWith(QLatin1Char('['));
+}
+
+// ---- bytes of a line --------------------------------------------------------------------------
+
+// The characters 0x80..0x9F of Windows-1252; the five it leaves undefined stand for themselves.
+constexpr char16_t cp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+// A line's text: UTF-8 when its bytes are valid UTF-8, else Windows-1252 (a file written in the
+// code page of a Windows system).
+QString decodeLine(const QByteArray& raw) {
+  if (QByteArrayView(raw).isValidUtf8()) return QString::fromUtf8(raw);
+  QString text(raw.size(), Qt::Uninitialized);
+  for (qsizetype i = 0; i < raw.size(); ++i) {
+    const auto b = static_cast<unsigned char>(raw[i]);
+    text[i] = QChar(b >= 0x80 && b < 0xA0 ? cp1252High[b - 0x80] : char16_t(b));
+  }
+  return text;
+}
+
+const QByteArray crlf = QByteArrayLiteral("\r\n");
+
+// One line of the file: its bytes as they were read (or as written: UTF-8), its end as it was
+// ("\r\n", "\n", or none for a last line without one), and its text.
+struct TextLine {
+  QByteArray raw;
+  QByteArray eol = crlf;
+  QString text;
+
+  static TextLine fromText(const QString& text) { return TextLine{text.toUtf8(), crlf, text}; }
+};
+
 // ---- a parsed file --------------------------------------------------------------------------
 
 struct Section {
-  QString header;  // the [name] line; empty for the lines before the first section
-  QString folded;  // the section's name compared without regard to case
-  std::vector<QString> lines;
+  bool hasHeader = false;  // false for the lines before the first section
+  TextLine header;         // the [name] line
+  QString folded;          // the section's name compared without regard to case
+  std::vector<TextLine> lines;
   QHash<QString, int> keys;  // folded key name -> line of its first occurrence
 
   void index() {
     keys.clear();
     for (size_t i = 0; i < lines.size(); ++i) {
-      const Line l = classify(lines[i]);
+      const Line l = classify(lines[i].text);
       if (l.kind != Kind::Key) continue;
       const QString folded = fold(l.name);
       if (!keys.contains(folded)) keys.insert(folded, int(i));  // the first of a name counts
@@ -102,7 +148,7 @@ struct Section {
   // Where a new key goes: after the last line that is not blank.
   size_t insertPosition() const {
     size_t end = lines.size();
-    while (end > 0 && trimmed(lines[end - 1]).isEmpty()) --end;
+    while (end > 0 && trimmed(lines[end - 1].text).isEmpty()) --end;
     return end;
   }
 };
@@ -111,13 +157,42 @@ using rt::FileStamp;
 using rt::stampOf;
 using rt::stampOfPath;
 
+// A file descriptor, closed with its owner.
+class Fd {
+ public:
+  Fd() = default;
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(Fd&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
+  Fd& operator=(Fd&& o) noexcept {
+    if (this != &o) {
+      reset();
+      fd_ = std::exchange(o.fd_, -1);
+    }
+    return *this;
+  }
+  ~Fd() { reset(); }
+  void reset() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+  int get() const { return fd_; }
+
+ private:
+  int fd_ = -1;
+};
+
 struct Doc {
   bool bom = false;
   std::vector<Section> sections;  // [0]: the lines before the first section
   QHash<QString, int> index;      // folded section name -> its first section
-  FileStamp stamp;                // of the file as last read or saved
+  FileStamp stamp;                // of the file as last read or written
+  // The file that stamp describes, held open so that its identity cannot pass to another file.
+  Fd file;
+  bool writable = false;  // file was opened for writing
+  bool current = false;   // the text is that of the file stamp describes (or of no file)
   bool unreadable = false;
-  bool dirty = false;
+  bool unsynced = false;  // written since the file was last synced
+  bool lockBusy = false;  // another program held the file's lock at the last write
   uint64_t lastUse = 0;
 
   void clear() {
@@ -128,50 +203,88 @@ struct Doc {
 
   void parse(const QByteArray& bytes) {
     clear();
-    QByteArray data = bytes;
-    if (data.startsWith("\xEF\xBB\xBF")) {
+    qsizetype pos = 0;
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
       bom = true;
-      data.remove(0, 3);
+      pos = 3;
     }
-    const QString text = QString::fromUtf8(data);
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();  // after the last line break
-    for (QString& l : lines) {
-      if (l.endsWith(QLatin1Char('\r'))) l.chop(1);
-      const Line c = classify(l);
+    while (pos < bytes.size()) {
+      qsizetype end = bytes.indexOf('\n', pos);
+      TextLine l;
+      if (end < 0) {
+        end = bytes.size();
+        l.eol.clear();
+        l.raw = bytes.mid(pos);
+      } else if (end > pos && bytes[end - 1] == '\r') {
+        l.raw = bytes.mid(pos, end - 1 - pos);
+      } else {
+        l.raw = bytes.mid(pos, end - pos);
+        l.eol = QByteArrayLiteral("\n");
+      }
+      pos = end + 1;
+      l.text = decodeLine(l.raw);
+      const Line c = classify(l.text);
       if (c.kind == Kind::Header) {
         Section s;
-        s.header = l;
+        s.hasHeader = true;
+        s.header = std::move(l);
         s.folded = fold(c.name);
         if (!index.contains(s.folded)) index.insert(s.folded, int(sections.size()));
         sections.push_back(std::move(s));
       } else {
-        sections.back().lines.push_back(l);
+        sections.back().lines.push_back(std::move(l));
       }
     }
     for (Section& s : sections) s.index();
   }
 
   QByteArray serialize() const {
-    QString out;
+    QByteArray out;
+    if (bom) out += "\xEF\xBB\xBF";
+    auto add = [&](const TextLine& l) {
+      out += l.raw;
+      out += l.eol.isEmpty() ? crlf : l.eol;  // only the file's last line may go without an end
+    };
     for (const Section& s : sections) {
-      if (!s.header.isNull()) {
-        out += s.header;
-        out += QLatin1String("\r\n");
-      }
-      for (const QString& l : s.lines) {
-        out += l;
-        out += QLatin1String("\r\n");
-      }
+      if (s.hasHeader) add(s.header);
+      for (const TextLine& l : s.lines) add(l);
     }
-    QByteArray bytes = out.toUtf8();
-    if (bom) bytes.prepend("\xEF\xBB\xBF");
-    return bytes;
+    const TextLine* last = lastLine();
+    if (last && last->eol.isEmpty()) out.chop(2);
+    return out;
   }
 
-  // Reads the lines again from their own text: after an edit whose line would read back
-  // differently from what was meant (a key name holding '=' or starting with '[').
-  void reparse() { parse(serialize()); }
+  // The file's last line, if any.
+  TextLine* lastLine() {
+    for (auto s = sections.rbegin(); s != sections.rend(); ++s) {
+      if (!s->lines.empty()) return &s->lines.back();
+      if (s->hasHeader) return &s->header;
+    }
+    return nullptr;
+  }
+  const TextLine* lastLine() const { return const_cast<Doc*>(this)->lastLine(); }
+
+  // Adds a line at the end of the file (to its last section, or as a new section's header) and
+  // returns the bytes that the file grows by.
+  QByteArray appendLine(TextLine line, bool header = false) {
+    QByteArray added;
+    if (TextLine* last = lastLine(); last && last->eol.isEmpty()) {
+      last->eol = crlf;  // the last line gets its end now that another follows
+      added += crlf;
+    }
+    added += line.raw + line.eol;
+    if (header) {
+      Section s;
+      s.hasHeader = true;
+      s.folded = fold(classify(line.text).name);
+      s.header = std::move(line);
+      if (!index.contains(s.folded)) index.insert(s.folded, int(sections.size()));
+      sections.push_back(std::move(s));
+    } else {
+      sections.back().lines.push_back(std::move(line));
+    }
+    return added;
+  }
 
   const Section* section(const QString& name) const {
     auto it = index.constFind(fold(name));
@@ -183,37 +296,44 @@ struct Doc {
     if (!s) return std::nullopt;
     auto it = s->keys.constFind(fold(key));
     if (it == s->keys.constEnd()) return std::nullopt;
-    return unquote(classify(s->lines[size_t(*it)]).value);
+    return unquote(classify(s->lines[size_t(*it)].text).value);
   }
 
-  void setValue(const QString& sectionName, const QString& key, const QString& value) {
+  // Sets the key (whose name can stand in the file). When the change only adds lines at the
+  // end of the file, *appended receives the bytes added; otherwise it is left null.
+  void setValue(const QString& sectionName, const QString& key, const QString& value,
+                std::optional<QByteArray>* appended) {
+    const QString folded = fold(key);
+    const QString newLine = trimmed(key) + QLatin1Char('=') + value;
     auto sit = index.constFind(fold(sectionName));
     if (sit == index.constEnd()) {
-      Section& last = sections.back();
+      QByteArray added;
+      const Section& last = sections.back();
       const bool empty = sections.size() == 1 && last.lines.empty();
-      if (!empty && (last.lines.empty() || !trimmed(last.lines.back()).isEmpty())) last.lines.push_back(QString());
-      Section s;
-      s.header = QLatin1Char('[') + trimmed(sectionName) + QLatin1Char(']');
-      s.folded = fold(sectionName);
-      index.insert(s.folded, int(sections.size()));
-      sections.push_back(std::move(s));
-      sit = index.constFind(fold(sectionName));
+      if (!empty && (last.lines.empty() || !trimmed(last.lines.back().text).isEmpty())) {
+        added += appendLine(TextLine::fromText(QString()));
+      }
+      added += appendLine(TextLine::fromText(QLatin1Char('[') + trimmed(sectionName) + QLatin1Char(']')), true);
+      added += appendLine(TextLine::fromText(newLine));
+      sections.back().keys.insert(folded, 0);
+      *appended = added;
+      return;
     }
     Section& s = sections[size_t(*sit)];
-    const QString folded = fold(key);
     auto kit = s.keys.constFind(folded);
     if (kit != s.keys.constEnd()) {
-      QString& line = s.lines[size_t(*kit)];
-      line = classify(line).name + QLatin1Char('=') + value;  // keeps the key's spelling
+      TextLine& line = s.lines[size_t(*kit)];
+      // Keeps the key's spelling and the line's end.
+      const QString text = classify(line.text).name + QLatin1Char('=') + value;
+      line.raw = text.toUtf8();
+      line.text = text;
       return;
     }
-    const QString line = trimmed(key) + QLatin1Char('=') + value;
-    const Line check = classify(line);
     const size_t at = s.insertPosition();
-    s.lines.insert(s.lines.begin() + qsizetype(at), line);
-    if (check.kind != Kind::Key || fold(check.name) != folded) {
-      reparse();
-      return;
+    if (&s == &sections.back() && at == s.lines.size()) {
+      *appended = appendLine(TextLine::fromText(newLine));
+    } else {
+      s.lines.insert(s.lines.begin() + qsizetype(at), TextLine::fromText(newLine));
     }
     s.keys.insert(folded, int(at));  // only blank lines follow: no other position moves
   }
@@ -230,7 +350,7 @@ struct Doc {
 
   void deleteSection(const QString& sectionName) {
     const QString folded = fold(sectionName);
-    std::erase_if(sections, [&](const Section& s) { return !s.header.isNull() && s.folded == folded; });
+    std::erase_if(sections, [&](const Section& s) { return s.hasHeader && s.folded == folded; });
     index.clear();
     for (size_t i = 1; i < sections.size(); ++i) {
       if (!index.contains(sections[i].folded)) index.insert(sections[i].folded, int(i));
@@ -238,14 +358,63 @@ struct Doc {
   }
 };
 
+// ---- the file's lock and its bytes --------------------------------------------------------------
+
+// How long a write waits for another program's lock on the file. A program that keeps it longer
+// (stopped, or hanging) is reported once; until the lock is free again, writes to that file fail
+// at once instead of waiting each time.
+constexpr int LockWaitMs = 2000;
+
+// Takes the lock `how` (LOCK_EX or LOCK_SH) on fd, waiting up to waitMs; false when another
+// holder kept it (or on an error).
+bool lockFile(int fd, int how, int waitMs) {
+  for (int waited = 0;; waited += 5) {
+    if (::flock(fd, how | LOCK_NB) == 0) return true;
+    if ((errno != EWOULDBLOCK && errno != EINTR) || waited >= waitMs) return false;
+    ::usleep(5000);
+  }
+}
+
+bool readWhole(int fd, QByteArray* bytes) {
+  bytes->clear();
+  char buffer[65536];
+  for (off_t at = 0;;) {
+    const ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    bytes->append(buffer, n);
+    at += n;
+  }
+}
+
+bool writeWhole(int fd, const QByteArray& bytes, off_t at) {
+  const char* p = bytes.constData();
+  qsizetype left = bytes.size();
+  while (left > 0) {
+    const ssize_t n = ::pwrite(fd, p, size_t(left), at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = ENOSPC;
+      return false;
+    }
+    p += n;
+    left -= n;
+    at += n;
+  }
+  return true;
+}
+
+QString lastError() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
 // ---- the cache of parsed files ----------------------------------------------------------------
 
-constexpr int cleanFilesKept = 16;
+constexpr size_t filesKept = 16;
 
 class Cache {
  public:
   static Cache& instance() {
-    // Never destroyed: the exit handler and a discarded posted save may still use it.
+    // Never destroyed: the exit handler may still use it.
     static Cache* cache = [] {
       auto* c = new Cache;
       std::atexit([] { ini::flushAll(); });
@@ -254,119 +423,233 @@ class Cache {
     return *cache;
   }
 
-  std::recursive_mutex mutex;
-  bool savePosted = false;
+  std::mutex mutex;
 
   // The parsed file at path (an absolute path), read again when it changed on disk.
   Doc& doc(const QString& path) {
     FileStamp now;
     const bool statOk = stampOfPath(path, &now);
-    auto it = docs_.find(path);
-    if (it != docs_.end() && statOk && it->stamp == now && !it->unreadable) {
-      it->lastUse = ++clock_;
-      return *it;
-    }
-    if (it != docs_.end() && it->dirty) {
-      qWarning("ini: %s was changed by another program; the changes not yet saved are dropped", qPrintable(path));
-    }
-    if (it == docs_.end()) it = docs_.insert(path, Doc{});
-    Doc& d = *it;
-    d = Doc{};
-    d.clear();
+    Doc& d = docs_[path];
     d.lastUse = ++clock_;
-    if (statOk && !now.exists) return d;
-    QFile file(path);
-    struct stat st;
-    if (!file.open(QIODevice::ReadOnly) || ::fstat(file.handle(), &st) != 0) {
-      if (file.exists()) {
-        qWarning("ini: cannot read %s", qPrintable(path));
+    if (d.current && statOk && d.stamp == now) return d;
+    reset(d);
+    if (statOk && !now.exists) {
+      d.current = true;
+      evict(path);
+      return d;
+    }
+    Fd fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) {
+      if (errno != ENOENT) {
+        qWarning("ini: cannot read %s: %s", qPrintable(path), std::strerror(errno));
         d.unreadable = true;
       }
       return d;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-      qWarning("ini: cannot read %s", qPrintable(path));
+    // Writers change the file under an exclusive lock; one that keeps it too long is not waited for.
+    const bool shared = lockFile(fd.get(), LOCK_SH, 200);
+    struct stat st;
+    QByteArray bytes;
+    const bool ok = ::fstat(fd.get(), &st) == 0 && readWhole(fd.get(), &bytes);
+    if (shared) ::flock(fd.get(), LOCK_UN);
+    if (!ok) {
+      qWarning("ini: cannot read %s: %s", qPrintable(path), std::strerror(errno));
       d.unreadable = true;
       return d;
     }
     d.stamp = stampOf(st);
     d.parse(bytes);
+    d.file = std::move(fd);
+    d.current = true;
     evict(path);
     return d;
   }
 
-  bool save(const QString& path, Doc& d) {
-    if (!d.dirty) return true;
-    const QByteArray bytes = d.serialize();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() ||
-        ::fsync(file.handle()) != 0 || !file.commit()) {
-      qWarning("ini: cannot write %s: %s", qPrintable(path), qPrintable(file.errorString()));
+  // Changes the file at path: under its lock, on its latest text, and written before this
+  // returns. change returns false when it finds nothing to change; it may set its argument to
+  // the bytes that the change only adds at the end of the file. False when the file cannot be
+  // read or written (the file then stays as it was, and is read again by the next call).
+  bool write(const QString& path, const std::function<bool(Doc&, std::optional<QByteArray>*)>& change) {
+    Doc& d = docs_[path];
+    d.lastUse = ++clock_;
+    bool created = false;
+    struct stat st;
+    Fd fd = lockForWriting(path, d, &created, &st);
+    if (fd.get() < 0) return false;
+    auto fail = [&](const char* what) {
+      qWarning("ini: cannot %s %s: %s", what, qPrintable(path), qPrintable(lastError()));
+      if (created) ::unlink(QFile::encodeName(path).constData());
+      reset(d);  // read again by the next call
       return false;
+    };
+    if (!d.current || d.stamp != stampOf(st)) {
+      QByteArray bytes;
+      if (!readWhole(fd.get(), &bytes)) return fail("read");
+      reset(d);
+      d.parse(bytes);
+      d.stamp = stampOf(st);
+      d.current = true;
     }
-    rt::syncFolder(QFileInfo(path).absolutePath());
-    d.dirty = false;
-    if (!stampOfPath(path, &d.stamp)) d.stamp = FileStamp{};
+    std::optional<QByteArray> appended;
+    if (!change(d, &appended)) {  // nothing to change after all
+      if (created) {
+        ::unlink(QFile::encodeName(path).constData());
+        reset(d);
+      }
+      return true;
+    }
+    if (appended) {
+      // Only lines at the end: the file grows in place, and a failure takes the growth back.
+      if (!writeWhole(fd.get(), *appended, st.st_size)) {
+        const int err = errno;
+        if (::ftruncate(fd.get(), st.st_size) != 0)
+          qWarning("ini: cannot take back a part of a line in %s", qPrintable(path));
+        errno = err;
+        return fail("write");
+      }
+      if (::fstat(fd.get(), &st) != 0) return fail("write");
+      d.stamp = stampOf(st);
+      ::flock(fd.get(), LOCK_UN);  // kept open, not locked
+      d.file = std::move(fd);
+      d.writable = true;
+      d.unsynced = true;
+    } else {
+      Fd replaced = replace(path, d.serialize(), st.st_mode & 07777);
+      if (replaced.get() < 0 || ::fstat(replaced.get(), &st) != 0) return fail("write");
+      d.stamp = stampOf(st);
+      d.file = std::move(replaced);  // the new file; the old one's lock goes with fd
+      d.writable = true;
+      d.unsynced = true;
+    }
+    evict(path);
     return true;
   }
 
   bool flush(const QString& path) {
     auto it = docs_.find(path);
-    return it == docs_.end() || save(path, *it);
+    return it == docs_.end() || sync(path, it->second);
   }
 
   bool flushAll() {
     bool ok = true;
-    for (auto it = docs_.begin(); it != docs_.end(); ++it) ok = save(it.key(), *it) && ok;
+    for (auto& [path, d] : docs_) ok = sync(path, d) && ok;
     return ok;
   }
 
-  // Drops the parsed file: the next call reads it from disk.
-  void forget(const QString& path) { docs_.remove(path); }
-
  private:
-  // Keeps at most a few files that have no unsaved changes, besides the one in use.
+  static void reset(Doc& d) {
+    const uint64_t lastUse = d.lastUse;
+    const bool lockBusy = d.lockBusy;
+    d = Doc{};
+    d.clear();
+    d.lastUse = lastUse;
+    d.lockBusy = lockBusy;
+  }
+
+  static bool sync(const QString& path, Doc& d) {
+    if (!d.unsynced) return true;
+    if (d.file.get() >= 0 && ::fsync(d.file.get()) != 0) {
+      qWarning("ini: cannot write %s: %s", qPrintable(path), std::strerror(errno));
+      return false;
+    }
+    rt::syncFolder(QFileInfo(path).absolutePath());  // so that a replacement lasts
+    d.unsynced = false;
+    return true;
+  }
+
+  // Takes the exclusive lock on fd, the file at path. A lock that another program keeps is
+  // reported once; until it is free again, the next writes do not wait for it.
+  static bool takeLock(int fd, const QString& path, Doc& d) {
+    if (lockFile(fd, LOCK_EX, d.lockBusy ? 0 : LockWaitMs)) {
+      d.lockBusy = false;
+      return true;
+    }
+    const bool busy = errno == EWOULDBLOCK;
+    if (busy && !d.lockBusy) {
+      qWarning("ini: %s is locked by another program; it is not written while it holds it", qPrintable(path));
+    } else if (!busy) {
+      qWarning("ini: cannot lock %s: %s", qPrintable(path), std::strerror(errno));
+    }
+    d.lockBusy = busy;
+    return false;
+  }
+
+  // Opens the file at path (creating it when missing) and locks it exclusively; *st receives
+  // its status. The lock is on the file itself; a file another writer replaced while this one
+  // waited is opened again.
+  static Fd lockForWriting(const QString& path, Doc& d, bool* created, struct stat* st) {
+    const QByteArray name = QFile::encodeName(path);
+    *created = false;
+    if (d.writable && d.file.get() >= 0) {
+      // The file this program wrote last is still open: it is locked, if it is still the file
+      // at path (held open, its identity cannot have passed to another file).
+      Fd fd = std::move(d.file);
+      d.writable = false;
+      if (!takeLock(fd.get(), path, d)) return Fd();
+      if (::stat(name.constData(), st) == 0 && st->st_dev == d.stamp.dev && st->st_ino == d.stamp.ino) return fd;
+    }
+    for (int attempt = 0; attempt < 20; ++attempt) {
+      *created = false;
+      Fd fd(::open(name.constData(), O_RDWR | O_CLOEXEC));
+      if (fd.get() < 0 && errno == ENOENT) {
+        fd = Fd(::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (fd.get() < 0 && errno == EEXIST) continue;
+        *created = fd.get() >= 0;
+      }
+      if (fd.get() < 0) {
+        qWarning("ini: cannot write %s: %s", qPrintable(path), std::strerror(errno));
+        return Fd();
+      }
+      if (!takeLock(fd.get(), path, d)) {
+        if (*created) ::unlink(name.constData());
+        return Fd();
+      }
+      struct stat atPath;
+      if (::fstat(fd.get(), st) == 0 && ::stat(name.constData(), &atPath) == 0 && atPath.st_dev == st->st_dev &&
+          atPath.st_ino == st->st_ino) {
+        return fd;
+      }
+      // Replaced (or removed) while this one waited: lock the file that is there now.
+    }
+    qWarning("ini: cannot lock %s", qPrintable(path));
+    return Fd();
+  }
+
+  // Replaces the file at path (or the file a link at path leads to) by bytes: a new file is
+  // written next to it, then renamed over it, so that the old file stays whole until the new one
+  // is complete. Returns the new file, open; sync syncs it and its folder.
+  static Fd replace(const QString& path, const QByteArray& bytes, mode_t mode) {
+    const QFileInfo info(path);
+    const QString target = info.isSymLink() ? info.canonicalFilePath() : path;
+    QByteArray temp = QFile::encodeName(target) + ".XXXXXX";
+    Fd fd(::mkostemp(temp.data(), O_CLOEXEC));
+    if (fd.get() < 0) return Fd();
+    if (::fchmod(fd.get(), mode) != 0 || !writeWhole(fd.get(), bytes, 0) ||
+        ::rename(temp.constData(), QFile::encodeName(target).constData()) != 0) {
+      const int err = errno;
+      ::unlink(temp.constData());
+      errno = err;
+      return Fd();
+    }
+    return fd;
+  }
+
+  // Keeps at most a few files besides the one in use.
   void evict(const QString& inUse) {
-    while (docs_.size() > cleanFilesKept) {
+    while (docs_.size() > filesKept) {
       auto oldest = docs_.end();
       for (auto it = docs_.begin(); it != docs_.end(); ++it) {
-        if (!it->dirty && it.key() != inUse && (oldest == docs_.end() || it->lastUse < oldest->lastUse)) oldest = it;
+        if (it->first != inUse && (oldest == docs_.end() || it->second.lastUse < oldest->second.lastUse)) oldest = it;
       }
       if (oldest == docs_.end()) return;
+      sync(oldest->first, oldest->second);  // what it wrote goes to the disk before it is forgotten
       docs_.erase(oldest);
     }
   }
 
-  QHash<QString, Doc> docs_;
+  std::map<QString, Doc> docs_;
   uint64_t clock_ = 0;
 };
-
-// Saves the files when the event loop next gets control. The token saves also when the loop
-// is torn down without running the posted call.
-struct SaveToken {
-  ~SaveToken() {
-    Cache& c = Cache::instance();
-    std::lock_guard lock(c.mutex);
-    c.savePosted = false;
-    c.flushAll();
-  }
-};
-
-void scheduleSave(const QString& path) {
-  Cache& c = Cache::instance();
-  {
-    std::lock_guard lock(c.mutex);
-    if (!rt::EventLoop::installed()) {
-      c.flush(path);
-      return;
-    }
-    if (c.savePosted) return;
-    c.savePosted = true;
-  }
-  auto token = std::make_shared<SaveToken>();
-  rt::EventLoop::instance().post([token] { flushAll(); });
-}
 
 QString absolute(const QString& fileName) { return QFileInfo(fileName).absoluteFilePath(); }
 
@@ -429,20 +712,20 @@ int32_t GetPrivateProfileStringA(const std::optional<QString>& lpAppName, const 
   const Doc& d = c.doc(absolute(lpFileName));
   if (!lpAppName) {
     QStringList names;
-    for (size_t i = 1; i < d.sections.size(); ++i) names.append(classify(d.sections[i].header).name);
+    for (size_t i = 1; i < d.sections.size(); ++i) names.append(classify(d.sections[i].header.text).name);
     return fitList(names, nSize, lpReturnedString);
   }
   if (!lpKeyName) {
     QStringList names;
-    if (const Section* s = d.section(*lpAppName)) {
-      for (const QString& l : s->lines) {
-        const Line line = classify(l);
+    if (const Section* s = d.section(withoutLineBreaks(*lpAppName))) {
+      for (const TextLine& l : s->lines) {
+        const Line line = classify(l.text);
         if (line.kind == Kind::Key) names.append(line.name);
       }
     }
     return fitList(names, nSize, lpReturnedString);
   }
-  const std::optional<QString> v = d.value(*lpAppName, *lpKeyName);
+  const std::optional<QString> v = d.value(withoutLineBreaks(*lpAppName), withoutLineBreaks(*lpKeyName));
   return fitText(v ? *v : defaultText, nSize, lpReturnedString);
 }
 
@@ -451,7 +734,8 @@ int32_t GetPrivateProfileIntA(const QString& lpAppName, const QString& lpKeyName
   if (lpFileName.isEmpty()) return nDefault;
   Cache& c = Cache::instance();
   std::lock_guard lock(c.mutex);
-  const std::optional<QString> v = c.doc(absolute(lpFileName)).value(lpAppName, lpKeyName);
+  const std::optional<QString> v =
+      c.doc(absolute(lpFileName)).value(withoutLineBreaks(lpAppName), withoutLineBreaks(lpKeyName));
   if (!v || v->isEmpty()) return nDefault;
   return leadingNumber(*v);
 }
@@ -464,33 +748,34 @@ int32_t WritePrivateProfileStringA(const std::optional<QString>& lpAppName, cons
     if (lpKeyName || lpString) return 0;
     return flush(path) ? 1 : 0;
   }
+  // Names are written with their line breaks as blanks, and looked up so as well.
+  const QString section = withoutLineBreaks(*lpAppName);
+  const std::optional<QString> key = lpKeyName ? std::optional(withoutLineBreaks(*lpKeyName)) : std::nullopt;
+  if (key && !keyCanStand(*key)) {
+    qWarning("ini: the key name \"%s\" cannot be written to %s", qPrintable(*key), qPrintable(path));
+    return 0;
+  }
   Cache& c = Cache::instance();
-  bool saveNow = false;
-  {
-    std::lock_guard lock(c.mutex);
-    Doc& d = c.doc(path);
-    if (d.unreadable) return 0;  // never replace a file that could not be read
-    const QString section = withoutLineBreaks(*lpAppName);
-    if (!lpKeyName) {
-      if (!d.section(section)) return 1;
+  std::lock_guard lock(c.mutex);
+  if (!lpString) {
+    // Nothing to delete: nothing to write (a missing file is not created).
+    const Doc& d = c.doc(path);
+    if (d.unreadable) return 0;
+    if (key ? !d.value(section, *key) : !d.section(section)) return 1;
+  }
+  const bool written = c.write(path, [&](Doc& d, std::optional<QByteArray>* appended) {
+    if (!key) {
+      if (!d.section(section)) return false;
       d.deleteSection(section);
     } else if (!lpString) {
-      if (!d.value(section, withoutLineBreaks(*lpKeyName))) return 1;
-      d.deleteKey(section, withoutLineBreaks(*lpKeyName));
+      if (!d.value(section, *key)) return false;
+      d.deleteKey(section, *key);
     } else {
-      d.setValue(section, withoutLineBreaks(*lpKeyName), withoutLineBreaks(*lpString));
+      d.setValue(section, *key, withoutLineBreaks(*lpString), appended);
     }
-    d.dirty = true;
-    // A file that does not exist yet is created at once, so that it is there (or the failure
-    // is known) when this call returns.
-    saveNow = !d.stamp.exists;
-    if (saveNow && !c.save(path, d)) {
-      c.forget(path);  // the change is not kept either
-      return 0;
-    }
-  }
-  if (!saveNow) scheduleSave(path);
-  return 1;
+    return true;
+  });
+  return written ? 1 : 0;
 }
 
 bool flush(const QString& fileName) {

@@ -3,23 +3,28 @@
 // Section and key names are compared without regard to case and with surrounding blanks ignored.
 // A value is read with its surrounding blanks removed and then one pair of enclosing double or
 // single quotes. New sections and keys are appended (a new key after the last line of its
-// section), a rewritten key keeps its place, and lines are written with CRLF ends. Line breaks
-// inside a written section name, key or value are written as blanks, so that a value can never
-// start a line of its own.
+// section), a rewritten key keeps its place, and new lines are written with CRLF ends. Line
+// breaks inside a section name, key or value are written as blanks, so that a value can never
+// start a line of its own; names are looked up so as well. A key name that could not be read back
+// as itself (one holding '=', or starting with ';' or '[') is refused.
+//
+// Texts: a line is read as UTF-8 when its bytes are valid UTF-8, else as Windows-1252 (a file
+// written on a Windows system); a written line is UTF-8. Every line that a write does not touch
+// keeps its bytes and its line end.
 //
 // Each file is kept parsed in memory, so that reading or writing one key costs no more than
 // looking it up. Every call first checks whether the file on disk changed (size, times, identity)
-// and, if so, reads it again; changes the program made in the meantime and had not yet saved are
-// then dropped, as they would have been overwritten by that change anyway.
+// and, if so, reads it again.
 //
-// Writing: a write changes the file in memory and is saved when the event loop next gets control
-// (after the handler that writes has returned), so that writing a project key by key saves the
-// file once. The first write to a file that does not exist yet, and every write while no event
-// loop is installed, saves at once. Every save replaces the whole file atomically: a new file is
-// written and synced next to it, then renamed over it. Reading in this program always sees the
-// latest writes; code that touches an INI file by other means (copying, deleting, reading it as
-// text, or another program) must call ini::flush(file) first. Unsaved changes are also saved at
-// program exit and by WritePrivateProfileStringA with all three names null.
+// Writing: each write is made under an exclusive lock on the file (shared by every program that
+// uses these functions, so writers in several processes lose nothing), on the latest text of the
+// file, and is on disk when the call returns; a write that cannot be made returns 0 and leaves
+// the file as it was. A write that only adds lines at the end of the file (a new key in the last
+// section, a new section) appends them; any other write replaces the whole file atomically: a new
+// file is written next to it, then renamed over it. What was written is synced to the disk by
+// flush, by WritePrivateProfileStringA with all three names null, and at program exit. A lock
+// that another program keeps longer than two seconds is reported once; writes to that file then
+// fail at once until it is free.
 #pragma once
 
 #include <QString>
@@ -46,13 +51,13 @@ int32_t GetPrivateProfileIntA(const QString& lpAppName, const QString& lpKeyName
                               const QString& lpFileName);
 
 // Writes key = value in the section, creating section and key as needed. lpString null deletes
-// the key; lpKeyName null deletes the section; all three null saves the file. Returns 1 on
-// success, 0 on failure (no section with a key or value; a file that cannot be read or created).
+// the key; lpKeyName null deletes the section; all three null syncs the file. Returns 1 on
+// success, 0 on failure (no section with a key or value; a key name that cannot stand in the
+// file; a file that cannot be read, locked or written, as on a full disk or a read-only file).
 int32_t WritePrivateProfileStringA(const std::optional<QString>& lpAppName, const std::optional<QString>& lpKeyName,
                                    const std::optional<QString>& lpString, const QString& lpFileName);
 
-// Saves the unsaved changes of one file, or of every file. False when a save failed (the
-// changes then stay unsaved and are tried again by the next save).
+// Syncs the lines appended to one file, or to every file, to the disk. False when that failed.
 bool flush(const QString& fileName);
 bool flushAll();
 

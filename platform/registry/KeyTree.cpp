@@ -8,6 +8,13 @@ QString foldName(const QString& name) { return name.toUpper(); }
 
 QStringList splitPath(const QString& path) { return path.split(QLatin1Char('\\'), Qt::SkipEmptyParts); }
 
+bool isAllowedPath(const QStringList& parts) {
+  if (parts.size() > MaxKeyDepth) return false;
+  qsizetype length = parts.isEmpty() ? 0 : parts.size() - 1;
+  for (const QString& part : parts) length += part.size();
+  return length <= MaxKeyPathLength;
+}
+
 namespace {
 
 template <typename Children>
@@ -423,7 +430,7 @@ KeyNode parseHive(const QByteArray& text, int* badLines) {
     if (t.isEmpty() || t.startsWith(QLatin1Char(';')) || t.startsWith(QLatin1Char('#'))) continue;
     if (t.startsWith(QLatin1Char('['))) {
       QStringList parts;
-      if (parseKeyLine(t, &parts)) {
+      if (parseKeyLine(t, &parts) && isAllowedPath(parts)) {
         current = &createKey(root, parts, nullptr);
       } else {
         current = nullptr;  // the values below it cannot be placed
@@ -438,7 +445,8 @@ KeyNode parseHive(const QByteArray& text, int* badLines) {
     }
     const int i = valueIndex(*current, v.name);
     if (i >= 0) {
-      current->values[size_t(i)] = std::move(v);
+      current->values[size_t(i)] = std::move(v);  // the file holds a name twice: damaged
+      ++bad;
     } else {
       current->values.push_back(std::move(v));
     }

@@ -19,6 +19,15 @@ struct KeyNode {
   std::vector<KeyNode> children;  // sorted by folded name
 };
 
+// The deepest key and the longest key path (its names and the backslashes between them) a hive
+// holds. A path beyond either is refused when a key is created and counts as damage when a hive's
+// text is read: every key line repeats its whole path, so the text of a chain of keys grows with
+// the square of its depth.
+constexpr int MaxKeyDepth = 512;
+constexpr qsizetype MaxKeyPathLength = 32767;
+// True when a key of these names may be created.
+bool isAllowedPath(const QStringList& parts);
+
 // Case-insensitive form of a key name.
 QString foldName(const QString& name);
 // The names of a key path; empty parts (leading, trailing or doubled backslashes) are skipped.
@@ -46,7 +55,9 @@ QString hiveName(int index);
 // are escapes; in key paths % and control characters are written as %HH (and lone surrogates as
 // %uHHHH). Lines starting with ; or # are comments.
 QByteArray serializeHive(int hive, const KeyNode& root);
-// Parses a hive's text. Lines that cannot be read are skipped and counted in *badLines.
+// Parses a hive's text. Lines that cannot be read are skipped and counted in *badLines: also a
+// key deeper or longer than the limits above (with its values), and a value whose name its key
+// already holds (the later one counts).
 KeyNode parseHive(const QByteArray& text, int* badLines);
 
 }  // namespace reg::detail

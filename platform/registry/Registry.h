@@ -92,7 +92,11 @@ void setLocalFolder(const QString& folder);
 QString localFolder();
 // A registry kept in text files in `folder`, like the local one. Several stores (also in other
 // processes) may share a folder: every change is made under a lock file and on the latest state
-// of the files, and a file changed by another writer is read again.
+// of the files, and a file changed by another writer is read again. A lock that another program
+// keeps longer than two seconds is reported once (standard error), and changes of that hive fail
+// at once until it is free. A hive file with lines that cannot be read is copied aside (".bad",
+// then ".bad.2", ...) before the first change drops them; new files left by a writer that ended
+// in the middle of a change are removed.
 std::unique_ptr<Store> makeFileStore(const QString& folder);
 
 // The hook through which RegConnectRegistryA reaches another computer: returns that computer's

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QtDebug>
 
@@ -65,9 +66,11 @@ class TreeStore : public Store {
   }
 
   bool createKey(HKEY hive, const QString& path) override {
+    const QStringList parts = detail::splitPath(path);
+    if (!detail::isAllowedPath(parts)) return false;
     return change(hive, [&](KeyNode& root) {
       bool created = false;
-      detail::createKey(root, detail::splitPath(path), &created);
+      detail::createKey(root, parts, &created);
       return created ? Changed : Unchanged;
     });
   }
@@ -107,8 +110,10 @@ class TreeStore : public Store {
   }
 
   bool setValue(HKEY hive, const QString& path, const Value& value) override {
+    const QStringList parts = detail::splitPath(path);
+    if (!detail::isAllowedPath(parts)) return false;
     return change(hive, [&](KeyNode& root) {
-      KeyNode& key = detail::createKey(root, detail::splitPath(path), nullptr);
+      KeyNode& key = detail::createKey(root, parts, nullptr);
       const int i = detail::valueIndex(key, value.name);
       if (i < 0) {
         key.values.push_back(value);
@@ -168,10 +173,10 @@ using rt::FileStamp;
 using rt::stampOf;
 using rt::stampOfPath;
 
-// Replaces the file at path by bytes: they are written to a new file next to it, synced, and the
-// new file is renamed over the old one, so that the old file stays whole until the new one is
-// complete on disk; the folder is synced too, so that the rename lasts. The new file is
-// readable by its owner only.
+// Replaces the file at path by bytes: they are written to a new file next to it (path + "." and
+// six letters or digits), synced, and the new file is renamed over the old one, so that the old
+// file stays whole until the new one is complete on disk; the folder is synced too, so that the
+// rename lasts. The new file is readable by its owner only, and locked while it is written.
 bool replaceFile(const QString& folder, const QString& path, const QByteArray& bytes, QString* error) {
   QByteArray temp = QFile::encodeName(path) + ".XXXXXX";
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
@@ -179,6 +184,7 @@ bool replaceFile(const QString& folder, const QString& path, const QByteArray& b
     *error = QString::fromLocal8Bit(std::strerror(errno));
     return false;
   }
+  ::flock(fd, LOCK_EX);  // tells removeStaleFiles that its writer lives
   auto fail = [&](int err) {
     *error = QString::fromLocal8Bit(std::strerror(err));
     ::unlink(temp.constData());
@@ -208,11 +214,31 @@ bool replaceFile(const QString& folder, const QString& path, const QByteArray& b
   return true;
 }
 
+// Removes the new files that writers of path ended before renaming them (a program killed in the
+// middle of a save). Called under the hive's lock, so no writer of this folder is saving; a file
+// still locked by its writer is left alone all the same.
+void removeStaleFiles(const QString& folder, const QString& path) {
+  const QString prefix = QFileInfo(path).fileName() + QLatin1Char('.');
+  const QStringList names = QDir(folder).entryList({prefix + QLatin1String("??????")}, QDir::Files | QDir::Hidden);
+  for (const QString& name : names) {
+    const QString suffix = name.mid(prefix.size());
+    if (!std::all_of(suffix.begin(), suffix.end(), [](QChar c) { return c.isLetterOrNumber() && c.unicode() < 128; }))
+      continue;
+    const QByteArray stale = QFile::encodeName(folder + QLatin1Char('/') + name);
+    const int fd = ::open(stale.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) continue;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(stale.constData());
+    ::close(fd);
+  }
+}
+
 // An exclusive lock on a lock file, held while the object lives. The system drops it when the
-// holder ends, so a crashed program never leaves the registry locked.
+// holder ends, so a crashed program never leaves the registry locked. Waits up to waitMs for a
+// holder to let go (0: tries once); *busy tells that another holder kept it.
 class HiveLock {
  public:
-  explicit HiveLock(const QString& path) {
+  HiveLock(const QString& path, int waitMs, bool* busy) {
+    *busy = false;
     fd_ = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd_ < 0) {
       qWarning("registry: cannot open the lock %s: %s", qPrintable(path), std::strerror(errno));
@@ -223,7 +249,11 @@ class HiveLock {
         locked_ = true;
         return;
       }
-      if ((errno != EWOULDBLOCK && errno != EINTR) || waited >= 10000) break;
+      if (errno != EWOULDBLOCK && errno != EINTR) break;
+      if (waited >= waitMs) {
+        *busy = true;
+        return;
+      }
       ::usleep(5000);
     }
     qWarning("registry: cannot lock %s: %s", qPrintable(path), std::strerror(errno));
@@ -240,6 +270,11 @@ class HiveLock {
   bool locked_ = false;
 };
 
+// How long a change waits for another program's lock on its hive. A program that keeps the lock
+// longer (stopped, or hanging) is reported once; until the lock is free again, changes of that
+// hive fail at once instead of waiting each time, so that the program stays usable.
+constexpr int LockWaitMs = 2000;
+
 class FileStore final : public TreeStore {
  public:
   explicit FileStore(QString folder) : folder_(std::move(folder)) {}
@@ -248,6 +283,7 @@ class FileStore final : public TreeStore {
     std::lock_guard lock(mutex_);
     folder_ = folder;
     for (Hive& h : hives_) h = Hive{};
+    lockBusy_ = {};
   }
 
   QString folder() const {
@@ -274,8 +310,16 @@ class FileStore final : public TreeStore {
     }
     // Another store, also in another process, may be changing the same hive: read, change and
     // write under its lock.
-    HiveLock fileLock(folder_ + QLatin1Char('/') + detail::hiveName(h) + QLatin1String(".lock"));
+    const QString lockPath = folder_ + QLatin1Char('/') + detail::hiveName(h) + QLatin1String(".lock");
+    bool busy = false;
+    HiveLock fileLock(lockPath, lockBusy_[size_t(h)] ? 0 : LockWaitMs, &busy);
+    if (busy && !lockBusy_[size_t(h)]) {
+      qWarning("registry: %s is held by another program; changes of %s are not saved while it holds it",
+               qPrintable(lockPath), qPrintable(detail::hiveName(h)));
+    }
+    lockBusy_[size_t(h)] = busy;
     if (!fileLock.locked()) return false;
+    removeStaleFiles(folder_, pathOf(h));
     Hive& state = hives_[size_t(h)];
     refresh(h, true);
     if (state.unreadable) return false;  // never replace a file that could not be read
@@ -294,6 +338,7 @@ class FileStore final : public TreeStore {
     bool loaded = false;
     bool unreadable = false;  // the file exists but could not be read
     int badLines = 0;         // lines of the file that could not be understood
+    bool damageKept = false;  // the file as read has been copied aside
     FileStamp stamp;          // of the file as last read or written
     QByteArray text;          // its bytes
     bool recent = false;      // changed so lately that another change may not show in the stamp
@@ -363,11 +408,16 @@ class FileStore final : public TreeStore {
   bool save(int h, const KeyNode& root) {
     Hive& state = hives_[size_t(h)];
     const QString path = pathOf(h);
-    if (state.badLines > 0) {
-      // Keep the lines that could not be read: the new file will not have them.
-      const QString keep = path + QLatin1String(".bad");
-      QFile::remove(keep);
-      QFile::copy(path, keep);
+    if (state.badLines > 0 && !state.damageKept) {
+      // Keep the lines that could not be read, as the file held them: the new file will not
+      // have them. Each damaged file gets a copy of its own (.bad, .bad.2, .bad.3, ...).
+      for (int n = 1; n <= 1000 && !state.damageKept; ++n) {
+        const QString keep = path + QLatin1String(".bad") + (n > 1 ? QLatin1Char('.') + QString::number(n) : QString());
+        if (QFile::exists(keep)) continue;
+        state.damageKept = QFile::copy(path, keep);
+        if (state.damageKept) qWarning("registry: the damaged %s was kept as %s", qPrintable(path), qPrintable(keep));
+        break;
+      }
     }
     const QByteArray text = detail::serializeHive(h, root);
     QString error;
@@ -376,6 +426,7 @@ class FileStore final : public TreeStore {
       return false;
     }
     state.badLines = 0;
+    state.damageKept = false;
     state.text = text;
     state.recent = true;
     if (!stampOfPath(path, &state.stamp)) state.loaded = false;
@@ -385,6 +436,7 @@ class FileStore final : public TreeStore {
   mutable std::mutex mutex_;
   QString folder_;
   mutable std::array<Hive, 3> hives_;
+  std::array<bool, 3> lockBusy_{};  // the hive's lock was held by another program at the last try
 };
 
 QString defaultLocalFolder() {

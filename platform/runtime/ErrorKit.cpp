@@ -72,17 +72,41 @@ void record(TraceRecord::Kind kind, const char* sourceFile, const char* procedur
   s.records.push_back(std::move(r));
 }
 
-// One line of the log: tabs and line breaks of the texts become blanks.
-QString logField(QString text) {
-  for (QChar& c : text)
-    if (c == u'\t' || c == u'\r' || c == u'\n') c = u' ';
-  return text;
+// One line of the log: tabs and line breaks of the texts become blanks, and every other control
+// character is written visibly as \xHH, so that a text can never steer the terminal that shows
+// the log.
+QString logField(const QString& text) {
+  QString out;
+  out.reserve(text.size());
+  for (const QChar c : text) {
+    const char16_t u = c.unicode();
+    if (u == u'\t' || u == u'\r' || u == u'\n') {
+      out += u' ';
+    } else if (u < 0x20 || (u >= 0x7F && u <= 0x9F)) {
+      out += QStringLiteral("\\x") + QString::number(u, 16).rightJustified(2, u'0');
+    } else {
+      out += c;
+    }
+  }
+  return out;
 }
+
+// The log is kept bounded: when it has reached this size, it becomes the one older log
+// (the log's name + ".1", replacing the one before) and a new log is begun.
+constexpr qint64 LogRotateBytes = 1024 * 1024;
 
 void writeLog(const RuntimeError& error, const char* sourceFile, const char* procedure) {
   if (!QDir().mkpath(dataFolder())) return;
-  QFile file(logFilePath());
+  const QString path = logFilePath();
+  QFile file(path);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return;
+  if (file.size() >= LogRotateBytes) {
+    file.close();
+    const QString older = path + QStringLiteral(".1");
+    QFile::remove(older);
+    QFile::rename(path, older);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return;
+  }
   QString number = QString::number(error.Number);
   if (error.Number < 0)
     number += QStringLiteral(" (&H") + QString::number(static_cast<uint32_t>(error.Number), 16).toUpper() + u')';

@@ -3,6 +3,9 @@
 // answerer), its log file "OPC_Vindle_Error.log" and its settings file "FSCLIENT.INI" in the
 // user's data folder.
 //
+// The log has one line per error; it is kept below about 1 MiB: a log that has reached that
+// size is renamed "OPC_Vindle_Error.log.1" (replacing the older one) and a new log begun.
+//
 // The data folder is the folder named by the environment variable VINDLE_DATA_DIR when it is
 // set, else the application's local data folder (QStandardPaths::AppLocalDataLocation).
 //

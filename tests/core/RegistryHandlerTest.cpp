@@ -11,6 +11,8 @@ using namespace reg;
 namespace {
 
 const QString Path = "SOFTWARE\\VELMORA\\KORVANE\\OPC Vindle\\Settings";
+// A folder path of 300 characters, as Linux allows.
+const QString LongFolder = "/home/user/" + QString(289, QChar(u'd'));
 
 class RegistryHandlerTest : public ::testing::Test {
  protected:
@@ -41,6 +43,7 @@ TEST_F(RegistryHandlerTest, ReadingATextNotesWhyItIsEmpty) {
   ASSERT_TRUE(local().setString(HKEY_CURRENT_USER, Path, "TooLong", QString(255, 'a')));
   ASSERT_TRUE(local().setString(HKEY_CURRENT_USER, Path, "Wide", QString(127, QChar(u'ü'))));  // 254 bytes
   ASSERT_TRUE(local().setString(HKEY_CURRENT_USER, Path, "TooWide", QString(128, QChar(u'ü'))));
+  ASSERT_TRUE(local().setString(HKEY_CURRENT_USER, Path, "Folder", LongFolder));
   const struct {
     QString path, name, expected;
     int32_t note;
@@ -51,8 +54,9 @@ TEST_F(RegistryHandlerTest, ReadingATextNotesWhyItIsEmpty) {
       {Path, "Empty", "", 0, nullptr},
       {Path, "Fits", QString(254, 'a'), 0, nullptr},
       {Path, "Wide", QString(127, QChar(u'ü')), 0, nullptr},
-      {Path, "TooLong", "", 1001, "RegQueryValueEx failed!"},
-      {Path, "TooWide", "", 1001, "RegQueryValueEx failed!"},
+      {Path, "TooLong", QString(255, 'a'), 0, nullptr},  // beyond the first buffer: read whole
+      {Path, "TooWide", QString(128, QChar(u'ü')), 0, nullptr},
+      {Path, "Folder", LongFolder, 0, nullptr},
       {Path, "Missing", "", 1001, "RegQueryValueEx failed!"},
       {"SOFTWARE\\Nowhere", "Left", "", 1002, "RegOpenKeyEx failed!"},
   };
@@ -73,13 +77,16 @@ TEST_F(RegistryHandlerTest, ReadingATextNotesWhyItIsEmpty) {
 TEST_F(RegistryHandlerTest, TheDefaultIsWrittenWhenTheTextIsEmpty) {
   ASSERT_TRUE(local().setString(HKEY_CURRENT_USER, Path, "Set", "kept"));
   ASSERT_TRUE(local().setString(HKEY_CURRENT_USER, Path, "Empty", ""));
-  ASSERT_TRUE(local().setString(HKEY_CURRENT_USER, Path, "TooLong", QString(300, 'x')));
+  ASSERT_TRUE(local().setString(HKEY_CURRENT_USER, Path, "Folder", LongFolder));
   const struct {
     QString path, name, def, expected;
   } cases[] = {
-      {Path, "Set", "other", "kept"},      {Path, "Empty", "7", "7"},
-      {Path, "TooLong", "short", "short"}, {Path, "Missing", "1", "1"},
-      {Path, "MissingNoDefault", "", ""},  {"SOFTWARE\\New\\Deep\\Key", "Top", "25", "25"},
+      {Path, "Set", "other", "kept"},
+      {Path, "Empty", "7", "7"},
+      {Path, "Folder", "/tmp", LongFolder},  // the user's setting stays
+      {Path, "Missing", "1", "1"},
+      {Path, "MissingNoDefault", "", ""},
+      {"SOFTWARE\\New\\Deep\\Key", "Top", "25", "25"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name.toStdString());

@@ -7,9 +7,13 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <csignal>
 
@@ -166,27 +170,62 @@ TEST_F(IniTest, WritesAppendNewSectionsAndKeysAndKeepTheirPlaces) {
 }
 
 TEST_F(IniTest, RewritingAFileWrittenElsewhereKeepsItsLines) {
-  writeFile(file(), "; settings\n[A]\nx = 1\n; about y\ny=2\n\n\n[B]\nz=3\n");
+  writeFile(file(), "; settings\n[A]\nx = 1\n; about y\ny=2\n\n\n[B]\nz=3");
   EXPECT_EQ(WritePrivateProfileStringA(QString("A"), QString("X"), QString("10"), file()), 1);
   EXPECT_EQ(WritePrivateProfileStringA(QString("A"), QString("w"), QString("new"), file()), 1);
-  EXPECT_EQ(readAll(file()), "; settings\r\n[A]\r\nx=10\r\n; about y\r\ny=2\r\nw=new\r\n\r\n\r\n[B]\r\nz=3\r\n");
+  EXPECT_EQ(readAll(file()), "; settings\n[A]\nx=10\n; about y\ny=2\nw=new\r\n\n\n[B]\nz=3");
+  EXPECT_EQ(WritePrivateProfileStringA(QString("B"), QString("last"), QString("4"), file()), 1);
+  EXPECT_EQ(readAll(file()), "; settings\n[A]\nx=10\n; about y\ny=2\nw=new\r\n\n\n[B]\nz=3\r\nlast=4\r\n");
 }
 
-TEST_F(IniTest, NamesThatReadBackDifferentlyAreReadAsTheFileSays) {
-  // Whatever a key name holds, this program reads what a fresh read of the file gives.
-  EXPECT_EQ(WritePrivateProfileStringA(QString("S"), QString("a=b"), QString("c"), file()), 1);
-  EXPECT_EQ(WritePrivateProfileStringA(QString("S"), QString("[T"), QString("v"), file()), 1);
-  EXPECT_EQ(WritePrivateProfileStringA(QString("S"), QString("  k  "), QString("w"), file()), 1);
-  const QChar nul(u'\0');
-  for (int pass = 0; pass < 2; ++pass) {
-    SCOPED_TRACE(pass == 0 ? "as written" : "read afresh");
-    EXPECT_EQ(get(QString("S"), QString("a")), "b=c");
-    EXPECT_EQ(get(QString("S"), QString("a=b")), "?");
-    EXPECT_EQ(get(QString("S"), QString("k")), "w");
-    EXPECT_EQ(get(std::nullopt, std::nullopt), QString("S") + nul + "T=v" + nul);
-    writeFile(file(), readAll(file()) + "; touched\r\n");
+// A file written on a Windows system, in its code page: the lines a write does not touch keep
+// their bytes, and their texts are read as Windows-1252.
+TEST_F(IniTest, AFileInAWindowsCodePageKeepsItsBytes) {
+  const QByteArray before =
+      "; Gr\xFC\xDF"
+      "e \x80 \x93quoted\x94\r\n"
+      "[Stra\xDF"
+      "e]\r\n"
+      "Name=M\xFC"
+      "ller\r\n"
+      "Utf8=K\xC3\xB6ln\r\n"
+      "Count=1\r\n"
+      "Broken=\xC3(\r\n";
+  writeFile(file(), before);
+  EXPECT_EQ(get(QString("Straße"), QString("Name")), "Müller");
+  EXPECT_EQ(get(QString("Straße"), QString("Utf8")), "Köln");  // a line in UTF-8 stays UTF-8
+  EXPECT_EQ(get(QString("Straße"), QString("Broken")), "Ã(");
+  EXPECT_EQ(WritePrivateProfileStringA(QString("Straße"), QString("Count"), QString("2"), file()), 1);
+  EXPECT_EQ(WritePrivateProfileStringA(QString("Straße"), QString("Neu"), QString("Öl €"), file()), 1);
+  QByteArray after = before;
+  after.replace("Count=1", "Count=2");
+  EXPECT_EQ(readAll(file()), after + "Neu=\xC3\x96l \xE2\x82\xAC\r\n");
+  writeFile(file(), readAll(file()) + "; touched\r\n");  // read afresh
+  EXPECT_EQ(get(QString("Straße"), QString("Name")), "Müller");
+  EXPECT_EQ(get(QString("Straße"), QString("Neu")), "Öl €");
+}
+
+// A key name that could not be read back as itself is refused; line breaks in names are blanks
+// on writing and on looking up alike.
+TEST_F(IniTest, NamesThatCannotStandInTheFileAreRefused) {
+  writeFile(file(), "[S]\r\nk=1\r\n");
+  for (const char* key : {"a=b", "[T", ";c", "  ;c", "\n[T", "x\n=y"}) {
+    SCOPED_TRACE(key);
+    EXPECT_EQ(WritePrivateProfileStringA(QString("S"), QString(key), QString("v"), file()), 0);
+    EXPECT_EQ(WritePrivateProfileStringA(QString("S"), QString(key), std::nullopt, file()), 0);
   }
-  EXPECT_EQ(readAll(file()), "[S]\r\na=b=c\r\nk=w\r\n[T=v\r\n; touched\r\n; touched\r\n");
+  EXPECT_EQ(readAll(file()), "[S]\r\nk=1\r\n");
+
+  EXPECT_EQ(WritePrivateProfileStringA(QString("Two\r\nLines"), QString("a\nb"), QString("1"), file()), 1);
+  EXPECT_EQ(WritePrivateProfileStringA(QString("S"), QString("  k  "), QString("w"), file()), 1);
+  EXPECT_EQ(readAll(file()), "[S]\r\nk=w\r\n\r\n[Two  Lines]\r\na b=1\r\n");
+  const QChar nul(u'\0');
+  EXPECT_EQ(get(QString("Two\r\nLines"), QString("a\nb")), "1");
+  EXPECT_EQ(get(QString("Two  Lines"), QString("a b")), "1");
+  EXPECT_EQ(get(QString("two\n\nlines"), std::nullopt), QString("a b") + nul);
+  EXPECT_EQ(GetPrivateProfileIntA("Two\r\nLines", "a\rb", -1, file()), 1);
+  EXPECT_EQ(WritePrivateProfileStringA(QString("Two\r\nLines"), QString("a\nb"), std::nullopt, file()), 1);
+  EXPECT_EQ(get(QString("Two  Lines"), QString("a b")), "?");
 }
 
 TEST_F(IniTest, NullArgumentsAndFailures) {
@@ -218,7 +257,7 @@ TEST_F(IniTest, AChangeOnDiskIsSeenByTheNextCall) {
   EXPECT_EQ(get(QString("S"), QString("k")), "?");
 }
 
-// ---- saving later, on the event loop ----------------------------------------------------------
+// ---- with the program's event loop ------------------------------------------------------------
 
 class IniDeferredTest : public IniTest {
  protected:
@@ -229,64 +268,105 @@ class IniDeferredTest : public IniTest {
   rt::VirtualEventLoop& loop() { return static_cast<rt::VirtualEventLoop&>(rt::EventLoop::instance()); }
 };
 
-TEST_F(IniDeferredTest, WritesAreSavedOnceTheHandlerHasReturned) {
+// Each write is on disk when it returns: a failure can be told to its caller.
+TEST_F(IniDeferredTest, WritesAreOnDiskWhenTheCallReturns) {
   ASSERT_EQ(WritePrivateProfileStringA(QString("S"), QString("first"), QString("1"), file()), 1);
-  EXPECT_EQ(readAll(file()), "[S]\r\nfirst=1\r\n");  // a new file is there at once
+  EXPECT_EQ(readAll(file()), "[S]\r\nfirst=1\r\n");
   for (int i = 0; i < 100; ++i) {
     ASSERT_EQ(WritePrivateProfileStringA(QString("S"), QString("k%1").arg(i), QString::number(i), file()), 1);
   }
-  EXPECT_EQ(readAll(file()), "[S]\r\nfirst=1\r\n");
-  EXPECT_EQ(get(QString("S"), QString("k99")), "99");  // this program reads its own writes
-  EXPECT_EQ(GetPrivateProfileIntA("S", "k42", -1, file()), 42);
-  loop().drain();
   EXPECT_TRUE(readAll(file()).endsWith("k98=98\r\nk99=99\r\n"));
-
+  EXPECT_EQ(get(QString("S"), QString("k99")), "99");
+  EXPECT_EQ(GetPrivateProfileIntA("S", "k42", -1, file()), 42);
   ASSERT_EQ(WritePrivateProfileStringA(QString("S"), QString("first"), QString("2"), file()), 1);
-  EXPECT_TRUE(flush(file()));
   EXPECT_TRUE(readAll(file()).startsWith("[S]\r\nfirst=2\r\n"));
+  EXPECT_TRUE(flush(file()));
+  EXPECT_EQ(WritePrivateProfileStringA(std::nullopt, std::nullopt, std::nullopt, file()), 1);
+  EXPECT_FALSE(loop().hasPending());  // nothing left to do later
 }
 
-TEST_F(IniDeferredTest, UnsavedWritesAreSavedWhenTheLoopGoesAway) {
-  writeFile(file(), "[S]\r\n");
-  ASSERT_EQ(WritePrivateProfileStringA(QString("S"), QString("k"), QString("v"), file()), 1);
-  rt::EventLoop::install(std::make_unique<rt::VirtualEventLoop>());  // the old loop is discarded
-  EXPECT_EQ(readAll(file()), "[S]\r\nk=v\r\n");
-  ASSERT_EQ(WritePrivateProfileStringA(QString("S"), QString("k"), QString("w"), file()), 1);
-  loop().drain();  // saving is asked of the new loop
-  EXPECT_EQ(readAll(file()), "[S]\r\nk=w\r\n");
-}
-
-TEST_F(IniDeferredTest, AFileDeletedAfterUnsavedWritesStartsAfresh) {
+TEST_F(IniDeferredTest, AFileDeletedAfterWritesStartsAfresh) {
   ASSERT_EQ(WritePrivateProfileStringA(QString("S"), QString("old"), QString("1"), file()), 1);
-  ASSERT_EQ(WritePrivateProfileStringA(QString("S"), QString("pending"), QString("2"), file()), 1);
+  ASSERT_EQ(WritePrivateProfileStringA(QString("S"), QString("more"), QString("2"), file()), 1);
   ASSERT_TRUE(QFile::remove(file()));  // as a project is deleted before it is saved anew
   ASSERT_EQ(WritePrivateProfileStringA(QString("New"), QString("k"), QString("3"), file()), 1);
-  loop().drain();
   EXPECT_EQ(readAll(file()), "[New]\r\nk=3\r\n");
 }
 
-TEST_F(IniDeferredTest, ASaveThatFailsLeavesTheOldFileAndIsTriedAgain) {
+// A full disk: no file may grow beyond 2 KB. The write that cannot be made returns 0 and leaves
+// the file as it was, whether it would have added a line at the end or rewritten the file.
+TEST_F(IniDeferredTest, AWriteThatCannotBeSavedFailsAndLeavesTheFile) {
   QByteArray big = "[S]\r\n";
   for (int i = 0; i < 400; ++i) big += "key" + QByteArray::number(i) + "=some value\r\n";
-  writeFile(file(), big);
-  ASSERT_EQ(WritePrivateProfileStringA(QString("S"), QString("added"), QString("1"), file()), 1);
+  const struct {
+    const char* title;
+    const char* key;
+  } cases[] = {{"a line added at the end", "added"}, {"a line changed", "key3"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    writeFile(file(), big);
+    EXPECT_EQ(get(QString("S"), QString("key3")), "some value");
 
-  struct rlimit old;
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = old;
-  small.rlim_cur = 2048;  // a full disk: the new file breaks off half-way
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  const bool saved = flush(file());
-  setrlimit(RLIMIT_FSIZE, &old);
-  std::signal(SIGXFSZ, oldHandler);
+    struct rlimit old;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 2048;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const int32_t written = WritePrivateProfileStringA(QString("S"), QString(c.key), QString("1"), file());
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
 
-  EXPECT_FALSE(saved);
-  EXPECT_EQ(readAll(file()), big);
-  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"test.ini"});
-  EXPECT_EQ(get(QString("S"), QString("added")), "1");
-  EXPECT_TRUE(flush(file()));
-  EXPECT_EQ(readAll(file()), big + "added=1\r\n");
+    EXPECT_EQ(written, 0);
+    EXPECT_EQ(readAll(file()), big);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"test.ini"});
+    EXPECT_EQ(get(QString("S"), QString(c.key)), c.key == QString("key3") ? "some value" : "?");
+    EXPECT_EQ(WritePrivateProfileStringA(QString("S"), QString(c.key), QString("1"), file()), 1);  // room again
+    EXPECT_EQ(get(QString("S"), QString(c.key)), "1");
+  }
+}
+
+// A lock that another program keeps (stopped, or hanging): the write fails after a bounded wait,
+// the first one says so once, later ones fail at once, and the file is written again once free.
+TEST_F(IniDeferredTest, ALockKeptByAnotherProgramFailsWritesAndIsReportedOnce) {
+  writeFile(file(), "[S]\r\n");
+  const int other = ::open(QFile::encodeName(file()).constData(), O_RDONLY);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(::flock(other, LOCK_EX), 0);
+  static QStringList warnings;
+  warnings.clear();
+  const QtMessageHandler previous =
+      qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) { warnings << text; });
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(WritePrivateProfileStringA(QString("S"), QString("k"), QString("v"), file()), 0);
+  qInstallMessageHandler(previous);
+  EXPECT_EQ(warnings.size(), 1) << warnings.join('\n').toStdString();
+  ::close(other);
+  EXPECT_EQ(WritePrivateProfileStringA(QString("S"), QString("k"), QString("v"), file()), 1);
+  EXPECT_EQ(readAll(file()), "[S]\r\nk=v\r\n");
+}
+
+// Several programs writing one file, into one section (lines added at the end) and into a
+// section each (the file rewritten): every acknowledged write is there.
+TEST_F(IniDeferredTest, WritersInSeveralProcessesLoseNothing) {
+  writeFile(file(), "[Shared]\r\n");
+  std::vector<std::unique_ptr<QProcess>> writers;
+  for (const char* prefix : {"p", "q", "r"}) {
+    auto p = std::make_unique<QProcess>();
+    p->setProcessChannelMode(QProcess::ForwardedChannels);
+    p->start(INI_WRITER, {file(), prefix, "40"});
+    writers.push_back(std::move(p));
+  }
+  for (auto& p : writers) {
+    ASSERT_TRUE(p->waitForFinished(60000));
+    EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p->exitCode(), 0);
+  }
+  EXPECT_EQ(get(QString("Shared"), std::nullopt, "?", 100000).count(QChar(u'\0')), 120);
+  for (const char* prefix : {"p", "q", "r"}) {
+    EXPECT_EQ(get(QString(prefix), std::nullopt, "?", 100000).count(QChar(u'\0')), 40);
+    EXPECT_EQ(GetPrivateProfileIntA(prefix, "k39", -1, file()), 39);
+  }
 }
 
 TEST_F(IniDeferredTest, ManyKeysInSeveralSectionsSurviveAFreshRead) {

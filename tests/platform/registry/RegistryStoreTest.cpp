@@ -7,7 +7,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <functional>
@@ -233,15 +236,102 @@ TEST_F(FileStoreTest, AFailedWriteLeavesTheOldFileAndTheOldValues) {
   EXPECT_TRUE(s->setString(HKEY_CURRENT_USER, "Software\\Big", "one more", "y"));  // room again
 }
 
-TEST_F(FileStoreTest, AStrayFileOfABrokenOffWriteIsIgnored) {
+TEST_F(FileStoreTest, AStrayFileOfABrokenOffWriteIsIgnoredAndRemoved) {
   auto a = makeFileStore(dir.path());
   ASSERT_TRUE(a->setString(HKEY_CURRENT_USER, "Software", "kept", "1"));
   // What a crash in the middle of a save leaves behind: a partial new file next to the store.
   writeFile(hiveFile() + ".Xy12Ab", "; OPC Vindle registry\n[Software]\n\"kept\"=\"2\"\n\"half");
+  // A new file its writer still holds locked is not stale.
+  writeFile(hiveFile() + ".Live01", "");
+  const int live = ::open(QFile::encodeName(hiveFile() + ".Live01").constData(), O_RDONLY);
+  ASSERT_GE(live, 0);
+  ASSERT_EQ(::flock(live, LOCK_EX), 0);
   auto b = makeFileStore(dir.path());
   EXPECT_EQ(b->string(HKEY_CURRENT_USER, "Software", "kept"), "1");
   EXPECT_TRUE(b->setString(HKEY_CURRENT_USER, "Software", "next", "3"));
+  ::close(live);
   EXPECT_EQ(makeFileStore(dir.path())->string(HKEY_CURRENT_USER, "Software", "next"), "3");
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+            (QStringList{"HKEY_CURRENT_USER.lock", "HKEY_CURRENT_USER.txt", "HKEY_CURRENT_USER.txt.Live01"}));
+}
+
+// Hostile hive texts: keys deeper or longer than a hive holds. Each is damage: the rest of the
+// file is read, and the first write keeps the file aside before it drops those lines.
+TEST_F(FileStoreTest, KeysTooDeepOrTooLongAreDamage) {
+  auto chain = [](int depth, const QString& name = "k") {
+    QStringList parts;
+    for (int i = 0; i < depth; ++i) parts << name;
+    return parts.join('\\');
+  };
+  const struct {
+    const char* title;
+    QString path;
+    bool kept;
+  } cases[] = {
+      {"30,000 deep", chain(30000), false},
+      {"one deeper than allowed", chain(513), false},
+      {"as deep as allowed", chain(512), true},
+      {"a path too long", chain(2, QString(20000, 'n')), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    QDir(dir.path()).removeRecursively();
+    QDir().mkpath(dir.path());
+    writeFile(hiveFile(), "[Software]\n\"ok\"=\"1\"\n[" + c.path.toUtf8() + "]\n\"deep\"=\"x\"\n");
+    auto s = makeFileStore(dir.path());
+    EXPECT_EQ(s->string(HKEY_CURRENT_USER, "Software", "ok"), "1");
+    EXPECT_EQ(s->string(HKEY_CURRENT_USER, c.path, "deep").has_value(), c.kept);
+    ASSERT_TRUE(s->setString(HKEY_CURRENT_USER, "Software", "next", "2"));
+    EXPECT_EQ(QFile::exists(hiveFile() + ".bad"), !c.kept);
+    EXPECT_EQ(readAll(hiveFile()).contains("deep"), c.kept);
+    // Such a key cannot be made either, in any store.
+    auto memory = makeMemoryStore();
+    for (Store* store : {s.get(), memory.get()}) {
+      EXPECT_EQ(store->setString(HKEY_CURRENT_USER, c.path, "v", "1"), c.kept);
+      EXPECT_EQ(store->createKey(HKEY_CURRENT_USER, c.path), c.kept);
+    }
+  }
+}
+
+TEST_F(FileStoreTest, EachDamageKeepsItsOwnCopy) {
+  // A value name twice in one key: the later value counts, the file is damaged.
+  const QByteArray twice = "[Software]\n\"a\"=\"first\"\n\"A\"=\"second\"\n";
+  writeFile(hiveFile(), twice);
+  auto s = makeFileStore(dir.path());
+  EXPECT_EQ(s->string(HKEY_CURRENT_USER, "Software", "a"), "second");
+  ASSERT_TRUE(s->setString(HKEY_CURRENT_USER, "Software", "b", "1"));
+  EXPECT_EQ(readAll(hiveFile() + ".bad"), twice);
+  ASSERT_TRUE(s->setString(HKEY_CURRENT_USER, "Software", "c", "1"));  // nothing damaged any more
+  EXPECT_FALSE(QFile::exists(hiveFile() + ".bad.2"));
+
+  const QByteArray garbled = readAll(hiveFile()) + "garbled line\n";
+  writeFile(hiveFile(), garbled);
+  ASSERT_TRUE(s->setString(HKEY_CURRENT_USER, "Software", "d", "1"));
+  EXPECT_EQ(readAll(hiveFile() + ".bad"), twice);
+  EXPECT_EQ(readAll(hiveFile() + ".bad.2"), garbled);
+}
+
+// A lock held by another program that does not let go (stopped, or hanging): writes fail after
+// a bounded wait, the first one says so once, and the lock is used again once it is free.
+TEST_F(FileStoreTest, ALockHeldByAnotherProgramIsReportedOnceAndWritesGoOn) {
+  auto s = makeFileStore(dir.path());
+  ASSERT_TRUE(s->setString(HKEY_CURRENT_USER, "Software", "before", "1"));
+  const int other = ::open(QFile::encodeName(dir.path() + "/HKEY_CURRENT_USER.lock").constData(), O_RDWR);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(::flock(other, LOCK_EX), 0);
+  static QStringList warnings;
+  warnings.clear();
+  const QtMessageHandler previous =
+      qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) { warnings << text; });
+  for (int i = 0; i < 5; ++i) EXPECT_FALSE(s->setString(HKEY_CURRENT_USER, "Software", QString("w%1").arg(i), "x"));
+  EXPECT_TRUE(s->setString(HKEY_LOCAL_MACHINE, "Software", "other hive", "1"));
+  qInstallMessageHandler(previous);
+  EXPECT_EQ(warnings.size(), 1) << warnings.join('\n').toStdString();
+  EXPECT_TRUE(warnings.value(0).contains("HKEY_CURRENT_USER.lock"));
+  EXPECT_EQ(s->string(HKEY_CURRENT_USER, "Software", "before"), "1");  // reading goes on
+  ::close(other);
+  EXPECT_TRUE(s->setString(HKEY_CURRENT_USER, "Software", "after", "1"));
+  EXPECT_EQ(makeFileStore(dir.path())->string(HKEY_CURRENT_USER, "Software", "after"), "1");
 }
 
 TEST_F(FileStoreTest, AFolderThatCannotBeCreatedRefusesWrites) {

@@ -139,6 +139,53 @@ TEST_F(ErrorKit, TheLogKeepsOneLinePerError) {
   EXPECT_TRUE(lines[0].endsWith(QStringLiteral("OPCServer")));
 }
 
+TEST_F(ErrorKit, TheLogShowsControlCharactersVisibly) {
+  kit::setAnswerer(nullptr);
+  Procedure proc("frmSample", "Sub Hostile\x1b[2J");
+  proc.run([&] {
+    proc.step(
+        [] { raise(err::E_FAIL, QString("Server\x07"), QString("\x1b]0;title\x07 tab\there \x7f\u009b end\x01")); });
+  });
+  const QByteArray log = [] {
+    QFile file(kit::logFilePath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }();
+  EXPECT_TRUE(log.contains("\\x1b]0;title\\x07 tab here \\x7f\\x9b end\\x01")) << log.constData();
+  EXPECT_TRUE(log.contains("Sub Hostile\\x1b[2J"));
+  EXPECT_TRUE(log.endsWith("Server\\x07\r\n"));
+  for (const char c : log) {
+    const auto u = static_cast<unsigned char>(c);
+    EXPECT_TRUE(u >= 0x20 || c == '\t' || c == '\r' || c == '\n') << int(u);
+    EXPECT_NE(u, 0x7F);
+  }
+}
+
+TEST_F(ErrorKit, TheLogIsKeptBounded) {
+  kit::setAnswerer(nullptr);
+  const QString older = kit::logFilePath() + ".1";
+  {
+    QFile file(older);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("the oldest log\r\n");
+  }
+  const QByteArray full = QByteArray(1024 * 1024 - 10, 'x') + "\r\n";
+  auto fill = [&](const QByteArray& bytes) {
+    QFile file(kit::logFilePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+  };
+  fill(full);
+  sample(ran, 1);  // the log is just under its size: this line still goes there
+  EXPECT_EQ(logLines().size(), 2);
+  EXPECT_EQ(QFile(older).size(), 16);
+  sample(ran, 1);  // now it is full: it becomes the older log
+  EXPECT_EQ(logLines().size(), 1);
+  EXPECT_TRUE(logLines()[0].contains("Overflow"));
+  QFile rotated(older);
+  ASSERT_TRUE(rotated.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(rotated.readAll().startsWith(full));
+}
+
 TEST_F(ErrorKit, ExpectedErrorsAreHandledBeforeTheKit) {
   std::vector<int32_t> seen;
   auto run = [&](int32_t number) {

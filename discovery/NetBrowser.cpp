@@ -735,6 +735,9 @@ void NetBrowser::pause(int ms) {
 void NetBrowser::NetBrowserTreeView_Expand(ui::NodeRef Node) {
   if (busy_ || activating_ || working_ || !Node || Node->Children() == 0) return;
   const QString first = Node->Child()->Tag();
+  // Opened by the user, the node shows what replaced its placeholder (removing the placeholder,
+  // its only child, closed it).
+  const bool opening = Node->Expanded();
   if (first == NetBrowserTags::DomainDummy) {
     expandDomain(Node);
   } else if (first == NetBrowserTags::ComputerDummy) {
@@ -743,7 +746,11 @@ void NetBrowser::NetBrowserTreeView_Expand(ui::NodeRef Node) {
     expandServer(Node);
   } else {
     NetBrowserTreeView.setSelectedItem(Node);
+    return;
   }
+  if (opening && !Node->removed() && !Node->Expanded() && Node->Children() > 0 &&
+      Node->Child()->Tag() != NetBrowserTags::ComputerDummy)
+    Node->setExpanded(true);
 }
 
 void NetBrowser::expandDomain(const ui::NodeRef& node) {

@@ -289,6 +289,7 @@ DWORD WNetAddConnection3A(intptr_t hwndOwner, const NETRESOURCEA& netResource, c
   if (c->local) return NO_ERROR;
   switch (c->logon) {
     case Computer::Logon::Refuse:
+      if (!password.isNull()) ++c->failedLogons;
       return ERROR_LOGON_FAILURE;
     case Computer::Logon::Cancel:
       return (dwFlags & CONNECT_INTERACTIVE) ? ERROR_CANCELLED : ERROR_LOGON_FAILURE;

@@ -179,6 +179,7 @@ TEST_F(ServerTreeTest, TheAddRemoteMenuRunsItsEntryAfterItHasClosed) {
   headless()
       .expectPopupMenu(QStringLiteral("mnuServerAddRemove"))
       .choose(QStringLiteral("mnuServerAddRemoveBrowseforServers"));
+  headless().expectMsgBox(message(1268));  // this world has no network
   headless().expectForm(QStringLiteral("NetBrowser")).act([&](ui::Form&) {
     driver.click(QStringLiteral("NetBrowser.cmdButtons(1)"));
   });

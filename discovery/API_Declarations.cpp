@@ -13,9 +13,7 @@ using lang::LanguageResources;
 namespace {
 
 // The codes with which a computer refuses the credentials it was given.
-bool logonRefused(net::DWORD rc) {
-  return rc == net::ERROR_LOGON_FAILURE || rc == net::ERROR_ACCESS_DENIED;
-}
+bool logonRefused(net::DWORD rc) { return rc == net::ERROR_LOGON_FAILURE || rc == net::ERROR_ACCESS_DENIED; }
 
 // Asks the user for credentials in the login window; false when the user cancelled.
 bool askCredentials(const QString& offeredUser, QString& user, QString& password) {
@@ -90,8 +88,8 @@ QString GetNetworkErrorText() {
     return nul >= 0 ? s.left(nul) : s;
   };
   return LanguageResources::Text(1719) + crlf2 + LanguageResources::Text(1720) + QStringLiteral(" ") +
-         QString::number(error) + crlf2 + LanguageResources::Text(1721) + QStringLiteral(" ") + cut(errorText) +
-         crlf2 + LanguageResources::Text(1722) + QStringLiteral(" ") + cut(providerName) + crlf2;
+         QString::number(error) + crlf2 + LanguageResources::Text(1721) + QStringLiteral(" ") + cut(errorText) + crlf2 +
+         LanguageResources::Text(1722) + QStringLiteral(" ") + cut(providerName) + crlf2;
 }
 
 }  // namespace API_Declarations

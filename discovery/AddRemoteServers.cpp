@@ -88,8 +88,8 @@ bool AddRemoteServers::AddServer() {
     ui::MsgBox(message(1232), ui::vbInformation, message(1233));
     return false;
   }
-  const QString entry = QStringLiteral("\\\\") + AddComputerText.Text().toUpper() + QStringLiteral("\\") +
-                        AddServerText.Text();
+  const QString entry =
+      QStringLiteral("\\\\") + AddComputerText.Text().toUpper() + QStringLiteral("\\") + AddServerText.Text();
   const RemoteServerNodes::Added added = RemoteServerNodes::addServerRecord(entry);
   if (added == RemoteServerNodes::Added::Known) {
     ui::MsgBox(message(50) + QStringLiteral(" '") + entry + QStringLiteral("' ") + message(1234), ui::vbInformation);

@@ -119,7 +119,10 @@ NetBrowser::NetBrowser() : Form(QStringLiteral("NetBrowser")) {
   cmdButtons[1].setToolTipText(QStringLiteral("Cancel your action"));
   cmdButtons[2].setCaption(QStringLiteral("mls_1504"));
   cmdButtons[2].setToolTipText(QStringLiteral("Browse the ZUD-Avazuzive with a selection"));
-  for (int i = 0; i <= 2; ++i) cmdButtons[i].setWidth(1170), cmdButtons[i].setHeight(435);
+  for (int i = 0; i <= 2; ++i) {
+    cmdButtons[i].setWidth(1170);
+    cmdButtons[i].setHeight(435);
+  }
 
   DadOdeStatusBar.setHeight(330);
 
@@ -592,7 +595,8 @@ void NetBrowser::RefreshTree() {
   setStatusText(root);
   wksta().Refresh();
 
-  LastAddedNode = NetBrowserTreeView.Nodes().Add(root, ui::tvwChild, networkText_, networkText_, ImgNetwork, ImgNetwork);
+  LastAddedNode =
+      NetBrowserTreeView.Nodes().Add(root, ui::tvwChild, networkText_, networkText_, ImgNetwork, ImgNetwork);
   LastAddedNode->setTag(providerPrefix_);
   LastAddedNode.reset();
 
@@ -679,8 +683,9 @@ net::DWORD NetBrowser::EnumNetResources(net::NETRESOURCEA& NetResource, int& Par
                                     ImgPending, ImgPending);
           LastAddedNode->setTag(key);
           ++DomainDummyCounter;
-          LastAddedNode = nodes.Add(key, ui::tvwChild, NetBrowserTags::DomainDummy + QString::number(DomainDummyCounter),
-                                    NetBrowserTags::DomainDummy);
+          LastAddedNode =
+              nodes.Add(key, ui::tvwChild, NetBrowserTags::DomainDummy + QString::number(DomainDummyCounter),
+                        NetBrowserTags::DomainDummy);
           LastAddedNode->setTag(NetBrowserTags::DomainDummy);
           break;
         }
@@ -690,9 +695,9 @@ net::DWORD NetBrowser::EnumNetResources(net::NETRESOURCEA& NetResource, int& Par
           LastAddedNode = nodes.Add(ParentIndex, ui::tvwChild, key, nodeText, ImgPending, ImgPending);
           LastAddedNode->setTag(key);
           ++ComputerDummyCounter;
-          LastAddedNode = nodes.Add(key, ui::tvwChild,
-                                    NetBrowserTags::ComputerDummy + QString::number(ComputerDummyCounter),
-                                    NetBrowserTags::ComputerDummy);
+          LastAddedNode =
+              nodes.Add(key, ui::tvwChild, NetBrowserTags::ComputerDummy + QString::number(ComputerDummyCounter),
+                        NetBrowserTags::ComputerDummy);
           LastAddedNode->setTag(NetBrowserTags::ComputerDummy);
           if (const ui::NodeRef node = markableSelectedNode()) {
             node->setImage(ImgDomainListed);
@@ -861,13 +866,19 @@ void NetBrowser::expandServer(const ui::NodeRef& node) {
   proc.run([&] {
     if (!proc.step([&] { server->Connect(node->Text(), computerText.mid(2)); })) {
       const rt::ErrObject error = proc.err();
-      storeDetails(node, {text(1485) + QStringLiteral(": &H") + QString::number(static_cast<uint32_t>(error.Number), 16).toUpper(),
+      storeDetails(node, {text(1485) + QStringLiteral(": &H") +
+                              QString::number(static_cast<uint32_t>(error.Number), 16).toUpper(),
                           text(1486) + QStringLiteral(" ") + error.Description});
       proc.clearErr();
       // One logon (the current credentials, then the user's once); the connection is not tried
       // again now, but the next opening of the tree finds the computer logged on to.
-      API_Declarations::AddNetConnection(wksta().LogonDomain() + QStringLiteral("\\") + wksta().UserName(),
-                                         computerText);
+      const int32_t rc = API_Declarations::AddNetConnection(
+          wksta().LogonDomain() + QStringLiteral("\\") + wksta().UserName(), computerText);
+      // A cancelled logon leaves a computer's placeholder under the node selected: this server
+      // node, which is no computer, so it goes again.
+      if (rc == net::ERROR_CANCELLED && LastAddedNode && LastAddedNode->Parent() == node)
+        proc.step([&] { NetBrowserTreeView.Nodes().Remove(LastAddedNode); });
+      LastAddedNode.reset();
       setImages(ImgServerFailed);
       return;
     }
@@ -879,9 +890,8 @@ void NetBrowser::expandServer(const ui::NodeRef& node) {
       int16_t major = 0, minor = 0;
       proc.step([&] { major = server->MajorVersion(); });
       proc.step([&] { minor = server->MinorVersion(); });
-      lines = {text(1491) + QStringLiteral(" ") + vendor,
-               text(303) + QStringLiteral("     ") + QString::number(major) + QStringLiteral(".") +
-                   QString::number(minor)};
+      lines = {text(1491) + QStringLiteral(" ") + vendor, text(303) + QStringLiteral("     ") + QString::number(major) +
+                                                              QStringLiteral(".") + QString::number(minor)};
     }
     storeDetails(node, lines);
     proc.step([&] { server->Disconnect(); });

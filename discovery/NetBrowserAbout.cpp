@@ -12,9 +12,9 @@ NetBrowserAbout::NetBrowserAbout() : Form(QStringLiteral("NetBrowserAbout")) {
   setWidth(7700);
   setHeight(4080);
 
-  ui::Label* captions[] = {&UserName,      &ComputerName, &Domain,       &LanRoot,       &LoggedOnUsers,
-                           &LogonDomain,   &LogonServer,  &OtherDomains, &WindowsVersion};
-  ui::Label* values[] = {&UserName1,    &ComputerName1, &Domain1,       &LanRoot1,        &LoggedOnUsers1,
+  ui::Label* captions[] = {&UserName,    &ComputerName, &Domain,       &LanRoot,       &LoggedOnUsers,
+                           &LogonDomain, &LogonServer,  &OtherDomains, &WindowsVersion};
+  ui::Label* values[] = {&UserName1,    &ComputerName1, &Domain1,       &LanRoot1,       &LoggedOnUsers1,
                          &LogonDomain1, &LogonServer1,  &OtherDomains1, &WindowsVersion1};
   const char* captionTexts[] = {"mls_627", "mls_629", "mls_630", "mls_631", "mls_632",
                                 "mls_633", "mls_634", "mls_635", "mls_636"};

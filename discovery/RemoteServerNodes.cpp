@@ -45,8 +45,8 @@ void addServerNodes() {
     int32_t image = 0, selectedImage = 0;
     proc.step([&] { ServerList->IsKorvaneServer(image, selectedImage); });
     proc.step([&] {
-      LastAddedNode = nodes.Add(computerKey, ui::tvwChild, CurrentServer->Name, CurrentServer->ProgID, image,
-                                selectedImage);
+      LastAddedNode =
+          nodes.Add(computerKey, ui::tvwChild, CurrentServer->Name, CurrentServer->ProgID, image, selectedImage);
       LastAddedNode->setTag(TagServer);
     });
     LastAddedNode.reset();

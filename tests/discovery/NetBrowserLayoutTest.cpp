@@ -66,13 +66,19 @@ INSTANTIATE_TEST_SUITE_P(
         // the second one's upper limit.
         LayoutCase{"defaults", {}, 10000, 5000, 1500, 5000},
         LayoutCase{"stored", {{"SliderPosition", "2500"}, {"SliderPosition2", "5000"}}, 10000, 5000, 2500, 5000},
-        LayoutCase{"wide",
-                   {{"MainWidth", "12000"}, {"MainHeight", "6000"}, {"SliderPosition", "4000"},
-                    {"SliderPosition2", "9000"}},
-                   12000, 6000, 4000, 8700},
+        LayoutCase{
+            "wide",
+            {{"MainWidth", "12000"}, {"MainHeight", "6000"}, {"SliderPosition", "4000"}, {"SliderPosition2", "9000"}},
+            12000,
+            6000,
+            4000,
+            8700},
         LayoutCase{"no numbers",
                    {{"MainWidth", "wide"}, {"SliderPosition", "x"}, {"SliderPosition2", "7000.4"}},
-                   10000, 5000, 2500, 6700}),
+                   10000,
+                   5000,
+                   2500,
+                   6700}),
     [](const ::testing::TestParamInfo<LayoutCase>& info) {
       std::string n = info.param.name;
       for (char& ch : n)

@@ -115,10 +115,7 @@ TEST_F(NetBrowserTest, WithoutANetworkTheTreeHoldsTheRootAndTheNetworkNodeOnly) 
         EXPECT_EQ(b.NetBrowserTreeView.Nodes().Item(text(4007))->Image(), 4);  // the root is never marked
       },
       [&] {
-        headless()
-            .expectMsgBox(message(1268))
-            .style(ui::vbOKOnly)
-            .title(message(1260) + QStringLiteral(" 1222"));
+        headless().expectMsgBox(message(1268)).style(ui::vbOKOnly).title(message(1260) + QStringLiteral(" 1222"));
       });
 }
 
@@ -220,6 +217,18 @@ TEST_F(NetBrowserTest, ACancelledLogonLeavesTheComputerToBeOpenedAgain) {
     expandBrowserNode(locked);
     EXPECT_EQ(childTexts(locked), QStringList{"Locked.Server.1"});
     EXPECT_EQ(locked->Image(), 3);
+
+    // A server that refuses the connection logs on once more; cancelled, the server node is
+    // marked and gets no computer placeholder of its own.
+    opc::World::current().faults().failCall(QStringLiteral("Locked.Server.1"), QStringLiteral("Connect"),
+                                            static_cast<int32_t>(0x80070005), QStringLiteral("Denied"), 1, 1,
+                                            QStringLiteral("LOCKED"));
+    net::Network::instance().computer(QStringLiteral("LOCKED"))->connected = false;
+    expectLogin(QString(), QString());
+    const ui::NodeRef server = locked->Child();
+    expandBrowserNode(server);
+    EXPECT_EQ(server->Image(), 8);
+    EXPECT_EQ(server->Children(), 0);
   });
   // The login window keeps no password.
   EXPECT_TRUE(forms::frmLogin->txtPassword.Text().isEmpty());
@@ -237,8 +246,8 @@ TEST_F(NetBrowserTest, AServerShowsItsVendorAndVersionOrWhyItRefused) {
     clickBrowserNode(demo);
     EXPECT_EQ(demo->Image(), 6);
     EXPECT_EQ(demo->Children(), 0);
-    EXPECT_EQ(rows(b), (QStringList{text(1491) + QStringLiteral(" Demo Vendor"),
-                                    text(303) + QStringLiteral("     2.5")}));
+    EXPECT_EQ(rows(b),
+              (QStringList{text(1491) + QStringLiteral(" Demo Vendor"), text(303) + QStringLiteral("     2.5")}));
     // The connection was closed again.
     EXPECT_EQ(opc::World::current().server(QStringLiteral("Demo.Server.1"), QStringLiteral("PLANT1"))->clientCount(),
               0);
@@ -311,8 +320,7 @@ TEST_F(NetBrowserTest, ThePickListFillsByButtonWithoutDuplicatesAndByDragWithThe
 }
 
 TEST_F(NetBrowserTest, OkAddsThePickedServersToTheServerListAndTheMainTree) {
-  registry().setString(reg::HKEY_CURRENT_USER,
-                       QStringLiteral("SOFTWARE\\VELMORA\\KORVANE\\OPC Vindle\\RemoteServers"),
+  registry().setString(reg::HKEY_CURRENT_USER, QStringLiteral("SOFTWARE\\VELMORA\\KORVANE\\OPC Vindle\\RemoteServers"),
                        QStringLiteral("\\\\PLANT1\\Known.Server.1"), QString());
   start();
   const QString known = QStringLiteral("\\\\PLANT1\\Known.Server.1");

@@ -270,6 +270,20 @@ TEST_F(NetBrowserTest, AServerShowsItsVendorAndVersionOrWhyItRefused) {
   });
 }
 
+TEST_F(NetBrowserTest, ADoubleClickOnARowOpensItsNode) {
+  start();
+  browse([&](NetBrowser& b) {
+    clickBrowserNode(b.NetBrowserTreeView.Nodes().Item(text(4007)));
+    driver.item(List, QStringLiteral("dblclick"), QStringLiteral("\\\\PLANT1"));
+    const ui::NodeRef plant1 = computerNode(b, QStringLiteral("PLANT1"));
+    EXPECT_EQ(b.NetBrowserTreeView.SelectedItem(), plant1);
+    EXPECT_TRUE(plant1->Expanded());
+    EXPECT_EQ(plant1->Image(), 3);
+    EXPECT_EQ(rows(b), childTexts(plant1));
+    EXPECT_EQ(rows(b).size(), 3);
+  });
+}
+
 TEST_F(NetBrowserTest, ThePickListFillsByButtonWithoutDuplicatesAndByDragWithThem) {
   start();
   browse([&](NetBrowser& b) {

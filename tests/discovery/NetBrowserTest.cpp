@@ -143,6 +143,25 @@ TEST_F(NetBrowserTest, ADomainListsItsComputersAfterAPauseThatKeepsTheLoopRunnin
   });
 }
 
+TEST_F(NetBrowserTest, ADomainThatCannotBeOpenedShowsTheProvidersErrorAndIsMarked) {
+  start(networkWorld(
+      QStringLiteral(R"(, {"name": "BROKEN", "openError": 1208, "errorText": "The controller does not answer."})")));
+  browse([&](NetBrowser& b) {
+    const ui::NodeRef broken =
+        childByText(b.NetBrowserTreeView.Nodes().Item(text(4000) + QStringLiteral("1")), QStringLiteral("BROKEN"));
+    ASSERT_TRUE(broken);
+    const QString lines = text(1719) + QStringLiteral("\r\n\r\n") + text(1720) + QStringLiteral(" 1208\r\n\r\n") +
+                          text(1721) + QStringLiteral(" The controller does not answer.\r\n\r\n") + text(1722) +
+                          QStringLiteral(" Vindle Network\r\n\r\n");
+    headless().expectMsgBox(lines).style(ui::vbOKOnly).title(QStringLiteral("OPC Vindle"));
+    clickBrowserNode(broken);
+    EXPECT_EQ(broken->Image(), 10);
+    EXPECT_EQ(broken->SelectedImage(), 10);
+    EXPECT_EQ(broken->Children(), 0);
+    EXPECT_TRUE(rows(b).isEmpty());
+  });
+}
+
 TEST_F(NetBrowserTest, OpeningAComputerListsItsServersLoggingOnOnceWhenItAsks) {
   start();
   struct Case {

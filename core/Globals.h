@@ -81,6 +81,10 @@ inline QString NewDefinitionNodeText;
 inline std::shared_ptr<opc::OPCBrowser> CurrentOPCBrowser;
 // The item ID of the alias branch, noted while browsing.
 inline QString AliasBranchItemID;
+// Set when a mouse button goes down over a list that offers its rows for dragging (the
+// navigator's leaf list, the network browser's server list); a move with the left button then
+// starts the drag.
+inline bool ListViewItemSelected = false;
 
 // ---- Writing and generating ------------------------------------------------------------------
 

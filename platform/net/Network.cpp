@@ -1,6 +1,6 @@
 #include "platform/net/Network.h"
 
-#include <QDir>
+#include <QCryptographicHash>
 #include <QSysInfo>
 #include <QVersionNumber>
 
@@ -62,6 +62,19 @@ QString computerOfRemoteName(const QString& remote) {
   QString n = Network::normalize(remote);
   const auto slash = n.indexOf(u'\\');
   return slash >= 0 ? n.left(slash) : n;
+}
+
+// The user name without a domain or leading backslashes before it.
+QString plainUser(const QString& userName) {
+  const auto slash = userName.lastIndexOf(u'\\');
+  return slash >= 0 ? userName.mid(slash + 1) : userName;
+}
+
+bool accountMatches(const Computer& c, const QString& userName, const QString& password) {
+  if (c.account.isEmpty() || plainUser(userName).compare(plainUser(c.account), Qt::CaseInsensitive) != 0) return false;
+  const QByteArray hash =
+      QCryptographicHash::hash((c.salt + password).toUtf8(), QCryptographicHash::Sha256).toHex();
+  return QString::fromLatin1(hash).compare(c.sha256, Qt::CaseInsensitive) == 0;
 }
 
 }  // namespace
@@ -269,8 +282,6 @@ DWORD WNetCloseEnum(HANDLE hEnum) { return state().enums.erase(hEnum) ? NO_ERROR
 DWORD WNetAddConnection3A(intptr_t hwndOwner, const NETRESOURCEA& netResource, const QString& password,
                           const QString& userName, DWORD dwFlags) {
   (void)hwndOwner;
-  (void)password;  // only a logon policy of the computer decides; the password is never kept
-  (void)userName;
   Network& net = Network::instance();
   if (net.providers().empty()) return ERROR_NO_NETWORK;
   Computer* c = net.computer(computerOfRemoteName(netResource.lpRemoteName));
@@ -278,9 +289,17 @@ DWORD WNetAddConnection3A(intptr_t hwndOwner, const NETRESOURCEA& netResource, c
   if (c->local) return NO_ERROR;
   switch (c->logon) {
     case Computer::Logon::Refuse:
+      if (!password.isNull()) ++c->failedLogons;
       return ERROR_LOGON_FAILURE;
     case Computer::Logon::Cancel:
       return (dwFlags & CONNECT_INTERACTIVE) ? ERROR_CANCELLED : ERROR_LOGON_FAILURE;
+    case Computer::Logon::Credentials:
+      if (password.isNull()) return ERROR_LOGON_FAILURE;  // the current credentials are not known there
+      if (!accountMatches(*c, userName, password)) {
+        ++c->failedLogons;
+        return ERROR_LOGON_FAILURE;
+      }
+      break;
     case Computer::Logon::Accept:
       break;
   }
@@ -307,7 +326,7 @@ DWORD NetWkstaGetInfo(const QString& servername, DWORD level, WKSTA_INFO_102* in
   const QVersionNumber v = QVersionNumber::fromString(QSysInfo::kernelVersion());
   info->wki102_ver_major = static_cast<DWORD>(std::max(0, v.majorVersion()));
   info->wki102_ver_minor = static_cast<DWORD>(std::max(0, v.minorVersion()));
-  info->wki102_lanroot = QDir::rootPath();
+  info->wki102_lanroot = Network::instance().lanRoot();
   info->wki102_logged_on_users = 1;
   return NO_ERROR;
 }

@@ -88,8 +88,9 @@ DWORD WNetOpenEnumA(DWORD dwScope, DWORD dwType, DWORD dwUsage, const NETRESOURC
 // one record fits (ERROR_MORE_DATA). Returns ERROR_NO_MORE_ITEMS at the end.
 DWORD WNetEnumResourceA(HANDLE hEnum, DWORD* lpcCount, std::vector<NETRESOURCEA>* lpBuffer, DWORD* lpBufferSize);
 DWORD WNetCloseEnum(HANDLE hEnum);
-// Connects to a remote computer ("\\NAME" or "\\NAME\share"). The password is only checked,
-// never kept.
+// Connects to a remote computer ("\\NAME" or "\\NAME\share"). A null password (and user name)
+// logs on with the caller's current credentials; any other password, the empty one too, is
+// checked as given. The password is only checked, never kept.
 DWORD WNetAddConnection3A(intptr_t hwndOwner, const NETRESOURCEA& netResource, const QString& password,
                           const QString& userName, DWORD dwFlags);
 // The provider's extended error of the last call that returned ERROR_EXTENDED_ERROR.
@@ -121,13 +122,20 @@ DWORD NetWkstaUserGetInfo(const QString& reserved, DWORD level, WKSTA_USER_INFO_
 // ---- The simulated network ----
 
 struct Computer {
-  enum class Logon { Accept, Refuse, Cancel };
+  // Accept: every logon; Refuse: none; Cancel: the user cancels the system's logon dialog (a call
+  // that may not ask gets a logon failure); Credentials: only the account below, by its password,
+  // never the caller's current credentials.
+  enum class Logon { Accept, Refuse, Cancel, Credentials };
   QString name;
   QString comment;
   bool local = false;
   bool reachable = true;
   bool requiresConnection = false;  // its servers can be listed only after WNetAddConnection3A
   Logon logon = Logon::Accept;
+  // The account of Logon::Credentials: its name (any letter case, with or without a domain and
+  // "\\" before it) and the hex SHA-256 of salt + password.
+  QString account, salt, sha256;
+  int failedLogons = 0;  // logons refused for a wrong (or empty) password; the lockout counter
   bool connected = false;
   std::unique_ptr<reg::Store> registry;  // remote computers; this computer uses reg::localStore()
 
@@ -174,6 +182,9 @@ class Network {
   // The workstation's own domain (empty: "WORKGROUP").
   void setOwnDomain(const QString& name) { ownDomain_ = name; }
   QString ownDomain() const { return ownDomain_.isEmpty() ? QStringLiteral("WORKGROUP") : ownDomain_; }
+  // The workstation's LAN root (this system has none of its own: empty unless a world names one).
+  void setLanRoot(const QString& path) { lanRoot_ = path; }
+  QString lanRoot() const { return lanRoot_; }
 
   // A computer by name (any letter case; backslashes allowed); this computer included.
   Computer* computer(const QString& name);
@@ -186,6 +197,7 @@ class Network {
  private:
   std::deque<Provider> providers_;
   QString ownDomain_;
+  QString lanRoot_;
   std::shared_ptr<Computer> local_;
 };
 

@@ -425,6 +425,7 @@ std::shared_ptr<World> World::fromJson(const QByteArray& json, const QString& or
 
   const QJsonObject network = root.value(QStringLiteral("network")).toObject();
   world->network_->setOwnDomain(network.value(QStringLiteral("ownDomain")).toString());
+  world->network_->setLanRoot(network.value(QStringLiteral("lanRoot")).toString());
   const QJsonArray providers = network.value(QStringLiteral("providers")).toArray();
   for (int p = 0; p < providers.size(); ++p) {
     const QJsonObject po = providers.at(p).toObject();
@@ -456,9 +457,18 @@ std::shared_ptr<World> World::fromJson(const QByteArray& json, const QString& or
         nc.reachable = co.value(QStringLiteral("reachable")).toBool(true);
         nc.requiresConnection = co.value(QStringLiteral("requiresConnection")).toBool(false);
         const QString logon = co.value(QStringLiteral("logon")).toString(QStringLiteral("accept")).toLower();
-        nc.logon = logon == u"refuse"   ? net::Computer::Logon::Refuse
-                   : logon == u"cancel" ? net::Computer::Logon::Cancel
-                                        : net::Computer::Logon::Accept;
+        nc.logon = logon == u"refuse"        ? net::Computer::Logon::Refuse
+                   : logon == u"cancel"      ? net::Computer::Logon::Cancel
+                   : logon == u"credentials" ? net::Computer::Logon::Credentials
+                                             : net::Computer::Logon::Accept;
+        if (nc.logon == net::Computer::Logon::Credentials) {
+          const QJsonObject account = co.value(QStringLiteral("account")).toObject();
+          nc.account = account.value(QStringLiteral("name")).toString();
+          nc.salt = account.value(QStringLiteral("salt")).toString();
+          nc.sha256 = account.value(QStringLiteral("sha256")).toString();
+          if (nc.account.isEmpty() || nc.sha256.isEmpty())
+            b.fail(cw, QStringLiteral("a logon by credentials needs an account with a name and sha256"));
+        }
         auto sc = std::make_shared<sim::Computer>();
         sc->name = name;
         b.servers(co.value(QStringLiteral("servers")).toArray(), *sc, &world->values_, cw);

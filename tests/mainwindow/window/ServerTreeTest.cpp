@@ -171,7 +171,7 @@ TEST_F(ServerTreeTest, TheAddRemoteMenuRunsItsEntryAfterItHasClosed) {
       .choose(QStringLiteral("mnuServerAddRemoveAddRemoteServer"));
   headless().expectForm(QStringLiteral("AddRemoteServers")).act([&](ui::Form&) {
     EXPECT_EQ(form().mnuServerAddRemoveSelected, 2);
-    driver.click(QStringLiteral("AddRemoteServers.cmdOK"));
+    driver.click(QStringLiteral("AddRemoteServers.Cancel"));
   });
   driver.item(Tree, QStringLiteral("rclick"), add);
   EXPECT_FALSE(driver.isLoaded(QStringLiteral("AddRemoteServers")));
@@ -179,8 +179,9 @@ TEST_F(ServerTreeTest, TheAddRemoteMenuRunsItsEntryAfterItHasClosed) {
   headless()
       .expectPopupMenu(QStringLiteral("mnuServerAddRemove"))
       .choose(QStringLiteral("mnuServerAddRemoveBrowseforServers"));
+  headless().expectMsgBox(message(1268));  // this world has no network
   headless().expectForm(QStringLiteral("NetBrowser")).act([&](ui::Form&) {
-    driver.click(QStringLiteral("NetBrowser.cmdOK"));
+    driver.click(QStringLiteral("NetBrowser.cmdButtons(1)"));
   });
   driver.item(Tree, QStringLiteral("rclick"), add);
   EXPECT_TRUE(driver.isLoaded(QStringLiteral("NetBrowser")));  // it only hides

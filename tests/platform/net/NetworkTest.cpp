@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QSysInfo>
 #include <QTemporaryDir>
 
@@ -165,6 +166,32 @@ TEST_F(NetworkTest, ConnectionsToRemoteComputers) {
   NETRESOURCEA r;
   r.lpRemoteName = "\\\\SRV2";
   EXPECT_EQ(WNetAddConnection3A(0, r, "", "PLANT\\me", CONNECT_TEMPORARY), ERROR_BAD_NETPATH);
+}
+
+TEST_F(NetworkTest, AComputerOfOneAccountTakesOnlyItsPasswordAndCountsTheWrongOnes) {
+  Computer& c = *Network::instance().computer("SRV1");
+  c.logon = Computer::Logon::Credentials;
+  c.account = "operator";
+  c.salt = "pepper";
+  c.sha256 = QString::fromLatin1(QCryptographicHash::hash("peppers3cret", QCryptographicHash::Sha256).toHex());
+  const struct {
+    QString user, password;
+    DWORD result;
+    int failedLogons;
+  } cases[] = {
+      {QString(), QString(), ERROR_LOGON_FAILURE, 0},  // the current credentials: no password sent
+      {"PLANT\\operator", "", ERROR_LOGON_FAILURE, 1},
+      {"PLANT\\operator", "wrong", ERROR_LOGON_FAILURE, 2},
+      {"someone", "s3cret", ERROR_LOGON_FAILURE, 3},
+      {"PLANT\\Operator", "s3cret", NO_ERROR, 3},
+  };
+  NETRESOURCEA r;
+  r.lpRemoteName = "\\\\SRV1";
+  for (const auto& k : cases) {
+    EXPECT_EQ(WNetAddConnection3A(0, r, k.password, k.user, CONNECT_TEMPORARY), k.result) << k.user.toStdString();
+    EXPECT_EQ(c.failedLogons, k.failedLogons) << k.user.toStdString();
+  }
+  EXPECT_TRUE(c.connected);
 }
 
 TEST_F(NetworkTest, RemoteRegistriesAreReachedThroughTheNetwork) {

@@ -130,8 +130,8 @@ class Control {
   int Top() const { return top_; }
   int Width() const { return width_; }
   int Height() const { return height_; }
-  void setLeft(int v);
-  void setTop(int v);
+  virtual void setLeft(int v);
+  virtual void setTop(int v);
   virtual void setWidth(int v);
   virtual void setHeight(int v);
   // The platform's Move method; -1 leaves a value unchanged.

@@ -151,6 +151,7 @@ void Form::load() {
   unloaded_ = false;
   loading_ = true;
   shownOnce_ = false;
+  placedByCode_ = false;
   model().loaded.push_back(this);
   struct Done {
     bool& flag;
@@ -192,6 +193,7 @@ void Form::Show(int modal, Form* owner) {
 
 void Form::showWindow() {
   if (!visible_) {
+    if (!shownOnce_) placeAtStart();
     visible_ = true;
     changed(QStringLiteral("Visible"));
     Backend::instance().formShown(*this);
@@ -203,6 +205,42 @@ void Form::showWindow() {
   }
   if (enabled_) activate(this);
   Backend::instance().bringToFront(*this);
+}
+
+void Form::placeAtStart() {
+  const int mode = startUpPosition_ == vbStartUpWindowsDefault ? vbStartUpOwner : startUpPosition_;
+  if (mode == vbStartUpManual || windowState_ != vbNormal) return;
+  if (placedByCode_) return;  // its Load (or the code that shows it) placed it
+  Form* around = nullptr;
+  if (mode == vbStartUpOwner) {
+    auto usable = [this](Form* f) { return f && f != this && f->loaded_ && f->visible_; };
+    if (usable(owner_)) around = owner_;
+    if (!around && usable(model().active)) around = model().active;
+    for (Form* f : model().loaded)
+      if (!around && usable(f)) around = f;
+  }
+  int left = 0, top = 0;
+  if (around && around->windowState_ == vbNormal) {
+    left = around->left_ + (around->width_ - width_) / 2;
+    top = around->top_ + (around->height_ - height_) / 2;
+  } else {
+    left = (Screen::Width() - width_) / 2;
+    top = (Screen::Height() - height_) / 2;
+  }
+  left = std::max(0, std::min(left, Screen::Width() - width_));
+  top = std::max(0, std::min(top, Screen::Height() - height_));
+  Control::setLeft(left);
+  Control::setTop(top);
+}
+
+void Form::setLeft(int v) {
+  if (loaded_ && !shownOnce_) placedByCode_ = true;
+  Control::setLeft(v);
+}
+
+void Form::setTop(int v) {
+  if (loaded_ && !shownOnce_) placedByCode_ = true;
+  Control::setTop(v);
 }
 
 void Form::Hide() {
@@ -414,6 +452,11 @@ void Form::userMove(int left, int top) {
   if (!loaded_) return;
   setLeft(left);
   setTop(top);
+}
+
+void Form::setStartUpPosition(int v) {
+  if (v < vbStartUpManual || v > vbStartUpWindowsDefault) rt::raise(380);
+  startUpPosition_ = v;
 }
 
 void Form::setBorderStyle(int v) {
@@ -671,6 +714,7 @@ QString Form::property(const QString& name) const {
   if (is("BorderStyle")) return QString::number(borderStyle_);
   if (is("KeyPreview")) return boolText(keyPreview_);
   if (is("ControlBox")) return boolText(controlBox_);
+  if (is("StartUpPosition")) return QString::number(startUpPosition_);
   if (is("ScaleWidth")) return QString::number(ScaleWidth());
   if (is("ScaleHeight")) return QString::number(ScaleHeight());
   if (is("ActiveControl")) return activeControl_ ? activeControl_->qualifiedName() : QString();
@@ -686,6 +730,7 @@ void Form::setProperty(const QString& name, const QString& value) {
   if (is("Caption")) return setCaption(value);
   if (is("WindowState")) return setWindowState(textInt(value));
   if (is("KeyPreview")) return setKeyPreview(textBool(value));
+  if (is("StartUpPosition")) return setStartUpPosition(textInt(value));
   Control::setProperty(name, value);
 }
 

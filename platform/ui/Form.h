@@ -66,6 +66,16 @@ constexpr int vbFixedDialog = 3;
 constexpr int vbFixedToolWindow = 4;
 constexpr int vbSizableToolWindow = 5;
 
+// StartUpPosition: where a window appears when it is first shown after loading. Manual keeps its
+// Left and Top; CenterOwner centres it on its owner (without one: on the program's active window,
+// else on its first visible window, else on the screen); CenterScreen centres it on the screen;
+// WindowsDefault (the default) is CenterOwner here, so that no window opens over the top left of
+// the screen. A position that the window's Load gives it stands; the window stays on the screen.
+constexpr int vbStartUpManual = 0;
+constexpr int vbStartUpOwner = 1;
+constexpr int vbStartUpScreen = 2;
+constexpr int vbStartUpWindowsDefault = 3;
+
 // PopupMenu flags.
 constexpr int vbPopupMenuLeftAlign = 0;
 constexpr int vbPopupMenuCenterAlign = 4;
@@ -115,11 +125,15 @@ class Form : public Control, public lang::TranslatableWindow {
   void setControlBox(bool v);
   bool ShowInTaskbar() const { return showInTaskbar_; }
   void setShowInTaskbar(bool v);
+  int StartUpPosition() const { return startUpPosition_; }
+  void setStartUpPosition(int v);
   // Client area in twips: the outer size less the borders, the caption and the menu bar.
   int ScaleWidth() const;
   int ScaleHeight() const;
   // The outer size less the client size (set by a backend that knows its real frame).
   void setFrameSize(int extraWidth, int extraHeightWithoutMenu, int menuBarHeight);
+  void setLeft(int v) override;
+  void setTop(int v) override;
   void setWidth(int v) override;
   void setHeight(int v) override;
   void setVisible(bool v) override;
@@ -207,6 +221,7 @@ class Form : public Control, public lang::TranslatableWindow {
   static void activate(Form* f);
   static void activateNext(Form* leaving);
   void showWindow();
+  void placeAtStart();
   void raiseResize();
   bool queryUnload(int mode);
   void finishUnload();
@@ -220,6 +235,8 @@ class Form : public Control, public lang::TranslatableWindow {
   bool keyPreview_ = false;
   bool controlBox_ = true;
   bool showInTaskbar_ = true;
+  int startUpPosition_ = vbStartUpWindowsDefault;
+  bool placedByCode_ = false;  // moved since it loaded, before it was first shown
   bool loaded_ = false;
   bool loading_ = false;
   bool unloaded_ = false;

@@ -29,6 +29,13 @@ FormRefBase* FormRefBase::find(const QString& name) {
   return nullptr;
 }
 
+std::vector<FormRefBase*> FormRefBase::all() {
+  std::vector<FormRefBase*> named;
+  for (FormRefBase* r : refs())
+    if (!r->name_.isEmpty()) named.push_back(r);
+  return named;
+}
+
 FormRefBase::~FormRefBase() { refs().erase(std::remove(refs().begin(), refs().end(), this), refs().end()); }
 
 void FormRefBase::bury(std::unique_ptr<Form> stale) { graveyard().push_back(std::move(stale)); }

@@ -17,6 +17,7 @@
 #include "platform/ui/Form.h"
 
 #include <memory>
+#include <vector>
 
 namespace ui {
 
@@ -38,6 +39,8 @@ class FormRefBase {
   QString name() const { return name_; }
   // The program's reference named `name` (case-insensitive), or nullptr when the program has none.
   static FormRefBase* find(const QString& name);
+  // Every named reference of the program (its windows), in the order they were made.
+  static std::vector<FormRefBase*> all();
   // Resets every FormRef of the program and frees the stale instances.
   static void resetAll();
   // Frees the unloaded instances when no event handler is running.

@@ -1,5 +1,6 @@
 #include "platform/ui/qt/QtBackend.h"
 
+#include "platform/lang/LanguageResources.h"
 #include "platform/runtime/ErrorHandling.h"
 #include "platform/runtime/ErrorKit.h"
 #include "platform/runtime/EventLoop.h"
@@ -24,11 +25,14 @@
 #include <QDrag>
 #include <QFontMetrics>
 #include <QHash>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPixmap>
 #include <QPointer>
 #include <QTimer>
+#include <QTranslator>
 
 #include <array>
 #include <cmath>
@@ -130,6 +134,7 @@ QtBackend::QtBackend() {
 
 QtBackend::~QtBackend() {
   if (currentSlot() == this) currentSlot() = nullptr;
+  if (qtTexts_) QCoreApplication::removeTranslator(qtTexts_.get());
   if (screenPointer_ != 0) QApplication::restoreOverrideCursor();
   if (ui::Grid::setPrinter(nullptr) != printer_.get()) {
     // Someone else installed a printer meanwhile; leave theirs.
@@ -278,8 +283,25 @@ QWidget* activeParent(const QtBackend& b) {
 }
 }  // namespace
 
+void QtBackend::followLanguage() {
+  const bool german = lang::LanguageResources::language() == lang::Language::German;
+  if (qtTextsLanguage_ == int(german)) return;
+  qtTextsLanguage_ = int(german);
+  if (qtTexts_) {
+    QCoreApplication::removeTranslator(qtTexts_.get());
+    qtTexts_.reset();
+  }
+  if (!german) return;  // Qt's own texts are English
+  auto translator = std::make_unique<QTranslator>();
+  if (translator->load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"), QStringLiteral("_"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+      QCoreApplication::installTranslator(translator.get()))
+    qtTexts_ = std::move(translator);
+}
+
 void QtBackend::formLoaded(ui::Form& form) {
   if (window(form)) return;
+  followLanguage();
   auto* w = new FormWindow(*this, form);
   windows_[&form] = w;
   w->createViews();
@@ -334,6 +356,7 @@ void QtBackend::lockWindowUpdate(int64_t hWnd) {
 
 int QtBackend::kitError(int32_t number, const QString& description, const QString& sourceFile,
                         const QString& procedure) {
+  followLanguage();
   return showKitError(activeParent(*this), number, description, sourceFile, procedure);
 }
 
@@ -379,14 +402,17 @@ void QtBackend::beep() { QApplication::beep(); }
 // --- Modal boxes --------------------------------------------------------------------------------
 
 int QtBackend::msgBox(const QString& prompt, int buttons, const QString& title) {
+  followLanguage();
   return showMessageBox(activeParent(*this), prompt, buttons, title);
 }
 
 bool QtBackend::inputBox(const QString& prompt, const QString& title, const QString& defaultText, QString& result) {
+  followLanguage();
   return showInputBox(activeParent(*this), prompt, title, defaultText, result);
 }
 
 bool QtBackend::fileDialog(ui::CommonDialog& dialog, bool save) {
+  followLanguage();
   return showFileDialog(activeParent(*this), dialog, save);
 }
 

@@ -32,6 +32,7 @@ class Form;
 }  // namespace ui
 
 class QDrag;
+class QTranslator;
 
 namespace ui::qt {
 
@@ -97,6 +98,10 @@ class QtBackend : public ui::Backend {
   void endProgram();
   // Shows a run-time error that no handler of the program took.
   void showUnhandledError(int32_t number, const QString& description);
+  // Qt's own texts (the buttons of message boxes, the file dialog, the editors' context menus)
+  // follow the program's language, from Qt's installed translations; done before every window
+  // and dialog, it costs a comparison when the language is unchanged.
+  void followLanguage();
 
  private:
   void syncClipboard();
@@ -110,6 +115,8 @@ class QtBackend : public ui::Backend {
   int inputDepth_ = 0;
   QString clipboardSeen_;
   bool clipboardPulling_ = false;
+  std::unique_ptr<QTranslator> qtTexts_;
+  int qtTextsLanguage_ = -1;
 };
 
 // A picture of a form's window as it is drawn now (the window need not be visible).

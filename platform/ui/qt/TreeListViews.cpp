@@ -492,6 +492,32 @@ class ListViewView : public RowView {
     return QPointF(t.x(), list().headerHeight() + t.y());
   }
 
+  // A cell of the report whose text is cut off shows its whole text as its tool tip.
+  QString toolTipAt(const QPointF& pos) const override {
+    if (!report()) return {};
+    const QPoint origin = area_->viewport()->mapTo(area_, QPoint(0, 0));
+    const int y = static_cast<int>(pos.y()) - origin.y();
+    if (y < 0) return {};
+    const auto& items = list().items();
+    const int row = area_->topRow() + y / std::max(1, area_->rowHeight);
+    if (row < 0 || row >= static_cast<int>(items.size())) return {};
+    const ui::ListItem& item = *items[static_cast<size_t>(row)];
+    const int x = static_cast<int>(pos.x()) - origin.x() + area_->horizontalScrollBar()->value();
+    const int columns = list().ColumnHeaders().Count();
+    int left = 0;
+    for (int i = 0; i < std::max(1, columns); ++i) {
+      const int w = header_->sectionSize(i);
+      if (x >= left && x < left + w) {
+        QFont f = area_->font();
+        if (item.Bold()) f.setBold(true);
+        const QString text = i == 0 ? item.Text() : item.SubItems(i);
+        return QFontMetrics(f).horizontalAdvance(text) > textRoom(item, i) ? text : QString();
+      }
+      left += w;
+    }
+    return {};
+  }
+
   int modelRows() const override { return static_cast<int>(list().items().size()); }
   int modelTop() const override { return list().topIndex(); }
   void setModelTop(int row) override { list().setTopIndex(row); }
@@ -552,6 +578,14 @@ class ListViewView : public RowView {
   void ensureSelectedVisible() {
     ui::ListItemRef item = list().SelectedItem();
     if (item) scrollToRow(item->Index() - 1);
+  }
+
+  // The pixels that a report cell's text has, as paintRow lays it out: the first column less the
+  // icon and the margins, a sub-item's column less its margins.
+  int textRoom(const ui::ListItem& item, int column) const {
+    const int w = header_->sectionSize(column);
+    if (column > 0) return w - 12;
+    return w - 2 - (iconFor(item).isNull() ? 0 : 16 + 3) - 6;
   }
 
   QIcon iconFor(const ui::ListItem& item) const {

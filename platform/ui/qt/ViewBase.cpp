@@ -341,7 +341,8 @@ bool ViewBase::eventFilter(QObject* watched, QEvent* e) {
       return true;
     case QEvent::ToolTip: {
       auto* he = static_cast<QHelpEvent*>(e);
-      const QString tip = control_->ToolTipText();
+      QString tip = toolTipAt(toWidget(watched, QPointF(he->pos())));
+      if (tip.isEmpty()) tip = control_->ToolTipText();
       if (tip.isEmpty())
         QToolTip::hideText();
       else

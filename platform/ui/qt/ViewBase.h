@@ -92,6 +92,12 @@ class ViewBase : public QObject, public ui::ControlView {
   QPointF toWidget(QObject* watched, const QPointF& pos) const;
   // A point of the main widget (pixels) in twips, as the model's mouse events take it.
   virtual QPointF twipsAt(const QPointF& widgetPos) const;
+  // The tool tip of the part of the view under a position of the main widget (the whole text of
+  // a cut cell); empty: the control's ToolTipText.
+  virtual QString toolTipAt(const QPointF& widgetPos) const {
+    (void)widgetPos;
+    return {};
+  }
   // The object whose event is being handled now (the widget, a viewport, a header).
   QObject* watched() const { return watched_; }
 

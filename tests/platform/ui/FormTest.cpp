@@ -414,5 +414,71 @@ TEST_F(FormTest, WindowFunctionsWorkOnHandles) {
   EXPECT_EQ(QStringLiteral("%1.%2.%3").arg(ui::App().Major).arg(ui::App().Minor).arg(ui::App().Revision), "2.5.3234");
 }
 
+// Where a window appears when it is first shown: its owner (or the active window) at (3000, 2000),
+// 12000 x 8000 twips, another window elsewhere, a dialog of 4000 x 2000 designed at (100, 200).
+TEST_F(FormTest, AWindowAppearsWhereItsStartUpPositionPutsIt) {
+  const int sw = ui::Screen::Width(), sh = ui::Screen::Height();
+  struct Case {
+    const char* what;
+    int startUp;
+    bool modal;
+    bool ownerGiven;   // shown with the owner (not the active window) as its owner
+    bool movedInLoad;  // its Load moves it to (500, 600)
+    int ownerLeft, ownerTop;
+    int left, top;  // expected
+  };
+  const Case cases[] = {
+      {"a modal window centres on the active window", ui::vbStartUpWindowsDefault, true, false, false, 3000, 2000, 7000,
+       5000},
+      {"a modal window centres on its owner", ui::vbStartUpWindowsDefault, true, true, false, 3000, 2000, 7000, 5000},
+      {"centred on the owner, also modeless", ui::vbStartUpOwner, false, true, false, 3000, 2000, 7000, 5000},
+      {"a modeless window centres on the active window", ui::vbStartUpWindowsDefault, false, false, false, 3000, 2000,
+       7000, 5000},
+      {"manual keeps its place", ui::vbStartUpManual, true, false, false, 3000, 2000, 100, 200},
+      {"centred on the screen", ui::vbStartUpScreen, true, false, false, 3000, 2000, (sw - 4000) / 2, (sh - 2000) / 2},
+      {"a place given by its Load stands", ui::vbStartUpOwner, true, false, true, 3000, 2000, 500, 600},
+      {"an owner at the screen's corner: the window stays on the screen", ui::vbStartUpOwner, true, false, false,
+       sw - 2000, sh - 1000, sw - 4000, sh - 2000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto& owner = make<OtherForm>();
+    owner.setStartUpPosition(ui::vbStartUpManual);
+    owner.Move(c.ownerLeft, c.ownerTop, 12000, 8000);
+    owner.Show();
+    auto& active = make<OtherForm>();
+    active.setStartUpPosition(ui::vbStartUpManual);
+    active.Move(20000, 100, 3000, 3000);
+    if (c.ownerGiven) active.Show();  // the owner is then not the active window
+    auto& dlg = make<DialogForm>();
+    dlg.Move(100, 200, 4000, 2000);
+    dlg.setStartUpPosition(c.startUp);
+    if (c.movedInLoad) dlg.Load = [&dlg] { dlg.Move(500, 600); };
+    int left = -1, top = -1;
+    auto note = [&] {
+      left = dlg.Left();
+      top = dlg.Top();
+      dlg.unload();
+    };
+    ui::Form* ownerArg = c.ownerGiven ? &owner : nullptr;
+    if (c.modal) {
+      headless().expectForm("frmDialog").act([&](ui::Form&) { note(); });
+      dlg.Show(ui::vbModal, ownerArg);
+    } else {
+      dlg.Show(ui::vbModeless, ownerArg);
+      note();
+    }
+    EXPECT_EQ(left, c.left);
+    EXPECT_EQ(top, c.top);
+    owner.unload();
+    active.unload();
+  }
+  EXPECT_EQ(errorOf([] {
+              OtherForm f;
+              f.setStartUpPosition(4);
+            }),
+            380);
+}
+
 }  // namespace
 }  // namespace uitest

@@ -1,5 +1,6 @@
 // The Qt Widgets backend, offscreen: a picture of a sample window, and the paths by which Qt's
 // input reaches the model and the model's state reaches the widgets.
+#include "platform/lang/LanguageResources.h"
 #include "platform/runtime/EventLoop.h"
 #include "platform/runtime/QtEventLoop.h"
 #include "platform/ui/CommonControls.h"
@@ -385,6 +386,30 @@ TEST_F(QtBackendTest, ModalFormAndMessageBoxKeepTimersRunning) {
   const int answer = ui::MsgBox(QStringLiteral("Save the project?"), ui::vbYesNoCancel | ui::vbQuestion);
   EXPECT_EQ(answer, ui::vbNo);
   timer.formUnloaded();
+}
+
+// Qt's own texts follow the program's language: the buttons of a message box in German.
+TEST_F(QtBackendTest, MessageBoxButtonsSpeakTheProgramsLanguage) {
+  struct Case {
+    lang::Language language;
+    QString yes, no, cancel;
+  };
+  const Case cases[] = {{lang::Language::German, QStringLiteral("&Ja"), QStringLiteral("&Nein"),
+                         QStringLiteral("Abbrechen")},
+                        {lang::Language::English, QStringLiteral("&Yes"), QStringLiteral("&No"), QStringLiteral("Cancel")}};
+  for (const Case& c : cases) {
+    lang::LanguageResources::setLanguage(c.language);
+    QStringList shown;
+    QTimer::singleShot(20, [&] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        for (auto b : {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel}) shown << box->button(b)->text();
+        box->button(QMessageBox::Cancel)->click();
+      }
+    });
+    EXPECT_EQ(ui::MsgBox(QStringLiteral("?"), ui::vbYesNoCancel), ui::vbCancel);
+    EXPECT_EQ(shown, QStringList({c.yes, c.no, c.cancel}));
+  }
+  lang::LanguageResources::reset();
 }
 
 TEST_F(QtBackendTest, GridPrintsToPdfWithHeaderAndFooter) {

@@ -206,6 +206,23 @@ TEST_F(NavigatorTest, TheBrowseMenuBrowsesALevelAgain) {
   EXPECT_EQ(listed().size(), 1);
 }
 
+// The tree leaves room for the new-definition node of the vendor's servers: a click on it lists
+// its branch's leaves and asks for the definition dialog (not offered yet); it has no browse menu.
+TEST_F(NavigatorTest, ANewDefinitionNodeListsItsBranchsLeaves) {
+  browse();
+  open(QStringLiteral("Plant"));
+  ServerOPCVersion = 2;
+  const ui::NodeRef node = nav().NavigatorTreeView.Nodes().Add(
+      QStringLiteral("Plant"), ui::tvwChild, NewDefinitionNodeText + QStringLiteral("1"), NewDefinitionNodeText,
+      ImageNewDefinition, ImageNewDefinition);
+  node->setTag(TagNewDefinition);
+  headless().expectMsgBox(message(1990));
+  select(node->Key());
+  EXPECT_EQ(listed(), QStringList{QStringLiteral("Mode|Plant.Mode|PLC1.|")});
+  driver.item(QStringLiteral("frmNavigator.NavigatorTreeView"), QStringLiteral("rclick"), node->Key());  // no menu
+  EXPECT_EQ(nav().MousePointer(), ui::vbDefault);
+}
+
 TEST(LeafCacheTest, TheFirstListUnderAKeyStays) {
   LeafCache cache;
   EXPECT_TRUE(cache.Add(QStringLiteral("Connections\\A"), {{QStringLiteral("x"), QStringLiteral("A.x"), {}, {}}}));

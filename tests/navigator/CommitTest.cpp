@@ -205,6 +205,13 @@ TEST_F(SelectionCommandsTest, RemoveTakesTheSelectedRowsItems) {
   headless().expectMsgBox(message(1175)).title(message(1176)).style(ui::vbOKOnly);
   form().mnuItemCase(2);
   EXPECT_EQ(itemNames(), QStringList{QStringLiteral("Top")});
+
+  // The toolbar's button removes the same way.
+  selectRows(1, 1);
+  form().DadOdeToolbar.Buttons().Item(16)->setEnabled(true);
+  driver.item(QStringLiteral("Form1.DadOdeToolbar"), QStringLiteral("click"), QStringLiteral("16"));
+  EXPECT_EQ(itemNames(), QStringList());
+  EXPECT_EQ(rowLimit(), 1);
 }
 
 TEST_F(SelectionCommandsTest, DeactivatingMarksTheQualityOnceAndActivatingSwitchesBack) {

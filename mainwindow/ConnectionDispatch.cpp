@@ -91,8 +91,12 @@ void Form1::DadOdeToolbar_ButtonClick(ui::ButtonRef Button) {
       case 15:  // ItemAdd
         proc.step([&] { AddItem(); });
         break;
-      case 6:   // ItemsPrint
       case 16:  // ItemRemove
+        proc.step([&] { GroupStatusMemory(false); });
+        proc.step([&] { RemoveItem(); });
+        proc.step([&] { GroupStatusMemory(true); });
+        break;
+      case 6:  // ItemsPrint
         commandNotAvailable();
         break;
       default:  // separators

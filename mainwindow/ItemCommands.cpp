@@ -1,6 +1,7 @@
 // The commands on the items of the current group: adding items through the address-space
-// navigator, and the Item menu's dispatcher. Only adding items is offered in this version; the
-// other Item commands tell the user so.
+// navigator, removing the items of the selected grid rows, switching them active or inactive, and
+// the dispatchers of the Item and Format menus. Writing and generating values, the item
+// properties and the display formats are not offered yet: their commands tell the user so.
 //
 // Adding items suspends the group (no subscription, inactive) while the modal navigator is open,
 // because the group's events keep arriving through the message loop meanwhile; once the navigator
@@ -13,6 +14,7 @@
 #include "mainwindow/SharedState.h"
 #include "platform/lang/LanguageResources.h"
 #include "platform/opc/Automation.h"
+#include "platform/runtime/Conversions.h"
 #include "platform/runtime/ErrorHandling.h"
 #include "platform/ui/Dialogs.h"
 
@@ -22,6 +24,12 @@ using lang::LanguageResources;
 using mainwindow::must;
 
 const QString CRLF = QStringLiteral("\r\n");
+
+// The grid's columns that identify a row's item.
+constexpr int ColItemID = 1;
+constexpr int ColQuality = 6;
+constexpr int ColServerHandle = 11;
+constexpr int32_t SelectionBlue = 0xFF0000;
 
 // One entry of the Item menu: records its code while the grid's context menu is open, else runs it.
 void itemEntry(Form1& form, int32_t code) {
@@ -40,14 +48,48 @@ std::shared_ptr<CGroup> groupNamed(const QString& name) {
   return nullptr;
 }
 
+// One entry of the Format menu, with the same protocol.
+void formatEntry(Form1& form, int32_t code) {
+  if (form.mnuFormatSelected == -1)
+    form.mnuFormatSelected = code;
+  else
+    form.mnuFormatCase(code);
+}
+
+// The item rows of the grid's selection, range by range, rows from first to last: `visit` gets the
+// row and answers whether to go on; a row at or beyond the grid's row limit (the spare row) ends
+// the walk, after `spare` has run. The walk stops when `rangeDone` answers false.
+template <class Visit, class Spare, class RangeDone>
+void walkSelectedRows(const ui::Grid& grid, Visit visit, Spare spare, RangeDone rangeDone) {
+  for (int k = 0; k < grid.GridSelectionCount(); ++k) {
+    int row1 = 0, col1 = 0, row2 = 0, col2 = 0;
+    grid.GridGetSelection(k, row1, col1, row2, col2);
+    for (int row = row1; row <= row2; ++row) {
+      if (row1 >= grid.GridRowLimit() || row >= grid.GridRowLimit()) {
+        if (!spare()) return;
+        break;
+      }
+      visit(row);
+    }
+    if (!rangeDone()) return;
+  }
+}
+
 }  // namespace
 
 // ---- Item menu ----------------------------------------------------------------------------------
 
 void Form1::mnuItemAddItem_Click() { itemEntry(*this, 1); }
+void Form1::mnuItemRemoveItem_Click() { itemEntry(*this, 2); }
+void Form1::mnuItemActivate_Click() { itemEntry(*this, 5); }
+void Form1::mnuItemDeactivate_Click() { itemEntry(*this, 6); }
+void Form1::mnuFormatOriginal_Click() { formatEntry(*this, 1); }
+void Form1::mnuFormatHex_Click() { formatEntry(*this, 2); }
+void Form1::mnuFormatBinaer_Click() { formatEntry(*this, 3); }
 
-// 1 add items; 2 to 7 (remove, write value, generate value, activate, deactivate, properties) are
-// not offered yet; any other code (-1: the context menu closed without a choice) runs nothing.
+// 1 add items, 2 remove the selected items, 5 activate and 6 deactivate them; 3, 4 and 7 (write
+// value, generate value, properties) are not offered yet; any other code (-1: the context menu
+// closed without a choice) runs nothing.
 void Form1::mnuItemCase(int32_t ItemSelected) {
   rt::Procedure proc("ItmWrite", "Sub mnuItemCase", rt::argText({{"ItemSelected", ItemSelected}}));
   proc.run([&] {
@@ -56,14 +98,46 @@ void Form1::mnuItemCase(int32_t ItemSelected) {
       proc.step([&] { must(CurrentGroup).setColumnWidth(i, static_cast<int16_t>(DadOdeGrid.GridColumnWidth(i))); });
       proc.step([&] { must(CurrentGroup).setColumnHide(i, DadOdeGrid.GridColumnHidden(i) ? -1 : 0); });
     }
-    if (ItemSelected == 1) {
-      MousePointerHourglass();
-      proc.step([&] { AddItem(); });
-      MousePointerDefault();
-    } else if (ItemSelected >= 2 && ItemSelected <= 7) {
-      commandNotAvailable();
+    MousePointerHourglass();
+    switch (ItemSelected) {
+      case 1:
+        proc.step([&] { AddItem(); });
+        break;
+      case 2:
+        proc.step([&] { GroupStatusMemory(false); });
+        proc.step([&] { RemoveItem(); });
+        proc.step([&] { GroupStatusMemory(true); });
+        break;
+      case 5:
+        proc.step([&] { AktivateItems(); });
+        break;
+      case 6:
+        proc.step([&] { DeaktivateItems(); });
+        break;
+      case 3:
+      case 4:
+      case 7:
+        commandNotAvailable();
+        break;
+      default:
+        break;
     }
+    MousePointerDefault();
     mnuItemSelected = 0;
+    MousePointerDefault();
+  });
+}
+
+// 1 as received, 2 hexadecimal, 3 binary: the display formats are not offered yet.
+void Form1::mnuFormatCase(int32_t FormatSelected) {
+  rt::Procedure proc("ItmWrite", "Sub mnuFormatCase", rt::argText({{"FormatSelected", FormatSelected}}));
+  proc.run([&] {
+    if (FormatSelected >= 1 && FormatSelected <= 3) {
+      MousePointerHourglass();
+      commandNotAvailable();
+      MousePointerDefault();
+    }
+    mnuFormatSelected = 0;
     MousePointerDefault();
   });
 }
@@ -196,5 +270,131 @@ void Form1::AddItemSub() {
     proc.quietEnd();
     proc.step([&] { ListCountIsNull(); });
     proc.step([&] { DadOdeStatusBar.Panels().Item(1)->setText(LanguageResources::Text(1003)); });
+  });
+}
+
+// ---- Removing items ------------------------------------------------------------------------------
+
+// Removes the items of the selected grid rows from the group of the selected tree node; the grid
+// is refilled once, after all removals, so that the rows stay valid while the selection is walked.
+void Form1::RemoveItem() {
+  rt::Procedure proc("ItmWrite", "Sub RemoveItem");
+  proc.run([&] {
+    // 1. The group of the selected tree node becomes current.
+    const std::shared_ptr<CGroup> found = groupNamed(must(DadOdeTreeView.SelectedItem()).Text());
+    if (!found) {
+      ui::MsgBox(LanguageResources::MessageText(1177), ui::vbOKOnly);
+      return;
+    }
+    CurrentGroupName = found->Name();
+    CurrentGroup = found;
+    SetMyOPCGroup(found->Disp());
+    WorkOPCGroup = ReturnMyOPCGroup();
+
+    // 2. - 4. Subscribed and inactive while items go.
+    if (CurrentGroup->IsSubscribed() == 0) {
+      must(WorkOPCGroup).setIsSubscribed(true);
+      CurrentGroup->setIsSubscribed(-1);
+    }
+    if (must(WorkOPCGroup).IsActive()) WorkOPCGroup->setIsActive(false);
+    mnuItemRemoveItem.setEnabled(false);
+    DadOdeToolbar.Buttons().Item(16)->setEnabled(false);
+    if (DadOdeGrid.GridRowLimit() < 2) return;
+
+    // 5. One removal per selected row; the first range whose last removal failed ends the walk.
+    mainwindow::NavigatorServices* navigator = mainwindow::navigator();
+    bool removed = false;
+    walkSelectedRows(
+        DadOdeGrid,
+        [&](int row) {
+          removed = navigator && navigator->DelItem(CurrentGroup->Name(), DadOdeGrid.GridCellText(row, ColItemID),
+                                                    static_cast<int32_t>(rt::Val(DadOdeGrid.GridCellText(row, ColServerHandle))));
+        },
+        [] { return true; },
+        [&] {
+          if (removed) return true;
+          ui::MsgBox(LanguageResources::MessageText(1175), ui::vbOKOnly, LanguageResources::MessageText(1176));
+          return false;
+        });
+
+    // 6. - 9.
+    AddItemToListBox();
+    if (must(CurrentGroup).m_Items.Count() > 0) {
+      WorkOPCGroup = ReturnMyOPCGroup();
+      if (!ConnectedKorvaneServer) ReadAsync();
+    }
+    GroupStatusMemory(true);
+    ListCountIsNull();
+    DadOdeStatusBar.Panels().Item(1)->setText(LanguageResources::Text(1427));
+  });
+}
+
+// ---- Activating and deactivating items -------------------------------------------------------------
+
+namespace {
+
+// Switches the items of the selected grid rows. A selection that reaches into the spare row ends
+// the command there: the rows before keep their new state, the menus stay as they are.
+bool switchSelectedItems(Form1& form, bool active) {
+  bool complete = true;
+  walkSelectedRows(
+      form.DadOdeGrid,
+      [&](int row) {
+        const auto handle = static_cast<int32_t>(rt::Val(form.DadOdeGrid.GridCellText(row, ColServerHandle)));
+        for (const std::shared_ptr<CItem>& item : must(CurrentGroup).m_Items) {
+          if (!item->m_Disp)
+            item->m_Disp = must(must(form.ReturnMyOPCGroup()).OPCItems()).GetOPCItem(item->m_SrvHdl);
+          CurrentOPCItem = item->m_Disp;
+          if (handle != item->m_SrvHdl) continue;
+          if (active) {
+            form.DadOdeGrid.setGridSelectionColor(0);
+            item->m_MemoryStatus = true;
+            must(CurrentOPCItem).setIsActive(true);
+            continue;
+          }
+          must(CurrentOPCItem).setIsActive(false);
+          item->m_MemoryStatus = false;
+          const QString marker = LanguageResources::Text(1384) + QStringLiteral(" ");
+          if (!form.DadOdeGrid.GridCellText(row, ColQuality).contains(marker, Qt::CaseInsensitive)) {
+            form.DadOdeGrid.setGridSelectionColor(SelectionBlue);
+            item->m_Quality = marker + item->m_Quality;
+            form.DadOdeGrid.setGridCellText(row, ColQuality, item->m_Quality);
+          }
+        }
+      },
+      [&] {
+        form.SelectedItemInValid();
+        complete = false;
+        return false;
+      },
+      [] { return true; });
+  return complete;
+}
+
+}  // namespace
+
+void Form1::AktivateItems() {
+  rt::Procedure proc("ItmWrite", "Sub AktivateItems");
+  proc.run([&] {
+    if (!switchSelectedItems(*this, true)) return;
+    mnuItemActivate.setChecked(true);
+    mnuItemActivate.setEnabled(false);
+    mnuItemDeactivate.setEnabled(true);
+    mnuItemDeactivate.setChecked(false);
+    CurrentOPCItem.reset();
+    WorkOPCGroup.reset();
+  });
+}
+
+void Form1::DeaktivateItems() {
+  rt::Procedure proc("ItmWrite", "Sub DeaktivateItems");
+  proc.run([&] {
+    if (!switchSelectedItems(*this, false)) return;
+    mnuItemActivate.setChecked(false);
+    mnuItemActivate.setEnabled(true);
+    mnuItemDeactivate.setEnabled(false);
+    mnuItemDeactivate.setChecked(true);
+    CurrentOPCItem.reset();
+    WorkOPCGroup.reset();
   });
 }

@@ -336,6 +336,12 @@ Form1::Form1() : Form(QStringLiteral("Form1")) {
   mnuGroupRemoveGroup.Click = [this] { mnuGroupRemoveGroup_Click(); };
   mnuGroupAddItem.Click = [this] { mnuGroupAddItem_Click(); };
   mnuItemAddItem.Click = [this] { mnuItemAddItem_Click(); };
+  mnuItemRemoveItem.Click = [this] { mnuItemRemoveItem_Click(); };
+  mnuItemActivate.Click = [this] { mnuItemActivate_Click(); };
+  mnuItemDeactivate.Click = [this] { mnuItemDeactivate_Click(); };
+  mnuFormatOriginal.Click = [this] { mnuFormatOriginal_Click(); };
+  mnuFormatHex.Click = [this] { mnuFormatHex_Click(); };
+  mnuFormatBinaer.Click = [this] { mnuFormatBinaer_Click(); };
   mnuGroupActivate.Click = [this] { mnuGroupActivate_Click(); };
   mnuGroupDeactivate.Click = [this] { mnuGroupDeactivate_Click(); };
   mnuGroupProperties.Click = [this] { mnuGroupProperties_Click(); };

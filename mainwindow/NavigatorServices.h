@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 
 namespace opc {
@@ -24,6 +25,9 @@ class NavigatorServices {
   // Shows the navigator modally for adding items to the group named GrpName; returns when the
   // navigator has closed.
   virtual void AddItemstoGroup(const QString& GrpName) = 0;
+  // Removes the item with the server handle SrvHdl from the group GrpName, on the server and in
+  // the group's record; tells the user and answers false when the group or the item is missing.
+  virtual bool DelItem(const QString& GrpName, const QString& ItemName, int32_t SrvHdl) = 0;
 
  protected:
   NavigatorServices() = default;

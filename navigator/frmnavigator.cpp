@@ -1,35 +1,334 @@
+// The navigator's design (controls, captions "mls_" + number, menus, wiring of the events), its
+// lifecycle (loaded hidden, close hides, minimum size) and its mouse pointers.
 #include "navigator/frmnavigator.h"
 
 #include "core/Globals.h"
+#include "mainwindow/ItmWrite.h"
+#include "navigator/BrowseState.h"
+#include "navigator/NavigatorTags.h"
+#include "platform/opc/Automation.h"
 #include "platform/runtime/ErrorHandling.h"
+#include "platform/ui/DataObject.h"
+#include "platform/ui/Dialogs.h"
 
 ui::FormRef<::frmNavigator> forms::frmNavigator{"frmNavigator"};
 
-frmNavigator::frmNavigator() : Form(QStringLiteral("frmNavigator")) {
-  setCaption(QStringLiteral("OPC Vindle"));
-  Move(2000, 1500, 7500, 4000);
-  NavigatorTreeView.Move(120, 120, 3000, 3000);
-  NavigatorListView.Move(3240, 120, 4000, 3000);
-  lblInfo.Move(120, 3240, 7100, 255);
-  lblInfo.setCaption(QStringLiteral("mls_1990"));
+using namespace navigator;
 
-  Load = [this] { Form_Load(); };
-  Unload = [this](int& Cancel) { Form_Unload(Cancel); };
+namespace {
+
+constexpr int MinWidth = 7500;
+constexpr int MinHeight = 4000;
+
+}  // namespace
+
+bool LeafCache::Add(const QString& key, LeafList leaves) {
+  if (leaves_.contains(key)) return false;
+  leaves_.insert(key, std::make_shared<const LeafList>(std::move(leaves)));
+  return true;
 }
+
+const LeafList* LeafCache::find(const QString& key) const {
+  auto it = leaves_.constFind(key);
+  return it == leaves_.constEnd() ? nullptr : it->get();
+}
+
+frmNavigator::frmNavigator() : Form(QStringLiteral("frmNavigator")) {
+  // ---- Window ---------------------------------------------------------------------------------
+  setCaption(QStringLiteral("OPC Vindle"));
+  setBorderStyle(ui::vbSizable);
+  Move(1000, 1000, 9900, 4700);
+
+  // Images: 1 opened branch, 2 branch, 11 new definition, 12 leaf, 15 root, 22 empty branch,
+  // 23 branch not browsed yet.
+  NavigatorImageList.addIcons({"folder-open",
+                               "folder",
+                               "",
+                               "",
+                               "",
+                               "",
+                               "",
+                               "",
+                               "",
+                               "",
+                               "add",
+                               "item",
+                               "",
+                               "",
+                               "tree-root",
+                               "",
+                               "",
+                               "",
+                               "",
+                               "",
+                               "",
+                               "folder-empty",
+                               "folder-unbrowsed"});
+
+  // ---- Titles -----------------------------------------------------------------------------------
+  picTitles.Move(0, 0, 9780, 315);
+  picTitles.setBorderStyle(0);
+  const int titleDesign[3][4] = {{0, 0, 1875, 255}, {2640, 0, 3135, 255}, {6510, 0, 3135, 255}};
+  const char* titleCaption[3] = {"mls_1342", "mls_1343", "mls_775"};
+  for (int i = 0; i < 3; ++i) {
+    lblTitle[i].setContainer(&picTitles);
+    lblTitle[i].Move(titleDesign[i][0], titleDesign[i][1], titleDesign[i][2], titleDesign[i][3]);
+    lblTitle[i].setCaption(QString::fromLatin1(titleCaption[i]));
+  }
+
+  // ---- Tree, splitters, leaf list, add list ---------------------------------------------------------
+  NavigatorTreeView.Move(0, 240, 1920, 3615);
+  NavigatorTreeView.setImageList(&NavigatorImageList);
+  NavigatorTreeView.setHideSelection(false);
+  NavigatorTreeView.setLabelEdit(1);
+  NavigatorTreeView.setPathSeparator(TreeSeparator);
+
+  imgSplitter.Move(2100, 315, 75, 3735);
+  imgSplitter.setMousePointer(ui::vbSizeWE);
+  picSplitter.Move(2310, 315, 75, 3750);
+  picSplitter.setBackColor(0x808080);
+  picSplitter.setBorderStyle(0);
+  picSplitter.setVisible(false);
+
+  NavigatorListView.Move(2640, 360, 2655, 3495);
+  NavigatorListView.setView(ui::lvwReport);
+  NavigatorListView.setMultiSelect(true);
+  NavigatorListView.setFullRowSelect(true);
+  NavigatorListView.setHideSelection(false);
+  NavigatorListView.setLabelEdit(1);
+  NavigatorListView.setSmallIcons(&NavigatorImageList);
+  NavigatorListView.setIcons(&NavigatorImageList);
+  for (const char* column : {"Variablename", "Accesspath", "Base", "OrgName"})
+    NavigatorListView.ColumnHeaders().Add(0, {}, QString::fromLatin1(column));
+
+  imgSplitter2.Move(5685, 315, 495, 3735);
+  imgSplitter2.setMousePointer(ui::vbSizeWE);
+  picSplitter2.Move(5355, 315, 75, 3735);
+  picSplitter2.setBackColor(0x808080);
+  picSplitter2.setBorderStyle(0);
+  picSplitter2.setVisible(false);
+
+  cmdRight.Move(5735, 1200, 435, 435);
+  cmdRight.setCaption(QStringLiteral("--&>"));
+  cmdLeft.Move(5735, 1735, 435, 435);
+  cmdLeft.setCaption(QStringLiteral("&<--"));
+
+  addList.Move(6510, 240, 3135, 3115);
+  addList.setMultiSelect(ui::vbMultiSelectExtended);
+  addList.setOLEDropMode(ui::vbOLEDropManual);
+  addList.setToolTipText(QStringLiteral("Here you see your selected items"));
+
+  const char* buttonCaption[3] = {"mls_1500", "mls_1501", "mls_1503"};
+  for (int i = 0; i < 3; ++i) {
+    cmdButtons[i].setCaption(QString::fromLatin1(buttonCaption[i]));
+    cmdButtons[i].setWidth(1000);
+    cmdButtons[i].setHeight(375);
+  }
+  cmdButtons[1].setCancel(true);
+
+  DadOdeStatusBar.Move(0, 4100, 9780, 300);
+
+  // The progress display, in the middle of the window while a browse runs.
+  DizIzaProgressBarFrameFrame.Move(2640, 1600, 4000, 900);
+  DizIzaProgressBarFrameFrame.setVisible(false);
+  DizIzaProgressBarFrame.setContainer(&DizIzaProgressBarFrameFrame);
+  DizIzaProgressBarFrame.Move(60, 60, 3880, 780);
+  DizIzaProgressBar.setContainer(&DizIzaProgressBarFrame);
+  DizIzaProgressBar.Move(120, 300, 3640, 300);
+
+  // ---- Menus ------------------------------------------------------------------------------------
+  mnuBrowse.setCaption(QStringLiteral("mls_4018"));
+  mnuBrowseProperty.setCaption(QStringLiteral("mls_4019"));
+  mnuBrowseSpace.setCaption(QStringLiteral("-"));
+  mnuBrowseThisLevelAgain.setCaption(QStringLiteral("mls_4020"));
+  mnuBrowse.setVisible(false);
+  mnuAddList.setCaption(QStringLiteral("mls_4009"));
+  mnuAddListAddVariable.setCaption(QStringLiteral("mls_4010"));
+  mnuAddListSpace1.setCaption(QStringLiteral("-"));
+  mnuAddListModifyVariable.setCaption(QStringLiteral("mls_4011"));
+  mnuAddListSpace2.setCaption(QStringLiteral("-"));
+  mnuAddListRemoveVariable.setCaption(QStringLiteral("mls_4012"));
+  mnuAddList.setVisible(false);
+
+  // ---- Events -----------------------------------------------------------------------------------
+  Load = [this] { Form_Load(); };
+  Activate = [this] { Form_Activate(); };
+  Deactivate = [this] { Form_Deactivate(); };
+  Resize = [this] { Form_Resize(); };
+  Unload = [this](int& Cancel) { Form_Unload(Cancel); };
+
+  // A branch opened by the user stays open once its placeholder has made way for the level.
+  NavigatorTreeView.Expand = [this](ui::NodeRef Node) {
+    NavigatorTreeView_Expand(Node);
+    if (Node && !Node->removed() && Node->Children() > 0 && !Node->Expanded()) Node->setExpanded(true);
+  };
+  NavigatorTreeView.Collapse = [this](ui::NodeRef Node) { NavigatorTreeView_Collapse(Node); };
+  NavigatorTreeView.NodeClick = [this](ui::NodeRef Node) { NavigatorTreeView_NodeClick(Node); };
+  NavigatorTreeView.Click = [this] { NavigatorTreeView_Click(); };
+  NavigatorTreeView.DblClick = [this] { NavigatorTreeView_DblClick(); };
+  NavigatorTreeView.MouseMove = [this](int b, int s, float x, float y) { NavigatorTreeView_MouseMove(b, s, x, y); };
+  NavigatorTreeView.MouseUp = [this](int b, int s, float x, float y) { NavigatorTreeView_MouseUp(b, s, x, y); };
+  mnuBrowseThisLevelAgain.Click = [this] { mnuBrowseThisLevelAgain_Click(); };
+  mnuBrowseProperty.Click = [this] { mnuBrowseProperty_Click(); };
+
+  // A double-click on a leaf opens and lists the tree's selected node again.
+  NavigatorListView.DblClick = [this] {
+    if (ui::NodeRef node = NavigatorTreeView.SelectedItem()) NavigatorTreeView_NodeClick(node);
+  };
+  NavigatorListView.MouseDown = [this](int b, int s, float x, float y) { NavigatorListView_MouseDown(b, s, x, y); };
+  NavigatorListView.MouseMove = [this](int b, int s, float x, float y) { NavigatorListView_MouseMove(b, s, x, y); };
+  NavigatorListView.OLEStartDrag = [this](ui::DataObject& d, int& e) { NavigatorListView_OLEStartDrag(d, e); };
+  NavigatorListView.OLECompleteDrag = [this](int& e) { NavigatorListView_OLECompleteDrag(e); };
+
+  cmdRight.Click = [this] { cmdRight_Click(); };
+  cmdLeft.Click = [this] { cmdLeft_Click(); };
+  addList.DblClick = [this] { addList_DblClick(); };
+  addList.KeyUp = [this](int& k, int s) { addList_KeyUp(k, s); };
+  addList.MouseUp = [this](int b, int s, float x, float y) { addList_MouseUp(b, s, x, y); };
+  addList.Click = [this] { addList_Click(); };
+  addList.MouseMove = [this](int b, int s, float x, float y) { addList_MouseMove(b, s, x, y); };
+  addList.OLEDragOver = [this](ui::DataObject& d, int& e, int, int, float, float, int) { addList_OLEDragOver(d, e); };
+  addList.OLEDragDrop = [this](ui::DataObject& d, int&, int, int, float, float) { addList_OLEDragDrop(d); };
+  auto menuEntry = [this](int32_t code) {
+    if (mnuAddListSelected == -1) {
+      mnuAddListSelected = code;
+    } else {
+      int32_t c = code;
+      mnuAddListCase(c);
+    }
+  };
+  mnuAddListAddVariable.Click = [menuEntry] { menuEntry(1); };
+  mnuAddListModifyVariable.Click = [menuEntry] { menuEntry(2); };
+  mnuAddListRemoveVariable.Click = [this, menuEntry] {
+    rt::Procedure proc("frmnavigator", "Sub mnuAddListRemoveVariable_Click");
+    proc.run([&] { menuEntry(3); });
+  };
+
+  cmdButtons.wire([this](ui::CommandButton& c, int Index) {
+    c.Click = [this, Index] { cmdButtons_Click(static_cast<int16_t>(Index)); };
+  });
+
+  imgSplitter.MouseDown = [this](int b, int s, float x, float y) { imgSplitter_MouseDown(b, s, x, y); };
+  imgSplitter.MouseMove = [this](int b, int s, float x, float y) { imgSplitter_MouseMove(b, s, x, y); };
+  imgSplitter.MouseUp = [this](int b, int s, float x, float y) { imgSplitter_MouseUp(b, s, x, y); };
+  imgSplitter2.MouseDown = [this](int b, int s, float x, float y) { imgSplitter2_MouseDown(b, s, x, y); };
+  imgSplitter2.MouseMove = [this](int b, int s, float x, float y) { imgSplitter2_MouseMove(b, s, x, y); };
+  imgSplitter2.MouseUp = [this](int b, int s, float x, float y) { imgSplitter2_MouseUp(b, s, x, y); };
+}
+
+// ---- Lifecycle ------------------------------------------------------------------------------------
 
 void frmNavigator::Form_Load() {
   rt::Procedure proc("frmnavigator", "Sub Form_Load");
-  proc.run([&] { LanguageFormHandle = lang::LanguageResources::Forms().Add(*this, -1); });
+  proc.run([&] {
+    LanguageFormHandle = lang::LanguageResources::Forms().Add(*this, -1);
+    WorkOPCGroup = forms::Form1->ReturnMyOPCGroup();
+    NavigatorClipboardFormat = static_cast<int16_t>(ui::RegisterClipboardFormatA(DragFormatName));
+    ResizeWindow();
+    NavigatorCanceled = false;
+    // The browse settings start as the options dialog's defaults: read and write, hierarchical,
+    // any name, any data type.
+    BrowseReadOn = 1;
+    BrowseWriteOn = 1;
+    BrowseFlatOption = 0;
+    BrowseFilter = QStringLiteral("*");
+    BrowseDataTypeIndex = QStringLiteral("0");
+  });
 }
 
-// While the main window is open the navigator only hides; it closes with the main window.
+void frmNavigator::Form_Activate() {
+  ResizeWindow();
+  NavigatorCanceled = false;
+  NavigatorServer = forms::Form1->ReturnMyOPCServer();
+}
+
+void frmNavigator::Form_Deactivate() { SaveWindow(); }
+
+// Never smaller than 7500 x 4000 twips; a minimized window is not laid out.
+void frmNavigator::Form_Resize() {
+  rt::Procedure proc;
+  proc.run([&] {
+    proc.resumeNext();
+    if (WindowState() == ui::vbMinimized) return;
+    if (proc.cond([&] { return Width() < MinWidth; })) proc.step([&] { setWidth(MinWidth); });
+    if (proc.cond([&] { return Height() < MinHeight; })) proc.step([&] { setHeight(MinHeight); });
+    proc.step([&] { layOutBoth(); });
+  });
+}
+
+// While the main window is open the navigator only hides; it closes with the main window. In both
+// cases it stores its layout and leaves the language component.
 void frmNavigator::Form_Unload(int& Cancel) {
   if (!MainWindowClosing) {
     Cancel = -1;
+    NavigatorCanceled = true;
     Hide();
   }
+  SaveWindow();
   if (LanguageFormHandle) {
     lang::LanguageResources::Forms().Remove(LanguageFormHandle->Key());
     LanguageFormHandle.reset();
   }
+}
+
+// A click on the new-definition node opens the item-definition dialog of the server's version.
+// Those dialogs come with the vendor functions; until then the node is never made, and a click
+// elsewhere opens nothing.
+void frmNavigator::NavigatorTreeView_Click() {
+  const ui::NodeRef node = NavigatorTreeView.SelectedItem();
+  if (!node || node->Text() != NewDefinitionNodeText) return;
+  MousePointerHourglass();
+  rt::Procedure proc;
+  proc.run([&] {
+    proc.resumeNext();
+    const char* dialog = ServerOPCVersion == 1   ? "NewDefinitionForm"
+                         : ServerOPCVersion == 2 ? "New20DefinitionForm"
+                                                 : nullptr;
+    if (dialog) {
+      proc.step([&] { showModalOrNotAvailable(dialog); });
+      proc.step([&] { NavigatorListView.SetFocus(); });
+    }
+  });
+  MousePointerDefault();
+}
+
+void frmNavigator::NavigatorTreeView_DblClick() {
+  rt::Procedure proc("frmnavigator", "Sub NavigatorTreeView_DblClick");
+  proc.run([&] {
+    const ui::NodeRef node = NavigatorTreeView.SelectedItem();
+    if (!node || node->Text() != NewDefinitionNodeText) return;
+    MousePointerHourglass();
+    const char* dialog = ServerOPCVersion == 1   ? "NewDefinitionForm"
+                         : ServerOPCVersion == 2 ? "New20DefinitionForm"
+                                                 : nullptr;
+    if (dialog) showModalOrNotAvailable(dialog);
+    MousePointerDefault();
+  });
+}
+
+// ---- Mouse pointers -------------------------------------------------------------------------------
+
+void frmNavigator::MousePointerHourglass() {
+  setMousePointer(ui::vbHourglass);
+  NavigatorTreeView.setMousePointer(ui::vbHourglass);
+  NavigatorListView.setMousePointer(ui::vbHourglass);
+  addList.setMousePointer(ui::vbHourglass);
+}
+
+void frmNavigator::MousePointerDefault() {
+  setMousePointer(ui::vbDefault);
+  NavigatorTreeView.setMousePointer(ui::vbDefault);
+  NavigatorListView.setMousePointer(ui::vbDefault);
+  addList.setMousePointer(ui::vbDefault);
+}
+
+void frmNavigator::showModalOrNotAvailable(const char* name) {
+  if (ui::FormRefBase* ref = ui::FormRefBase::find(QString::fromLatin1(name)))
+    ref->loadedForm().Show(ui::vbModal);
+  else
+    notAvailable();
+}
+
+void frmNavigator::notAvailable() {
+  ui::MsgBox(lang::LanguageResources::MessageText(1990), ui::vbOKOnly | ui::vbInformation);
 }

@@ -1,49 +1,260 @@
-// The address-space navigator. It is loaded, hidden, with the main window and stays loaded for
-// the whole run: closing it only hides it until the main window itself closes. Browsing a
-// server's address space is not offered in this version; the window holds its tree and its leaf
-// list, which the main window's disconnect empties.
+// The address-space navigator `frmNavigator`: the connected server's address space as a tree of
+// branches on the left (filled one level at a time, when a branch is first opened), the leaves of
+// the selected branch in the middle, and the add list on the right, whose item IDs OK adds to a
+// group in one call. It is loaded, hidden, with the main window and stays loaded for the whole
+// run: closing it only hides it until the main window itself closes.
+//
+// Its procedures live in one file per job:
+//   Browse.cpp      SetServer, AddLevel, SetGetAlias: browsing and the leaf cache
+//   TreeEvents.cpp  the tree's events, the leaf list, the browse menu, BrowseNavigator
+//   AddList.cpp     the add list, its menu and keys, and dragging leaves onto it
+//   Commit.cpp      AddItemstoGroup and the buttons; the group and item operations (DelItem ...)
+//   Layout.cpp      the three panes, the two splitters and the stored layout
+//   frmnavigator.cpp  the design, the lifecycle and the mouse pointers
+//
+// Costs: listing a level is linear in its leaves (the cache holds each browsed level once, keyed
+// by the node's path); nothing here walks the whole address space, except a flat browse, which is
+// what a flat server asks for.
 #pragma once
 
 #include "mainwindow/NavigatorServices.h"
 #include "platform/lang/LanguageResources.h"
+#include "platform/ui/CommonControls.h"
+#include "platform/ui/ControlArray.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/FormRef.h"
+#include "platform/ui/ListControls.h"
 #include "platform/ui/ListView.h"
+#include "platform/ui/Menu.h"
 #include "platform/ui/TreeView.h"
+
+#include <QHash>
+#include <QString>
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace opc {
 class OPCServer;
+class OPCGroup;
+}  // namespace opc
+
+namespace rt {
+class Variant;
 }
+
+namespace ui {
+class DataObject;
+}
+
+class CGroup;
+
+// One leaf of the address space as the navigator caches it.
+struct LeafEntry {
+  QString name;     // as the browser enumerated it
+  QString itemId;   // GetItemID of the name, or the name itself
+  QString base;     // the branch's base (vendor property 5101), or what a flat browse derives
+  QString aliasOf;  // vendor property 5100: the item this leaf is an alias name for, or empty
+};
+using LeafList = std::vector<LeafEntry>;
+
+// The leaf cache: a browsed node's leaves under the node's full path ("\" separated; the root's
+// under "Connections"). A key is stored once: adding under a key that is present keeps the first
+// list. Lookup and insertion cost O(1) on average.
+class LeafCache {
+ public:
+  // False (and nothing stored) when the key is present already.
+  bool Add(const QString& key, LeafList leaves);
+  const LeafList* find(const QString& key) const;
+  // Removes the entry; a missing key is no error.
+  void Remove(const QString& key) { leaves_.remove(key); }
+  int Count() const { return static_cast<int>(leaves_.size()); }
+
+ private:
+  QHash<QString, std::shared_ptr<const LeafList>> leaves_;
+};
 
 class frmNavigator : public ui::Form, public mainwindow::NavigatorServices {
  public:
   frmNavigator();
 
-  ui::TreeView NavigatorTreeView{this, QStringLiteral("NavigatorTreeView")};
-  ui::ListView NavigatorListView{this, QStringLiteral("NavigatorListView")};
-  ui::Label lblInfo{this, QStringLiteral("lblInfo")};
+  // ==== Controls ==================================================================================
 
+  ui::ImageList NavigatorImageList{this, "NavigatorImageList"};
+  // Title strip along the top: titles over the tree (0), the leaf list (1) and the add list (2).
+  ui::PictureBox picTitles{this, "picTitles"};
+  ui::ControlArray<ui::Label> lblTitle{this, "lblTitle", {0, 1, 2}};
+  ui::TreeView NavigatorTreeView{this, "NavigatorTreeView"};
+  // First splitter (tree | leaf list): its grip and the bar shown while it is dragged.
+  ui::Image imgSplitter{this, "imgSplitter"};
+  ui::PictureBox picSplitter{this, "picSplitter"};
+  // The leaves of the selected node: columns "Variablename", "Accesspath", "Base", "OrgName".
+  ui::ListView NavigatorListView{this, "NavigatorListView"};
+  // Second splitter (leaf list | add list).
+  ui::Image imgSplitter2{this, "imgSplitter2"};
+  ui::PictureBox picSplitter2{this, "picSplitter2"};
+  // Copy the selected leaves into the add list, and remove the selected entries from it.
+  ui::CommandButton cmdRight{this, "cmdRight"};
+  ui::CommandButton cmdLeft{this, "cmdLeft"};
+  // The item IDs that OK adds to the group.
+  ui::ListBox addList{this, "addList"};
+  // 0 OK, 1 Cancel, 2 browse options.
+  ui::ControlArray<ui::CommandButton> cmdButtons{this, "cmdButtons", {0, 1, 2}};
+  ui::StatusBar DadOdeStatusBar{this, "DadOdeStatusBar"};
+  // The progress display while browsing.
+  ui::Frame DizIzaProgressBarFrameFrame{this, "DizIzaProgressBarFrameFrame"};
+  ui::Frame DizIzaProgressBarFrame{this, "DizIzaProgressBarFrame"};
+  ui::ProgressBar DizIzaProgressBar{this, "DizIzaProgressBar"};
+
+  // Popup menu of the tree: properties (code 2), browse this level again (code 1).
+  ui::Menu mnuBrowse{this, "mnuBrowse"};
+  ui::Menu mnuBrowseProperty{this, "mnuBrowseProperty", &mnuBrowse};
+  ui::Menu mnuBrowseSpace{this, "mnuBrowseSpace", &mnuBrowse};
+  ui::Menu mnuBrowseThisLevelAgain{this, "mnuBrowseThisLevelAgain", &mnuBrowse};
+  // Popup menu of the add list: add (code 1), modify (2), remove (3).
+  ui::Menu mnuAddList{this, "mnuAddList"};
+  ui::Menu mnuAddListAddVariable{this, "mnuAddListAddVariable", &mnuAddList};
+  ui::Menu mnuAddListSpace1{this, "mnuAddListSpace1", &mnuAddList};
+  ui::Menu mnuAddListModifyVariable{this, "mnuAddListModifyVariable", &mnuAddList};
+  ui::Menu mnuAddListSpace2{this, "mnuAddListSpace2", &mnuAddList};
+  ui::Menu mnuAddListRemoveVariable{this, "mnuAddListRemoveVariable", &mnuAddList};
+
+  // ==== Public state ==============================================================================
+
+  LeafCache CollectionLeafArray;
+  // The item ID handed to the available-properties window.
+  QString AvailablePropertiesDialogVariable;
   // Values that the definition dialogs hand over.
+  QString ErrorString;
   QString MyValue;
   int32_t MyNumber = 0;
-  QString ErrorString;
-  QString AvailablePropertiesDialogVariable;
+  // The choice of each popup menu; -1 while the menu is open.
+  int32_t mnuAddListSelected = 0;
+  int32_t mnuBrowseSelected = 0;
+  // The OPC group that the navigator acts on.
+  std::shared_ptr<opc::OPCGroup> WorkOPCGroup;
 
-  // Adding items (navigator/ItemEntry.cpp). Until the address space can be browsed, the items of a
-  // group are typed in by their IDs: SetServer starts the browse tree of the connected server (its
-  // root only), AddItemstoGroup shows the item-ID entry for the group named GrpName and returns
-  // when it closes.
+  // ==== Browsing (Browse.cpp) ===================================================================
+
+  // Starts browsing the server anew: a new leaf cache, the root "Connections" with the first level
+  // (or, in a flat address space, all leaves under the root).
   void SetServer(const std::shared_ptr<opc::OPCServer>& SrvDisp) override;
+  // Reads one level below MyNode: its branches become nodes (each with a placeholder), its leaves
+  // the node's cache entry. iRel is the relationship of the new nodes (4, child).
+  void AddLevel(const std::shared_ptr<opc::OPCServer>& BrowserObj, const ui::NodeRef& MyNode, int32_t iRel,
+                const QString& strBrowserStart);
+  // One vendor item property of an item ID, or empty.
+  rt::Variant SetGetAlias(const QString& strAttribute, const QString& strBrowserItemID, const QString& xxx);
+
+  // ==== Tree events (TreeEvents.cpp) ===========================================================
+
+  void NavigatorTreeView_NodeClick(const ui::NodeRef& Node);
+
+  // ==== Layout (Layout.cpp) =====================================================================
+
+  void SizeControls(int32_t& X);
+  void SizeControls2(int32_t& X);
+  void ResizeWindow();
+  void SaveWindow();
+
+  // ==== Adding items, group and item operations (Commit.cpp) ===================================
+
+  // Shows the navigator modally for adding items to the group GrpName; returns when it hides.
   void AddItemstoGroup(const QString& GrpName) override;
+  void cmdButtons_Click(int16_t Index);
+  bool DelItem(const QString& GrpName, const QString& ItemName, int32_t SrvHdl) override;
+  std::shared_ptr<CGroup> AddGroupAndItems(int32_t lGrpClientHdl);
+  bool DelGroup(const std::shared_ptr<opc::OPCServer>& SrvDisp, const QString& GrpName);
+  std::shared_ptr<CGroup> AddGroup(const QString& strGrpName, bool bActive, int32_t lRequestedUpdateRate,
+                                   int32_t lClientHdl);
+  bool ActivateItem(const QString& GrpName, const QString& ItemName);
+  bool DeactivateItem(const QString& GrpName, const QString& ItemName);
 
  private:
+  // ---- Lifecycle (frmnavigator.cpp) ----
   void Form_Load();
+  void Form_Activate();
+  void Form_Deactivate();
+  void Form_Resize();
   void Form_Unload(int& Cancel);
+  void NavigatorTreeView_Click();
+  void NavigatorTreeView_DblClick();
+  void MousePointerHourglass();
+  void MousePointerDefault();
+  // A window of a later change, shown modally; until the program has it, the user is told that
+  // the function is not available.
+  static void showModalOrNotAvailable(const char* name);
+  static void notAvailable();
 
+  // ---- Browsing (Browse.cpp) ----
+  void progressStep();
+  // Adds a branch node with its placeholder below `parentKey`; false when the tree refused it.
+  bool addBranchNode(const QString& parentKey, int relationship, const QString& itemId, const QString& name,
+                     const QString& tag);
+  // The value of the browse-options dialog's flat box (1: flat).
+  int flatOptionValue() const;
+
+  // ---- Tree events (TreeEvents.cpp) ----
+  void NavigatorTreeView_Expand(const ui::NodeRef& Node);
+  void NavigatorTreeView_Collapse(const ui::NodeRef& Node);
+  void NavigatorTreeView_MouseMove(int Button, int Shift, float x, float y);
+  void NavigatorTreeView_MouseUp(int Button, int Shift, float x, float y);
+  void mnuBrowseThisLevelAgain_Click();
+  void mnuBrowseProperty_Click();
+  void mnuBrowseCase(int32_t& code);
+  void BrowseNavigator();
+  void statusForNode(const ui::Node& node);
+  // Device nodes ("\...:") and the root keep their children sorted after browsing.
+  static bool isDeviceNode(const ui::Node& node);
+
+  // ---- Add list and dragging (AddList.cpp) ----
+  void cmdRight_Click();
+  void cmdLeft_Click();
+  void addList_DblClick();
+  void addList_KeyUp(int& KeyCode, int Shift);
+  void addList_MouseUp(int Button, int Shift, float X, float Y);
+  void addList_Click();
+  void addList_MouseMove(int Button, int Shift, float X, float Y);
+  void mnuAddListCase(int32_t& code);
+  void ModifyVariable();
+  void RemoveVariable();
+  bool ListViewSelected(const ui::ListView& list) const;
+  void NavigatorListView_MouseDown(int Button, int Shift, float x, float y);
+  void NavigatorListView_MouseMove(int Button, int Shift, float x, float y);
+  void NavigatorListView_OLEStartDrag(ui::DataObject& Data, int& AllowedEffects);
+  void addList_OLEDragOver(ui::DataObject& Data, int& Effect);
+  void addList_OLEDragDrop(ui::DataObject& Data);
+  void NavigatorListView_OLECompleteDrag(int& Effect);
+  // Whether a data object carries this window's payload naming its own add list.
+  bool isOwnPayload(const ui::DataObject& Data) const;
+
+  // ---- Commit (Commit.cpp) ----
+  void EnableButtons(bool b0, bool b1, bool b2);
+  // The group lookup shared by the operations: makes the first group of that name current.
+  std::shared_ptr<CGroup> lookUpGroup(const QString& name);
+
+  // ---- Layout (Layout.cpp) ----
+  void imgSplitter_MouseDown(int Button, int Shift, float X, float Y);
+  void imgSplitter_MouseMove(int Button, int Shift, float X, float Y);
+  void imgSplitter_MouseUp(int Button, int Shift, float X, float Y);
+  void imgSplitter2_MouseDown(int Button, int Shift, float X, float Y);
+  void imgSplitter2_MouseMove(int Button, int Shift, float X, float Y);
+  void imgSplitter2_MouseUp(int Button, int Shift, float X, float Y);
+  void layOut(const ui::Control& first, const ui::Control& second);
+  void layOutBoth();
+
+  // The connected server as the navigator took it at its last activation.
+  std::shared_ptr<opc::OPCServer> NavigatorServer;
+  // The Organization of the last browser made; -32768 when SetServer could not make or read one.
+  int32_t BrowseOrganization = 0;
+  // Key of the node whose leaves the list shows.
+  QString LastListedNodeKey;
+  // The indexes (1-based) of the leaves being dragged.
+  std::vector<int> DragIndexes;
+  bool SplitterMoving = false;
+  bool Splitter2Moving = false;
   lang::LanguageFormHandleRef LanguageFormHandle;
 };
 

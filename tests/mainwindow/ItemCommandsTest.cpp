@@ -1,12 +1,11 @@
-// The add-items command: the user opens the item entry on a group (double-click on the group's
-// node, toolbar, Group and Item menus), types item IDs and commits them; the grid then shows the
-// accepted items, the group gets back its remembered state and the new items are read and follow
-// the server's changes. The first adding after connecting hands the server to the navigator; a
-// server that is gone ends the command in a disconnect without a message.
+// The add-items command: the user opens the navigator on a group (double-click on the group's
+// node, toolbar, Group and Item menus), picks leaves of the address space and commits them; the
+// grid then shows the accepted items, the group gets back its remembered state and the new items
+// are read and follow the server's changes. The first adding after connecting has the navigator
+// browse the server; a server that is gone ends the command in a disconnect without a message.
 #include "tests/grid/GridFixture.h"
 
 #include "core/MessageList.h"
-#include "navigator/ItemEntry.h"
 #include "navigator/frmnavigator.h"
 
 #include <algorithm>
@@ -41,12 +40,26 @@ class ItemCommandsTest : public GridTest {
 
   QString groupKey(const QString& name) { return ConnectedServerName + name; }
 
-  // The item entry that the add-items command opens: the user types the IDs and presses OK. When
-  // the server refuses some, the refused rows of the error list are collected, and the entry,
-  // which keeps the refused IDs, is cancelled.
-  void expectItemEntry(const QString& typed, QStringList* refusedRows = nullptr, QString* keptIds = nullptr) {
-    headless().expectForm(QStringLiteral("ItemEntry")).act([this, typed, refusedRows, keptIds](ui::Form&) {
-      driver.type(QStringLiteral("ItemEntry.txtItemIDs"), typed);
+  // The navigator that the add-items command opens: the user lists the root's leaves, picks the
+  // named ones with the arrow button and presses OK. IDs that the address space does not list
+  // stand for entries typed into the add list. When the server refuses some, the refused rows of
+  // the error list are collected, and the navigator, which keeps the refused IDs, is cancelled.
+  void expectNavigator(const QString& picked, QStringList* refusedRows = nullptr, QString* keptIds = nullptr) {
+    headless().expectForm(QStringLiteral("frmNavigator")).act([this, picked, refusedRows, keptIds](ui::Form&) {
+      driver.item(QStringLiteral("frmNavigator.NavigatorTreeView"), QStringLiteral("click"), QStringLiteral("Connections"));
+      bool first = true;
+      QStringList typed;
+      for (const QString& id : picked.split(QLatin1Char('\r'), Qt::SkipEmptyParts)) {
+        if (!navigator().NavigatorListView.ListItems().find(QStringLiteral("x") + id)) {
+          typed << id;
+          continue;
+        }
+        driver.item(QStringLiteral("frmNavigator.NavigatorListView"), first ? QStringLiteral("click") : QStringLiteral("ctrlclick"),
+                    QStringLiteral("x") + id);
+        first = false;
+      }
+      if (!first) driver.click(QStringLiteral("frmNavigator.cmdRight"));
+      for (const QString& id : typed) navigator().addList.AddItem(id);
       if (refusedRows) {
         headless().expectForm(QStringLiteral("MessageList")).act([this, refusedRows](ui::Form& f) {
           auto& list = dynamic_cast<MessageList&>(f);
@@ -57,16 +70,20 @@ class ItemCommandsTest : public GridTest {
           driver.click(QStringLiteral("MessageList.Command1"));
         });
       }
-      driver.click(QStringLiteral("ItemEntry.cmdButtons(0)"));
+      driver.click(QStringLiteral("frmNavigator.cmdButtons(0)"));
       if (refusedRows) {
-        if (keptIds) *keptIds = driver.prop(QStringLiteral("ItemEntry.txtItemIDs.Text"));
-        driver.click(QStringLiteral("ItemEntry.cmdButtons(1)"));
+        if (keptIds) {
+          QStringList kept;
+          for (int i = 0; i < navigator().addList.ListCount(); ++i) kept << navigator().addList.List(i);
+          *keptIds = kept.join(QLatin1Char('\r'));
+        }
+        driver.click(QStringLiteral("frmNavigator.cmdButtons(1)"));
       }
     });
   }
-  void expectItemEntryCancelled() {
-    headless().expectForm(QStringLiteral("ItemEntry")).act([this](ui::Form&) {
-      driver.click(QStringLiteral("ItemEntry.cmdButtons(1)"));
+  void expectNavigatorCancelled() {
+    headless().expectForm(QStringLiteral("frmNavigator")).act([this](ui::Form&) {
+      driver.click(QStringLiteral("frmNavigator.cmdButtons(1)"));
     });
   }
 
@@ -93,12 +110,12 @@ class ItemCommandsTest : public GridTest {
 };
 
 // The road from a double-click on the group's node to live values.
-TEST_F(ItemCommandsTest, TypedItemsBecomeRowsThatReadAndFollowTheServer) {
+TEST_F(ItemCommandsTest, PickedItemsBecomeRowsThatReadAndFollowTheServer) {
   connectWithGroup(QStringLiteral("G1"));
   ASSERT_EQ(navigatorNodes(), 0);
   QStringList refused;
   QString kept;
-  expectItemEntry(QStringLiteral("Ramp\r\rNo.Such\r  Fixed "), &refused, &kept);
+  expectNavigator(QStringLiteral("Ramp\rFixed\rNo.Such"), &refused, &kept);
   addByDoubleClick(QStringLiteral("G1"));
 
   // The refused ID is listed with the server's reason and kept for the user; it used up a handle.
@@ -107,18 +124,18 @@ TEST_F(ItemCommandsTest, TypedItemsBecomeRowsThatReadAndFollowTheServer) {
   EXPECT_EQ(kept, QStringLiteral("No.Such"));
   EXPECT_FALSE(forms::MessageList.isLoaded() && forms::MessageList->MsgListView.ListItems().Count() > 0);
 
-  // One row per accepted item, in the order typed, with its client handle.
+  // One row per accepted item, in add-list order, with its client handle.
   EXPECT_EQ(rowLimit(), 3);
   EXPECT_EQ(cell(1, GridColItemID), QStringLiteral("Ramp"));
   EXPECT_EQ(cell(1, GridColClientHandle), QStringLiteral("1"));
   EXPECT_EQ(cell(2, GridColItemID), QStringLiteral("Fixed"));
-  EXPECT_EQ(cell(2, GridColClientHandle), QStringLiteral("3"));
+  EXPECT_EQ(cell(2, GridColClientHandle), QStringLiteral("2"));
   EXPECT_EQ(cell(2, GridColGroupName), QStringLiteral("G1"));
   EXPECT_EQ(NextItemClientHandle, 4);
   const std::shared_ptr<CGroup> g = group(QStringLiteral("G1"));
   ASSERT_EQ(g->m_Items.Count(), 2);
   EXPECT_EQ(g->m_Items.Item(1)->m_LineHigh, 250);
-  EXPECT_EQ(g->m_Items.Item(2)->m_ReqDataType, 0);
+  EXPECT_EQ(g->m_Items.Item(2)->m_ReqDataType, rt::VT_BSTR);  // every commit asks for text
   EXPECT_EQ(panel(1), text(1003));
 
   // The active group is active, subscribed and shown so again; the read brought the values.
@@ -149,23 +166,23 @@ TEST_F(ItemCommandsTest, TypedItemsBecomeRowsThatReadAndFollowTheServer) {
 // Every way the user reaches the command adds to the group of the selected node.
 TEST_F(ItemCommandsTest, MenusAndToolbarAddItemsToo) {
   connectWithGroup(QStringLiteral("G1"));
-  expectItemEntry(QStringLiteral("Fixed"));
+  expectNavigator(QStringLiteral("Fixed"));
   addByDoubleClick(QStringLiteral("G1"));
   ASSERT_EQ(rowLimit(), 2);
 
-  expectItemEntry(QStringLiteral("Ramp"));
+  expectNavigator(QStringLiteral("Ramp"));
   driver.item(QStringLiteral("Form1.DadOdeToolbar"), QStringLiteral("click"), QStringLiteral("15"));
   loop->drain();
   EXPECT_EQ(rowLimit(), 3);
 
   // The Group menu's entry, once the group's node has been clicked again.
   clickNode(groupKey(QStringLiteral("G1")));
-  expectItemEntry(QStringLiteral("Fixed"));
+  expectNavigator(QStringLiteral("Fixed"));
   driver.menu(QStringLiteral("Form1.mnuGroupAddItem"));
   loop->drain();
   EXPECT_EQ(rowLimit(), 4);
 
-  expectItemEntry(QStringLiteral("Ramp"));
+  expectNavigator(QStringLiteral("Ramp"));
   driver.menu(QStringLiteral("Form1.mnuItemAddItem"));
   loop->drain();
   EXPECT_EQ(rowLimit(), 5);
@@ -186,13 +203,13 @@ TEST_F(ItemCommandsTest, MenusAndToolbarAddItemsToo) {
 TEST_F(ItemCommandsTest, TheNavigatorGetsTheServerOncePerConnection) {
   connectWithGroup(QStringLiteral("G1"));
   startTrace();
-  expectItemEntry(QStringLiteral("Fixed"));
+  expectNavigator(QStringLiteral("Fixed"));
   addByDoubleClick(QStringLiteral("G1"));
   EXPECT_EQ(entries("Sub SetServer"), 1);
 
   rt::kit::clearTrace();
   form().DizIzaProgressBarFrame.setCaption(QStringLiteral("unchanged"));
-  expectItemEntry(QStringLiteral("Fixed"));
+  expectNavigator(QStringLiteral("Fixed"));
   addByDoubleClick(QStringLiteral("G1"));
   EXPECT_EQ(entries("Sub SetServer"), 0);
   EXPECT_EQ(form().DizIzaProgressBarFrame.Caption(), QStringLiteral("unchanged"));
@@ -200,7 +217,7 @@ TEST_F(ItemCommandsTest, TheNavigatorGetsTheServerOncePerConnection) {
   // A navigator whose tree was emptied browses again.
   rt::kit::clearTrace();
   navigator().NavigatorTreeView.Nodes().Clear();
-  expectItemEntryCancelled();
+  expectNavigatorCancelled();
   addByDoubleClick(QStringLiteral("G1"));
   EXPECT_EQ(entries("Sub SetServer"), 1);
   EXPECT_EQ(navigatorNodes(), 1);
@@ -213,7 +230,7 @@ TEST_F(ItemCommandsTest, TheNavigatorGetsTheServerOncePerConnection) {
   EXPECT_EQ(navigatorNodes(), 0);
   connectWithGroup(QStringLiteral("G2"));
   rt::kit::clearTrace();
-  expectItemEntryCancelled();
+  expectNavigatorCancelled();
   addByDoubleClick(QStringLiteral("G2"));
   EXPECT_EQ(entries("Sub SetServer"), 1);
   rt::kit::setTraceEnabled(false);
@@ -236,7 +253,7 @@ TEST_P(RestoreTest, TheRememberedStateComesBack) {
   const RestoreCase& c = GetParam();
   connectWithGroup(QStringLiteral("G1"), c.active, QString::fromLatin1(c.server));
   startTrace();
-  expectItemEntry(QStringLiteral("Fixed"));
+  expectNavigator(QStringLiteral("Fixed"));
   addByDoubleClick(QStringLiteral("G1"));
   rt::kit::setTraceEnabled(false);
 
@@ -268,7 +285,7 @@ INSTANTIATE_TEST_SUITE_P(Groups, RestoreTest,
 TEST_F(ItemCommandsTest, CancelledOnAnEmptyGroupReadsNothing) {
   connectWithGroup(QStringLiteral("G1"), false);
   startTrace();
-  expectItemEntryCancelled();
+  expectNavigatorCancelled();
   addByDoubleClick(QStringLiteral("G1"));
   rt::kit::setTraceEnabled(false);
   EXPECT_EQ(entries("Sub ReadAsync"), 0);
@@ -278,13 +295,20 @@ TEST_F(ItemCommandsTest, CancelledOnAnEmptyGroupReadsNothing) {
   EXPECT_FALSE(group(QStringLiteral("G1"))->Disp()->IsActive());
 }
 
-// Items are asked for in the server's own data type, so that arrays can be added too.
-TEST_F(ItemCommandsTest, ArraysAreAddedInTheirOwnType) {
+// Every commit asks for the values as text: an item whose type the server cannot give as text (an
+// array here) is refused with the server's reason, the others are added as text.
+TEST_F(ItemCommandsTest, ItemsAreAskedForAsText) {
   connectWithGroup(QStringLiteral("G1"));
-  expectItemEntry(QStringLiteral("Triple"));
+  QStringList refused;
+  expectNavigator(QStringLiteral("Fixed\rTriple"), &refused);
   addByDoubleClick(QStringLiteral("G1"));
+  const QString badType = form().ReturnMyOPCServer()->GetErrorString(opc::result::OPC_E_BADTYPE);
+  EXPECT_EQ(refused, QStringList{QStringLiteral("Triple|") + badType + QStringLiteral("|G1")});
   ASSERT_EQ(rowLimit(), 2);
-  EXPECT_EQ(cell(1, GridColDataType), Global::VarTypeToString(rt::VT_ARRAY | rt::VT_I2));
+  const CItem& item = *group(QStringLiteral("G1"))->m_Items.Item(1);
+  EXPECT_EQ(item.m_ReqDataType, rt::VT_BSTR);
+  EXPECT_EQ(item.m_CanonType, rt::VT_I2);
+  EXPECT_EQ(cell(1, GridColValue), QStringLiteral("7"));
 }
 
 // The selected node names no group: the message, and the navigator is not opened.
@@ -293,36 +317,36 @@ TEST_F(ItemCommandsTest, NoGroupOfTheSelectedNodeIsTold) {
   clickNode(ConnectedServerName);
   headless().expectMsgBox(message(1171)).style(ui::vbOKOnly);
   form().AddItem();
-  EXPECT_FALSE(forms::ItemEntry.isLoaded());
+  EXPECT_FALSE(navigator().Visible());
   EXPECT_EQ(form().mnuServerConnect.Tag(), ConnectedServerName);  // still connected
   EXPECT_EQ(CurrentProgressBarFrame, nullptr);
 }
 
-// The entry cannot tell which group receives the items when the list of groups is gone: the
-// messages, the error for the kit, and the entry closes without adding anything.
-TEST_F(ItemCommandsTest, AnEntryWithoutGroupsTellsAndCloses) {
+// The navigator cannot tell which group receives the items when the list of groups is gone: the
+// messages, the error for the kit, and the navigator hides without adding anything.
+TEST_F(ItemCommandsTest, ANavigatorWithoutGroupsTellsAndHides) {
   connectWithGroup(QStringLiteral("G1"));
-  headless().expectForm(QStringLiteral("ItemEntry")).act([this](ui::Form&) {
-    driver.type(QStringLiteral("ItemEntry.txtItemIDs"), QStringLiteral("Fixed"));
+  headless().expectForm(QStringLiteral("frmNavigator")).act([this](ui::Form&) {
+    navigator().addList.AddItem(QStringLiteral("Fixed"));
     const std::shared_ptr<RecordList<CGroup>> groups = GroupList;
     GroupList.reset();
     headless().expectMsgBox(message(1278) + QStringLiteral(" \r\n") + message(1279)).style(ui::vbOKOnly);
     headless().expectKitError().number(rt::err::ObjectNotSet).answer(rt::kit::AnswerNext);
     headless().expectMsgBox(message(1277)).style(ui::vbOKOnly);
-    driver.click(QStringLiteral("ItemEntry.cmdButtons(0)"));
+    driver.click(QStringLiteral("frmNavigator.cmdButtons(0)"));
     GroupList = groups;
   });
   addByDoubleClick(QStringLiteral("G1"));
-  EXPECT_FALSE(forms::ItemEntry.isLoaded());
+  EXPECT_FALSE(navigator().Visible());
   EXPECT_EQ(group(QStringLiteral("G1"))->m_Items.Count(), 0);
   EXPECT_EQ(NextItemClientHandle, 1);
 }
 
 // A server that has gone away: the command disconnects without a message of its own and opens no
-// entry (the disconnect tells that it cannot switch the group off nor remove the groups).
+// navigator (the disconnect tells that it cannot switch the group off nor remove the groups).
 TEST_F(ItemCommandsTest, AServerThatIsGoneDisconnectsWithoutAMessage) {
   connectWithGroup(QStringLiteral("G1"));
-  expectItemEntry(QStringLiteral("Fixed"));
+  expectNavigator(QStringLiteral("Fixed"));
   addByDoubleClick(QStringLiteral("G1"));
   ASSERT_EQ(rowLimit(), 2);
 
@@ -336,7 +360,7 @@ TEST_F(ItemCommandsTest, AServerThatIsGoneDisconnectsWithoutAMessage) {
   EXPECT_EQ(entries("Sub AddItemSub"), 0);
   EXPECT_EQ(entries("Sub ServerDisconnect"), 1);
   EXPECT_EQ(entries("Sub GroupStatus"), 1);
-  EXPECT_FALSE(forms::ItemEntry.isLoaded());
+  EXPECT_FALSE(navigator().Visible());
   EXPECT_EQ(form().mnuServerConnect.Tag(), QString());
   EXPECT_EQ(GroupList, nullptr);
   EXPECT_EQ(rowLimit(), 1);

@@ -1,0 +1,390 @@
+// Browsing the server's address space: SetServer starts anew from the root, AddLevel reads one
+// level below a node, SetGetAlias reads one vendor item property. Each operation makes its own
+// browser and releases it at its end.
+//
+// Cost: SetServer reads the root's leaves and the first-level branches; AddLevel reads one level.
+// Both are linear in the names they read (one GetItemID and one property read per name), never in
+// the size of the whole address space, unless the server or the user asks for a flat browse.
+#include "core/Global.h"
+#include "core/Globals.h"
+#include "mainwindow/LaterWindows.h"
+#include "navigator/BrowseState.h"
+#include "navigator/NavigatorTags.h"
+#include "navigator/frmnavigator.h"
+#include "platform/opc/Automation.h"
+#include "platform/runtime/ErrorHandling.h"
+#include "platform/ui/Dialogs.h"
+
+#include <vector>
+
+using lang::LanguageResources;
+using namespace navigator;
+
+namespace {
+
+constexpr int32_t NoBrowser = -32768;
+
+// The names that the browser's last ShowBranches or ShowLeafs listed.
+std::vector<QString> shownNames(const opc::OPCBrowser& browser) { return {browser.begin(), browser.end()}; }
+
+// A name's item ID: what the browser says, or the name itself when that fails or is empty.
+QString itemIdOf(opc::OPCBrowser* browser, const QString& name) {
+  if (!browser) return name;
+  try {
+    QString id = browser->GetItemID(name);
+    return id.isEmpty() ? name : id;
+  } catch (const rt::RuntimeError&) {
+    return name;
+  }
+}
+
+// Switches the tree's path separator for the time of one call and restores it on every way out.
+class SeparatorSwitch {
+ public:
+  SeparatorSwitch(ui::TreeView& tree, const QString& separator) : tree_(tree), previous_(tree.PathSeparator()) {
+    tree_.setPathSeparator(separator);
+  }
+  ~SeparatorSwitch() { restore(); }
+  SeparatorSwitch(const SeparatorSwitch&) = delete;
+  SeparatorSwitch& operator=(const SeparatorSwitch&) = delete;
+  void restore() { tree_.setPathSeparator(previous_); }
+
+ private:
+  ui::TreeView& tree_;
+  QString previous_;
+};
+
+}  // namespace
+
+// ---- Progress -------------------------------------------------------------------------------------
+
+// One name read: the bar keeps its maximum 250 ahead of its value.
+void frmNavigator::progressStep() {
+  ++BrowseCounter;
+  if (!CurrentProgressBar) return;
+  try {
+    if (CurrentProgressBar->Value() <= static_cast<float>(BrowseCounter))
+      CurrentProgressBar->setMax(static_cast<float>(BrowseCounter) + 250);
+    CurrentProgressBar->setValue(static_cast<float>(BrowseCounter));
+  } catch (const rt::RuntimeError&) {
+  }
+}
+
+// ---- Tree nodes -------------------------------------------------------------------------------------
+
+bool frmNavigator::addBranchNode(const QString& parentKey, int relationship, const QString& itemId, const QString& name,
+                                 const QString& tag) {
+  ui::NodeRef node;
+  try {
+    node = NavigatorTreeView.Nodes().Add(parentKey, relationship, itemId, name, ImageUnbrowsed, ImageUnbrowsed);
+  } catch (const rt::RuntimeError&) {
+    return false;  // a key in use: the branch is left out with its placeholder
+  }
+  LastAddedNode = node;
+  node->setTag(tag);
+  ++DummyNodeCounter;
+  try {
+    ui::NodeRef dummy =
+        NavigatorTreeView.Nodes().Add(node, ui::tvwChild, TagDummy + QString::number(DummyNodeCounter), TagDummy);
+    dummy->setBackColor(DummyColor);
+    dummy->setForeColor(DummyColor);
+    dummy->setTag(TagDummy);
+    dummy->setExpanded(false);
+  } catch (const rt::RuntimeError&) {
+  }
+  return true;
+}
+
+int frmNavigator::flatOptionValue() const {
+  // The browse-options dialog's flat box; without that dialog its value is the setting it shows.
+  if (ui::FormRefBase* ref = ui::FormRefBase::find(QStringLiteral("DadOdeProp1"))) {
+    if (ui::Control* box = ref->loadedForm().control(QStringLiteral("flatOption")))
+      return box->property(QStringLiteral("Value")).toInt();
+  }
+  return BrowseFlatOption;
+}
+
+// ---- SetServer --------------------------------------------------------------------------------------
+
+void frmNavigator::SetServer(const std::shared_ptr<opc::OPCServer>& SrvDisp) {
+  rt::Procedure proc("frmnavigator", "Sub SetServer", QStringLiteral("(SrvDisp=<OPCServer>)"));
+  proc.onError([](const rt::RuntimeError&) {
+    LastAddedNode.reset();
+    CurrentOPCBrowser.reset();
+    return rt::ErrorAction::Pass;
+  });
+  proc.run([&] {
+    // 1. - 3.
+    CollectionLeafArray = LeafCache{};
+    if (CurrentProgressBarFrameFrame) CurrentProgressBarFrameFrame->setVisible(true);
+    if (CurrentProgressBarFrame) CurrentProgressBarFrame->setVisible(true);
+    if (!CurrentProgressBar) CurrentProgressBar = &DizIzaProgressBar;
+    CurrentProgressBar->setValue(0);
+    CurrentProgressBar->setMin(0);
+    CurrentProgressBar->setMax(1);
+    CurrentProgressBar->setValue(0);
+    AliasBranchItemID.clear();
+    CurrentOPCBrowser.reset();
+
+    // 4. - 5. The browser, and how the server organizes its address space.
+    proc.resumeNext();
+    auto noBrowser = [&] {
+      BrowseOrganization = NoBrowser;
+      CurrentOPCBrowser.reset();
+      ui::MsgBox(LanguageResources::MessageText(1291) + QStringLiteral("\r\n") + LanguageResources::MessageText(1292),
+                 ui::vbOKOnly, LanguageResources::MessageText(1293));
+    };
+    if (!proc.step([&] { CurrentOPCBrowser = mainwindow::must(SrvDisp).CreateBrowser(); }) || !CurrentOPCBrowser) {
+      noBrowser();
+      return;
+    }
+    opc::OPCBrowser& browser = *CurrentOPCBrowser;
+    if (!proc.step([&] { BrowseOrganization = browser.Organization(); })) {
+      noBrowser();
+      return;
+    }
+
+    // 6. - 8. The user's filters; a server that cannot list its branches is browsed flat.
+    BrowseAccessRights = (BrowseReadOn == 1 && BrowseWriteOn == 1) ? 0 : (BrowseReadOn != 0 ? 1 : 2);
+    FlatAddressSpace = BrowseFlatOption != 0;
+    bool filtered = proc.step([&] { browser.setAccessRights(BrowseAccessRights); });
+    filtered = proc.step([&] { browser.setDataType(BrowseDataType); }) && filtered;
+    filtered = proc.step([&] { browser.setFilter(BrowseFilter); }) && filtered;
+    filtered = proc.step([&] { browser.ShowBranches(); }) && filtered;
+    if (!filtered || BrowseOrganization == opc::OPCFlat || FlatAddressSpace) {
+      proc.step([&] { browser.ShowLeafs(true); });
+      FlatAddressSpace = true;
+    }
+
+    // 9. - 10. A new tree with its root.
+    NavigatorListView.ListItems().Clear();
+    NavigatorTreeView.Nodes().Clear();
+    LastListedNodeKey.clear();
+    ++BrowseCounter;
+    proc.step([&] {
+      LastAddedNode = NavigatorTreeView.Nodes().Add({}, ui::tvwLast, RootKey, RootKey, ImageRoot, ImageRoot);
+    });
+
+    QString lastName;
+    if (!FlatAddressSpace) {
+      // 11. The root's leaves and the first-level branches, without the user's filters.
+      proc.step([&] { browser.MoveToRoot(); });
+      proc.step([&] { browser.setAccessRights(0); });
+      proc.step([&] { browser.setDataType(0); });
+      proc.step([&] { browser.setFilter(QString(QChar(0))); });
+      proc.step([&] { browser.ShowLeafs(); });
+      QString base;
+      proc.step([&] { base = SetGetAlias(QStringLiteral("5101"), QString(), QString()).toString(); });
+      LeafList leaves;
+      for (const QString& name : shownNames(browser)) {
+        progressStep();
+        LeafEntry entry{name, itemIdOf(&browser, name), base, {}};
+        proc.step([&] { entry.aliasOf = SetGetAlias(QStringLiteral("5100"), entry.itemId, QString()).toString(); });
+        leaves.push_back(std::move(entry));
+        lastName = name;
+      }
+      CollectionLeafArray.Add(RootKey, std::move(leaves));
+      proc.step([&] { browser.ShowBranches(); });
+      for (const QString& name : shownNames(browser)) {
+        progressStep();
+        addBranchNode(RootKey, ui::tvwChild, itemIdOf(&browser, name), name, TagRoot);
+        lastName = name;
+      }
+    } else {
+      // 12. Every leaf of the address space under the root, with the user's filters; a leaf's base
+      // is its item ID less its name.
+      LeafList leaves;
+      for (const QString& name : shownNames(browser)) {
+        progressStep();
+        LeafEntry entry{name, itemIdOf(&browser, name), {}, {}};
+        entry.base = entry.itemId.left(std::max<qsizetype>(0, entry.itemId.size() - name.size()));
+        proc.step([&] { entry.aliasOf = SetGetAlias(QStringLiteral("5100"), entry.itemId, QString()).toString(); });
+        leaves.push_back(std::move(entry));
+        lastName = name;
+      }
+      CollectionLeafArray.Add(RootKey, std::move(leaves));
+    }
+
+    // 13.
+    if (!lastName.isEmpty()) {
+      proc.step([&] { CurrentProgressBar->setMax(static_cast<float>(std::max(BrowseCounter, 1))); });
+      proc.step([&] { NavigatorTreeView.Nodes().Item(RootKey)->setExpanded(true); });
+    } else {
+      ui::MsgBox(LanguageResources::MessageText(1294), ui::vbOKOnly);
+    }
+  });
+  // 14. Every way out.
+  LastAddedNode.reset();
+  CurrentOPCBrowser.reset();
+  FlatAddressSpace = false;
+}
+
+// ---- AddLevel -----------------------------------------------------------------------------------------
+
+void frmNavigator::AddLevel(const std::shared_ptr<opc::OPCServer>& BrowserObj, const ui::NodeRef& MyNode, int32_t iRel,
+                            const QString& /*strBrowserStart*/) {
+  rt::Procedure proc(
+      "frmnavigator", "Sub AddLevel",
+      rt::argText(
+          {{"BrowserObj", QStringLiteral("<OPCServer>")}, {"MyNode", QStringLiteral("<Node>")}, {"iRel", iRel}}));
+  // The tree's separator is switched while the path is split into branch names; it comes back,
+  // and the browser goes back to the root, on every way out, also when the server fails half-way,
+  // so that the next browse starts from a known place.
+  SeparatorSwitch separator(NavigatorTreeView, NavigatorTreeView.PathSeparator());
+  proc.onError([](const rt::RuntimeError&) {
+    LastAddedNode.reset();
+    return rt::ErrorAction::Pass;
+  });
+  proc.run([&] {
+    // 1. - 3.
+    MousePointerHourglass();
+    CurrentOPCBrowser.reset();
+    proc.resumeNext();
+    proc.step([&] { CurrentOPCBrowser = mainwindow::must(BrowserObj).CreateBrowser(); });
+    opc::OPCBrowser* browser = CurrentOPCBrowser.get();
+    proc.step([&] { BrowseOrganization = mainwindow::must(CurrentOPCBrowser).Organization(); });
+    auto onBrowser = [&](auto&& call) { proc.step([&] { call(mainwindow::must(CurrentOPCBrowser)); }); };
+    const QString nodeKey = MyNode->Key();
+    NavigatorTreeView.setPathSeparator(SplitSeparator);
+    const QString splitPath = MyNode->FullPath();
+
+    // 4. Flat or hierarchical.
+    const bool flat = flatOptionValue() == 1 || BrowseOrganization == opc::OPCFlat || FlatAddressSpace;
+    LeafList leaves;
+    if (flat) {
+      // 5. - 8.
+      proc.step([&] {
+        CurrentProgressBar->setMax(250);
+        CurrentProgressBar->setValue(50);
+      });
+      if (CurrentProgressBarFrameFrame) CurrentProgressBarFrameFrame->setVisible(true);
+      if (CurrentProgressBarFrame) CurrentProgressBarFrame->setVisible(true);
+      if (BrowseFilter.size() == 1) BrowseFilter = QStringLiteral("*");
+      onBrowser([](opc::OPCBrowser& b) { b.MoveToRoot(); });
+      onBrowser([](opc::OPCBrowser& b) { b.setAccessRights(BrowseAccessRights); });
+      onBrowser([](opc::OPCBrowser& b) { b.setDataType(BrowseDataType); });
+      onBrowser([](opc::OPCBrowser& b) { b.setFilter(BrowseFilter); });
+      onBrowser([](opc::OPCBrowser& b) { b.ShowLeafs(true); });
+      QString base;
+      proc.step([&] { base = SetGetAlias(QStringLiteral("5101"), nodeKey, QString()).toString(); });
+      if (browser) {
+        for (const QString& name : shownNames(*browser)) {
+          progressStep();
+          LeafEntry entry{name, itemIdOf(browser, name), base, {}};
+          proc.step([&] { entry.aliasOf = SetGetAlias(QStringLiteral("5100"), entry.itemId, QString()).toString(); });
+          leaves.push_back(std::move(entry));
+        }
+      }
+      // 9. - 11.
+      separator.restore();
+      const bool empty = leaves.empty();
+      proc.step([&] { CollectionLeafArray.Add(MyNode->FullPath(), std::move(leaves)); });
+      ++BrowseCounter;
+      proc.step([&] {
+        if (empty && MyNode->Children() == 0) {
+          MyNode->setExpandedImage(ImageEmpty);
+          MyNode->setSelectedImage(ImageEmpty);
+          MyNode->setImage(ImageEmpty);
+        } else {
+          MyNode->setExpandedImage(ImageBranchOpen);
+          MyNode->setImage(ImageBranch);
+        }
+      });
+      if (CurrentProgressBarFrame) CurrentProgressBarFrame->setVisible(false);
+      if (CurrentProgressBarFrameFrame) CurrentProgressBarFrameFrame->setVisible(false);
+      return;
+    }
+
+    // 12. - 13. To the node's position, then its branches with the user's filters.
+    opc::Array<QString> position;
+    proc.step([&] { position = Global::SplitNodePath(splitPath, SplitSeparator); });
+    onBrowser([&](opc::OPCBrowser& b) { b.MoveTo(position); });
+    onBrowser([](opc::OPCBrowser& b) { b.setAccessRights(BrowseAccessRights); });
+    onBrowser([](opc::OPCBrowser& b) { b.setDataType(BrowseDataType); });
+    onBrowser([](opc::OPCBrowser& b) { b.setFilter(BrowseFilter); });
+    const bool branchesShown = browser && proc.step([&] { browser->ShowBranches(); });
+    separator.restore();
+
+    // 14. The child branches.
+    if (branchesShown) {
+      for (const QString& name : shownNames(*browser)) {
+        progressStep();
+        const QString itemId = itemIdOf(browser, name);
+        proc.step([&] {
+          const rt::Variant kind = SetGetAlias(QStringLiteral("5105"), itemId, QString());
+          if (!kind.isEmpty() && kind.toLong() == 6) AliasBranchItemID = itemId;
+        });
+        addBranchNode(nodeKey, iRel, itemId, name, TagBranch);
+      }
+    }
+
+    // 15. - 18. The leaves.
+    onBrowser([](opc::OPCBrowser& b) { b.setAccessRights(BrowseAccessRights); });
+    onBrowser([](opc::OPCBrowser& b) { b.setDataType(BrowseDataType); });
+    onBrowser([](opc::OPCBrowser& b) { b.setFilter(BrowseFilter); });
+    const bool leavesShown = browser && proc.step([&] { browser->ShowLeafs(); });
+    QString base;
+    proc.step([&] { base = SetGetAlias(QStringLiteral("5101"), nodeKey, QString()).toString(); });
+    if (leavesShown) {
+      for (const QString& name : shownNames(*browser)) {
+        progressStep();
+        if (name.isEmpty()) continue;
+        LeafEntry entry{name, itemIdOf(browser, name), base, {}};
+        proc.step([&] { entry.aliasOf = SetGetAlias(QStringLiteral("5100"), entry.itemId, QString()).toString(); });
+        leaves.push_back(std::move(entry));
+      }
+    }
+    const bool empty = leaves.empty();
+    proc.step([&] { CollectionLeafArray.Add(MyNode->FullPath(), std::move(leaves)); });
+
+    // 19. The node's images tell whether it holds anything.
+    proc.step([&] {
+      if (empty && MyNode->Children() == 0) {
+        MyNode->setExpandedImage(ImageEmpty);
+        MyNode->setSelectedImage(ImageEmpty);
+        MyNode->setImage(ImageEmpty);
+      } else {
+        MyNode->setExpandedImage(ImageBranchOpen);
+        MyNode->setImage(ImageBranch);
+      }
+    });
+
+    // 20. - 22. The new-definition node of the vendor's servers belongs here, below MyNode, once
+    // the command items are offered; servers of other vendors never get one.
+
+    // 23.
+    proc.clearErr();
+    if (browser && !proc.step([&] { browser->MoveToRoot(); }))
+      ui::MsgBox(LanguageResources::MessageText(1289), ui::vbOKOnly);
+  });
+  // 25. Every way out: the browser goes back to the root before it is released.
+  if (CurrentOPCBrowser) {
+    try {
+      CurrentOPCBrowser->MoveToRoot();
+    } catch (const rt::RuntimeError&) {
+    }
+  }
+  LastAddedNode.reset();
+  CurrentOPCBrowser.reset();
+  separator.restore();
+  MousePointerDefault();
+}
+
+// ---- Vendor item properties ------------------------------------------------------------------------
+
+rt::Variant frmNavigator::SetGetAlias(const QString& strAttribute, const QString& strBrowserItemID,
+                                      const QString& /*xxx*/) {
+  bool ok = false;
+  const int32_t id = strAttribute.trimmed().toInt(&ok);
+  if (!NavigatorServer) return {};
+  opc::Array<int32_t> ids(1);
+  ids(1) = ok ? id : 0;
+  opc::Array<rt::Variant> values;
+  opc::Array<int32_t> errors;
+  try {
+    NavigatorServer->GetItemProperties(strBrowserItemID, 1, ids, values, errors);
+  } catch (const rt::RuntimeError&) {
+    return {};
+  }
+  return values.size() >= 1 ? values(1) : rt::Variant();
+}

@@ -1,0 +1,46 @@
+// The program-wide browse settings and counters that the navigator shares with its browse-options
+// dialog and with the network browser. The navigator's load sets the settings to their defaults
+// (read and write access, hierarchical, no name filter, any data type); the browse-options dialog
+// changes them.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+// ---- Browse settings --------------------------------------------------------------------------
+
+// 1 for a ticked box, 0 for a clear one.
+inline int16_t BrowseReadOn = 1;
+inline int16_t BrowseWriteOn = 1;
+inline int16_t BrowseFlatOption = 0;
+// The leaf-name filter ("*" for any name).
+inline QString BrowseFilter = QStringLiteral("*");
+// The position of the chosen data-type entry of the options dialog, in decimal.
+inline QString BrowseDataTypeIndex = QStringLiteral("0");
+// The data-type filter: a variant type code, 0 for any type.
+inline int16_t BrowseDataType = 0;
+// 0 any, 1 readable, 2 writable: derived from BrowseReadOn and BrowseWriteOn by SetServer.
+inline int32_t BrowseAccessRights = 0;
+// True only while SetServer builds a flat address space.
+inline bool FlatAddressSpace = false;
+
+// ---- Counters -----------------------------------------------------------------------------------
+
+// Grows by one for every name read (drives the progress bar); the options dialog resets it to 1.
+inline int32_t BrowseCounter = 0;
+// Numbers the placeholders of unbrowsed branches; never reset.
+inline int32_t DummyNodeCounter = 0;
+
+// ---- Navigator window ---------------------------------------------------------------------------
+
+// True after the user closed the navigator, after Cancel and after a failed group lookup; False
+// again at every load and activation and after a commit.
+inline bool NavigatorCanceled = false;
+// The number of the navigator's private drag format.
+inline int16_t NavigatorClipboardFormat = 0;
+// True when a leaf was selected at the last mouse press on the leaf list (arms a drag).
+inline bool ListViewItemSelected = false;
+// The pointer position over the add list at which its tooltip was last reset (twips).
+inline int32_t AddListLastMouseX = 0;
+inline int32_t AddListLastMouseY = 0;

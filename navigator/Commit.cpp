@@ -1,0 +1,369 @@
+// Adding the picked items to a group, and the navigator's group and item operations by name.
+//
+// AddItemstoGroup shows the navigator modally; OK adds every entry of the add list to the group in
+// one call, records the accepted items and lists the refused ones with the server's reason, while
+// putting them back into the add list (the navigator then stays open). Cancel empties the add list
+// and hides the navigator.
+//
+// Cost: the commit is linear in the add list (one AddItems call for all, then one read-back of
+// each accepted item's properties).
+#include "core/Global.h"
+#include "core/Globals.h"
+#include "core/MessageList.h"
+#include "mainwindow/ItmWrite.h"
+#include "mainwindow/LaterWindows.h"
+#include "navigator/BrowseState.h"
+#include "navigator/frmnavigator.h"
+#include "platform/opc/Automation.h"
+#include "platform/runtime/ErrorHandling.h"
+#include "platform/ui/Dialogs.h"
+
+using lang::LanguageResources;
+using mainwindow::must;
+
+namespace {
+
+constexpr int32_t NoBrowser = -32768;
+const QString CRLF = QStringLiteral("\r\n");
+
+// Every commit asks for text values: flat browsing ends before the user can commit.
+constexpr int16_t RequestedType(bool flat) { return flat ? rt::VT_EMPTY : rt::VT_BSTR; }
+
+// The first group of GroupList with that name (exact, case counts), or nothing; without a list of
+// groups error 91.
+std::shared_ptr<CGroup> groupNamed(const QString& name) {
+  if (!GroupList) rt::raise(rt::err::ObjectNotSet);
+  for (const std::shared_ptr<CGroup>& group : *GroupList)
+    if (group->Name() == name) return group;
+  return nullptr;
+}
+
+}  // namespace
+
+// ---- The entry point ------------------------------------------------------------------------------------
+
+void frmNavigator::AddItemstoGroup(const QString& GrpName) {
+  rt::Procedure proc("frmnavigator", "Sub AddItemstoGroup", rt::argText({{"GrpName", GrpName}}));
+  proc.run([&] {
+    CurrentGroupName = GrpName;
+    if (CurrentProgressBarFrame) CurrentProgressBarFrame->setVisible(false);
+    if (CurrentProgressBarFrameFrame) CurrentProgressBarFrameFrame->setVisible(false);
+    cmdButtons[2].setEnabled(BrowseOrganization != NoBrowser);
+    CurrentProgressBar = &DizIzaProgressBar;
+    CurrentProgressBarFrame = &DizIzaProgressBarFrame;
+    CurrentProgressBarFrameFrame = &DizIzaProgressBarFrameFrame;
+    Show(ui::vbModal);
+  });
+}
+
+void frmNavigator::EnableButtons(bool b0, bool b1, bool b2) {
+  cmdButtons[0].setEnabled(b0);
+  cmdButtons[1].setEnabled(b1);
+  cmdButtons[2].setEnabled(b2);
+}
+
+// ---- OK, Cancel, browse options ------------------------------------------------------------------------
+
+void frmNavigator::cmdButtons_Click(int16_t Index) {
+  rt::Procedure proc("frmnavigator", "Sub cmdButtons_Click", rt::argText({{"Index", Index}}));
+  proc.run([&] {
+    // 1. - 2. The group of the main tree's selected node.
+    std::shared_ptr<CGroup> group;
+    proc.step([&] { group = groupNamed(must(forms::Form1->DadOdeTreeView.SelectedItem()).Text()); },
+              [&](const rt::RuntimeError&) {
+                Global::EraseItemArrays();
+                EnableButtons(true, true, true);
+                MousePointerDefault();
+                ui::MsgBox(LanguageResources::MessageText(1278) + QStringLiteral(" ") + CRLF +
+                               LanguageResources::MessageText(1279),
+                           ui::vbOKOnly);
+                return rt::ErrorAction::Pass;
+              });
+    if (!group) {
+      addList.Clear();
+      NavigatorCanceled = true;
+      Global::EraseItemArrays();
+      EnableButtons(true, true, true);
+      MousePointerDefault();
+      Hide();
+      ui::MsgBox(LanguageResources::MessageText(1277), ui::vbOKOnly);
+      return;
+    }
+    CurrentGroupName = group->Name();
+    CurrentGroup = group;
+    proc.step([&] { forms::Form1->SetMyOPCGroup(group->Disp()); });
+    WorkOPCGroup = forms::Form1->ReturnMyOPCGroup();
+
+    // 3. - 4. From here on a failing step is skipped. The group is suspended while items are added.
+    proc.resumeNext();
+    if (group->IsSubscribed() == 0) {
+      proc.step([&] { must(WorkOPCGroup).setIsSubscribed(true); });
+      proc.step([&] { must(WorkOPCGroup).setIsActive(false); });
+    }
+
+    if (Index == 1) {  // Cancel
+      addList.Clear();
+      NavigatorCanceled = true;
+      EnableButtons(true, true, true);
+      MousePointerDefault();
+      Global::EraseItemArrays();
+      Hide();
+    } else if (Index == 2) {  // browse options; the add list keeps its entries
+      MousePointerHourglass();
+      EnableButtons(false, false, false);
+      proc.step([&] { BrowseNavigator(); });
+      EnableButtons(true, true, true);
+      MousePointerDefault();
+    } else if (Index == 0) {  // OK: the commit
+      // 5.1 Nothing to add: the navigator stays open.
+      const int n = addList.ListCount();
+      if (n == 0) {
+        Global::EraseItemArrays();
+        EnableButtons(true, true, true);
+        MousePointerDefault();
+        ui::MsgBox(LanguageResources::MessageText(1276), ui::vbOKOnly);
+        return;
+      }
+      EnableButtons(false, false, false);
+      MousePointerHourglass();
+
+      // 5.3 - 5.4 The batch: every item takes the next client handle, also one that is refused.
+      Global::RedimItemArrays(n);
+      opc::Array<QString> itemIds(n);
+      opc::Array<int32_t> clientHandles(n);
+      opc::Array<int16_t> requestedTypes(n);
+      for (int32_t i = 1; i <= n; ++i) {
+        Global::BatchItemIDs[i] = addList.List(i - 1);
+        Global::BatchMemoryStatus[i] = true;
+        Global::BatchClientHandles[i] = NextItemClientHandle++;
+        Global::BatchAccessPaths[i] = QString();
+        Global::BatchLineHighs[i] = 250;
+        Global::BatchRequestedDataTypes[i] = RequestedType(FlatAddressSpace);
+        itemIds(i) = Global::BatchItemIDs[i];
+        clientHandles(i) = Global::BatchClientHandles[i];
+        requestedTypes(i) = Global::BatchRequestedDataTypes[i];
+      }
+
+      // 5.5 One call for all. When it fails as a whole, every item counts as refused, without a
+      // reason.
+      WorkOPCGroup = forms::Form1->ReturnMyOPCGroup();
+      opc::Array<int32_t> serverHandles;
+      opc::Array<int32_t> errors;
+      bool added = proc.step([&] {
+        must(must(WorkOPCGroup).OPCItems()).AddItems(n, itemIds, clientHandles, serverHandles, errors, requestedTypes);
+      });
+      added = added && serverHandles.size() >= n && errors.size() >= n;
+      if (added) {
+        for (int32_t i = 1; i <= n; ++i) {
+          Global::BatchServerHandles[i] = serverHandles(i);
+          Global::BatchErrors[i] = errors(i);
+        }
+      }
+
+      // 5.6 - 5.7 The refused items go back into the add list and into the error list; the
+      // accepted ones are recorded in the group, in add-list order.
+      const std::shared_ptr<opc::OPCServer> server = forms::Form1->ReturnMyOPCServer();
+      bool refused = false;
+      addList.setVisible(false);
+      addList.Clear();
+      proc.step([&] { forms::MessageList->MsgListView.ListItems().Clear(); });
+      for (int32_t i = 1; i <= n; ++i) {
+        if (!added || Global::BatchErrors[i] != 0) {
+          refused = true;
+          addList.AddItem(Global::BatchItemIDs[i]);
+          ui::ListItemRef row;
+          proc.step([&] { row = forms::MessageList->MsgListView.ListItems().Add(0, {}, Global::BatchItemIDs[i]); });
+          if (added) proc.step([&] { must(row).setSubItems(1, must(server).GetErrorString(Global::BatchErrors[i])); });
+          proc.step([&] { must(row).setSubItems(2, must(WorkOPCGroup).Name()); });
+          continue;
+        }
+        std::shared_ptr<opc::OPCItem>& item = Global::BatchOPCItems[i];
+        proc.step([&] { item = must(must(WorkOPCGroup).OPCItems()).GetOPCItem(Global::BatchServerHandles[i]); });
+        proc.step([&] { Global::BatchCanonTypes[i] = must(item).CanonicalDataType(); });
+        proc.step([&] { Global::BatchItemAccessPaths[i] = must(item).AccessPath(); });
+        proc.step([&] { Global::BatchAccessRights[i] = Global::AccessRightsToString(must(item).AccessRights()); });
+        proc.step([&] { Global::BatchQualities[i] = Global::QualityToString(must(item).Quality()); });
+        proc.step([&] { Global::BatchTimeStamps[i] = must(item).TimeStamp(); });
+        proc.step([&] { Global::BatchGroupNames[i] = must(must(item).Parent()).Name(); });
+        proc.step([&] {
+          must(CurrentGroup)
+              .AddItem(Global::BatchItemIDs[i], Global::BatchMemoryStatus[i], Global::BatchClientHandles[i],
+                       Global::BatchServerHandles[i], Global::BatchErrors[i], Global::BatchOPCItems[i],
+                       Global::BatchRequestedDataTypes[i], Global::BatchCanonTypes[i], Global::BatchCanonTypes[i],
+                       Global::BatchLineHighs[i], Global::BatchAccessRights[i], Global::BatchItemAccessPaths[i],
+                       Global::BatchQualities[i], Global::BatchGroupNames[i], Global::BatchTimeStamps[i]);
+        });
+      }
+
+      // 5.8 - 5.9
+      addList.setVisible(true);
+      NavigatorCanceled = false;
+      EnableButtons(true, true, true);
+      MousePointerDefault();
+      Global::EraseItemArrays();
+      if (!refused) {
+        Hide();
+      } else if (proc.cond([&] { return forms::MessageList->MsgListView.ListItems().Count() > 0; })) {
+        proc.step([&] { forms::MessageList->Show(ui::vbModal); });
+        proc.step([&] {
+          if (forms::MessageList.isLoaded()) forms::MessageList->MsgListView.ListItems().Clear();
+        });
+      }
+    }
+
+    // 6. Closing steps.
+    Global::EraseItemArrays();
+    EnableButtons(true, true, true);
+    MousePointerDefault();
+  });
+}
+
+// ---- Group and item operations ------------------------------------------------------------------------
+
+std::shared_ptr<CGroup> frmNavigator::lookUpGroup(const QString& name) {
+  std::shared_ptr<CGroup> group = groupNamed(name);
+  if (!group) return nullptr;
+  CurrentGroupName = name;
+  CurrentGroup = group;
+  forms::Form1->SetMyOPCGroup(group->Disp());
+  WorkOPCGroup = forms::Form1->ReturnMyOPCGroup();
+  return group;
+}
+
+// Removes the first item of the group with the server handle SrvHdl (the item ID takes no part),
+// on the server and in the record; the record goes whatever the server answered.
+bool frmNavigator::DelItem(const QString& GrpName, const QString& ItemName, int32_t SrvHdl) {
+  bool result = false;
+  rt::Procedure proc("frmnavigator", "Function DelItem",
+                     rt::argText({{"GrpName", GrpName}, {"ItemName", ItemName}, {"SrvHdl", SrvHdl}}));
+  // The lookup's own errors go to the caller; from the removal on they go to the kit.
+  const std::shared_ptr<CGroup> group = lookUpGroup(GrpName);
+  int32_t position = 0;
+  if (group) {
+    for (int32_t i = 1; i <= group->m_Items.Count(); ++i) {
+      if (group->m_Items.Item(i)->m_SrvHdl == SrvHdl) {
+        position = i;
+        break;
+      }
+    }
+  }
+  if (position == 0) {
+    ui::MsgBox(LanguageResources::MessageText(1284), ui::vbOKOnly);
+    return false;
+  }
+  proc.run([&] {
+    WorkOPCGroup = forms::Form1->ReturnMyOPCGroup();
+    opc::Array<int32_t> handles(1);
+    handles(1) = SrvHdl;
+    opc::Array<int32_t> errors;
+    must(must(WorkOPCGroup).OPCItems()).Remove(1, handles, errors);
+    WorkOPCGroup.reset();
+    group->m_Items.Remove(position);
+    result = true;
+  });
+  return result;
+}
+
+// Shows the navigator for a group that the caller has just made; the last group of GroupList, or
+// nothing when the user cancelled.
+std::shared_ptr<CGroup> frmNavigator::AddGroupAndItems(int32_t lGrpClientHdl) {
+  std::shared_ptr<CGroup> result;
+  rt::Procedure proc("frmnavigator", "Function AddGroupAndItems", rt::argText({{"lGrpClientHdl", lGrpClientHdl}}));
+  proc.run([&] {
+    LastGroupClientHandle = lGrpClientHdl;
+    if (CurrentProgressBarFrame) CurrentProgressBarFrame->setVisible(false);
+    if (CurrentProgressBarFrameFrame) CurrentProgressBarFrameFrame->setVisible(false);
+    Show(ui::vbModal);
+    if (!NavigatorCanceled && GroupList) result = GroupList->Last();
+  });
+  return result;
+}
+
+bool frmNavigator::DelGroup(const std::shared_ptr<opc::OPCServer>& /*SrvDisp*/, const QString& GrpName) {
+  bool result = false;
+  rt::Procedure proc("frmnavigator", "Function DelGroup", rt::argText({{"GrpName", GrpName}}));
+  proc.run([&] {
+    const std::shared_ptr<CGroup> group = lookUpGroup(GrpName);
+    if (!group) {
+      ui::MsgBox(LanguageResources::MessageText(1283), ui::vbOKOnly);
+      return;
+    }
+    int32_t position = 0;
+    for (int32_t i = 1; i <= GroupList->Count(); ++i)
+      if (GroupList->Item(i) == group) position = i;
+    if (group->IsSubscribed() == 0) {
+      must(WorkOPCGroup).setIsSubscribed(true);
+      group->setIsSubscribed(-1);
+    }
+    must(WorkOPCGroup).setIsActive(false);
+    must(WorkOPCGroup).setIsSubscribed(false);
+    // Removed from the server's group collection by its server handle.
+    must(must(forms::Form1->ReturnMyOPCServer()).OPCGroups()).Remove(rt::Variant(must(WorkOPCGroup).ServerHandle()));
+    GroupList->Remove(position);
+    WorkOPCGroup.reset();
+    result = true;
+  });
+  return result;
+}
+
+// A record for the OPC group that the navigator holds; nothing is made on the server.
+std::shared_ptr<CGroup> frmNavigator::AddGroup(const QString& strGrpName, bool /*bActive*/,
+                                               int32_t /*lRequestedUpdateRate*/, int32_t lClientHdl) {
+  std::shared_ptr<CGroup> record;
+  rt::Procedure proc("frmnavigator", "Function AddGroup",
+                     rt::argText({{"strGrpName", strGrpName}, {"lClientHdl", lClientHdl}}));
+  proc.run([&] {
+    record = std::make_shared<CGroup>();
+    record->setName(strGrpName);
+    record->setSrvHdl(0);
+    record->setClientHdl(lClientHdl);
+    const int32_t language = LanguageFormHandle ? LanguageFormHandle->LanguageIndex() : -1;
+    record->setLCID(language == 0 ? 1031 : language == 1 ? 1033 : 0);
+    record->setDisp(WorkOPCGroup);
+    must(GroupList).Add(record);
+  });
+  return record;
+}
+
+namespace {
+
+// Switches the first item named ItemName of the group active or inactive.
+bool switchItem(frmNavigator& navigator, std::shared_ptr<CGroup> group, const QString& ItemName, bool active) {
+  if (!group) return false;
+  if (group->IsSubscribed() == 0) {
+    must(navigator.WorkOPCGroup).setIsSubscribed(true);
+    group->setIsSubscribed(-1);
+  }
+  for (const std::shared_ptr<CItem>& item : group->m_Items) {
+    if (item->m_Name != ItemName) continue;
+    CurrentOPCItem = item->m_Disp;
+    must(CurrentOPCItem).setIsActive(active);
+    CurrentOPCItem.reset();
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool frmNavigator::ActivateItem(const QString& GrpName, const QString& ItemName) {
+  bool result = false;
+  rt::Procedure proc("frmnavigator", "Function ActivateItem",
+                     rt::argText({{"GrpName", GrpName}, {"ItemName", ItemName}}));
+  proc.run([&] {
+    result = switchItem(*this, lookUpGroup(GrpName), ItemName, true);
+    if (!result) ui::MsgBox(LanguageResources::MessageText(1286), ui::vbOKOnly);
+  });
+  return result;
+}
+
+bool frmNavigator::DeactivateItem(const QString& GrpName, const QString& ItemName) {
+  bool result = false;
+  rt::Procedure proc("frmnavigator", "Function DeactivateItem",
+                     rt::argText({{"GrpName", GrpName}, {"ItemName", ItemName}}));
+  proc.run([&] {
+    result = switchItem(*this, lookUpGroup(GrpName), ItemName, false);
+    if (!result) ui::MsgBox(LanguageResources::MessageText(1287), ui::vbOKOnly);
+  });
+  return result;
+}

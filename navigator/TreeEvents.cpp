@@ -1,0 +1,176 @@
+// The navigator tree's events: opening a branch browses it once (its placeholder makes way for
+// the level), selecting a node lists its cached leaves, the right-click menu browses a level again
+// or shows a node's properties, and the third button opens the browse options.
+//
+// Cost: listing a node adds one list row per cached leaf; selecting the listed node again costs
+// nothing.
+#include "core/Globals.h"
+#include "mainwindow/ItmWrite.h"
+#include "navigator/BrowseState.h"
+#include "navigator/NavigatorTags.h"
+#include "navigator/frmnavigator.h"
+#include "platform/runtime/ErrorHandling.h"
+#include "platform/ui/Dialogs.h"
+
+using lang::LanguageResources;
+using namespace navigator;
+
+void frmNavigator::statusForNode(const ui::Node& node) {
+  DadOdeStatusBar.Panels().Item(1)->setText(node.Text() + QStringLiteral(" ") + LanguageResources::Text(1316));
+}
+
+bool frmNavigator::isDeviceNode(const ui::Node& node) {
+  const QString text = node.Text();
+  return node.Key() == RootKey || (text.startsWith(u'\\') && text.endsWith(u':'));
+}
+
+// ---- Opening and closing ------------------------------------------------------------------------------
+
+void frmNavigator::NavigatorTreeView_Expand(const ui::NodeRef& Node) {
+  if (!Node) return;
+  // 1. - 2. An opened node with content, and the parent of an opened node.
+  if (Node->Image() != ImageEmpty && !Node->Tag().isEmpty() && Node->Text() != NewDefinitionNodeText &&
+      Node->SelectedImage() != ImageBranchOpen)
+    Node->setSelectedImage(ImageBranchOpen);
+  const ui::NodeRef parent = Node->Parent();
+  const ui::NodeRef first = Node->Child();
+  if (parent && first && first->Text() != NewDefinitionNodeText && parent->SelectedImage() != ImageBranch &&
+      !parent->Tag().isEmpty())
+    parent->setSelectedImage(ImageBranch);
+
+  // 4. An unbrowsed branch is browsed now; one browsed before only names itself.
+  if (!first) return;
+  const QString tag = first->Tag();
+  if (tag == TagDummy) {
+    NavigatorTreeView.Nodes().Remove(first);
+    MousePointerHourglass();
+    statusForNode(*Node);
+    AddLevel(NavigatorServer, Node, ui::tvwChild, Node->Text());
+    if (!Node->removed() && isDeviceNode(*Node)) Node->setSorted(true);
+    MousePointerDefault();
+  } else if (tag == TagRoot || tag == TagBranch) {
+    statusForNode(*Node);
+  }
+}
+
+void frmNavigator::NavigatorTreeView_Collapse(const ui::NodeRef& Node) {
+  if (Node && Node->Image() == ImageEmpty && !Node->Tag().isEmpty()) Node->setSelectedImage(ImageEmpty);
+}
+
+// ---- Listing a node's leaves ------------------------------------------------------------------------
+
+void frmNavigator::NavigatorTreeView_NodeClick(const ui::NodeRef& Node) {
+  if (!Node) return;
+  statusForNode(*Node);
+  if (Node->Key() == LastListedNodeKey) return;
+  LastListedNodeKey = Node->Key();
+  NavigatorListView.ListItems().Clear();
+  MousePointerHourglass();
+  NavigatorTreeView_Expand(Node);
+
+  // The new-definition node lists the leaves of its branch.
+  ui::NodeRef selected = NavigatorTreeView.SelectedItem();
+  if (!selected) selected = Node;
+  if (selected->Text() == NewDefinitionNodeText && selected->Parent()) selected = selected->Parent();
+  const LeafList* leaves = CollectionLeafArray.find(selected->FullPath());
+  if (!leaves) {
+    MousePointerDefault();
+    return;
+  }
+  ui::ListItemCollection& rows = NavigatorListView.ListItems();
+  int i = 0;
+  for (const LeafEntry& leaf : *leaves) {
+    if (++i > MaxListedLeaves) {
+      ui::MsgBox(LanguageResources::MessageText(1281), ui::vbOKOnly, LanguageResources::MessageText(1282));
+      break;
+    }
+    try {
+      ui::ListItemRef row = rows.Add(0, LeafKeyPrefix + leaf.itemId, leaf.name, ImageLeaf, ImageLeaf);
+      row->setTag(TagLeaf);
+      row->setSubItems(1, leaf.itemId);
+      row->setSubItems(2, leaf.base);
+      row->setSubItems(3, leaf.aliasOf);
+    } catch (const rt::RuntimeError&) {
+      // A second leaf with the same item ID is not listed.
+    }
+  }
+  MousePointerDefault();
+}
+
+// ---- Tooltip and the browse menu --------------------------------------------------------------------
+
+void frmNavigator::NavigatorTreeView_MouseMove(int /*Button*/, int /*Shift*/, float x, float y) {
+  const ui::NodeRef node = NavigatorTreeView.HitTest(x, y);
+  const QString tip = node && node->Text() == NewDefinitionNodeText
+                          ? QStringLiteral(" ") + LanguageResources::Text(1319) + QStringLiteral(" ")
+                          : QString();
+  if (NavigatorTreeView.ToolTipText() != tip) NavigatorTreeView.setToolTipText(tip);
+}
+
+void frmNavigator::NavigatorTreeView_MouseUp(int Button, int /*Shift*/, float /*x*/, float /*y*/) {
+  const ui::NodeRef node = NavigatorTreeView.SelectedItem();
+  if (!node || Button != ui::vbRightButton) return;
+  if (node->Key().contains(NewDefinitionNodeText, Qt::CaseInsensitive) || node->Image() == ImageUnbrowsed) return;
+  mnuBrowseSelected = -1;
+  PopupMenu(mnuBrowse);
+  int32_t code = mnuBrowseSelected;
+  mnuBrowseCase(code);
+}
+
+void frmNavigator::mnuBrowseThisLevelAgain_Click() {
+  if (mnuBrowseSelected == -1) {
+    mnuBrowseSelected = 1;
+    return;
+  }
+  int32_t code = 1;
+  mnuBrowseCase(code);
+}
+
+void frmNavigator::mnuBrowseProperty_Click() {
+  if (mnuBrowseSelected == -1) {
+    mnuBrowseSelected = 2;
+    return;
+  }
+  int32_t code = 2;
+  mnuBrowseCase(code);
+}
+
+void frmNavigator::mnuBrowseCase(int32_t& code) {
+  const ui::NodeRef node = NavigatorTreeView.SelectedItem();
+  if (!node) return;
+  if (code == 1) {
+    // Browse this level again: the children and their cached leaves go, the node's own leaves
+    // stay cached (the list shows the leaves of its first browse).
+    MousePointerHourglass();
+    while (ui::NodeRef child = node->Child()) {
+      CollectionLeafArray.Remove(child->FullPath());
+      NavigatorTreeView.Nodes().Remove(child);
+    }
+    NavigatorListView.ListItems().Clear();
+    AddLevel(NavigatorServer, node, ui::tvwChild, node->Text());
+    if (isDeviceNode(*node)) node->setSorted(true);
+    LastListedNodeKey.clear();
+    NavigatorTreeView_NodeClick(node);
+  } else if (code == 2) {
+    MousePointerHourglass();
+    AvailablePropertiesDialogVariable = node->Key();
+    showModalOrNotAvailable("AvailablePropertiesDialog");
+    AvailablePropertiesDialogVariable.clear();
+  }
+  MousePointerDefault();
+}
+
+// ---- Browse options ---------------------------------------------------------------------------------
+
+// The browse-options dialog, with the navigator's progress display current while it rebrowses.
+void frmNavigator::BrowseNavigator() {
+  rt::Procedure proc("frmnavigator", "Sub BrowseNavigator");
+  proc.run([&] {
+    MousePointerHourglass();
+    CurrentProgressBarFrameFrame = &DizIzaProgressBarFrameFrame;
+    CurrentProgressBarFrame = &DizIzaProgressBarFrame;
+    CurrentProgressBar = &DizIzaProgressBar;
+    showModalOrNotAvailable("DadOdeProp1");
+    MousePointerDefault();
+  });
+}

@@ -1,0 +1,251 @@
+// Committing the add list to a group: one call for all, client handles from the program's counter,
+// the accepted items recorded, the refused ones back in the add list and in the error list (the
+// navigator then stays open); OK on an empty list, Cancel, a group that is gone. The navigator's
+// item operations by name, and the main window's remove, activate and deactivate commands on the
+// grid's selection.
+#include "tests/navigator/NavigatorFixture.h"
+
+#include "core/MessageList.h"
+
+namespace navtest {
+namespace {
+
+class CommitTest : public NavigatorTest {
+ protected:
+  void SetUp() override {
+    NavigatorTest::SetUp();
+    browse();
+    nav().Hide();
+    showGroup(QStringLiteral("G1"));
+  }
+  // The navigator opened on the group; `act` runs while it is shown.
+  void addItemsTo(const QString& groupName, const std::function<void()>& act) {
+    headless().expectForm(QStringLiteral("frmNavigator")).act([act](ui::Form&) { act(); });
+    nav().AddItemstoGroup(groupName);
+  }
+  void fill(const QStringList& entries) {
+    for (const QString& e : entries) nav().addList.AddItem(e);
+  }
+  // The rows of the error list while it is shown: "item ID|reason|group".
+  void expectErrorList(QStringList* rows) {
+    headless().expectForm(QStringLiteral("MessageList")).act([this, rows](ui::Form& f) {
+      auto& list = dynamic_cast<MessageList&>(f);
+      for (int i = 1; i <= list.MsgListView.ListItems().Count(); ++i) {
+        ui::ListItemRef row = list.MsgListView.ListItems().Item(i);
+        *rows << row->Text() + QLatin1Char('|') + row->SubItems(1) + QLatin1Char('|') + row->SubItems(2);
+      }
+      driver.click(QStringLiteral("MessageList.Command1"));
+    });
+  }
+  std::shared_ptr<CGroup> g1() { return group(QStringLiteral("G1")); }
+};
+
+TEST_F(CommitTest, TheRefusedItemsStayInTheAddListAndTheOthersAreRecorded) {
+  NextItemClientHandle = 40;
+  QStringList refusedRows;
+  QStringList kept;
+  bool shownAfterOk = false;
+  bool canceledAfterOk = true;
+  addItemsTo(QStringLiteral("G1"), [&] {
+    fill({QStringLiteral("Plant.Line1.Speed"), QStringLiteral("No.Such"), QStringLiteral("Tank.Level"),
+          QStringLiteral("Also.Missing")});
+    expectErrorList(&refusedRows);
+    driver.click(QStringLiteral("frmNavigator.cmdButtons(0)"));
+    shownAfterOk = nav().Visible();
+    canceledAfterOk = NavigatorCanceled;
+    kept = addListEntries();
+    driver.click(QStringLiteral("frmNavigator.cmdButtons(1)"));
+  });
+
+  EXPECT_TRUE(shownAfterOk);
+  EXPECT_FALSE(canceledAfterOk);
+  EXPECT_EQ(kept, (QStringList{QStringLiteral("No.Such"), QStringLiteral("Also.Missing")}));
+  const QString unknown = form().ReturnMyOPCServer()->GetErrorString(opc::result::OPC_E_UNKNOWNITEMID);
+  EXPECT_EQ(refusedRows, (QStringList{QStringLiteral("No.Such|") + unknown + QStringLiteral("|G1"),
+                                      QStringLiteral("Also.Missing|") + unknown + QStringLiteral("|G1")}));
+  EXPECT_EQ(forms::MessageList->MsgListView.ListItems().Count(), 0);
+
+  // Cancel emptied the add list and hid the navigator.
+  EXPECT_FALSE(nav().Visible());
+  EXPECT_TRUE(NavigatorCanceled);
+  EXPECT_EQ(nav().addList.ListCount(), 0);
+
+  ASSERT_EQ(g1()->m_Items.Count(), 2);
+  const CItem& speed = *g1()->m_Items.Item(1);
+  EXPECT_EQ(speed.m_Name, QStringLiteral("Plant.Line1.Speed"));
+  EXPECT_EQ(speed.m_ClientHdl, 40);
+  EXPECT_EQ(g1()->m_Items.Item(2)->m_ClientHdl, 42);  // the refused item used up its handle
+  EXPECT_EQ(NextItemClientHandle, 44);
+  EXPECT_EQ(speed.m_ReqDataType, rt::VT_BSTR);
+  EXPECT_EQ(speed.m_CanonType, rt::VT_I4);
+  EXPECT_EQ(speed.m_FormatType, speed.m_CanonType);
+  EXPECT_EQ(speed.m_LineHigh, 250);
+  EXPECT_TRUE(speed.m_MemoryStatus);
+  EXPECT_EQ(speed.m_SrvHdl, speed.m_Disp->ServerHandle());
+  EXPECT_EQ(speed.m_GroupName, QStringLiteral("G1"));
+  // Suspended while items are added: subscribed and inactive until the main window restores it.
+  EXPECT_TRUE(g1()->Disp()->IsSubscribed());
+  EXPECT_FALSE(g1()->Disp()->IsActive());
+}
+
+TEST_F(CommitTest, OkOnAnEmptyListTellsAndCancelEmptiesTheList) {
+  bool shownAfterOk = false;
+  addItemsTo(QStringLiteral("G1"), [&] {
+    headless().expectMsgBox(message(1276)).style(ui::vbOKOnly);
+    driver.click(QStringLiteral("frmNavigator.cmdButtons(0)"));
+    shownAfterOk = nav().Visible();
+    fill({QStringLiteral("Tank.Level")});
+    driver.click(QStringLiteral("frmNavigator.cmdButtons(1)"));
+  });
+  EXPECT_TRUE(shownAfterOk);
+  EXPECT_EQ(nav().addList.ListCount(), 0);
+  EXPECT_EQ(g1()->m_Items.Count(), 0);
+  EXPECT_TRUE(NavigatorCanceled);
+}
+
+// The selected node of the main tree names no group: the navigator hides and tells.
+TEST_F(CommitTest, AGroupThatIsGoneIsTold) {
+  clickNode(ConnectedServerName);
+  addItemsTo(QStringLiteral("G1"), [&] {
+    fill({QStringLiteral("Tank.Level")});
+    headless().expectMsgBox(message(1277)).style(ui::vbOKOnly);
+    driver.click(QStringLiteral("frmNavigator.cmdButtons(0)"));
+  });
+  EXPECT_FALSE(nav().Visible());
+  EXPECT_TRUE(NavigatorCanceled);
+  EXPECT_EQ(nav().addList.ListCount(), 0);
+  EXPECT_EQ(g1()->m_Items.Count(), 0);
+  EXPECT_EQ(NextItemClientHandle, 1);
+}
+
+// The call fails as a whole: every item counts as refused, without a reason.
+TEST_F(CommitTest, AFailedCallRefusesEveryItem) {
+  QStringList refusedRows;
+  QStringList kept;
+  faults().failCall(NavSim, QStringLiteral("AddItems"), opc::result::E_FAIL);
+  addItemsTo(QStringLiteral("G1"), [&] {
+    fill({QStringLiteral("Tank.Level"), QStringLiteral("Plant.Mode")});
+    expectErrorList(&refusedRows);
+    driver.click(QStringLiteral("frmNavigator.cmdButtons(0)"));
+    kept = addListEntries();
+    driver.click(QStringLiteral("frmNavigator.cmdButtons(1)"));
+  });
+  EXPECT_EQ(refusedRows, (QStringList{QStringLiteral("Tank.Level||G1"), QStringLiteral("Plant.Mode||G1")}));
+  EXPECT_EQ(kept, (QStringList{QStringLiteral("Tank.Level"), QStringLiteral("Plant.Mode")}));
+  EXPECT_EQ(g1()->m_Items.Count(), 0);
+}
+
+// DelItem finds the item by its server handle alone and removes the first one; a handle that no
+// item has is told.
+TEST_F(CommitTest, DelItemRemovesTheFirstItemWithTheServerHandle) {
+  addItems(QStringLiteral("G1"), {QStringLiteral("Tank.Level"), QStringLiteral("Plant.Mode")});
+  const int32_t level = g1()->m_Items.Item(1)->m_SrvHdl;
+
+  headless().expectMsgBox(message(1284)).style(ui::vbOKOnly);
+  EXPECT_FALSE(nav().DelItem(QStringLiteral("G1"), QStringLiteral("Tank.Level"), -5));
+  headless().expectMsgBox(message(1284));
+  EXPECT_FALSE(nav().DelItem(QStringLiteral("NoGroup"), QStringLiteral("Tank.Level"), level));
+  EXPECT_EQ(g1()->m_Items.Count(), 2);
+
+  // A second record with the same handle: only the first goes.
+  g1()->m_Items.Add(std::make_shared<CItem>(*g1()->m_Items.Item(1)));
+  g1()->m_Items.Item(3)->m_Name = QStringLiteral("Copy");
+  EXPECT_TRUE(nav().DelItem(QStringLiteral("G1"), QStringLiteral("another name"), level));
+  ASSERT_EQ(g1()->m_Items.Count(), 2);
+  EXPECT_EQ(g1()->m_Items.Item(1)->m_Name, QStringLiteral("Plant.Mode"));
+  EXPECT_EQ(g1()->m_Items.Item(2)->m_Name, QStringLiteral("Copy"));
+  EXPECT_EQ(CurrentGroup, g1());
+  // Gone from the server's group too.
+  EXPECT_THROW(g1()->Disp()->OPCItems()->GetOPCItem(level), rt::RuntimeError);
+}
+
+TEST_F(CommitTest, ItemsAreSwitchedByName) {
+  addItems(QStringLiteral("G1"), {QStringLiteral("Tank.Level")});
+  const std::shared_ptr<opc::OPCItem> item = g1()->m_Items.Item(1)->m_Disp;
+  EXPECT_TRUE(nav().DeactivateItem(QStringLiteral("G1"), QStringLiteral("Tank.Level")));
+  EXPECT_FALSE(item->IsActive());
+  EXPECT_TRUE(nav().ActivateItem(QStringLiteral("G1"), QStringLiteral("Tank.Level")));
+  EXPECT_TRUE(item->IsActive());
+  headless().expectMsgBox(message(1286));
+  EXPECT_FALSE(nav().ActivateItem(QStringLiteral("G1"), QStringLiteral("tank.level")));
+  headless().expectMsgBox(message(1287));
+  EXPECT_FALSE(nav().DeactivateItem(QStringLiteral("G9"), QStringLiteral("Tank.Level")));
+  EXPECT_EQ(CurrentOPCItem, nullptr);
+}
+
+// ---- The main window's commands on the grid's selection ---------------------------------------------
+
+class SelectionCommandsTest : public CommitTest {
+ protected:
+  void SetUp() override {
+    CommitTest::SetUp();
+    addItems(QStringLiteral("G1"), {QStringLiteral("Tank.Level"), QStringLiteral("Plant.Mode"), QStringLiteral("Top")});
+    showGroup(QStringLiteral("G1"));
+    ASSERT_EQ(rowLimit(), 4);
+  }
+  void selectRows(int first, int last) { form().DadOdeGrid.GridSetSelection(first, 1, last, 12); }
+  QStringList itemNames() {
+    QStringList names;
+    for (const std::shared_ptr<CItem>& item : g1()->m_Items) names << item->m_Name;
+    return names;
+  }
+};
+
+TEST_F(SelectionCommandsTest, RemoveTakesTheSelectedRowsItems) {
+  selectRows(1, 2);
+  form().mnuItemCase(2);
+  EXPECT_EQ(itemNames(), QStringList{QStringLiteral("Top")});
+  EXPECT_EQ(rowLimit(), 2);
+  EXPECT_EQ(cell(1, grid::GridColItemID), QStringLiteral("Top"));
+  EXPECT_EQ(panel(1), text(1427));
+  EXPECT_TRUE(g1()->Disp()->IsActive());  // the remembered state is back
+
+  // Only the spare row: nothing removed, the message, the grid refilled all the same.
+  selectRows(rowLimit(), rowLimit());
+  headless().expectMsgBox(message(1175)).title(message(1176)).style(ui::vbOKOnly);
+  form().mnuItemCase(2);
+  EXPECT_EQ(itemNames(), QStringList{QStringLiteral("Top")});
+
+  // The toolbar's button removes the same way.
+  selectRows(1, 1);
+  form().DadOdeToolbar.Buttons().Item(16)->setEnabled(true);
+  driver.item(QStringLiteral("Form1.DadOdeToolbar"), QStringLiteral("click"), QStringLiteral("16"));
+  EXPECT_EQ(itemNames(), QStringList());
+  EXPECT_EQ(rowLimit(), 1);
+}
+
+TEST_F(SelectionCommandsTest, DeactivatingMarksTheQualityOnceAndActivatingSwitchesBack) {
+  selectRows(2, 2);
+  form().mnuItemCase(6);
+  form().mnuItemCase(6);
+  const CItem& mode = *g1()->m_Items.Item(2);
+  EXPECT_FALSE(mode.m_Disp->IsActive());
+  EXPECT_FALSE(mode.m_MemoryStatus);
+  const QString marker = text(1384) + QStringLiteral(" ");
+  EXPECT_TRUE(cell(2, grid::GridColQuality).startsWith(marker));
+  EXPECT_EQ(cell(2, grid::GridColQuality).count(text(1384)), 1);
+  EXPECT_TRUE(g1()->m_Items.Item(1)->m_Disp->IsActive());
+  EXPECT_FALSE(form().mnuItemDeactivate.Enabled());
+  EXPECT_TRUE(form().mnuItemDeactivate.Checked());
+
+  form().mnuItemCase(5);
+  EXPECT_TRUE(mode.m_Disp->IsActive());
+  EXPECT_TRUE(mode.m_MemoryStatus);
+  EXPECT_TRUE(form().mnuItemActivate.Checked());
+  EXPECT_FALSE(form().mnuItemActivate.Enabled());
+  EXPECT_TRUE(cell(2, grid::GridColQuality).startsWith(marker));  // until the grid rewrites it
+}
+
+// A selection that reaches into the spare row: the rows above it are switched, the menus stay.
+TEST_F(SelectionCommandsTest, ASelectionIntoTheSpareRowStopsThere) {
+  form().mnuItemDeactivate.setChecked(false);
+  selectRows(3, 4);
+  form().mnuItemCase(6);
+  EXPECT_FALSE(g1()->m_Items.Item(3)->m_Disp->IsActive());
+  EXPECT_TRUE(g1()->m_Items.Item(2)->m_Disp->IsActive());
+  EXPECT_FALSE(form().mnuItemDeactivate.Checked());
+  EXPECT_FALSE(form().mnuItemRemoveItem.Enabled());  // the selection holds no valid item
+}
+
+}  // namespace
+}  // namespace navtest

@@ -1,0 +1,124 @@
+// The navigator window: loaded hidden with the main window, closing only hides it, its size never
+// below 7500 x 4000 twips, the splitters clamped against each other and the window's width, and
+// the layout kept in the registry while the window is in its normal state.
+#include "tests/navigator/NavigatorFixture.h"
+
+#include "core/RegistryHandler.h"
+#include "mainwindow/SharedState.h"
+
+namespace navtest {
+namespace {
+
+QString stored(const char* name) {
+  return RegistryHandler::GetRegString(reg::HKEY_CURRENT_USER,
+                                       QString::fromLatin1(ProgramRegistryKey) + QStringLiteral("\\NavigatorSettings"),
+                                       QString::fromLatin1(name));
+}
+
+TEST_F(NavigatorTest, TheFirstStartClampsTheStoredDefaults) {
+  // Loaded hidden with the main window, with the browse defaults.
+  ASSERT_TRUE(forms::frmNavigator.isLoaded());
+  EXPECT_FALSE(nav().Visible());
+  EXPECT_EQ(BrowseReadOn, 1);
+  EXPECT_EQ(BrowseWriteOn, 1);
+  EXPECT_EQ(BrowseFlatOption, 0);
+  EXPECT_EQ(BrowseFilter, QStringLiteral("*"));
+  EXPECT_EQ(BrowseDataTypeIndex, QStringLiteral("0"));
+
+  // The stored defaults: a width of 5000 is too narrow; the first splitter is pushed left of its
+  // lower limit by the second one, which the window's width keeps at 4200.
+  EXPECT_EQ(stored("MainWidth"), QStringLiteral("5000"));
+  EXPECT_EQ(nav().Left(), 1000);
+  EXPECT_EQ(nav().Top(), 1000);
+  EXPECT_EQ(nav().Width(), 7500);
+  EXPECT_EQ(nav().Height(), 5000);
+  EXPECT_EQ(nav().imgSplitter.Left(), 1500);
+  EXPECT_EQ(nav().imgSplitter2.Left(), 4200);
+  EXPECT_EQ(nav().addList.Left(), 4700);
+  EXPECT_EQ(nav().addList.Width(), 7500 - 4700 - 125);
+  EXPECT_EQ(nav().NavigatorListView.Left(), 1575);
+  EXPECT_EQ(nav().NavigatorListView.Width(), 4200 - 1575);
+
+  nav().SaveWindow();
+  EXPECT_EQ(stored("SliderPosition"), QStringLiteral("1500"));
+  EXPECT_EQ(stored("SliderPosition2"), QStringLiteral("4200"));
+  EXPECT_EQ(stored("MainWidth"), QStringLiteral("7500"));
+  // The next restore: the first splitter goes to its lower limit, then at most 2500 left of the second.
+  nav().ResizeWindow();
+  EXPECT_EQ(nav().imgSplitter.Left(), 1700);
+}
+
+TEST_F(NavigatorTest, TheWindowKeepsItsMinimumSizeAndAMinimizedOneIsNotStored) {
+  nav().setWidth(6000);
+  nav().setHeight(3000);
+  EXPECT_EQ(nav().Width(), 7500);
+  EXPECT_EQ(nav().Height(), 4000);
+
+  nav().setWidth(12000);
+  nav().SaveWindow();
+  EXPECT_EQ(stored("MainWidth"), QStringLiteral("12000"));
+  nav().setWidth(9000);
+  nav().setWindowState(ui::vbMinimized);
+  nav().SaveWindow();
+  EXPECT_EQ(stored("MainWidth"), QStringLiteral("12000"));
+  nav().setWindowState(ui::vbNormal);
+}
+
+// Dragging a splitter: the bar follows within 500 twips of the edges; the drop lays the window out
+// and clamps the splitters against each other.
+TEST_F(NavigatorTest, SplittersAreClampedWhenTheyAreDropped) {
+  nav().Show();
+  nav().setWidth(12000);
+  int32_t second = 8000;
+  nav().SizeControls2(second);
+  int32_t first = 3000;
+  nav().SizeControls(first);
+  ASSERT_EQ(nav().imgSplitter.Left(), 3000);
+  ASSERT_EQ(nav().imgSplitter2.Left(), 8000);
+
+  // The first splitter dragged past the second stops 2500 left of it.
+  driver.mouseDown(QStringLiteral("frmNavigator.imgSplitter"), ui::vbLeftButton, 0, 10, 10);
+  driver.mouseMove(QStringLiteral("frmNavigator.imgSplitter"), ui::vbLeftButton, 0, 20000, 10);
+  EXPECT_EQ(nav().picSplitter.Left(), 12000 - 500);
+  EXPECT_TRUE(nav().picSplitter.Visible());
+  driver.mouseUp(QStringLiteral("frmNavigator.imgSplitter"), ui::vbLeftButton, 0, 20000, 10);
+  EXPECT_FALSE(nav().picSplitter.Visible());
+  EXPECT_EQ(nav().imgSplitter.Left(), 8000 - 2500);
+  EXPECT_EQ(nav().imgSplitter2.Left(), 8000);
+
+  // The second splitter dragged left of the first stands 2500 right of it.
+  driver.mouseDown(QStringLiteral("frmNavigator.imgSplitter2"), ui::vbLeftButton, 0, 10, 10);
+  driver.mouseMove(QStringLiteral("frmNavigator.imgSplitter2"), ui::vbLeftButton, 0, -20000, 10);
+  EXPECT_EQ(nav().picSplitter2.Left(), 500);
+  driver.mouseUp(QStringLiteral("frmNavigator.imgSplitter2"), ui::vbLeftButton, 0, -20000, 10);
+  EXPECT_EQ(nav().imgSplitter2.Left(), 5500 + 2500);
+  EXPECT_EQ(nav().cmdRight.Left(), 8000 + 40);
+}
+
+// Closing the navigator while the main window is open only hides it; the next adding shows the
+// same window with what it held.
+TEST_F(NavigatorTest, ClosingOnlyHidesTheNavigator) {
+  browse();
+  nav().Hide();
+  showGroup(QStringLiteral("G1"));
+  headless().expectForm(QStringLiteral("frmNavigator")).act([this](ui::Form&) {
+    nav().addList.AddItem(QStringLiteral("Tank.Level"));
+    driver.close(QStringLiteral("frmNavigator"));
+  });
+  nav().AddItemstoGroup(QStringLiteral("G1"));
+  EXPECT_TRUE(forms::frmNavigator.isLoaded());
+  EXPECT_FALSE(nav().Visible());
+  EXPECT_TRUE(NavigatorCanceled);
+  EXPECT_TRUE(navNode(QStringLiteral("Plant")));
+  EXPECT_EQ(addListEntries(), QStringList{QStringLiteral("Tank.Level")});
+
+  // The window's own entry for a new group returns nothing after a cancel.
+  headless().expectForm(QStringLiteral("frmNavigator")).act([this](ui::Form&) {
+    driver.click(QStringLiteral("frmNavigator.cmdButtons(1)"));
+  });
+  EXPECT_EQ(nav().AddGroupAndItems(7), nullptr);
+  EXPECT_EQ(LastGroupClientHandle, 7);
+}
+
+}  // namespace
+}  // namespace navtest

@@ -1,6 +1,6 @@
 // The commands on the items of the current group: adding items through the address-space
-// navigator, and the Item menu's dispatcher. Only adding items is offered in this version; the
-// other Item commands tell the user so.
+// navigator, and the Item and Format menus' dispatchers. Adding items, writing values and the
+// display formats are offered in this version; the other Item commands tell the user so.
 //
 // Adding items suspends the group (no subscription, inactive) while the modal navigator is open,
 // because the group's events keep arriving through the message loop meanwhile; once the navigator
@@ -31,6 +31,14 @@ void itemEntry(Form1& form, int32_t code) {
     form.mnuItemCase(code);
 }
 
+// One entry of the Format menu, likewise.
+void formatEntry(Form1& form, int32_t code) {
+  if (form.mnuFormatSelected == -1)
+    form.mnuFormatSelected = code;
+  else
+    form.mnuFormatCase(code);
+}
+
 // The group of a tree node's text: the first record of GroupList with that name (exact, case
 // counts), or nothing. Without a list of groups error 91.
 std::shared_ptr<CGroup> groupNamed(const QString& name) {
@@ -45,6 +53,9 @@ std::shared_ptr<CGroup> groupNamed(const QString& name) {
 // ---- Item menu ----------------------------------------------------------------------------------
 
 void Form1::mnuItemAddItem_Click() { itemEntry(*this, 1); }
+void Form1::mnuItemWriteValue_Click() { itemEntry(*this, 3); }
+void Form1::mnuItemGenerateValue_Click() { itemEntry(*this, 4); }
+void Form1::mnuItemProperties_Click() { itemEntry(*this, 7); }
 
 // 1 add items; 2 to 7 (remove, write value, generate value, activate, deactivate, properties) are
 // not offered yet; any other code (-1: the context menu closed without a choice) runs nothing.
@@ -60,10 +71,36 @@ void Form1::mnuItemCase(int32_t ItemSelected) {
       MousePointerHourglass();
       proc.step([&] { AddItem(); });
       MousePointerDefault();
+    } else if (ItemSelected == 3) {
+      MousePointerHourglass();
+      proc.step([&] { mainwindow::showModalWindow("WriteValue"); });
+      MousePointerDefault();
     } else if (ItemSelected >= 2 && ItemSelected <= 7) {
       commandNotAvailable();
     }
     mnuItemSelected = 0;
+    MousePointerDefault();
+  });
+}
+
+// ---- Format menu --------------------------------------------------------------------------------
+
+void Form1::mnuFormatOriginal_Click() { formatEntry(*this, 1); }
+void Form1::mnuFormatHex_Click() { formatEntry(*this, 2); }
+void Form1::mnuFormatBinaer_Click() { formatEntry(*this, 3); }
+
+// 1 the values as received, 2 hexadecimal, 3 binary; any other code runs nothing.
+void Form1::mnuFormatCase(int32_t FormatSelected) {
+  rt::Procedure proc("ItmWrite", "Sub mnuFormatCase", rt::argText({{"FormatSelected", FormatSelected}}));
+  proc.run([&] {
+    MousePointerHourglass();
+    if (FormatSelected == 1)
+      ConvertToOriginal();
+    else if (FormatSelected == 2)
+      ConvertToHex();
+    else if (FormatSelected == 3)
+      ConvertToBinaer();
+    mnuFormatSelected = 0;
     MousePointerDefault();
   });
 }

@@ -167,9 +167,29 @@ void WriteValue::WriteSub() {
 
     const std::shared_ptr<opc::OPCServer> server = main.ReturnMyOPCServer();
     const QHash<int32_t, CItem*> written = itemsByServerHandle(group);
+    // The texts repeat across the entries: each is made once per result code or time stamp.
+    QHash<int32_t, QString> errorTexts, resultTexts;
     auto errorText = [&](int32_t code) {
+      auto it = errorTexts.constFind(code);
+      if (it != errorTexts.cend()) return it.value();
       if (!server) rt::raise(rt::err::ObjectNotSet);
-      return server->GetErrorString(code);
+      return errorTexts.insert(code, server->GetErrorString(code)).value();
+    };
+    auto resultText = [&](const std::shared_ptr<opc::OPCServer>& from, int32_t code) {
+      auto it = resultTexts.constFind(code);
+      if (it != resultTexts.cend()) return it.value();
+      return resultTexts.insert(code, Global::GetOPCErrorText(from, code)).value();
+    };
+    double lastStamp = 0;
+    QString lastStampText;
+    bool haveStamp = false;
+    auto stampText = [&](double stamp) {
+      if (!haveStamp || !(stamp == lastStamp)) {
+        lastStampText = Global::FormatTimeStamp(stamp);
+        lastStamp = stamp;
+        haveStamp = true;
+      }
+      return lastStampText;
     };
 
     if (WriteSyncMode) {
@@ -185,7 +205,7 @@ void WriteValue::WriteSub() {
         proc.step([&] { item->m_Quality = Global::QualityToString(opcItem.Quality() & 0xFFFF); });
         const int r = item->m_Index;
         if (r < 1) continue;  // no grid row yet
-        proc.step([&] { grid.setGridCellText(r, GridColTimeStamp, Global::FormatTimeStamp(item->m_dblTimeStamp)); });
+        proc.step([&] { grid.setGridCellText(r, GridColTimeStamp, stampText(item->m_dblTimeStamp)); });
         proc.step([&] { grid.setGridCellText(r, GridColErrorText, errorText(code)); });
         proc.step([&] { grid.setGridCellText(r, GridColServerHandle, QString::number(opcItem.ServerHandle())); });
         proc.step([&] { grid.setGridCellText(r, GridColClientHandle, QString::number(opcItem.ClientHandle())); });
@@ -204,7 +224,7 @@ void WriteValue::WriteSub() {
           if (texts.formatName(item->m_FormatType, item->m_CanonType, format))
             grid.setGridCellText(r, GridColFormat, format);
         });
-        proc.step([&] { grid.setGridCellText(r, GridColResult, Global::GetOPCErrorText(MyOPCServer, code)); });
+        proc.step([&] { grid.setGridCellText(r, GridColResult, resultText(MyOPCServer, code)); });
         if (code == 0) {
           proc.step([&] {
             grid.setGridCellText(r, GridColValue,
@@ -225,7 +245,7 @@ void WriteValue::WriteSub() {
         if (!item || item->m_Index < 1) continue;
         const int r = item->m_Index;
         proc.step([&] { grid.setGridCellText(r, GridColErrorText, errorText(errors(j))); });
-        proc.step([&] { grid.setGridCellText(r, GridColResult, Global::GetOPCErrorText(server, errors(j))); });
+        proc.step([&] { grid.setGridCellText(r, GridColResult, resultText(server, errors(j))); });
       }
     }
     proc.step([&] { main.DadOdeStatusBar.Panels().Item(1)->setText(LanguageResources::Text(1373)); });

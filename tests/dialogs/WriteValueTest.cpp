@@ -323,10 +323,21 @@ TEST_F(WriteValueTest, ASelectionReachingTheSpareRowWritesItsItemRows) {
   EXPECT_EQ(panel(1), text(1373));
 }
 
-TEST_F(WriteValueTest, ALongTextIsShownCutAndAGridWithoutItemsClosesTheDialogAtOnce) {
+TEST_F(WriteValueTest, LongTextsAreShownCutOrNotOfferedAndAGridWithoutItemsClosesTheDialogAtOnce) {
   click(Text);
   write(QString(300, QLatin1Char('a')));
   EXPECT_EQ(cell(Text, GridColValue), QString(230, QLatin1Char('a')) + text(1375));
+
+  // A value of 262,138 characters or more cannot be written from the dialog.
+  item(Text).m_Disp->Write(rt::Variant(QString(262138, QLatin1Char('b'))));
+  loop->advance(500);
+  openDialog([&] {
+    EXPECT_EQ(boxText(), QStringLiteral("Item kann nicht beschrieben werden - zu lang"));
+    EXPECT_TRUE(dialog().WriteVal.Locked());
+    EXPECT_FALSE(dialog().WriteOnce.Enabled());
+    EXPECT_FALSE(dialog().WriteMultible.Enabled());
+    cancel();
+  });
 
   clickNode(ConnectedServerName);  // the server's node empties the grid
   forms::WriteValue->Show(ui::vbModal);

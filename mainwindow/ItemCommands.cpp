@@ -57,8 +57,9 @@ void Form1::mnuItemWriteValue_Click() { itemEntry(*this, 3); }
 void Form1::mnuItemGenerateValue_Click() { itemEntry(*this, 4); }
 void Form1::mnuItemProperties_Click() { itemEntry(*this, 7); }
 
-// 1 add items; 2 to 7 (remove, write value, generate value, activate, deactivate, properties) are
-// not offered yet; any other code (-1: the context menu closed without a choice) runs nothing.
+// 1 add items; 3 the write dialog; 2 and 4 to 7 (remove, generate value, activate, deactivate,
+// properties) are not offered yet; any other code (-1: the context menu closed without a choice)
+// runs nothing.
 void Form1::mnuItemCase(int32_t ItemSelected) {
   rt::Procedure proc("ItmWrite", "Sub mnuItemCase", rt::argText({{"ItemSelected", ItemSelected}}));
   proc.run([&] {

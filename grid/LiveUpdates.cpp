@@ -125,6 +125,7 @@ void Form1::connectMyOPCGroupEvents(const std::shared_ptr<opc::OPCGroup>& previo
     previous->DataChange = nullptr;
     previous->AsyncReadComplete = nullptr;
     previous->AsyncCancelComplete = nullptr;
+    previous->AsyncWriteComplete = nullptr;
   }
   if (!MyOPCGroup) return;
   MyOPCGroup->DataChange = [this](int32_t TransactionID, int32_t NumItems, const opc::Array<int32_t>& ClientHandles,
@@ -142,6 +143,10 @@ void Form1::connectMyOPCGroupEvents(const std::shared_ptr<opc::OPCGroup>& previo
   };
   MyOPCGroup->AsyncCancelComplete = [this](int32_t CancelID) {
     if (windowAlive(this)) MyOPCGroup_AsyncCancelComplete(CancelID);
+  };
+  MyOPCGroup->AsyncWriteComplete = [this](int32_t TransactionID, int32_t NumItems,
+                                          const opc::Array<int32_t>& ClientHandles, const opc::Array<int32_t>& Errors) {
+    if (windowAlive(this)) MyOPCGroup_AsyncWriteComplete(TransactionID, NumItems, ClientHandles, Errors);
   };
 }
 

@@ -1,7 +1,7 @@
 // The commands on the items of the current group: adding items through the address-space
-// navigator, removing the items of the selected grid rows, switching them active or inactive, and
-// the dispatchers of the Item and Format menus. Writing and generating values, the item
-// properties and the display formats are not offered yet: their commands tell the user so.
+// navigator, removing the items of the selected grid rows, switching them active or inactive,
+// opening the write dialog, and the dispatchers of the Item and Format menus. Generating values and
+// the item properties are not offered yet: their commands tell the user so.
 //
 // Adding items suspends the group (no subscription, inactive) while the modal navigator is open,
 // because the group's events keep arriving through the message loop meanwhile; once the navigator
@@ -39,6 +39,14 @@ void itemEntry(Form1& form, int32_t code) {
     form.mnuItemCase(code);
 }
 
+// One entry of the Format menu, likewise.
+void formatEntry(Form1& form, int32_t code) {
+  if (form.mnuFormatSelected == -1)
+    form.mnuFormatSelected = code;
+  else
+    form.mnuFormatCase(code);
+}
+
 // The group of a tree node's text: the first record of GroupList with that name (exact, case
 // counts), or nothing. Without a list of groups error 91.
 std::shared_ptr<CGroup> groupNamed(const QString& name) {
@@ -46,14 +54,6 @@ std::shared_ptr<CGroup> groupNamed(const QString& name) {
   for (const std::shared_ptr<CGroup>& group : *GroupList)
     if (group->Name() == name) return group;
   return nullptr;
-}
-
-// One entry of the Format menu, with the same protocol.
-void formatEntry(Form1& form, int32_t code) {
-  if (form.mnuFormatSelected == -1)
-    form.mnuFormatSelected = code;
-  else
-    form.mnuFormatCase(code);
 }
 
 // The item rows of the grid's selection, range by range, rows from first to last: `visit` gets the
@@ -81,15 +81,15 @@ void walkSelectedRows(const ui::Grid& grid, Visit visit, Spare spare, RangeDone 
 
 void Form1::mnuItemAddItem_Click() { itemEntry(*this, 1); }
 void Form1::mnuItemRemoveItem_Click() { itemEntry(*this, 2); }
+void Form1::mnuItemWriteValue_Click() { itemEntry(*this, 3); }
+void Form1::mnuItemGenerateValue_Click() { itemEntry(*this, 4); }
 void Form1::mnuItemActivate_Click() { itemEntry(*this, 5); }
 void Form1::mnuItemDeactivate_Click() { itemEntry(*this, 6); }
-void Form1::mnuFormatOriginal_Click() { formatEntry(*this, 1); }
-void Form1::mnuFormatHex_Click() { formatEntry(*this, 2); }
-void Form1::mnuFormatBinaer_Click() { formatEntry(*this, 3); }
+void Form1::mnuItemProperties_Click() { itemEntry(*this, 7); }
 
-// 1 add items, 2 remove the selected items, 5 activate and 6 deactivate them; 3, 4 and 7 (write
-// value, generate value, properties) are not offered yet; any other code (-1: the context menu
-// closed without a choice) runs nothing.
+// 1 add items, 2 remove the selected items, 3 the write dialog, 5 activate and 6 deactivate the
+// selected items; 4 and 7 (generate value, properties) are not offered yet; any other code (-1:
+// the context menu closed without a choice) runs nothing.
 void Form1::mnuItemCase(int32_t ItemSelected) {
   rt::Procedure proc("ItmWrite", "Sub mnuItemCase", rt::argText({{"ItemSelected", ItemSelected}}));
   proc.run([&] {
@@ -108,13 +108,15 @@ void Form1::mnuItemCase(int32_t ItemSelected) {
         proc.step([&] { RemoveItem(); });
         proc.step([&] { GroupStatusMemory(true); });
         break;
+      case 3:
+        proc.step([&] { mainwindow::showModalWindow("WriteValue"); });
+        break;
       case 5:
         proc.step([&] { AktivateItems(); });
         break;
       case 6:
         proc.step([&] { DeaktivateItems(); });
         break;
-      case 3:
       case 4:
       case 7:
         commandNotAvailable();
@@ -128,15 +130,23 @@ void Form1::mnuItemCase(int32_t ItemSelected) {
   });
 }
 
-// 1 as received, 2 hexadecimal, 3 binary: the display formats are not offered yet.
+// ---- Format menu --------------------------------------------------------------------------------
+
+void Form1::mnuFormatOriginal_Click() { formatEntry(*this, 1); }
+void Form1::mnuFormatHex_Click() { formatEntry(*this, 2); }
+void Form1::mnuFormatBinaer_Click() { formatEntry(*this, 3); }
+
+// 1 the values as received, 2 hexadecimal, 3 binary; any other code runs nothing.
 void Form1::mnuFormatCase(int32_t FormatSelected) {
   rt::Procedure proc("ItmWrite", "Sub mnuFormatCase", rt::argText({{"FormatSelected", FormatSelected}}));
   proc.run([&] {
-    if (FormatSelected >= 1 && FormatSelected <= 3) {
-      MousePointerHourglass();
-      commandNotAvailable();
-      MousePointerDefault();
-    }
+    MousePointerHourglass();
+    if (FormatSelected == 1)
+      ConvertToOriginal();
+    else if (FormatSelected == 2)
+      ConvertToHex();
+    else if (FormatSelected == 3)
+      ConvertToBinaer();
     mnuFormatSelected = 0;
     MousePointerDefault();
   });

@@ -346,6 +346,21 @@ Form1::Form1() : Form(QStringLiteral("Form1")) {
   mnuGroupDeactivate.Click = [this] { mnuGroupDeactivate_Click(); };
   mnuGroupProperties.Click = [this] { mnuGroupProperties_Click(); };
   DadOdeToolbar.ButtonClick = [this](ui::ButtonRef Button) { DadOdeToolbar_ButtonClick(std::move(Button)); };
+
+  // The item grid's mouse events, the write and format commands, and the refresh after an
+  // asynchronous write.
+  DadOdeGrid.Click = [this](int nRow, int nCol) { DadOdeGrid_Click(nRow, nCol); };
+  DadOdeGrid.RClick = [this](int nRow, int nCol) { DadOdeGrid_RClick(nRow, nCol); };
+  DadOdeGrid.DblClick = [this](int nRow, int nCol) { DadOdeGrid_DblClick(nRow, nCol); };
+  DadOdeGrid.RDblClick = [this](int nRow, int nCol) { DadOdeGrid_RDblClick(nRow, nCol); };
+  DadOdeGrid.MouseMove = [this](int b, int s, float x, float y) { DadOdeGrid_MouseMove(b, s, x, y); };
+  mnuItemWriteValue.Click = [this] { mnuItemWriteValue_Click(); };
+  mnuItemGenerateValue.Click = [this] { mnuItemGenerateValue_Click(); };
+  mnuItemProperties.Click = [this] { mnuItemProperties_Click(); };
+  mnuFormatOriginal.Click = [this] { mnuFormatOriginal_Click(); };
+  mnuFormatHex.Click = [this] { mnuFormatHex_Click(); };
+  mnuFormatBinaer.Click = [this] { mnuFormatBinaer_Click(); };
+  MyAsyncRefresh.Timer = [this] { MyAsyncRefresh_Timer(); };
 }
 
 Form1::~Form1() = default;

@@ -44,6 +44,10 @@ class Form1Probe {
     f.MyOPCGroup_AsyncReadComplete(transactionId, handles.size(), handles, values, qualities, stamps, errors);
   }
   static void cancelComplete(Form1& f, int32_t cancelId) { f.MyOPCGroup_AsyncCancelComplete(cancelId); }
+  static void writeComplete(Form1& f, const opc::Array<int32_t>& handles, const opc::Array<int32_t>& errors) {
+    f.MyOPCGroup_AsyncWriteComplete(0, handles.size(), handles, errors);
+  }
+  static void asyncRefreshTimer(Form1& f) { f.MyAsyncRefresh_Timer(); }
   static std::shared_ptr<opc::OPCGroup> eventGroup(Form1& f) { return f.MyOPCGroup; }
 };
 

@@ -1,0 +1,102 @@
+// The completion of an asynchronous write: each written item's result and the rest of its row
+// from what its OPC item holds, then a refresh of the whole group from the server's cache, so that
+// the written values come back through the data change. The refresh is requested at once, inside
+// the event, while the write dialog's "refresh at once" box is ticked (ServerAsyncEventBlockade);
+// otherwise the one-shot timer MyAsyncRefresh requests it after the event has returned.
+//
+// Every completion of the window's group is shown, whatever its transaction id. The cells are
+// written unconditionally. An item without a grid row yet (m_Index below 1) has its record
+// updated and no cell written, as in the live updates; an error while one item is handled
+// abandons that item only.
+#include "core/Global.h"
+#include "core/Globals.h"
+#include "grid/CellTexts.h"
+#include "grid/ItemLookup.h"
+#include "mainwindow/ItmWrite.h"
+#include "platform/lang/LanguageResources.h"
+#include "platform/opc/Automation.h"
+#include "platform/ui/Dialogs.h"
+
+using lang::LanguageResources;
+using namespace grid;
+
+void Form1::MyOPCGroup_AsyncWriteComplete(int32_t /*TransactionID*/, int32_t NumItems,
+                                          const opc::Array<int32_t>& ClientHandles, const opc::Array<int32_t>& Errors) {
+  const std::shared_ptr<opc::OPCServer> server = ReturnMyOPCServer();
+  if (!CurrentGroup) return;
+  const std::shared_ptr<CGroup> group = CurrentGroup;
+  const ItemTexts texts;
+  const QString cutMark = LanguageResources::Text(1375);
+  const int itemRows = DadOdeGrid.GridRowLimit() - 1;
+  ItemsByClientHandle& items = ItemsByClientHandle::instance();
+  items.prepare(group);
+  for (int32_t i = 1; i <= NumItems; ++i) {
+    try {
+      CItem* item = items.lookup(ClientHandles(i));
+      if (!item) continue;
+      if (!item->m_Disp) rt::raise(rt::err::ObjectNotSet);
+      const opc::OPCItem& opcItem = *item->m_Disp;
+      const int r = item->m_Index;
+      const bool hasRow = r >= 1;
+      const double timeStamp = opcItem.TimeStamp();
+      if (hasRow) {
+        DadOdeGrid.setGridCellText(r, GridColResult, Global::GetOPCErrorText(server, Errors(i)));
+        if (!server) rt::raise(rt::err::ObjectNotSet);
+        DadOdeGrid.setGridCellText(r, GridColErrorText, server->GetErrorString(Errors(i)));
+      }
+      item->m_dblTimeStamp = timeStamp;
+      item->m_Quality = Global::QualityToString(opcItem.Quality() & 0xFFFF);
+      if (!hasRow) continue;
+      DadOdeGrid.setGridCellText(r, GridColTimeStamp, Global::FormatTimeStamp(timeStamp));
+      DadOdeGrid.setGridCellText(r, GridColServerHandle, QString::number(opcItem.ServerHandle()));
+      DadOdeGrid.setGridCellText(r, GridColClientHandle, QString::number(opcItem.ClientHandle()));
+      const std::shared_ptr<opc::OPCGroup> parent = opcItem.Parent();
+      if (!parent) rt::raise(rt::err::ObjectNotSet);
+      DadOdeGrid.setGridCellText(r, GridColGroupName, parent->Name());
+      DadOdeGrid.setGridCellText(r, GridColQuality, item->m_Quality);
+      DadOdeGrid.setGridCellText(r, GridColAccessRights, Global::AccessRightsToString(opcItem.AccessRights()));
+      DadOdeGrid.setGridCellText(r, GridColDataType, Global::VarTypeToString(opcItem.CanonicalDataType()));
+      QString format;
+      if (texts.formatName(item->m_FormatType, item->m_CanonType, format))
+        DadOdeGrid.setGridCellText(r, GridColFormat, format);
+      if (r <= itemRows)
+        DadOdeGrid.setGridCellText(
+            r, GridColValue,
+            valueCell(texts.valueText(opcItem.Value()), item->m_FormatType, item->m_CanonType, cutMark));
+    } catch (const rt::RuntimeError&) {
+      // This item only is abandoned.
+    }
+  }
+
+  if (ServerAsyncEventBlockade) {
+    try {
+      if (!MyOPCGroup) rt::raise(rt::err::ObjectNotSet);
+      int32_t cancelId = 0;
+      MyOPCGroup->AsyncRefresh(opc::OPCCache, MyOPCGroup->ServerHandle(), cancelId);
+    } catch (const rt::RuntimeError& e) {
+      ui::MsgBox(LanguageResources::Text(1382) + QStringLiteral("\n") + e.Description + QStringLiteral("\n") +
+                     LanguageResources::Text(1383) + QString::number(static_cast<uint32_t>(e.Number), 16).toUpper(),
+                 ui::vbOKOnly);
+    }
+  } else {
+    MyAsyncRefresh.setInterval(1);
+    MyAsyncRefresh.setEnabled(true);
+  }
+}
+
+// Runs once per arming: the refresh that the write completion asked for.
+void Form1::MyAsyncRefresh_Timer() {
+  MyAsyncRefresh.setEnabled(false);
+  MyAsyncRefresh.setInterval(0);
+  const std::shared_ptr<opc::OPCGroup> group = ReturnMyOPCGroup();
+  if (!group) return;
+  try {
+    int32_t cancelId = 0;
+    group->AsyncRefresh(opc::OPCCache, group->ServerHandle(), cancelId);
+  } catch (const rt::RuntimeError&) {
+    try {
+      DadOdeStatusBar.Panels().Item(1)->setText(LanguageResources::Text(1327));
+    } catch (const rt::RuntimeError&) {
+    }
+  }
+}

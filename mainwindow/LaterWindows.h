@@ -27,20 +27,6 @@ inline void showModalWindow(const char* name) {
     commandNotAvailable();
 }
 
-// The loaded window `name`, or nullptr when it is not loaded (it is not loaded by asking).
-inline ui::Form* loadedWindow(const char* name) {
-  ui::FormRefBase* ref = ui::FormRefBase::find(QString::fromLatin1(name));
-  ui::Form* form = ref ? ref->peekForm() : nullptr;
-  return form && form->isLoaded() ? form : nullptr;
-}
-
-// A control of a loaded window, or nullptr.
-template <class T>
-T* loadedControl(const char* window, const char* control) {
-  ui::Form* form = loadedWindow(window);
-  return form ? dynamic_cast<T*>(form->control(QString::fromLatin1(control))) : nullptr;
-}
-
 // The object a reference holds; error 91 (object variable not set) when it holds none.
 template <class T>
 T& must(const std::shared_ptr<T>& ref) {

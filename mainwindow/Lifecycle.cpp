@@ -150,6 +150,9 @@ void Form1::Form_Load() {
     MainWindowHooks::CancelAutoReload = [] {
       if (forms::Form1.isLoaded()) forms::Form1->AutoReloadCanceled = true;
     };
+    MainWindowHooks::StopSplashTimer = [] {
+      if (forms::Form1.isLoaded()) forms::Form1->Timer4.setEnabled(false);
+    };
 
     proc.step([&] {
       const ui::AppObject& app = ui::App();

@@ -17,6 +17,12 @@ frmNavigator::frmNavigator() : Form(QStringLiteral("frmNavigator")) {
   Unload = [this](int& Cancel) { Form_Unload(Cancel); };
 }
 
+int frmNavigator::BrowseTreeNodeCount() const { return NavigatorTreeView.Nodes().Count(); }
+
+void frmNavigator::ClearBrowseTree() { NavigatorTreeView.Nodes().Clear(); }
+
+void frmNavigator::ClearLeafList() { NavigatorListView.ListItems().Clear(); }
+
 void frmNavigator::Form_Load() {
   rt::Procedure proc("frmnavigator", "Sub Form_Load");
   proc.run([&] { LanguageFormHandle = lang::LanguageResources::Forms().Add(*this, -1); });

@@ -39,6 +39,10 @@ class frmNavigator : public ui::Form, public mainwindow::NavigatorServices {
   // when it closes.
   void SetServer(const std::shared_ptr<opc::OPCServer>& SrvDisp) override;
   void AddItemstoGroup(const QString& GrpName) override;
+  // The browse tree and the leaf list, for the main window (navigator/frmnavigator.cpp).
+  int BrowseTreeNodeCount() const override;
+  void ClearBrowseTree() override;
+  void ClearLeafList() override;
 
  private:
   void Form_Load();

@@ -22,18 +22,15 @@
 #include <array>
 
 void Program::Start(const QString& commandLine) {
+  resetSharedState();
   CommandLine = commandLine;
   Global::Main();
 }
 
 void Program::Register() {
   ui::registerProgram(QStringLiteral("opcvindle"), [](const QString& commandLine) {
-    // Every start is a run of its own: the program-wide state as a new process has it.
-    InstanceCounter = 0;
-    ServerList.reset();
-    CurrentServer.reset();
-    GroupList.reset();
-    CurrentGroup.reset();
+    // Every start is a run of its own: the program-wide state (reset by Start) and the world as a
+    // new process has them.
     opc::World::reset();
     opc::World::install(opc::World::loadDefault());
     Start(commandLine);

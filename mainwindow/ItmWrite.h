@@ -316,11 +316,14 @@ class Form1 : public ui::Form {
   void Form_Load();
   void Form_QueryUnload(int& Cancel, int UnloadMode);
   void Form_Unload(int& Cancel);
+  void writeRemoteServers(bool deleteKeyFirst);
+  void applyCommandLine(const QString& commandLine);
+
+  // ==== Registry settings (mainwindow/Settings.cpp) ==============================================
+
   void readSettings();
   void writeWindowSettings();
   void writeFileDialogSettings();
-  void writeRemoteServers(bool deleteKeyFirst);
-  void applyCommandLine(const QString& commandLine);
 
   // ==== Layout (mainwindow/Layout.cpp) ===========================================================
 

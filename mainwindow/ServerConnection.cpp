@@ -4,6 +4,7 @@
 // two handlers.
 #include "core/Globals.h"
 #include "core/Main.h"
+#include "core/NodeTags.h"
 #include "core/RegistryHandler.h"
 #include "mainwindow/ItmWrite.h"
 #include "mainwindow/LaterWindows.h"
@@ -154,7 +155,7 @@ void Form1::ServerConnect() {
       proc.step([&] {
         LastAddedNode = DadOdeTreeView.Nodes().Add(ConnectedServerName, ui::tvwChild,
                                                    ConnectedServerName + NewGroupNodeText, NewGroupNodeText, 11, 11);
-        LastAddedNode->setTag(QStringLiteral("Is__") + NewGroupNodeText);
+        LastAddedNode->setTag(NodeTags::newGroup(NewGroupNodeText));
       });
       proc.step([&] { IsRoot(); });
       proc.step([&] { IsConnectedServer(); });

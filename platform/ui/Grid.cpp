@@ -1159,30 +1159,30 @@ QString Grid::property(const QString& name) const {
       if (i >= args.size()) invalidValue();
       return textInt(args[i].trimmed());
     };
-    if (head == QLatin1String("GridCellText")) return GridCellText(at(0), at(1));
-    if (head == QLatin1String("GridHeaderText")) return GridHeaderText(at(0));
-    if (head == QLatin1String("GridColumnWidth")) return QString::number(GridColumnWidth(at(0)));
-    if (head == QLatin1String("GridColumnHidden")) return boolText(GridColumnHidden(at(0)));
-    if (head == QLatin1String("GridRowHeight")) return QString::number(GridRowHeight(at(0)));
-    if (head == QLatin1String("GridTextColor")) {
+    if (Control::isProperty(head, "GridCellText")) return GridCellText(at(0), at(1));
+    if (Control::isProperty(head, "GridHeaderText")) return GridHeaderText(at(0));
+    if (Control::isProperty(head, "GridColumnWidth")) return QString::number(GridColumnWidth(at(0)));
+    if (Control::isProperty(head, "GridColumnHidden")) return boolText(GridColumnHidden(at(0)));
+    if (Control::isProperty(head, "GridRowHeight")) return QString::number(GridRowHeight(at(0)));
+    if (Control::isProperty(head, "GridTextColor")) {
       int row = at(0), col = at(1);
       checkCell(row, col);
       int32_t c = model_.color(row, col);
       return QString::number(c == GridModel::kDefaultColor ? 0 : c);
     }
-    if (head == QLatin1String("GridGetSelection")) {
+    if (Control::isProperty(head, "GridGetSelection")) {
       GridRange r = GridGetSelection(at(0));
       return QStringLiteral("%1,%2,%3,%4").arg(r.Row1).arg(r.Col1).arg(r.Row2).arg(r.Col2);
     }
   }
-  if (name == QLatin1String("GridRowLimit")) return QString::number(GridRowLimit());
-  if (name == QLatin1String("GridColumnLimit")) return QString::number(GridColumnLimit());
-  if (name == QLatin1String("GridFirstRow")) return QString::number(GridFirstRow());
-  if (name == QLatin1String("GridFirstColumn")) return QString::number(GridFirstColumn());
-  if (name == QLatin1String("GridSelectionCount")) return QString::number(GridSelectionCount());
-  if (name == QLatin1String("GridDefaultRowHeight")) return QString::number(GridDefaultRowHeight());
-  if (name == QLatin1String("GridPrintHeader")) return GridPrintHeader();
-  if (name == QLatin1String("GridPrintFooter")) return GridPrintFooter();
+  if (Control::isProperty(name, "GridRowLimit")) return QString::number(GridRowLimit());
+  if (Control::isProperty(name, "GridColumnLimit")) return QString::number(GridColumnLimit());
+  if (Control::isProperty(name, "GridFirstRow")) return QString::number(GridFirstRow());
+  if (Control::isProperty(name, "GridFirstColumn")) return QString::number(GridFirstColumn());
+  if (Control::isProperty(name, "GridSelectionCount")) return QString::number(GridSelectionCount());
+  if (Control::isProperty(name, "GridDefaultRowHeight")) return QString::number(GridDefaultRowHeight());
+  if (Control::isProperty(name, "GridPrintHeader")) return GridPrintHeader();
+  if (Control::isProperty(name, "GridPrintFooter")) return GridPrintFooter();
   return Control::property(name);
 }
 
@@ -1194,15 +1194,15 @@ void Grid::setProperty(const QString& name, const QString& value) {
       if (i >= args.size()) invalidValue();
       return textInt(args[i].trimmed());
     };
-    if (head == QLatin1String("GridCellText")) return setGridCellText(at(0), at(1), value);
-    if (head == QLatin1String("GridHeaderText")) return setGridHeaderText(at(0), value);
-    if (head == QLatin1String("GridColumnWidth")) return setGridColumnWidth(at(0), textInt(value));
-    if (head == QLatin1String("GridColumnHidden")) return setGridColumnHidden(at(0), textBool(value));
+    if (Control::isProperty(head, "GridCellText")) return setGridCellText(at(0), at(1), value);
+    if (Control::isProperty(head, "GridHeaderText")) return setGridHeaderText(at(0), value);
+    if (Control::isProperty(head, "GridColumnWidth")) return setGridColumnWidth(at(0), textInt(value));
+    if (Control::isProperty(head, "GridColumnHidden")) return setGridColumnHidden(at(0), textBool(value));
   }
-  if (name == QLatin1String("GridRowLimit")) return setGridRowLimit(textInt(value));
-  if (name == QLatin1String("GridColumnLimit")) return setGridColumnLimit(textInt(value));
-  if (name == QLatin1String("GridFirstRow")) return setGridFirstRow(textInt(value));
-  if (name == QLatin1String("GridFirstColumn")) return setGridFirstColumn(textInt(value));
+  if (Control::isProperty(name, "GridRowLimit")) return setGridRowLimit(textInt(value));
+  if (Control::isProperty(name, "GridColumnLimit")) return setGridColumnLimit(textInt(value));
+  if (Control::isProperty(name, "GridFirstRow")) return setGridFirstRow(textInt(value));
+  if (Control::isProperty(name, "GridFirstColumn")) return setGridFirstColumn(textInt(value));
   Control::setProperty(name, value);
 }
 

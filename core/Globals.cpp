@@ -3,6 +3,14 @@
 #include "core/Global.h"
 #include "core/Main.h"
 #include "core/MainWindowHooks.h"
+#include "platform/runtime/RuntimeError.h"
+
+std::shared_ptr<CGroup> groupNamed(const QString& name) {
+  if (!GroupList) rt::raise(rt::err::ObjectNotSet);
+  for (const std::shared_ptr<CGroup>& group : *GroupList)
+    if (group->Name() == name) return group;
+  return nullptr;
+}
 
 void resetGlobals() {
   // Servers.

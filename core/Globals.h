@@ -49,6 +49,10 @@ inline std::shared_ptr<RecordList<CGroup>> GroupList;
 inline std::shared_ptr<CGroup> CurrentGroup;
 inline QString CurrentGroupName;
 
+// The first record of GroupList with that name (exact, case counts), or nothing; error 91 when
+// there is no list of groups.
+std::shared_ptr<CGroup> groupNamed(const QString& name);
+
 // The client handle of the next item added; only grows during a run, so client handles are
 // unique across groups and connections.
 inline int32_t NextItemClientHandle = 1;

@@ -31,15 +31,6 @@ void itemEntry(Form1& form, int32_t code) {
     form.mnuItemCase(code);
 }
 
-// The group of a tree node's text: the first record of GroupList with that name (exact, case
-// counts), or nothing. Without a list of groups error 91.
-std::shared_ptr<CGroup> groupNamed(const QString& name) {
-  if (!GroupList) rt::raise(rt::err::ObjectNotSet);
-  for (const std::shared_ptr<CGroup>& group : *GroupList)
-    if (group->Name() == name) return group;
-  return nullptr;
-}
-
 }  // namespace
 
 // ---- Item menu ----------------------------------------------------------------------------------

@@ -32,15 +32,6 @@ QStringList typedItemIDs(const QString& text) {
   return ids;
 }
 
-// The first group of GroupList with that name (exact, case counts), or nothing; without a list of
-// groups error 91.
-std::shared_ptr<CGroup> groupNamed(const QString& name) {
-  if (!GroupList) rt::raise(rt::err::ObjectNotSet);
-  for (const std::shared_ptr<CGroup>& group : *GroupList)
-    if (group->Name() == name) return group;
-  return nullptr;
-}
-
 }  // namespace
 
 ItemEntry::ItemEntry() : Form(QStringLiteral("ItemEntry")) {

@@ -143,12 +143,7 @@ void ProgramTest::expectNewGroupDialogCreates(const QString& name, bool active) 
   });
 }
 
-std::shared_ptr<CGroup> ProgramTest::group(const QString& name) {
-  if (!GroupList) return nullptr;
-  for (const auto& g : *GroupList)
-    if (g->Name() == name) return g;
-  return nullptr;
-}
+std::shared_ptr<CGroup> ProgramTest::group(const QString& name) { return GroupList ? groupNamed(name) : nullptr; }
 
 void ProgramTest::addItemsAtServer(const QString& groupName, const QStringList& itemIds, const ItemRecorder& record) {
   std::shared_ptr<CGroup> g = group(groupName);

@@ -1,6 +1,6 @@
 // The executable: the Qt event loop and window backend, then the program's main procedure with
 // the command line. The program ends when its last window has unloaded.
-#include "mainwindow/Program.h"
+#include "program/Program.h"
 #include "platform/lang/ErrorKitTexts.h"
 #include "platform/runtime/ErrorHandling.h"
 #include "platform/runtime/ErrorKit.h"

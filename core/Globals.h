@@ -1,6 +1,7 @@
 // The program-wide variables: the records of the known servers and of the connection's groups,
 // the facts of the connected server, the item client-handle counter, and the shared state that
-// the windows hand to each other. Each starts with the value the program relies on at start-up.
+// the windows hand to each other. Each starts with the value the program relies on at start-up,
+// and resetGlobals() (below) puts it back: a variable added here is added there too.
 #pragma once
 
 #include "core/CGroup.h"
@@ -47,6 +48,10 @@ inline std::shared_ptr<RecordList<CGroup>> GroupList;
 // The group that the grid shows, and its name.
 inline std::shared_ptr<CGroup> CurrentGroup;
 inline QString CurrentGroupName;
+
+// The first record of GroupList with that name (exact, case counts), or nothing; error 91 when
+// there is no list of groups.
+std::shared_ptr<CGroup> groupNamed(const QString& name);
 
 // The client handle of the next item added; only grows during a run, so client handles are
 // unique across groups and connections.
@@ -105,3 +110,11 @@ inline bool MainWindowClosing = false;
 inline ui::Frame* CurrentProgressBarFrameFrame = nullptr;
 inline ui::Frame* CurrentProgressBarFrame = nullptr;
 inline ui::ProgressBar* CurrentProgressBar = nullptr;
+
+// ---- Reset ---------------------------------------------------------------------------------
+
+// Puts the core's program-wide state back as a run starts with it: the variables above, the item
+// batch (core/Global.h), MainWindowUnloaded (core/Main.h) and the main window's hooks
+// (core/MainWindowHooks.h). The main window's shared state has its own reset, which calls this
+// one (mainwindow/SharedState.h).
+void resetGlobals();

@@ -1,6 +1,7 @@
 #include "core/Main.h"
 
 #include "core/Globals.h"
+#include "core/MainWindowHooks.h"
 #include "core/frmSplash.h"
 #include "platform/runtime/ErrorKit.h"
 #include "platform/ui/App.h"
@@ -76,7 +77,7 @@ void Global::Main() {
   if (ui::FormRefBase* main = ui::FormRefBase::find(QStringLiteral("Form1"))) {
     ui::Form& form = main->loadedForm();
     form.Show(ui::vbModeless);
-    if (auto* timer = dynamic_cast<ui::Timer*>(form.control(QStringLiteral("Timer4")))) timer->setEnabled(false);
+    if (MainWindowHooks::StopSplashTimer) MainWindowHooks::StopSplashTimer();
   }
 
   if (forms::frmSplash.isLoaded()) forms::frmSplash.peek()->unload();

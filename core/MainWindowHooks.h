@@ -19,4 +19,8 @@ inline std::function<std::shared_ptr<opc::OPCServer>()> ReturnMyOPCServer;
 // Sets Form1.AutoReloadCanceled to True: the reason box's button stops the wait for a lost server.
 inline std::function<void()> CancelAutoReload;
 
+// Stops Form1.Timer4, which keeps the splash window in front while the main window loads: the
+// main procedure calls it once the main window is up.
+inline std::function<void()> StopSplashTimer;
+
 }  // namespace MainWindowHooks

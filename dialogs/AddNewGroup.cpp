@@ -1,6 +1,7 @@
 #include "dialogs/AddNewGroup.h"
 
 #include "core/Globals.h"
+#include "core/NodeTags.h"
 #include "mainwindow/ItmWrite.h"
 #include "mainwindow/LaterWindows.h"
 #include "platform/ini/Ini.h"
@@ -261,7 +262,7 @@ void AddNewGroup::cmdDone_Click() {
     }
     proc.step([&] {
       LastAddedNode = addGroupNode(created);
-      LastAddedNode->setTag(QStringLiteral("Is__Group"));
+      LastAddedNode->setTag(NodeTags::Group);
     });
     LastAddedNode.reset();
     unload();
@@ -289,7 +290,7 @@ void AddNewGroup::CreateMultible_Click() {
     }
     if (LastAddedNode) {
       try {
-        LastAddedNode->setTag(QStringLiteral("Is__Group"));
+        LastAddedNode->setTag(NodeTags::Group);
       } catch (const rt::RuntimeError&) {
         // The node stays without its Tag.
       }

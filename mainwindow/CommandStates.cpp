@@ -5,6 +5,7 @@
 // The procedures of the family write a property only when its value changes; SetAllToFalse and
 // ListCountIsNull write every property they name.
 #include "core/Globals.h"
+#include "core/NodeTags.h"
 #include "mainwindow/ItmWrite.h"
 #include "platform/lang/LanguageResources.h"
 #include "platform/runtime/ErrorHandling.h"
@@ -251,7 +252,7 @@ void Form1::ListCountIsNull() {
 
     ui::NodeRef node = DadOdeTreeView.SelectedItem();
     if (node && node->Parent()) {
-      if (node->Tag() != QStringLiteral("Is__") + NewGroupNodeText) {
+      if (node->Tag() != NodeTags::newGroup(NewGroupNodeText)) {
         node->setImage(20);
         node->setSelectedImage(21);
       }

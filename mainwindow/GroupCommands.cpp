@@ -7,6 +7,7 @@
 // remembers in CGroup::MemoryGroupStatus. GroupStatus sets both; GroupStatusMemory(false) changes
 // only the first, and GroupStatusMemory(true) brings it back to the second.
 #include "core/Globals.h"
+#include "core/NodeTags.h"
 #include "mainwindow/ItmWrite.h"
 #include "mainwindow/LaterWindows.h"
 #include "mainwindow/SharedState.h"
@@ -138,7 +139,7 @@ void Form1::RemoveGroup() {
     // 9. The group's own node: the selected group node (another node with the same text, such as
     // a server whose ProgID is the group's name, stays).
     bool removed = false;
-    if (selected->Tag() == QLatin1String("Is__Group") && !selected->removed()) {
+    if (selected->Tag() == NodeTags::Group && !selected->removed()) {
       proc.step([&] { DadOdeTreeView.Nodes().Remove(selected); });
       removed = selected->removed();
     }

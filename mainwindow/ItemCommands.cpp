@@ -47,15 +47,6 @@ void formatEntry(Form1& form, int32_t code) {
     form.mnuFormatCase(code);
 }
 
-// The group of a tree node's text: the first record of GroupList with that name (exact, case
-// counts), or nothing. Without a list of groups error 91.
-std::shared_ptr<CGroup> groupNamed(const QString& name) {
-  if (!GroupList) rt::raise(rt::err::ObjectNotSet);
-  for (const std::shared_ptr<CGroup>& group : *GroupList)
-    if (group->Name() == name) return group;
-  return nullptr;
-}
-
 // The item rows of the grid's selection, range by range, rows from first to last: `visit` gets the
 // row and answers whether to go on; a row at or beyond the grid's row limit (the spare row) ends
 // the walk, after `spare` has run. The walk stops when `rangeDone` answers false.

@@ -1,6 +1,7 @@
 // The main window's design: controls, menus, toolbar, status bar, and the wiring of the events.
 #include "mainwindow/ItmWrite.h"
 
+#include "mainwindow/LaterWindows.h"
 #include "platform/lang/LanguageResources.h"
 #include "platform/opc/Automation.h"
 #include "platform/ui/Dialogs.h"
@@ -302,16 +303,7 @@ Form1::Form1() : Form(QStringLiteral("Form1")) {
                       &mnuFilePrintProjectToFile,
                       &mnuViewRefresh,
                       &mnuViewOptions,
-                      &mnuServerConnect,
-                      &mnuServerDisconnect,
                       &mnuServerProperties,
-                      &mnuGroupAddGroup,
-                      &mnuGroupRemoveGroup,
-                      &mnuGroupAddItem,
-                      &mnuGroupActivate,
-                      &mnuGroupDeactivate,
-                      &mnuGroupProperties,
-                      &mnuItemAddItem,
                       &mnuItemRemoveItem,
                       &mnuItemWriteValue,
                       &mnuItemGenerateValue,
@@ -324,9 +316,6 @@ Form1::Form1() : Form(QStringLiteral("Form1")) {
                       &mnuHelpOPCServerInfo,
                       &mnuHelpQueryRegistry})
     m->Click = [this] { commandNotAvailable(); };
-  DadOdeToolbar.ButtonClick = [this](ui::ButtonRef Button) {
-    if (Button && !Button->Key().isEmpty()) commandNotAvailable();
-  };
 
   // Connection and group commands, and the toolbar.
   Timer3.Timer = [this] { Timer3_Timer(); };
@@ -365,6 +354,4 @@ Form1::Form1() : Form(QStringLiteral("Form1")) {
 
 Form1::~Form1() = default;
 
-void Form1::commandNotAvailable() {
-  ui::MsgBox(LanguageResources::MessageText(1990), ui::vbOKOnly | ui::vbInformation);
-}
+void Form1::commandNotAvailable() { mainwindow::commandNotAvailable(); }

@@ -249,10 +249,6 @@ class Form1 : public ui::Form {
   void ServerConnect();
   void ServerDisconnect();
 
-  // ==== Server loss (mainwindow/ServerLoss.cpp) ==================================================
-
-  void SaveBeforeDisconnect(const QString& TempFile);
-
   // ==== Command states (mainwindow/CommandStates.cpp) ============================================
 
   void ListCountIsNull();
@@ -267,20 +263,14 @@ class Form1 : public ui::Form {
   // ==== Item commands (mainwindow/ItemCommands.cpp) ==============================================
 
   void mnuItemCase(int32_t ItemSelected);
-  void mnuFormatCase(int32_t FormatSelected);
   void AddItem();
-  void RemoveItem();
-  void AktivateItems();
-  void DeaktivateItems();
+  void mnuItemAddItem_Click();
 
   // ==== Menu and toolbar dispatch (mainwindow/MenuDispatch.cpp) ==================================
 
   void mnuFileLoadProject_Click();
   void mnuFileSaveProject_Click();
   void mnuFileSaveProjectAs_Click();
-  void mnuItemAddItem_Click();
-  void mnuViewOptions_Click();
-  void mnuViewRefresh_Click();
   void SaveProjectAsCommand();
 
   // ==== Item grid (grid/) ========================================================================
@@ -293,42 +283,15 @@ class Form1 : public ui::Form {
   void ReadAsync();
   void ReadSync();
   // grid/GridSelection.cpp
-  void SelectedItemValid(int32_t nRow, int32_t nCol);
   void SelectedItemInValid();
-  // grid/DisplayFormat.cpp
-  void ConvertToOriginal();
-  void ConvertToHex();
-  void ConvertToBinaer();
-
-  // ==== Value generator (dialogs/GeneratorStep.cpp) ==============================================
-
-  QString AdvancedSyncInt(std::shared_ptr<opc::OPCGroup>& MySyncOPCGroup, int32_t& NumItems,
-                          opc::Array<int32_t>& RowItem, opc::Array<int32_t>& ServHdl, int32_t& i, bool& All,
-                          int32_t& iIndex, opc::Array<std::shared_ptr<CItem>>& itItem);
 
   // ==== Files, printing and exports (files/) =====================================================
 
-  // files/ProjectFile.cpp
-  bool FunctionSaveGroups(rt::Variant& FileName);
   // files/ProjectOpen.cpp
   bool OpenProjectFile(bool& flag);
-  // files/ItemListFile.cpp
-  bool FunctionSaveItems(QString& FileName);
-  void LoadItems(bool AppendList);
   // files/SaveCommands.cpp
-  void SaveItemsAs();
-  void SaveItems();
   void SaveGroups();
   void SaveGroupsAs();
-  void SaveTempFileAs(const QString& path);
-  // files/Printing.cpp
-  void PrintItems();
-  // files/Exports.cpp
-  void PrintItemsToFile();
-  void PrintProjectToFile();
-  bool FunctionSaveItemPrint(QString& FileName, const QString& Auswahl);
-  bool FunctionSaveProjectPrint(QString& FileName, const QString& Auswahl);
-  QString StringCompare(const QString& StringToCompare);
 
  private:
   friend class Form1Probe;  // the tests' access to the private procedures
@@ -353,11 +316,14 @@ class Form1 : public ui::Form {
   void Form_Load();
   void Form_QueryUnload(int& Cancel, int UnloadMode);
   void Form_Unload(int& Cancel);
+  void writeRemoteServers(bool deleteKeyFirst);
+  void applyCommandLine(const QString& commandLine);
+
+  // ==== Registry settings (mainwindow/Settings.cpp) ==============================================
+
   void readSettings();
   void writeWindowSettings();
   void writeFileDialogSettings();
-  void writeRemoteServers(bool deleteKeyFirst);
-  void applyCommandLine(const QString& commandLine);
 
   // ==== Layout (mainwindow/Layout.cpp) ===========================================================
 
@@ -392,8 +358,6 @@ class Form1 : public ui::Form {
   // ==== Server loss (mainwindow/ServerLoss.cpp) ==================================================
 
   void MyOPCServer_ServerShutDown(const QString& Reason);
-  void ServerWatchdog_Timer();
-  void TimerMyMessageBox_Timer();
 
   // ==== Command states (mainwindow/CommandStates.cpp) ============================================
 
@@ -410,35 +374,20 @@ class Form1 : public ui::Form {
 
   void AddItemSub();
 
-  // ==== Menu and toolbar dispatch (mainwindow/MenuDispatch.cpp) ==================================
+  // ==== Connection and group commands, the toolbar (mainwindow/ConnectionDispatch.cpp) ===========
 
   void DadOdeToolbar_ButtonClick(ui::ButtonRef Button);
-  void mnuFileLoadItems_Click();
-  void mnuFileLoadItemsAppend_Click();
-  void mnuFileSaveItemsAs_Click();
-  void mnuFilePrintItems_Click();
-  void mnuFilePrintItemsToFile_Click();
-  void mnuFilePrintProjectToFile_Click();
-  void mnuServerProperties_Click();
   void mnuGroupAddGroup_Click();
   void mnuGroupRemoveGroup_Click();
   void mnuGroupAddItem_Click();
   void mnuGroupActivate_Click();
   void mnuGroupDeactivate_Click();
   void mnuGroupProperties_Click();
-  void mnuItemRemoveItem_Click();
-  void mnuItemWriteValue_Click();
-  void mnuItemGenerateValue_Click();
-  void mnuItemActivate_Click();
-  void mnuItemDeactivate_Click();
-  void mnuItemProperties_Click();
-  void mnuFormatOriginal_Click();
-  void mnuFormatHex_Click();
-  void mnuFormatBinaer_Click();
+
+  // ==== Menu dispatch (mainwindow/MenuDispatch.cpp) ==============================================
+
   void mnuSPRACHE_Click();
-  void mnuHelpOPCServerInfo_Click();
   void mnuHelpAboutOPCVindle_Click();
-  void mnuHelpQueryRegistry_Click();
 
   // ==== Small shared dialogs: change user (F3), trace level (F4) (mainwindow/HelpDialogs.cpp) ====
 
@@ -459,25 +408,8 @@ class Form1 : public ui::Form {
   void MyOPCGroup_AsyncCancelComplete(int32_t CancelID);
   // Connects the events of MyOPCGroup to the handlers and disconnects those of `previous`.
   void connectMyOPCGroupEvents(const std::shared_ptr<opc::OPCGroup>& previous);
-  // grid/WriteCompletion.cpp
-  void MyOPCGroup_AsyncWriteComplete(int32_t TransactionID, int32_t NumItems, const opc::Array<int32_t>& ClientHandles,
-                                     const opc::Array<int32_t>& Errors);
-  void MyAsyncRefresh_Timer();
   // grid/GroupRead.cpp
   void CmdReadSync_Click();
-  // grid/GridSelection.cpp
-  void DadOdeGrid_Click(int32_t nRow, int32_t nCol);
-  void Timer2_Timer();
-  void StoreMouseState(int Button, int Shift);
-  // grid/GridMenus.cpp
-  void DadOdeGrid_RClick(int32_t nRow, int32_t nCol);
-  void DadOdeGrid_DblClick(int32_t nRow, int32_t nCol);
-  void DadOdeGrid_RDblClick(int32_t nRow, int32_t nCol);
-  void DadOdeGrid_MouseMove(int Button, int Shift, float x, float y);
-
-  // ==== Value generator (dialogs/GeneratorStep.cpp) ==============================================
-
-  void Timer1_Timer();
 
   // ==== Commands of windows still to come (mainwindow/ItmWrite.cpp) ==============================
 

@@ -1,9 +1,11 @@
 // The main window's reach into windows of the folders above it (the new-group and group-properties
 // dialogs, the navigator, the remote-server dialog): they are found by name, so that this folder
-// does not depend on theirs. A program without such a window simply has nothing to show.
+// does not depend on theirs. A command whose window the program does not have yet says so.
 #pragma once
 
+#include "platform/lang/LanguageResources.h"
 #include "platform/runtime/RuntimeError.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/FormRef.h"
 
@@ -11,24 +13,18 @@
 
 namespace mainwindow {
 
-// Shows the program's window `name` modally without an owner (loading it first); nothing when
-// the program has no such window.
+// The message of a command whose window the program does not offer yet.
+inline void commandNotAvailable() {
+  ui::MsgBox(lang::LanguageResources::MessageText(1990), ui::vbOKOnly | ui::vbInformation);
+}
+
+// Shows the program's window `name` modally without an owner (loading it first); a program
+// without such a window says that the command is not available.
 inline void showModalWindow(const char* name) {
-  if (ui::FormRefBase* ref = ui::FormRefBase::find(QString::fromLatin1(name))) ref->loadedForm().Show(ui::vbModal);
-}
-
-// The loaded window `name`, or nullptr when it is not loaded (it is not loaded by asking).
-inline ui::Form* loadedWindow(const char* name) {
-  ui::FormRefBase* ref = ui::FormRefBase::find(QString::fromLatin1(name));
-  ui::Form* form = ref ? ref->peekForm() : nullptr;
-  return form && form->isLoaded() ? form : nullptr;
-}
-
-// A control of a loaded window, or nullptr.
-template <class T>
-T* loadedControl(const char* window, const char* control) {
-  ui::Form* form = loadedWindow(window);
-  return form ? dynamic_cast<T*>(form->control(QString::fromLatin1(control))) : nullptr;
+  if (ui::FormRefBase* ref = ui::FormRefBase::find(QString::fromLatin1(name)))
+    ref->loadedForm().Show(ui::vbModal);
+  else
+    commandNotAvailable();
 }
 
 // The object a reference holds; error 91 (object variable not set) when it holds none.

@@ -1,5 +1,6 @@
-// The main window's load, close and unload, its registry settings, the mouse-pointer bracket of
-// long commands, and the access of the other windows to the connected OPC objects.
+// The main window's load, close and unload (its registry settings: Settings.cpp), the
+// mouse-pointer bracket of long commands, and the access of the other windows to the connected
+// OPC objects.
 #include "core/Globals.h"
 #include "core/Main.h"
 #include "core/MainWindowHooks.h"
@@ -11,12 +12,9 @@
 #include "platform/lang/LanguageResources.h"
 #include "platform/opc/Automation.h"
 #include "platform/registry/Registry.h"
-#include "platform/runtime/Conversions.h"
 #include "platform/runtime/ErrorHandling.h"
 #include "platform/ui/App.h"
 #include "platform/ui/Dialogs.h"
-
-#include <QDir>
 
 namespace {
 
@@ -26,111 +24,10 @@ QString key(const char* subkey) {
   return QStringLiteral("%1\\%2").arg(QLatin1String(ProgramRegistryKey), QLatin1String(subkey));
 }
 
-QString read(const char* subkey, const QString& name, const QString& def) {
-  return RegistryHandler::GetRegStringDefault(reg::HKEY_CURRENT_USER, key(subkey), name, def);
-}
-
-void write(const char* subkey, const QString& name, const QString& data) {
-  RegistryHandler::SetRegString(reg::HKEY_CURRENT_USER, key(subkey), name, data);
-}
-
-// A number read from its text: the leading number, as a 16-bit integer (6 beyond its range).
-int16_t readInteger(const QString& text) { return rt::Variant(rt::Val(text)).toInteger(); }
-// A window length: the leading number, as a single-precision number.
-float readSingle(const QString& text) { return rt::Variant(rt::Val(text)).toSingle(); }
-
-// The ten values of one file-dialog key, in their order.
-struct DialogState {
-  QString* itemPath;
-  QString* itemFile;
-  QString* itemFilter;
-  int16_t* itemFilterIndex;
-  QString* itemDefaultExt;
-  QString* projectPath;
-  QString* projectFile;
-  QString* projectFilter;
-  int16_t* projectFilterExt;
-  QString* projectDefaultExt;
-  const char* itemFilterDefault;
-  const char* itemExtDefault;
-  const char* projectFilterDefault;
-  const char* projectExtDefault;
-};
-
-const DialogState openAndSave{&CurrentItemPath,
-                              &CurrentItemFile,
-                              &CurrentItemFilter,
-                              &CurrentItemFilterIndex,
-                              &CurrentItemDefaultExt,
-                              &CurrentProjectPath,
-                              &CurrentProjectFile,
-                              &CurrentProjectFilter,
-                              &CurrentProjectFilterExt,
-                              &CurrentProjectDefaultExt,
-                              "Itemfile (*.opi)|*.opi",
-                              "opi",
-                              "Projectfile (*.opp)|*.opp",
-                              "opp"};
-const DialogState print{&PrintItemPath,
-                        &PrintItemFile,
-                        &PrintItemFilter,
-                        &PrintItemFilterIndex,
-                        &PrintItemDefaultExt,
-                        &PrintProjectPath,
-                        &PrintProjectFile,
-                        &PrintProjectFilter,
-                        &PrintProjectFilterExt,
-                        &PrintProjectDefaultExt,
-                        "ItemPrintfile (*.csv)|*.csv",
-                        "csv",
-                        "ProjectPrintfile (*.csv)|*.csv",
-                        "csv"};
-
-void readDialogState(rt::Procedure& proc, const char* subkey, const DialogState& s) {
-  const QString here = QDir::toNativeSeparators(QDir::currentPath());
-  const QString title = QStringLiteral("OPC Vindle");
-  proc.step([&] { *s.itemPath = read(subkey, QStringLiteral("CurrentItemPath"), here); });
-  proc.step([&] { *s.itemFile = read(subkey, QStringLiteral("CurrentItemFile"), title); });
-  proc.step(
-      [&] { *s.itemFilter = read(subkey, QStringLiteral("CurrentItemFilter"), QLatin1String(s.itemFilterDefault)); });
-  proc.step([&] {
-    *s.itemFilterIndex = readInteger(read(subkey, QStringLiteral("CurrentItemFilterIndex"), QStringLiteral("1")));
-  });
-  proc.step([&] {
-    *s.itemDefaultExt = read(subkey, QStringLiteral("CurrentItemDefaultExt"), QLatin1String(s.itemExtDefault));
-  });
-  proc.step([&] { *s.projectPath = read(subkey, QStringLiteral("CurrentProjectPath"), here); });
-  proc.step([&] { *s.projectFile = read(subkey, QStringLiteral("CurrentProjectFile"), title); });
-  proc.step([&] {
-    *s.projectFilter = read(subkey, QStringLiteral("CurrentProjectFilter"), QLatin1String(s.projectFilterDefault));
-  });
-  proc.step([&] {
-    *s.projectFilterExt = readInteger(read(subkey, QStringLiteral("CurrentProjectFilterExt"), QStringLiteral("1")));
-  });
-  proc.step([&] {
-    *s.projectDefaultExt = read(subkey, QStringLiteral("CurrentProjectDefaultExt"), QLatin1String(s.projectExtDefault));
-  });
-}
-
-void writeDialogState(const char* subkey, const DialogState& s) {
-  write(subkey, QStringLiteral("CurrentItemPath"), *s.itemPath);
-  write(subkey, QStringLiteral("CurrentItemFile"), *s.itemFile);
-  write(subkey, QStringLiteral("CurrentItemFilter"), *s.itemFilter);
-  write(subkey, QStringLiteral("CurrentItemFilterIndex"), QString::number(*s.itemFilterIndex));
-  write(subkey, QStringLiteral("CurrentItemDefaultExt"), *s.itemDefaultExt);
-  write(subkey, QStringLiteral("CurrentProjectPath"), *s.projectPath);
-  write(subkey, QStringLiteral("CurrentProjectFile"), *s.projectFile);
-  write(subkey, QStringLiteral("CurrentProjectFilter"), *s.projectFilter);
-  write(subkey, QStringLiteral("CurrentProjectFilterExt"), QString::number(*s.projectFilterExt));
-  write(subkey, QStringLiteral("CurrentProjectDefaultExt"), *s.projectDefaultExt);
-}
-
 // Loads the program's window `name` without showing it (nothing when the program has none).
 void loadWindow(const char* name) {
   if (ui::FormRefBase* ref = ui::FormRefBase::find(QString::fromLatin1(name))) ref->loadedForm();
 }
-
-QString headerName(const char* stem, int n) { return QStringLiteral("%1%2").arg(QLatin1String(stem)).arg(n); }
 
 }  // namespace
 
@@ -149,6 +46,9 @@ void Form1::Form_Load() {
     };
     MainWindowHooks::CancelAutoReload = [] {
       if (forms::Form1.isLoaded()) forms::Form1->AutoReloadCanceled = true;
+    };
+    MainWindowHooks::StopSplashTimer = [] {
+      if (forms::Form1.isLoaded()) forms::Form1->Timer4.setEnabled(false);
     };
 
     proc.step([&] {
@@ -209,52 +109,6 @@ void Form1::Form_Load() {
     MousePointerDefault();
 
     proc.step([&] { applyCommandLine(CommandLine); });
-  });
-}
-
-// Steps 9 to 11 of the load: the file dialogs, the window's place and size, the splitter, and the
-// grid with its column layout. Every failing step is skipped.
-void Form1::readSettings() {
-  rt::Procedure proc;
-  proc.resumeNext();
-  proc.run([&] {
-    readDialogState(proc, "OPENandSAVE", openAndSave);
-    readDialogState(proc, "Print", print);
-
-    proc.step([&] {
-      setLeft(static_cast<int>(readSingle(read("Settings", QStringLiteral("MainLeft"), QStringLiteral("1000")))));
-    });
-    proc.step([&] {
-      setTop(static_cast<int>(readSingle(read("Settings", QStringLiteral("MainTop"), QStringLiteral("1000")))));
-    });
-    proc.step([&] {
-      setWidth(static_cast<int>(readSingle(read("Settings", QStringLiteral("MainWidth"), QStringLiteral("12400")))));
-    });
-    proc.step([&] {
-      setHeight(static_cast<int>(readSingle(read("Settings", QStringLiteral("MainHeight"), QStringLiteral("7170")))));
-    });
-    proc.step([&] {
-      imgSplitter.setLeft(
-          static_cast<int>(readSingle(read("Settings", QStringLiteral("SliderPosition"), QStringLiteral("1750")))));
-    });
-
-    proc.step([&] { DadOdeGrid.invokeDispMethod(177); });
-    proc.step([&] { ui::RevokeDragDrop(DadOdeGrid.hWnd()); });
-    proc.step([&] { DadOdeGridInit(); });
-    proc.step([&] { DadOdeGrid.GridColumnWidthAuto(-1, 1, -1, 12, true); });
-    for (int n = 1; n <= 12; ++n)
-      proc.step([&] {
-        const QString text = read("Settings", headerName("HeaderWidth", n), QStringLiteral("1000"));
-        DadOdeGrid.setGridColumnWidth(n, readInteger(text));
-      });
-    for (int n = 1; n <= 12; ++n)
-      proc.step([&] {
-        const QString text =
-            read("Settings", headerName("HeaderHide", n), n <= 7 ? QStringLiteral("False") : QStringLiteral("True"));
-        DadOdeGrid.setGridColumnHidden(n, rt::Variant(text).toBool());
-      });
-    proc.step([&] { DadOdeGrid.setGridColumnHidden(1, false); });
-    proc.step([&] { DadOdeGrid.setGridColumnHidden(2, false); });
   });
 }
 
@@ -370,30 +224,6 @@ void Form1::Form_Unload(int& Cancel) {
   });
   MousePointerDefault();
   MainWindowUnloaded = true;
-}
-
-// Position, size, splitter and the grid's column layout (only in the normal window state).
-void Form1::writeWindowSettings() {
-  write("Settings", QStringLiteral("MainLeft"), rt::singleToString(static_cast<float>(Left())));
-  write("Settings", QStringLiteral("MainTop"), rt::singleToString(static_cast<float>(Top())));
-  write("Settings", QStringLiteral("MainWidth"), rt::singleToString(static_cast<float>(Width())));
-  write("Settings", QStringLiteral("MainHeight"), rt::singleToString(static_cast<float>(Height())));
-  write("Settings", QStringLiteral("SliderPosition"), rt::singleToString(static_cast<float>(imgSplitter.Left())));
-  for (int n = 1; n <= 12; ++n) {
-    MousePointerHourglass();
-    write("Settings", headerName("HeaderHide", n),
-          DadOdeGrid.GridColumnHidden(n) ? QStringLiteral("True") : QStringLiteral("False"));
-  }
-  for (int n = 1; n <= 12; ++n) {
-    MousePointerHourglass();
-    write("Settings", headerName("HeaderWidth", n),
-          QString::number(rt::Variant(DadOdeGrid.GridColumnWidth(n)).toInteger()));
-  }
-}
-
-void Form1::writeFileDialogSettings() {
-  writeDialogState("OPENandSAVE", openAndSave);
-  writeDialogState("Print", print);
 }
 
 // The registry list of remote servers: one empty value per server of another computer, named by

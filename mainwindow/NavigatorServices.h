@@ -5,7 +5,6 @@
 
 #include "platform/ui/Form.h"
 #include "platform/ui/FormRef.h"
-#include "platform/ui/TreeView.h"
 
 #include <QString>
 
@@ -28,6 +27,13 @@ class NavigatorServices {
   // Removes the item with the server handle SrvHdl from the group GrpName, on the server and in
   // the group's record; tells the user and answers false when the group or the item is missing.
   virtual bool DelItem(const QString& GrpName, const QString& ItemName, int32_t SrvHdl) = 0;
+  // The number of nodes of the browse tree.
+  virtual int BrowseTreeNodeCount() const = 0;
+  // Empty the browse tree and the leaf list; the navigator browses anew after the next connect.
+  virtual void ClearBrowseTree() = 0;
+  virtual void ClearLeafList() = 0;
+  // Empty the first panel of the navigator's status bar.
+  virtual void ClearStatusText() = 0;
 
  protected:
   NavigatorServices() = default;
@@ -38,18 +44,22 @@ class NavigatorServices {
 
 // The program's navigator, loaded when it is not (as using a window's members loads it), or
 // nullptr when the program has no navigator.
-inline ui::Form* navigatorWindow() {
+inline NavigatorServices* navigator() {
   ui::FormRefBase* ref = ui::FormRefBase::find(QStringLiteral("frmNavigator"));
-  return ref ? &ref->loadedForm() : nullptr;
+  return ref ? dynamic_cast<NavigatorServices*>(&ref->loadedForm()) : nullptr;
 }
 
-inline NavigatorServices* navigator() { return dynamic_cast<NavigatorServices*>(navigatorWindow()); }
+// The program's navigator when it is loaded, else nullptr (it is not loaded by asking).
+inline NavigatorServices* loadedNavigator() {
+  ui::FormRefBase* ref = ui::FormRefBase::find(QStringLiteral("frmNavigator"));
+  ui::Form* form = ref ? ref->peekForm() : nullptr;
+  return form && form->isLoaded() ? dynamic_cast<NavigatorServices*>(form) : nullptr;
+}
 
 // The number of nodes of the navigator's browse tree (0 when the program has no navigator).
 inline int navigatorTreeNodeCount() {
-  ui::Form* window = navigatorWindow();
-  auto* tree = window ? dynamic_cast<ui::TreeView*>(window->control(QStringLiteral("NavigatorTreeView"))) : nullptr;
-  return tree ? tree->Nodes().Count() : 0;
+  NavigatorServices* services = navigator();
+  return services ? services->BrowseTreeNodeCount() : 0;
 }
 
 }  // namespace mainwindow

@@ -5,6 +5,7 @@
 // back the active state the program remembers for it. The click also sets the commands by the
 // node's kind and, after a right press, shows the kind's context menu.
 #include "core/Globals.h"
+#include "core/NodeTags.h"
 #include "mainwindow/ItmWrite.h"
 #include "mainwindow/LaterWindows.h"
 #include "mainwindow/SharedState.h"
@@ -46,7 +47,7 @@ void storeGridLayout(ui::Grid& grid) {
 // node key is connectedKey) that carries the group's name. Another node with the same text (a
 // server whose ProgID is the group's name, say) is not.
 bool isCurrentGroupNode(const ui::Node& node, const QString& connectedKey) {
-  if (!CurrentGroup || node.Tag() != QLatin1String("Is__Group")) return false;
+  if (!CurrentGroup || node.Tag() != NodeTags::Group) return false;
   const ui::NodeRef parent = node.Parent();
   return parent && parent->Key() == connectedKey && node.Text() == CurrentGroup->Name();
 }
@@ -100,10 +101,10 @@ void Form1::DadOdeTreeView_NodeClick(ui::NodeRef Node) {
       }
 
       const QString tag = node.Tag();
-      if (tag == QLatin1String("Is__Root")) {
+      if (tag == NodeTags::Root) {
         NoLocalServers = false;
         release();
-      } else if (tag == QLatin1String("Is__Local__Root")) {
+      } else if (tag == NodeTags::LocalRoot) {
         if (NoLocalServers) {
           proc.step([&] {
             ui::MsgBox(LanguageResources::MessageText(1112) + CRLF + CRLF + LanguageResources::MessageText(1113) +
@@ -114,19 +115,19 @@ void Form1::DadOdeTreeView_NodeClick(ui::NodeRef Node) {
         }
         NoLocalServers = false;
         release();
-      } else if (tag == QLatin1String("Is__Remote__Root")) {
+      } else if (tag == NodeTags::RemoteRoot) {
         NoLocalServers = false;
         release();
-      } else if (tag == QLatin1String("Is__Remote__Root__Add")) {
+      } else if (tag == NodeTags::RemoteRootAdd) {
         NoLocalServers = false;
         release();
         rightButtonMenu(mnuServerAddRemove, &mnuServerAddRemoveSelected, &Form1::mnuServerAddRemoveCase);
-      } else if (tag == QLatin1String("Is__Server")) {
+      } else if (tag == NodeTags::Server) {
         release();
         if (node.Children() == 0 && mnuServerConnect.Tag().isEmpty()) {
           proc.step([&] { IsServerToConnect(); });
           const ui::NodeRef parent = node.Parent();
-          const bool remote = parent && parent->Tag() == QLatin1String("Is__Remote__Root");
+          const bool remote = parent && parent->Tag() == NodeTags::RemoteRoot;
           mnuServerDeleteServer.setVisible(remote);
           mnuServerSpaceDeleteServer.setVisible(remote);
         } else if (node.Key() == mnuServerConnect.Tag()) {
@@ -135,12 +136,12 @@ void Form1::DadOdeTreeView_NodeClick(ui::NodeRef Node) {
           proc.step([&] { IsNotConnectedServer(); });
         }
         rightButtonMenu(mnuServer, nullptr, nullptr);  // its entries run their commands at once
-      } else if (tag == QStringLiteral("Is__") + NewGroupNodeText) {
+      } else if (tag == NodeTags::newGroup(NewGroupNodeText)) {
         proc.step([&] { IsConnectedServer(); });
         proc.step([&] { IsNewGroup(); });
         release();
         rightButtonMenu(mnuGroup, &mnuGroupSelected, &Form1::mnuGroupCase);
-      } else if (tag == QLatin1String("Is__Group")) {
+      } else if (tag == NodeTags::Group) {
         // Only the groups of the connected server are selected.
         const ui::NodeRef parent = node.Parent();
         if (!parent || parent->Key() != mnuServerConnect.Tag()) return;
@@ -222,19 +223,19 @@ void Form1::DadOdeTreeView_DblClick() {
     if (MouseNodeTag.isEmpty()) return;
     if (CurrentGroup) proc.step([&] { storeGridLayout(DadOdeGrid); });  // the group stays shown and subscribed
 
-    if (MouseNodeTag == QLatin1String("Is__Remote__Root__Add")) {
+    if (MouseNodeTag == NodeTags::RemoteRootAdd) {
       MousePointerHourglass();
       proc.step([&] { mainwindow::showModalWindow("AddRemoteServers"); });
       MousePointerDefault();
-    } else if (MouseNodeTag == QLatin1String("Is__Server")) {
+    } else if (MouseNodeTag == NodeTags::Server) {
       MousePointerHourglass();
       proc.step([&] { ServerConnect(); });
       MousePointerDefault();
-    } else if (MouseNodeTag == QLatin1String("Is__Group")) {
+    } else if (MouseNodeTag == NodeTags::Group) {
       MousePointerHourglass();
       proc.step([&] { AddItem(); });
       MousePointerDefault();
-    } else if (MouseNodeTag == QStringLiteral("Is__") + NewGroupNodeText) {
+    } else if (MouseNodeTag == NodeTags::newGroup(NewGroupNodeText)) {
       MousePointerHourglass();
       proc.step([&] { mainwindow::showModalWindow("AddNewGroup"); });
       MousePointerDefault();

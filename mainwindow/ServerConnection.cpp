@@ -4,9 +4,11 @@
 // two handlers.
 #include "core/Globals.h"
 #include "core/Main.h"
+#include "core/NodeTags.h"
 #include "core/RegistryHandler.h"
 #include "mainwindow/ItmWrite.h"
 #include "mainwindow/LaterWindows.h"
+#include "mainwindow/NavigatorServices.h"
 #include "mainwindow/SharedState.h"
 #include "platform/lang/LanguageResources.h"
 #include "platform/opc/Automation.h"
@@ -39,7 +41,7 @@ QString connectFailureText(const rt::ErrObject& error) {
 
 // Empties the navigator's tree (it is only hidden after a disconnect and browses anew later).
 void clearNavigatorTree() {
-  if (auto* tree = mainwindow::loadedControl<ui::TreeView>("frmNavigator", "NavigatorTreeView")) tree->Nodes().Clear();
+  if (mainwindow::NavigatorServices* navigator = mainwindow::loadedNavigator()) navigator->ClearBrowseTree();
 }
 
 }  // namespace
@@ -153,7 +155,7 @@ void Form1::ServerConnect() {
       proc.step([&] {
         LastAddedNode = DadOdeTreeView.Nodes().Add(ConnectedServerName, ui::tvwChild,
                                                    ConnectedServerName + NewGroupNodeText, NewGroupNodeText, 11, 11);
-        LastAddedNode->setTag(QStringLiteral("Is__") + NewGroupNodeText);
+        LastAddedNode->setTag(NodeTags::newGroup(NewGroupNodeText));
       });
       proc.step([&] { IsRoot(); });
       proc.step([&] { IsConnectedServer(); });
@@ -271,13 +273,11 @@ void Form1::ServerDisconnect() {
 
       // 7. The navigator keeps nothing of the connection.
       proc.step([&] {
-        if (auto* list = mainwindow::loadedControl<ui::ListView>("frmNavigator", "NavigatorListView"))
-          list->ListItems().Clear();
+        if (mainwindow::NavigatorServices* navigator = mainwindow::loadedNavigator()) navigator->ClearLeafList();
       });
       proc.step([&] { clearNavigatorTree(); });
       proc.step([&] {
-        if (auto* bar = mainwindow::loadedControl<ui::StatusBar>("frmNavigator", "DadOdeStatusBar"))
-          bar->Panels().Item(1)->setText(QString());
+        if (mainwindow::NavigatorServices* navigator = mainwindow::loadedNavigator()) navigator->ClearStatusText();
       });
       AliasBranchItemID.clear();
 

@@ -2,6 +2,7 @@
 // its tooltips, Server > Delete server, and the context menu of the add-remote node.
 #include "core/CServers.h"
 #include "core/Globals.h"
+#include "core/NodeTags.h"
 #include "core/RegistryHandler.h"
 #include "mainwindow/ItmWrite.h"
 #include "mainwindow/LaterWindows.h"
@@ -13,13 +14,6 @@
 namespace {
 
 using lang::LanguageResources;
-
-const QString TagRoot = QStringLiteral("Is__Root");
-const QString TagLocalRoot = QStringLiteral("Is__Local__Root");
-const QString TagRemoteRoot = QStringLiteral("Is__Remote__Root");
-const QString TagRemoteAdd = QStringLiteral("Is__Remote__Root__Add");
-const QString TagServer = QStringLiteral("Is__Server");
-const QString TagGroup = QStringLiteral("Is__Group");
 
 QString remoteServersKey() { return QStringLiteral("%1\\RemoteServers").arg(QLatin1String(ProgramRegistryKey)); }
 
@@ -38,9 +32,9 @@ void Form1::GetAllServers() {
     if (!ServerList) ServerList = std::make_shared<CServers>();
 
     LastAddedNode = nodes.Add({}, ui::tvwNext, RootNodeText, RootNodeText, 8, 8);
-    LastAddedNode->setTag(TagRoot);
+    LastAddedNode->setTag(NodeTags::Root);
     LastAddedNode = nodes.Add(RootNodeText, ui::tvwChild, LocalRootNodeText, LocalRootNodeText, 4, 4);
-    LastAddedNode->setTag(TagLocalRoot);
+    LastAddedNode->setTag(NodeTags::LocalRoot);
 
     bool found = false;
     for (const std::shared_ptr<CServer>& server : *ServerList) {
@@ -49,12 +43,12 @@ void Form1::GetAllServers() {
       int32_t image = 0, selectedImage = 0;
       ServerList->IsKorvaneServer(image, selectedImage);
       LastAddedNode = nodes.Add(LocalRootNodeText, ui::tvwChild, server->Name, server->Name, image, selectedImage);
-      LastAddedNode->setTag(TagServer);
+      LastAddedNode->setTag(NodeTags::Server);
     }
     if (!found) NoLocalServers = true;
 
     LastAddedNode = nodes.Add(RootNodeText, ui::tvwChild, RemoteRootNodeText, RemoteRootNodeText, 3, 3);
-    LastAddedNode->setTag(TagRemoteRoot);
+    LastAddedNode->setTag(NodeTags::RemoteRoot);
 
     // The remembered remote servers; from here on every error is passed over.
     proc.resumeNext();
@@ -87,7 +81,7 @@ void Form1::GetAllServers() {
           });
           if (computer) {  // a second server of the same computer finds its node there already
             LastAddedNode = computer;
-            computer->setTag(TagRemoteRoot);
+            computer->setTag(NodeTags::RemoteRoot);
           }
 
           int32_t image = 0, selectedImage = 0;
@@ -95,7 +89,7 @@ void Form1::GetAllServers() {
           proc.step([&] {
             LastAddedNode =
                 nodes.Add(computerKey, ui::tvwChild, CurrentServer->Name, CurrentServer->ProgID, image, selectedImage);
-            LastAddedNode->setTag(TagServer);
+            LastAddedNode->setTag(NodeTags::Server);
           });
         });
       }
@@ -107,7 +101,7 @@ void Form1::GetAllServers() {
 
     proc.step([&] {
       LastAddedNode = nodes.Add(RemoteRootNodeText, ui::tvwChild, AddRemoteNodeText, AddRemoteNodeText, 11, 11);
-      LastAddedNode->setTag(TagRemoteAdd);
+      LastAddedNode->setTag(NodeTags::RemoteRootAdd);
     });
 
     proc.step([&] { DadOdeTreeView.setSelectedItem(nodes.Item(RootNodeText)); });
@@ -142,15 +136,15 @@ void Form1::DadOdeTreeView_MouseMove(int Button, int Shift, float x, float y) {
     auto named = [&](const QString& lead) { return lead + QStringLiteral(" '") + text + QStringLiteral("' "); };
 
     QString tip;
-    if (MouseNodeTag == TagRoot || MouseNodeTag == TagLocalRoot || MouseNodeTag == TagRemoteRoot)
+    if (MouseNodeTag == NodeTags::Root || MouseNodeTag == NodeTags::LocalRoot || MouseNodeTag == NodeTags::RemoteRoot)
       tip = named(LanguageResources::Text(1317));
-    else if (MouseNodeTag == TagRemoteAdd)
+    else if (MouseNodeTag == NodeTags::RemoteRootAdd)
       tip = LanguageResources::Text(1323);
-    else if (MouseNodeTag == TagServer)
+    else if (MouseNodeTag == NodeTags::Server)
       tip = named(LanguageResources::Text(1324));
-    else if (MouseNodeTag == TagGroup)
+    else if (MouseNodeTag == NodeTags::Group)
       tip = named(LanguageResources::Text(1325));
-    else if (!MouseNodeTag.isEmpty() && MouseNodeTag == QStringLiteral("Is__") + NewGroupNodeText)
+    else if (!MouseNodeTag.isEmpty() && MouseNodeTag == NodeTags::newGroup(NewGroupNodeText))
       tip = LanguageResources::Text(1326);
 
     if (DadOdeTreeView.ToolTipText() != tip) DadOdeTreeView.setToolTipText(tip);

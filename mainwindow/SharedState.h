@@ -1,6 +1,7 @@
 // The program-wide values that the main window sets when it loads and that its procedures and the
 // windows above it share: the caption's parts, the texts of the fixed tree nodes, the state of the
-// tree's selection, and the remembered state of the four kinds of file dialog.
+// tree's selection, and the remembered state of the four kinds of file dialog. resetSharedState()
+// (below) puts each back as a run starts with it: a variable added here is added there too.
 #pragma once
 
 #include <QString>
@@ -74,3 +75,9 @@ inline QString PrintProjectDefaultExt;
 inline QString CurrentItemPathName;
 inline QString CurrentItemPrintPathName;
 inline QString CurrentProjectPrintPathName;
+
+// ---- Reset ---------------------------------------------------------------------------------
+
+// Puts the program-wide state back as a run starts with it: the variables above and the core's
+// (resetGlobals). The program's start calls it, and so does the tests' fixture.
+void resetSharedState();

@@ -217,6 +217,13 @@ frmNavigator::frmNavigator() : Form(QStringLiteral("frmNavigator")) {
 }
 
 // ---- Lifecycle ------------------------------------------------------------------------------------
+int frmNavigator::BrowseTreeNodeCount() const { return NavigatorTreeView.Nodes().Count(); }
+
+void frmNavigator::ClearBrowseTree() { NavigatorTreeView.Nodes().Clear(); }
+
+void frmNavigator::ClearLeafList() { NavigatorListView.ListItems().Clear(); }
+
+void frmNavigator::ClearStatusText() { DadOdeStatusBar.Panels().Item(1)->setText(QString()); }
 
 void frmNavigator::Form_Load() {
   rt::Procedure proc("frmnavigator", "Sub Form_Load");

@@ -171,6 +171,11 @@ class frmNavigator : public ui::Form, public mainwindow::NavigatorServices {
                                    int32_t lClientHdl);
   bool ActivateItem(const QString& GrpName, const QString& ItemName);
   bool DeactivateItem(const QString& GrpName, const QString& ItemName);
+  // The browse tree and the leaf list, for the main window (navigator/frmnavigator.cpp).
+  int BrowseTreeNodeCount() const override;
+  void ClearBrowseTree() override;
+  void ClearLeafList() override;
+  void ClearStatusText() override;
 
  private:
   // ---- Lifecycle (frmnavigator.cpp) ----

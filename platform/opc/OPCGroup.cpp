@@ -1,4 +1,5 @@
 #include "platform/opc/Link.h"
+#include "platform/opc/Values.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,32 +17,10 @@ bool requestAccepted(rt::VarType canonical, int16_t requested) {
   const bool reqArray = (req & rt::VT_ARRAY) != 0;
   if (reqArray != ((canonical & rt::VT_ARRAY) != 0)) return false;
   if (req & ~(rt::VT_ARRAY | rt::VT_TYPEMASK)) return false;
-  switch (req & rt::VT_TYPEMASK) {
-    case rt::VT_I1:
-    case rt::VT_I2:
-    case rt::VT_I4:
-    case rt::VT_I8:
-    case rt::VT_INT:
-    case rt::VT_UI1:
-    case rt::VT_UI2:
-    case rt::VT_UI4:
-    case rt::VT_UI8:
-    case rt::VT_UINT:
-    case rt::VT_R4:
-    case rt::VT_R8:
-    case rt::VT_CY:
-    case rt::VT_DATE:
-    case rt::VT_BSTR:
-    case rt::VT_BOOL:
-    case rt::VT_DECIMAL:
-      return true;
-    case rt::VT_VARIANT:
-      return reqArray;
-    case rt::VT_ERROR:
-      return (canonical & rt::VT_TYPEMASK) == rt::VT_ERROR;
-    default:
-      return false;
-  }
+  const rt::VarType type = req & rt::VT_TYPEMASK;
+  if (type == rt::VT_VARIANT) return reqArray;
+  if (type == rt::VT_ERROR) return (canonical & rt::VT_TYPEMASK) == rt::VT_ERROR;
+  return type == rt::VT_BSTR || sim::ValueModel::isNumericType(type);
 }
 
 // The value in the type the client asked for; nullopt when it cannot be converted.
@@ -61,6 +40,18 @@ std::shared_ptr<OPCGroup> liveGroup(const std::weak_ptr<OPCGroup>& group) {
   auto g = group.lock();
   if (!g) raiseResult(result::E_FAIL, QStringLiteral("The group has been removed from the server."));
   return g;
+}
+
+// The result of every server handle (1 to NumItems): what `each` returns for the group's item of
+// that handle (found by `find`), OPC_E_INVALIDHANDLE where the group has no such item.
+template <class Find, class Each>
+Array<int32_t> forEachHandle(int32_t NumItems, const Array<int32_t>& ServerHandles, Find find, Each each) {
+  Array<int32_t> errors(NumItems);
+  for (int32_t i = 1; i <= NumItems; ++i) {
+    OPCItem* item = find(ServerHandles(i));
+    errors(i) = item ? each(*item, i) : result::OPC_E_INVALIDHANDLE;
+  }
+  return errors;
 }
 
 }  // namespace
@@ -306,18 +297,13 @@ void OPCGroup::SyncRead(int16_t Source, int32_t NumItems, const Array<int32_t>& 
   if (Source != OPCCache && Source != OPCDevice) raiseResult(result::E_INVALIDARG);
   validateCount(NumItems, ServerHandles.size());
   Array<rt::Variant> values(NumItems);
-  Array<int32_t> errors(NumItems), qualities(NumItems);
+  Array<int32_t> qualities(NumItems);
   Array<double> stamps(NumItems);
-  for (int32_t i = 1; i <= NumItems; ++i) {
-    OPCItem* item = itemByHandle(ServerHandles(i));
-    if (!item) {
-      errors(i) = result::OPC_E_INVALIDHANDLE;
-      continue;
-    }
-    errors(i) = readItem(*item, Source, &values(i), &qualities(i), &stamps(i));
-  }
+  const auto find = [this](int32_t handle) { return itemByHandle(handle); };
+  Errors = forEachHandle(NumItems, ServerHandles, find, [&](OPCItem& item, int32_t i) {
+    return readItem(item, Source, &values(i), &qualities(i), &stamps(i));
+  });
   Values = std::move(values);
-  Errors = std::move(errors);
   if (Qualities) *Qualities = std::move(qualities);
   if (TimeStamps) *TimeStamps = std::move(stamps);
 }
@@ -326,22 +312,13 @@ void OPCGroup::SyncWrite(int32_t NumItems, const Array<int32_t>& ServerHandles, 
                          Array<int32_t>& Errors) {
   auto& l = enter("SyncWrite");
   validateCount(NumItems, std::min(ServerHandles.size(), Values.size()));
-  Array<int32_t> errors(NumItems);
-  for (int32_t i = 1; i <= NumItems; ++i) {
-    OPCItem* item = itemByHandle(ServerHandles(i));
-    if (!item) {
-      errors(i) = result::OPC_E_INVALIDHANDLE;
-      continue;
-    }
-    detail::ItemState& s = *item->s_;
-    if (!(s.accessRights & OPCWritable))
-      errors(i) = result::OPC_E_BADRIGHTS;
-    else if (s.command.word != sim::Command::None)
-      errors(i) = l.server->runWriteCommand(s.command, Values(i));
-    else
-      errors(i) = l.server->write(s.leaf, Values(i), l.now());
-  }
-  Errors = std::move(errors);
+  const auto find = [this](int32_t handle) { return itemByHandle(handle); };
+  Errors = forEachHandle(NumItems, ServerHandles, find, [&](OPCItem& item, int32_t i) {
+    detail::ItemState& s = *item.s_;
+    if (!(s.accessRights & OPCWritable)) return result::OPC_E_BADRIGHTS;
+    if (s.command.word != sim::Command::None) return l.server->runWriteCommand(s.command, Values(i));
+    return l.server->write(s.leaf, Values(i), l.now());
+  });
 }
 
 int32_t OPCGroup::schedule(std::function<void()> completion) {
@@ -371,18 +348,13 @@ void OPCGroup::AsyncRead(int32_t NumItems, const Array<int32_t>& ServerHandles, 
   enter("AsyncRead");
   if (!subscribed_) raiseResult(CONNECT_E_NOCONNECTION, QStringLiteral("The group is not subscribed."));
   validateCount(NumItems, ServerHandles.size());
-  Array<int32_t> errors(NumItems);
   std::vector<std::weak_ptr<OPCItem>> valid;
-  for (int32_t i = 1; i <= NumItems; ++i) {
-    OPCItem* item = itemByHandle(ServerHandles(i));
-    if (!item)
-      errors(i) = result::OPC_E_INVALIDHANDLE;
-    else if (!(item->s_->accessRights & OPCReadable))
-      errors(i) = result::OPC_E_BADRIGHTS;
-    else
-      valid.push_back(item->weak_from_this());
-  }
-  Errors = std::move(errors);
+  const auto find = [this](int32_t handle) { return itemByHandle(handle); };
+  Errors = forEachHandle(NumItems, ServerHandles, find, [&](OPCItem& item, int32_t) {
+    if (!(item.s_->accessRights & OPCReadable)) return result::OPC_E_BADRIGHTS;
+    valid.push_back(item.weak_from_this());
+    return result::S_OK;
+  });
   CancelID = 0;
   if (valid.empty()) return;
   std::weak_ptr<OPCGroup> self = weak_from_this();
@@ -414,18 +386,13 @@ void OPCGroup::AsyncWrite(int32_t NumItems, const Array<int32_t>& ServerHandles,
   enter("AsyncWrite");
   if (!subscribed_) raiseResult(CONNECT_E_NOCONNECTION, QStringLiteral("The group is not subscribed."));
   validateCount(NumItems, std::min(ServerHandles.size(), Values.size()));
-  Array<int32_t> errors(NumItems);
   std::vector<std::pair<std::weak_ptr<OPCItem>, rt::Variant>> valid;
-  for (int32_t i = 1; i <= NumItems; ++i) {
-    OPCItem* item = itemByHandle(ServerHandles(i));
-    if (!item)
-      errors(i) = result::OPC_E_INVALIDHANDLE;
-    else if (!(item->s_->accessRights & OPCWritable))
-      errors(i) = result::OPC_E_BADRIGHTS;
-    else
-      valid.emplace_back(item->weak_from_this(), Values(i));
-  }
-  Errors = std::move(errors);
+  const auto find = [this](int32_t handle) { return itemByHandle(handle); };
+  Errors = forEachHandle(NumItems, ServerHandles, find, [&](OPCItem& item, int32_t i) {
+    if (!(item.s_->accessRights & OPCWritable)) return result::OPC_E_BADRIGHTS;
+    valid.emplace_back(item.weak_from_this(), Values(i));
+    return result::S_OK;
+  });
   CancelID = 0;
   if (valid.empty()) return;
   std::weak_ptr<OPCGroup> self = weak_from_this();
@@ -624,17 +591,12 @@ void OPCItems::SetActive(int32_t NumItems, const Array<int32_t>& ServerHandles, 
   auto g = liveGroup(group_);
   g->enter("SetActive");
   g->validateCount(NumItems, ServerHandles.size());
-  Array<int32_t> errors(NumItems);
-  for (int32_t i = 1; i <= NumItems; ++i) {
-    OPCItem* item = g->itemByHandle(ServerHandles(i));
-    if (!item) {
-      errors(i) = result::OPC_E_INVALIDHANDLE;
-      continue;
-    }
-    if (ActiveState && !item->s_->active) item->s_->sent = false;
-    item->s_->active = ActiveState;
-  }
-  Errors = std::move(errors);
+  const auto find = [&g](int32_t handle) { return g->itemByHandle(handle); };
+  Errors = forEachHandle(NumItems, ServerHandles, find, [&](OPCItem& item, int32_t) {
+    if (ActiveState && !item.s_->active) item.s_->sent = false;
+    item.s_->active = ActiveState;
+    return result::S_OK;
+  });
 }
 
 void OPCItems::SetClientHandles(int32_t NumItems, const Array<int32_t>& ServerHandles,
@@ -642,15 +604,11 @@ void OPCItems::SetClientHandles(int32_t NumItems, const Array<int32_t>& ServerHa
   auto g = liveGroup(group_);
   g->enter("SetClientHandles");
   g->validateCount(NumItems, std::min(ServerHandles.size(), ClientHandles.size()));
-  Array<int32_t> errors(NumItems);
-  for (int32_t i = 1; i <= NumItems; ++i) {
-    OPCItem* item = g->itemByHandle(ServerHandles(i));
-    if (!item)
-      errors(i) = result::OPC_E_INVALIDHANDLE;
-    else
-      item->s_->clientHandle = ClientHandles(i);
-  }
-  Errors = std::move(errors);
+  const auto find = [&g](int32_t handle) { return g->itemByHandle(handle); };
+  Errors = forEachHandle(NumItems, ServerHandles, find, [&](OPCItem& item, int32_t i) {
+    item.s_->clientHandle = ClientHandles(i);
+    return result::S_OK;
+  });
 }
 
 void OPCItems::SetDataTypes(int32_t NumItems, const Array<int32_t>& ServerHandles,
@@ -658,19 +616,13 @@ void OPCItems::SetDataTypes(int32_t NumItems, const Array<int32_t>& ServerHandle
   auto g = liveGroup(group_);
   g->enter("SetDataTypes");
   g->validateCount(NumItems, std::min(ServerHandles.size(), RequestedDataTypes.size()));
-  Array<int32_t> errors(NumItems);
-  for (int32_t i = 1; i <= NumItems; ++i) {
-    OPCItem* item = g->itemByHandle(ServerHandles(i));
-    if (!item)
-      errors(i) = result::OPC_E_INVALIDHANDLE;
-    else if (!requestAccepted(item->s_->canonicalType, RequestedDataTypes(i)))
-      errors(i) = result::OPC_E_BADTYPE;
-    else {
-      item->s_->requestedType = RequestedDataTypes(i);
-      item->s_->sent = false;
-    }
-  }
-  Errors = std::move(errors);
+  const auto find = [&g](int32_t handle) { return g->itemByHandle(handle); };
+  Errors = forEachHandle(NumItems, ServerHandles, find, [&](OPCItem& item, int32_t i) {
+    if (!requestAccepted(item.s_->canonicalType, RequestedDataTypes(i))) return result::OPC_E_BADTYPE;
+    item.s_->requestedType = RequestedDataTypes(i);
+    item.s_->sent = false;
+    return result::S_OK;
+  });
 }
 
 // ---- OPCItem ----

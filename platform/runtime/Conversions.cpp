@@ -1243,7 +1243,10 @@ QString formatDate(double date, const QString& picture) {
 }
 
 QString formatDate(const DateParts& p, const QString& picture) {
-  const RegionalSettings& rs = RegionalSettings::current();
+  return formatDate(p, picture, RegionalSettings::current(), u"dMyhHmst");
+}
+
+QString formatDate(const DateParts& p, const QString& picture, const RegionalSettings& rs, QStringView fields) {
   auto two = [](int v) { return QString::number(v).rightJustified(2, u'0'); };
   auto name = [](const QStringList& list, int i) { return i >= 0 && i < list.size() ? list[i] : QString(); };
   QString out;
@@ -1268,6 +1271,11 @@ QString formatDate(const DateParts& p, const QString& picture) {
     }
     qsizetype run = 1;
     while (i + run < picture.size() && picture[i + run] == c) ++run;
+    if (!fields.contains(c)) {
+      out += QString(run, c);
+      i += run;
+      continue;
+    }
     const int hour12 = p.hour % 12 == 0 ? 12 : p.hour % 12;
     const QString& meridiem = p.hour < 12 ? rs.amDesignator : rs.pmDesignator;
     switch (c.unicode()) {
@@ -1300,6 +1308,9 @@ QString formatDate(const DateParts& p, const QString& picture) {
         break;
       case u't':
         out += run == 1 ? meridiem.left(1) : meridiem;
+        break;
+      case u'g':
+        out += QStringLiteral("A.D.");
         break;
       default:
         out += QString(run, c);

@@ -101,6 +101,10 @@ double Now();
 // they are (milliseconds are not shown by any picture letter).
 QString formatDate(double date, const QString& picture);
 QString formatDate(const DateParts& parts, const QString& picture);
+// The same with the names and designators of `settings`, where only the letters in `fields` are
+// fields (every other letter stands as it is); g and gg, when among them, write the era "A.D.".
+QString formatDate(const DateParts& parts, const QString& picture, const RegionalSettings& settings,
+                   QStringView fields);
 
 // Reads a date and/or time text as CDate does: the date's elements in the order of the
 // regional short date format (another order when that one gives no valid date; a

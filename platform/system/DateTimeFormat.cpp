@@ -1,8 +1,9 @@
 #include "platform/system/DateTimeFormat.h"
 
+#include "platform/runtime/Conversions.h"
+
 #include <QDate>
 
-#include <array>
 #include <cmath>
 
 namespace sys {
@@ -11,47 +12,10 @@ namespace {
 
 constexpr int64_t msPerDay = 86400000;
 
-const std::array<const char*, 7> dayNames{"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
-const std::array<const char*, 12> monthNames{"January", "February", "March",     "April",   "May",      "June",
-                                             "July",    "August",   "September", "October", "November", "December"};
-
-QString twoDigits(int value) { return QString::number(value).rightJustified(2, QLatin1Char('0')); }
-
-// Walks the picture: quoted text is appended as it stands; each run of one letter goes to
-// `element` with the letter and the run's length; other characters are appended.
-template <typename Element>
-QString expand(const QString& picture, const QString& letters, Element element) {
-  QString out;
-  qsizetype i = 0;
-  while (i < picture.size()) {
-    const QChar c = picture[i];
-    if (c == QLatin1Char('\'')) {
-      ++i;
-      while (i < picture.size()) {
-        if (picture[i] == QLatin1Char('\'')) {
-          if (i + 1 < picture.size() && picture[i + 1] == QLatin1Char('\'')) {
-            out.append(QLatin1Char('\''));
-            i += 2;
-            continue;
-          }
-          ++i;
-          break;
-        }
-        out.append(picture[i++]);
-      }
-      continue;
-    }
-    if (letters.contains(c)) {
-      qsizetype run = 1;
-      while (i + run < picture.size() && picture[i + run] == c) ++run;
-      out.append(element(c.toLatin1(), static_cast<int>(run)));
-      i += run;
-      continue;
-    }
-    out.append(c);
-    ++i;
-  }
-  return out;
+// The English names of the neutral locale.
+const rt::RegionalSettings& neutral() {
+  static const rt::RegionalSettings settings = rt::RegionalSettings::englishUS();
+  return settings;
 }
 
 }  // namespace
@@ -84,47 +48,22 @@ std::optional<SystemTime> systemTimeFromDate(double date) {
 std::optional<QString> GetDateFormatA(const SystemTime& date, const QString& picture) {
   const QDate day(date.wYear, date.wMonth, date.wDay);
   if (!day.isValid() || date.wYear == 0) return std::nullopt;
-  return expand(picture, QStringLiteral("dMyg"), [&](char letter, int run) -> QString {
-    switch (letter) {
-      case 'd':
-        if (run == 1) return QString::number(day.day());
-        if (run == 2) return twoDigits(day.day());
-        if (run == 3) return QString::fromLatin1(dayNames[day.dayOfWeek() - 1]).left(3);
-        return QString::fromLatin1(dayNames[day.dayOfWeek() - 1]);
-      case 'M':
-        if (run == 1) return QString::number(day.month());
-        if (run == 2) return twoDigits(day.month());
-        if (run == 3) return QString::fromLatin1(monthNames[day.month() - 1]).left(3);
-        return QString::fromLatin1(monthNames[day.month() - 1]);
-      case 'y':
-        if (run == 1) return QString::number(day.year() % 100);
-        if (run == 2) return twoDigits(day.year() % 100);
-        return QString::number(day.year());
-      default:  // g, gg
-        return QStringLiteral("A.D.");
-    }
-  });
+  rt::DateParts parts;
+  parts.year = day.year();
+  parts.month = day.month();
+  parts.day = day.day();
+  parts.dayOfWeek = day.dayOfWeek() % 7;
+  return rt::formatDate(parts, picture, neutral(), u"dMyg");
 }
 
 std::optional<QString> GetTimeFormatA(const SystemTime& time, const QString& picture) {
   if (time.wHour > 23 || time.wMinute > 59 || time.wSecond > 59 || time.wMilliseconds > 999) return std::nullopt;
-  return expand(picture, QStringLiteral("hHmst"), [&](char letter, int run) -> QString {
-    const int hour12 = time.wHour % 12 == 0 ? 12 : time.wHour % 12;
-    switch (letter) {
-      case 'h':
-        return run == 1 ? QString::number(hour12) : twoDigits(hour12);
-      case 'H':
-        return run == 1 ? QString::number(time.wHour) : twoDigits(time.wHour);
-      case 'm':
-        return run == 1 ? QString::number(time.wMinute) : twoDigits(time.wMinute);
-      case 's':
-        return run == 1 ? QString::number(time.wSecond) : twoDigits(time.wSecond);
-      default: {  // t, tt
-        const QString marker = time.wHour < 12 ? QStringLiteral("AM") : QStringLiteral("PM");
-        return run == 1 ? marker.left(1) : marker;
-      }
-    }
-  });
+  rt::DateParts parts;
+  parts.hour = time.wHour;
+  parts.minute = time.wMinute;
+  parts.second = time.wSecond;
+  parts.millisecond = time.wMilliseconds;
+  return rt::formatDate(parts, picture, neutral(), u"hHmst");
 }
 
 }  // namespace sys

@@ -65,13 +65,13 @@ void ImageList::addIcons(const std::vector<QString>& iconNames) {
 }
 
 QString ImageList::property(const QString& name) const {
-  if (name == QLatin1String("ListImages.Count")) return QString::number(images_.Count());
+  if (Control::isProperty(name, "ListImages.Count")) return QString::number(images_.Count());
   QString head, arg, rest;
-  if (splitIndexed(name, head, arg, rest) && head == QLatin1String("ListImages")) {
+  if (splitIndexed(name, head, arg, rest) && Control::isProperty(head, "ListImages")) {
     int index = 0;
     ListImageRef image = isIndexText(arg, index) ? images_.Item(index) : images_.Item(cc::unquote(arg));
-    if (rest.isEmpty() || rest == QLatin1String("IconName")) return image->IconName();
-    if (rest == QLatin1String("Key")) return image->Key();
+    if (rest.isEmpty() || Control::isProperty(rest, "IconName")) return image->IconName();
+    if (Control::isProperty(rest, "Key")) return image->Key();
     noSuchProperty(name);
   }
   return Control::property(name);
@@ -188,20 +188,20 @@ void Toolbar::userItemAction(const QString& action, const QString& item) {
 }
 
 QString Toolbar::property(const QString& name) const {
-  if (name == QLatin1String("Buttons.Count")) return QString::number(buttons_.Count());
+  if (Control::isProperty(name, "Buttons.Count")) return QString::number(buttons_.Count());
   QString head, arg, rest;
-  if (splitIndexed(name, head, arg, rest) && head == QLatin1String("Buttons")) {
+  if (splitIndexed(name, head, arg, rest) && Control::isProperty(head, "Buttons")) {
     ButtonRef b = buttonFor(arg);
     const QString m = rest.startsWith(QLatin1Char('.')) ? rest.mid(1) : rest;
-    if (m.isEmpty() || m == QLatin1String("Key")) return b->Key();
-    if (m == QLatin1String("Caption")) return b->Caption();
-    if (m == QLatin1String("Enabled")) return boolText(b->Enabled());
-    if (m == QLatin1String("Visible")) return boolText(b->Visible());
-    if (m == QLatin1String("Value")) return QString::number(b->Value());
-    if (m == QLatin1String("ToolTipText")) return b->ToolTipText();
-    if (m == QLatin1String("Style")) return QString::number(b->Style());
-    if (m == QLatin1String("Image")) return QString::number(b->Image());
-    if (m == QLatin1String("Index")) return QString::number(b->Index());
+    if (m.isEmpty() || Control::isProperty(m, "Key")) return b->Key();
+    if (Control::isProperty(m, "Caption")) return b->Caption();
+    if (Control::isProperty(m, "Enabled")) return boolText(b->Enabled());
+    if (Control::isProperty(m, "Visible")) return boolText(b->Visible());
+    if (Control::isProperty(m, "Value")) return QString::number(b->Value());
+    if (Control::isProperty(m, "ToolTipText")) return b->ToolTipText();
+    if (Control::isProperty(m, "Style")) return QString::number(b->Style());
+    if (Control::isProperty(m, "Image")) return QString::number(b->Image());
+    if (Control::isProperty(m, "Index")) return QString::number(b->Index());
     noSuchProperty(name);
   }
   return Control::property(name);
@@ -209,13 +209,13 @@ QString Toolbar::property(const QString& name) const {
 
 void Toolbar::setProperty(const QString& name, const QString& value) {
   QString head, arg, rest;
-  if (splitIndexed(name, head, arg, rest) && head == QLatin1String("Buttons")) {
+  if (splitIndexed(name, head, arg, rest) && Control::isProperty(head, "Buttons")) {
     ButtonRef b = buttonFor(arg);
-    if (rest == QLatin1String("Enabled")) return b->setEnabled(textBool(value));
-    if (rest == QLatin1String("Visible")) return b->setVisible(textBool(value));
-    if (rest == QLatin1String("Value")) return b->setValue(textInt(value));
-    if (rest == QLatin1String("ToolTipText")) return b->setToolTipText(value);
-    if (rest == QLatin1String("Caption")) return b->setCaption(value);
+    if (Control::isProperty(rest, "Enabled")) return b->setEnabled(textBool(value));
+    if (Control::isProperty(rest, "Visible")) return b->setVisible(textBool(value));
+    if (Control::isProperty(rest, "Value")) return b->setValue(textInt(value));
+    if (Control::isProperty(rest, "ToolTipText")) return b->setToolTipText(value);
+    if (Control::isProperty(rest, "Caption")) return b->setCaption(value);
     noSuchProperty(name);
   }
   Control::setProperty(name, value);
@@ -449,35 +449,35 @@ void StatusBar::userItemAction(const QString& action, const QString& item) {
 }
 
 QString StatusBar::property(const QString& name) const {
-  if (name == QLatin1String("Panels.Count")) return QString::number(panels_.Count());
-  if (name == QLatin1String("SimpleText")) return simpleText_;
-  if (name == QLatin1String("Style")) return QString::number(style_);
+  if (Control::isProperty(name, "Panels.Count")) return QString::number(panels_.Count());
+  if (Control::isProperty(name, "SimpleText")) return simpleText_;
+  if (Control::isProperty(name, "Style")) return QString::number(style_);
   QString head, arg, rest;
-  if (splitIndexed(name, head, arg, rest) && head == QLatin1String("Panels")) {
+  if (splitIndexed(name, head, arg, rest) && Control::isProperty(head, "Panels")) {
     PanelRef p = panelFor(arg);
     const QString m = rest.startsWith(QLatin1Char('.')) ? rest.mid(1) : rest;
-    if (m.isEmpty() || m == QLatin1String("Text")) return p->Text();
-    if (m == QLatin1String("Key")) return p->Key();
-    if (m == QLatin1String("Bevel")) return QString::number(p->Bevel());
-    if (m == QLatin1String("Width")) return QString::number(p->Width());
-    if (m == QLatin1String("Left")) return QString::number(p->Left());
-    if (m == QLatin1String("AutoSize")) return QString::number(p->AutoSize());
-    if (m == QLatin1String("Style")) return QString::number(p->Style());
-    if (m == QLatin1String("Visible")) return boolText(p->Visible());
-    if (m == QLatin1String("Index")) return QString::number(p->Index());
+    if (m.isEmpty() || Control::isProperty(m, "Text")) return p->Text();
+    if (Control::isProperty(m, "Key")) return p->Key();
+    if (Control::isProperty(m, "Bevel")) return QString::number(p->Bevel());
+    if (Control::isProperty(m, "Width")) return QString::number(p->Width());
+    if (Control::isProperty(m, "Left")) return QString::number(p->Left());
+    if (Control::isProperty(m, "AutoSize")) return QString::number(p->AutoSize());
+    if (Control::isProperty(m, "Style")) return QString::number(p->Style());
+    if (Control::isProperty(m, "Visible")) return boolText(p->Visible());
+    if (Control::isProperty(m, "Index")) return QString::number(p->Index());
     noSuchProperty(name);
   }
   return Control::property(name);
 }
 
 void StatusBar::setProperty(const QString& name, const QString& value) {
-  if (name == QLatin1String("SimpleText")) return setSimpleText(value);
+  if (Control::isProperty(name, "SimpleText")) return setSimpleText(value);
   QString head, arg, rest;
-  if (splitIndexed(name, head, arg, rest) && head == QLatin1String("Panels")) {
+  if (splitIndexed(name, head, arg, rest) && Control::isProperty(head, "Panels")) {
     PanelRef p = panelFor(arg);
-    if (rest == QLatin1String("Text")) return p->setText(value);
-    if (rest == QLatin1String("Bevel")) return p->setBevel(textInt(value));
-    if (rest == QLatin1String("Width")) return p->setWidth(textInt(value));
+    if (Control::isProperty(rest, "Text")) return p->setText(value);
+    if (Control::isProperty(rest, "Bevel")) return p->setBevel(textInt(value));
+    if (Control::isProperty(rest, "Width")) return p->setWidth(textInt(value));
     noSuchProperty(name);
   }
   Control::setProperty(name, value);
@@ -511,16 +511,16 @@ void ProgressBar::setValue(float v) {
 }
 
 QString ProgressBar::property(const QString& name) const {
-  if (name == QLatin1String("Min")) return QString::number(static_cast<double>(min_));
-  if (name == QLatin1String("Max")) return QString::number(static_cast<double>(max_));
-  if (name == QLatin1String("Value")) return QString::number(static_cast<double>(value_));
+  if (Control::isProperty(name, "Min")) return QString::number(static_cast<double>(min_));
+  if (Control::isProperty(name, "Max")) return QString::number(static_cast<double>(max_));
+  if (Control::isProperty(name, "Value")) return QString::number(static_cast<double>(value_));
   return Control::property(name);
 }
 
 void ProgressBar::setProperty(const QString& name, const QString& value) {
-  if (name == QLatin1String("Min")) return setMin(static_cast<float>(textDouble(value)));
-  if (name == QLatin1String("Max")) return setMax(static_cast<float>(textDouble(value)));
-  if (name == QLatin1String("Value")) return setValue(static_cast<float>(textDouble(value)));
+  if (Control::isProperty(name, "Min")) return setMin(static_cast<float>(textDouble(value)));
+  if (Control::isProperty(name, "Max")) return setMax(static_cast<float>(textDouble(value)));
+  if (Control::isProperty(name, "Value")) return setValue(static_cast<float>(textDouble(value)));
   Control::setProperty(name, value);
 }
 
@@ -630,23 +630,23 @@ void TabStrip::keyDownAction(int& keyCode, int shift) {
 }
 
 QString TabStrip::property(const QString& name) const {
-  if (name == QLatin1String("Tabs.Count")) return QString::number(tabs_.Count());
+  if (Control::isProperty(name, "Tabs.Count")) return QString::number(tabs_.Count());
   if (name.startsWith(QLatin1String("SelectedItem"))) {
     if (!selected_) return QString();
     const QString m = name.mid(12);
-    if (m.isEmpty() || m == QLatin1String("Index")) return QString::number(selected_->Index());
-    if (m == QLatin1String("Caption")) return selected_->Caption();
-    if (m == QLatin1String("Key")) return selected_->Key();
+    if (m.isEmpty() || Control::isProperty(m, "Index")) return QString::number(selected_->Index());
+    if (Control::isProperty(m, "Caption")) return selected_->Caption();
+    if (Control::isProperty(m, "Key")) return selected_->Key();
     noSuchProperty(name);
   }
   QString head, arg, rest;
-  if (splitIndexed(name, head, arg, rest) && head == QLatin1String("Tabs")) {
+  if (splitIndexed(name, head, arg, rest) && Control::isProperty(head, "Tabs")) {
     TabRef t = tabFor(arg);
     const QString m = rest.startsWith(QLatin1Char('.')) ? rest.mid(1) : rest;
-    if (m.isEmpty() || m == QLatin1String("Caption")) return t->Caption();
-    if (m == QLatin1String("Key")) return t->Key();
-    if (m == QLatin1String("Selected")) return boolText(t->Selected());
-    if (m == QLatin1String("Index")) return QString::number(t->Index());
+    if (m.isEmpty() || Control::isProperty(m, "Caption")) return t->Caption();
+    if (Control::isProperty(m, "Key")) return t->Key();
+    if (Control::isProperty(m, "Selected")) return boolText(t->Selected());
+    if (Control::isProperty(m, "Index")) return QString::number(t->Index());
     noSuchProperty(name);
   }
   return Control::property(name);
@@ -654,10 +654,10 @@ QString TabStrip::property(const QString& name) const {
 
 void TabStrip::setProperty(const QString& name, const QString& value) {
   QString head, arg, rest;
-  if (splitIndexed(name, head, arg, rest) && head == QLatin1String("Tabs")) {
+  if (splitIndexed(name, head, arg, rest) && Control::isProperty(head, "Tabs")) {
     TabRef t = tabFor(arg);
-    if (rest == QLatin1String("Selected")) return t->setSelected(textBool(value));
-    if (rest == QLatin1String("Caption")) return t->setCaption(value);
+    if (Control::isProperty(rest, "Selected")) return t->setSelected(textBool(value));
+    if (Control::isProperty(rest, "Caption")) return t->setCaption(value);
     noSuchProperty(name);
   }
   Control::setProperty(name, value);

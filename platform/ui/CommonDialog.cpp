@@ -8,7 +8,7 @@
 namespace ui {
 
 namespace {
-bool is(const QString& n, const char* s) { return n.trimmed().compare(QLatin1String(s), Qt::CaseInsensitive) == 0; }
+bool is(const QString& n, const char* s) { return Control::isProperty(n, s); }
 }  // namespace
 
 CommonDialog::CommonDialog(Form* form, QString name, int index) : Control(form, std::move(name), index) {

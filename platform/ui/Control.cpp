@@ -374,9 +374,13 @@ void Control::noSuchProperty(const QString& name) {
   rt::raise(rt::err::NoSuchMember, QString(), QStringLiteral("No property '%1'").arg(name));
 }
 
+bool Control::isProperty(const QString& name, const char* expected) {
+  return name.trimmed().compare(QLatin1String(expected), Qt::CaseInsensitive) == 0;
+}
+
 QString Control::property(const QString& name) const {
   const QString n = name.trimmed();
-  auto is = [&](const char* s) { return n.compare(QLatin1String(s), Qt::CaseInsensitive) == 0; };
+  auto is = [&](const char* s) { return isProperty(n, s); };
   if (is("Name")) return name_;
   if (is("Index")) return QString::number(index_);
   if (is("TypeName")) return typeName();
@@ -405,7 +409,7 @@ QString Control::property(const QString& name) const {
 
 void Control::setProperty(const QString& name, const QString& value) {
   const QString n = name.trimmed();
-  auto is = [&](const char* s) { return n.compare(QLatin1String(s), Qt::CaseInsensitive) == 0; };
+  auto is = [&](const char* s) { return isProperty(n, s); };
   if (is("Left")) return setLeft(textInt(value));
   if (is("Top")) return setTop(textInt(value));
   if (is("Width")) return setWidth(textInt(value));

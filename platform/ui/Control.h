@@ -253,6 +253,9 @@ class Control {
   // Sets a property from text, for scenarios; raises 438 for an unknown or read-only name and
   // 13 for a value that does not convert.
   virtual void setProperty(const QString& name, const QString& value);
+  // Whether `name` names the property (or collection or member) `expected`: names compare without
+  // regard to case and to blanks around them, for every control alike.
+  static bool isProperty(const QString& name, const char* expected);
 
   // Translation of the design texts: every text that holds a placeholder "mls_" + number is
   // replaced by translate(text) (which returns the text unchanged when it is not a placeholder).

@@ -708,7 +708,7 @@ void Form::userClickAction(int button, int, float, float) {
 
 QString Form::property(const QString& name) const {
   const QString n = name.trimmed();
-  auto is = [&](const char* s) { return n.compare(QLatin1String(s), Qt::CaseInsensitive) == 0; };
+  auto is = [&](const char* s) { return isProperty(n, s); };
   if (is("Caption")) return caption_;
   if (is("WindowState")) return QString::number(windowState_);
   if (is("BorderStyle")) return QString::number(borderStyle_);
@@ -726,7 +726,7 @@ QString Form::property(const QString& name) const {
 
 void Form::setProperty(const QString& name, const QString& value) {
   const QString n = name.trimmed();
-  auto is = [&](const char* s) { return n.compare(QLatin1String(s), Qt::CaseInsensitive) == 0; };
+  auto is = [&](const char* s) { return isProperty(n, s); };
   if (is("Caption")) return setCaption(value);
   if (is("WindowState")) return setWindowState(textInt(value));
   if (is("KeyPreview")) return setKeyPreview(textBool(value));

@@ -1,6 +1,7 @@
 #include "platform/ui/Grid.h"
 
 #include "platform/runtime/RuntimeError.h"
+#include "platform/ui/GridDetail.h"
 #include "platform/ui/Keys.h"
 
 #include <QStringList>
@@ -12,19 +13,7 @@ namespace ui {
 
 namespace {
 
-constexpr int32_t kInvalidPropertyValue = 380;
-
-[[noreturn]] void invalidValue() { rt::raise(kInvalidPropertyValue, {}, QStringLiteral("Invalid property value")); }
-
-const QString& emptyText() {
-  static const QString empty;
-  return empty;
-}
-
-GridPrinter*& printerSlot() {
-  static GridPrinter* printer = nullptr;
-  return printer;
-}
+using detail::invalidValue;
 
 Grid::TextMeasure& measureSlot() {
   static Grid::TextMeasure measure;
@@ -35,257 +24,16 @@ Grid::TextMeasure& measureSlot() {
 constexpr int kCellPaddingX = 120;
 constexpr int kCellPaddingY = 60;
 
-// An A4 page less one-inch margins, for laying out without a printer.
-constexpr int kTwipsPerInch = 1440;
-
 }  // namespace
 
-// --- GridModel ---------------------------------------------------------------------------------
+namespace detail {
 
-void GridModel::setRowLimit(int n) {
-  if (n<rowLimit_&& static_cast<int>(rows_.size())> n) {
-    rows_.resize(static_cast<size_t>(n));
-    dirty_.erase(std::remove_if(dirty_.begin(), dirty_.end(), [n](int r) { return r > n; }), dirty_.end());
-  }
-  rowLimit_ = n;
+void invalidValue() {
+  constexpr int32_t kInvalidPropertyValue = 380;
+  rt::raise(kInvalidPropertyValue, {}, QStringLiteral("Invalid property value"));
 }
 
-void GridModel::setColLimit(int n) {
-  if (n < colLimit_) {
-    for (size_t i = 0; i < rows_.size(); ++i) {
-      Row& row = rows_[i];
-      bool cut = false;
-      if (static_cast<int>(row.cells.size()) > n) {
-        row.cells.resize(static_cast<size_t>(n));
-        cut = true;
-      }
-      if (static_cast<int>(row.colors.size()) > n) row.colors.resize(static_cast<size_t>(n));
-      if (cut) markDirty(static_cast<int>(i) + 1);
-    }
-    if (static_cast<int>(cols_.size()) > n) cols_.resize(static_cast<size_t>(n));
-  }
-  colLimit_ = n;
-}
-
-const GridModel::Row* GridModel::findRow(int row) const {
-  if (row < 1 || row > static_cast<int>(rows_.size())) return nullptr;
-  return &rows_[static_cast<size_t>(row - 1)];
-}
-
-GridModel::Row* GridModel::rowFor(int row) {
-  if (row > static_cast<int>(rows_.size())) rows_.resize(static_cast<size_t>(row));
-  return &rows_[static_cast<size_t>(row - 1)];
-}
-
-GridModel::Column& GridModel::colFor(int col) {
-  if (col > static_cast<int>(cols_.size())) cols_.resize(static_cast<size_t>(col));
-  return cols_[static_cast<size_t>(col - 1)];
-}
-
-void GridModel::markDirty(int row) {
-  Row* r = rowFor(row);
-  if (r->dirty) return;
-  r->dirty = true;
-  dirty_.push_back(row);
-}
-
-std::vector<int> GridModel::takeDirtyRows() {
-  std::vector<int> out;
-  out.swap(dirty_);
-  for (int r : out) {
-    if (r <= static_cast<int>(rows_.size())) rows_[static_cast<size_t>(r - 1)].dirty = false;
-  }
-  return out;
-}
-
-int GridModel::storedCols(int row) const {
-  const Row* r = findRow(row);
-  return r ? static_cast<int>(r->cells.size()) : 0;
-}
-
-const QString& GridModel::text(int row, int col) const {
-  const Row* r = findRow(row);
-  if (!r || col < 1 || col > static_cast<int>(r->cells.size())) return emptyText();
-  return r->cells[static_cast<size_t>(col - 1)];
-}
-
-bool GridModel::setText(int row, int col, const QString& text) {
-  const Row* existing = findRow(row);
-  if (existing) {
-    if (col <= static_cast<int>(existing->cells.size())) {
-      if (existing->cells[static_cast<size_t>(col - 1)] == text) return false;
-    } else if (text.isEmpty()) {
-      return false;
-    }
-  } else if (text.isEmpty()) {
-    return false;
-  }
-  Row* r = rowFor(row);
-  if (col > static_cast<int>(r->cells.size())) r->cells.resize(static_cast<size_t>(col));
-  r->cells[static_cast<size_t>(col - 1)] = text;
-  markDirty(row);
-  return true;
-}
-
-int32_t GridModel::color(int row, int col) const {
-  const Row* r = findRow(row);
-  if (!r) return kDefaultColor;
-  if (col >= 1 && col <= static_cast<int>(r->colors.size())) {
-    int32_t c = r->colors[static_cast<size_t>(col - 1)];
-    if (c != kDefaultColor) return c;
-  }
-  return r->rowColor;
-}
-
-void GridModel::setRowColor(int row, int32_t color) {
-  const Row* existing = findRow(row);
-  if (existing && existing->rowColor == color && existing->colors.empty()) return;
-  if (!existing && color == kDefaultColor) return;
-  Row* r = rowFor(row);
-  r->rowColor = color;
-  r->colors.clear();
-  markDirty(row);
-}
-
-void GridModel::setCellColor(int row, int col, int32_t color) {
-  if (color == this->color(row, col)) return;
-  Row* r = rowFor(row);
-  if (col > static_cast<int>(r->colors.size())) r->colors.resize(static_cast<size_t>(col), kDefaultColor);
-  r->colors[static_cast<size_t>(col - 1)] = color;
-  markDirty(row);
-}
-
-void GridModel::clearRowFormats(int row) { setRowColor(row, kDefaultColor); }
-
-void GridModel::clearCellFormat(int row, int col) {
-  const Row* existing = findRow(row);
-  if (!existing) return;
-  Row* r = rowFor(row);
-  if (col <= static_cast<int>(r->colors.size())) r->colors[static_cast<size_t>(col - 1)] = kDefaultColor;
-  if (r->rowColor != kDefaultColor) {
-    // The row colour no longer covers this cell: the other cells keep it as their own.
-    if (static_cast<int>(r->colors.size()) < colLimit_) r->colors.resize(static_cast<size_t>(colLimit_), kDefaultColor);
-    for (size_t c = 0; c < r->colors.size(); ++c) {
-      if (static_cast<int>(c) + 1 != col && r->colors[c] == kDefaultColor) r->colors[c] = r->rowColor;
-    }
-    r->rowColor = kDefaultColor;
-  }
-  markDirty(row);
-}
-
-int GridModel::rowHeight(int row) const {
-  const Row* r = findRow(row);
-  return (r && r->height > 0) ? r->height : defaultRowHeight_;
-}
-
-bool GridModel::hasOwnHeight(int row) const {
-  const Row* r = findRow(row);
-  return r && r->height > 0;
-}
-
-void GridModel::setRowHeight(int row, int twips) {
-  const Row* existing = findRow(row);
-  if (existing && existing->height == twips) return;
-  if (!existing && twips == 0) return;
-  rowFor(row)->height = twips;
-  markDirty(row);
-}
-
-int GridModel::colWidth(int col) const {
-  if (col < 1 || col > static_cast<int>(cols_.size())) return defaultColWidth_;
-  int w = cols_[static_cast<size_t>(col - 1)].width;
-  return w < 0 ? defaultColWidth_ : w;
-}
-
-void GridModel::setColWidth(int col, int twips) { colFor(col).width = twips; }
-
-bool GridModel::colHidden(int col) const {
-  if (col < 1 || col > static_cast<int>(cols_.size())) return false;
-  return cols_[static_cast<size_t>(col - 1)].hidden;
-}
-
-void GridModel::setColHidden(int col, bool hidden) { colFor(col).hidden = hidden; }
-
-const QString& GridModel::headerText(int col) const {
-  if (col < 1 || col > static_cast<int>(cols_.size())) return emptyText();
-  return cols_[static_cast<size_t>(col - 1)].header;
-}
-
-void GridModel::setHeaderText(int col, const QString& text) { colFor(col).header = text; }
-
-// --- GridSelection -----------------------------------------------------------------------------
-
-namespace {
-
-GridRange normalized(const GridRange& in) {
-  GridRange r = in;
-  if (!(r.Row1 == -1 && r.Row2 == -1) && r.Row1 > r.Row2) std::swap(r.Row1, r.Row2);
-  if (!(r.Col1 == -1 && r.Col2 == -1) && r.Col1 > r.Col2) std::swap(r.Col1, r.Col2);
-  return r;
-}
-
-}  // namespace
-
-void GridSelection::set(const GridRange& range) {
-  ranges_.clear();
-  add(range);
-}
-
-void GridSelection::add(const GridRange& range) {
-  GridRange r = normalized(range);
-  ranges_.push_back(r);
-  activeRow_ = r.Row1 == -1 ? 1 : r.Row1;
-  activeCol_ = r.Col1 == -1 ? 1 : r.Col1;
-}
-
-void GridSelection::extendTo(int row, int col) {
-  if (ranges_.empty()) {
-    set(pressRange(row, col));
-    return;
-  }
-  GridRange r;
-  if (row == 0 && col == 0) {
-    r = {-1, -1, -1, -1};
-  } else if (row == 0) {
-    r = {-1, std::min(activeCol_, col), -1, std::max(activeCol_, col)};
-  } else if (col == 0) {
-    r = {std::min(activeRow_, row), -1, std::max(activeRow_, row), -1};
-  } else {
-    r = {std::min(activeRow_, row), std::min(activeCol_, col), std::max(activeRow_, row), std::max(activeCol_, col)};
-  }
-  ranges_.back() = r;
-}
-
-void GridSelection::clear() { ranges_.clear(); }
-
-GridRange GridSelection::resolved(int n, int rowLimit, int colLimit) const {
-  GridRange r = range(n);
-  if (r.Row1 == -1 && r.Row2 == -1) {
-    r.Row1 = 1;
-    r.Row2 = rowLimit;
-  }
-  if (r.Col1 == -1 && r.Col2 == -1) {
-    r.Col1 = 1;
-    r.Col2 = colLimit;
-  }
-  return r;
-}
-
-bool GridSelection::contains(int row, int col) const {
-  for (const GridRange& r : ranges_) {
-    bool rowIn = (r.Row1 == -1 && r.Row2 == -1) || (row >= r.Row1 && row <= r.Row2);
-    bool colIn = (r.Col1 == -1 && r.Col2 == -1) || (col >= r.Col1 && col <= r.Col2);
-    if (rowIn && colIn) return true;
-  }
-  return false;
-}
-
-GridRange GridSelection::pressRange(int row, int col) {
-  if (row <= 0 && col <= 0) return {-1, -1, -1, -1};
-  if (row <= 0) return {-1, col, -1, col};
-  if (col <= 0) return {row, -1, row, -1};
-  return {row, col, row, col};
-}
+}  // namespace detail
 
 // --- Grid ----------------------------------------------------------------------------------------
 
@@ -654,181 +402,6 @@ void Grid::cellOrigin(int row, int col, int& x, int& y) const {
   }
 }
 
-// --- Printing ----------------------------------------------------------------------------------------
-
-void Grid::setGridPrintMargins(double left, double right, double top, double bottom) {
-  if (left < 0 || right < 0 || top < 0 || bottom < 0) invalidValue();
-  print_.leftMargin = left;
-  print_.rightMargin = right;
-  print_.topMargin = top;
-  print_.bottomMargin = bottom;
-}
-
-void Grid::setGridPrintHeaderFooterMargins(double header, double footer) {
-  if (header < 0 || footer < 0) invalidValue();
-  print_.headerMargin = header;
-  print_.footerMargin = footer;
-}
-
-void Grid::setGridPrintOption(int n, bool on) {
-  switch (n) {
-    case 1:
-      print_.gridLines = on;
-      break;
-    case 2:
-      print_.rowHeadings = on;
-      break;
-    case 3:
-      print_.hCenter = on;
-      break;
-    case 4:
-      print_.vCenter = on;
-      break;
-    case 5:
-      print_.colHeadings = on;
-      break;
-    case 6:
-      print_.leftToRight = on;
-      break;
-    case 7:
-      print_.blackAndWhite = on;
-      break;
-    default:
-      invalidValue();
-  }
-}
-
-GridPrinter* Grid::setPrinter(GridPrinter* printer) {
-  GridPrinter* previous = printerSlot();
-  printerSlot() = printer;
-  return previous;
-}
-
-namespace {
-
-QString pageText(const QString& format, int page, int pages) {
-  QString out;
-  out.reserve(format.size() + 8);
-  for (int i = 0; i < format.size(); ++i) {
-    QChar ch = format[i];
-    if (ch == QLatin1Char('&') && i + 1 < format.size()) {
-      QChar code = format[i + 1].toUpper();
-      if (code == QLatin1Char('P')) {
-        out += QString::number(page);
-        ++i;
-        continue;
-      }
-      if (code == QLatin1Char('N')) {
-        out += QString::number(pages);
-        ++i;
-        continue;
-      }
-      if (code == QLatin1Char('&')) {
-        out += QLatin1Char('&');
-        ++i;
-        continue;
-      }
-    }
-    out += ch;
-  }
-  return out;
-}
-
-}  // namespace
-
-std::vector<GridPrintPage> Grid::paginate(int pageWidthTwips, int pageHeightTwips) const {
-  // The rows to print: up to the last row within the limit that holds text.
-  int lastRow = 0;
-  for (int r = std::min(model_.rowLimit(), model_.storedRows()); r >= 1; --r) {
-    bool any = false;
-    for (int c = 1; c <= std::min(model_.colLimit(), model_.storedCols(r)); ++c) {
-      if (!model_.text(r, c).isEmpty()) {
-        any = true;
-        break;
-      }
-    }
-    if (any) {
-      lastRow = r;
-      break;
-    }
-  }
-  // Bands of rows (one page high each).
-  int bodyHeight = std::max(1, pageHeightTwips - (print_.colHeadings ? headerRowHeight_ : 0));
-  std::vector<std::pair<int, int>> rowBands;
-  int r = 1;
-  while (r <= lastRow) {
-    int first = r;
-    int used = 0;
-    while (r <= lastRow) {
-      int h = model_.rowHeight(r);
-      if (used > 0 && used + h > bodyHeight) break;
-      used += h;
-      ++r;
-    }
-    rowBands.emplace_back(first, r - 1);
-  }
-  if (rowBands.empty()) rowBands.emplace_back(1, 0);
-  // Bands of visible columns (one page wide each).
-  int bodyWidth = std::max(1, pageWidthTwips - (print_.rowHeadings ? rowHeaderWidth_ : 0));
-  std::vector<std::vector<int>> colBands;
-  std::vector<int> band;
-  int usedWidth = 0;
-  for (int c = 1; c <= model_.colLimit(); ++c) {
-    if (model_.colHidden(c)) continue;
-    int w = model_.colWidth(c);
-    if (!band.empty() && usedWidth + w > bodyWidth) {
-      colBands.push_back(band);
-      band.clear();
-      usedWidth = 0;
-    }
-    band.push_back(c);
-    usedWidth += w;
-  }
-  if (!band.empty() || colBands.empty()) colBands.push_back(band);
-
-  std::vector<GridPrintPage> pages;
-  auto addPage = [&](const std::pair<int, int>& rows, const std::vector<int>& cols) {
-    GridPrintPage p;
-    p.firstRow = rows.first;
-    p.lastRow = rows.second;
-    p.cols = cols;
-    pages.push_back(std::move(p));
-  };
-  if (print_.leftToRight) {
-    for (const auto& rows : rowBands) {
-      for (const auto& cols : colBands) addPage(rows, cols);
-    }
-  } else {
-    for (const auto& cols : colBands) {
-      for (const auto& rows : rowBands) addPage(rows, cols);
-    }
-  }
-  int n = static_cast<int>(pages.size());
-  for (int i = 0; i < n; ++i) {
-    pages[static_cast<size_t>(i)].header = pageText(print_.header, i + 1, n);
-    pages[static_cast<size_t>(i)].footer = pageText(print_.footer, i + 1, n);
-  }
-  return pages;
-}
-
-void Grid::GridPrintSetup() {
-  GridPrinter* printer = printerSlot();
-  if (printer && !printer->printSetup(*this)) {
-    rt::raise(F1ErrorPrintCancelled, {}, QStringLiteral("Printing was cancelled"));
-  }
-}
-
-void Grid::GridPrint(bool showDialog) {
-  // Without a printer the pages are laid out on A4 paper.
-  double widthIn = 8.27 - print_.leftMargin - print_.rightMargin;
-  double heightIn = 11.69 - print_.topMargin - print_.bottomMargin;
-  lastPrintJob_ = paginate(static_cast<int>(widthIn * kTwipsPerInch), static_cast<int>(heightIn * kTwipsPerInch));
-  GridPrinter* printer = printerSlot();
-  if (printer && !printer->print(*this, showDialog)) {
-    rt::raise(F1ErrorPrintCancelled, {}, QStringLiteral("Printing was cancelled"));
-  }
-}
-
 // --- Dispatch identifiers ------------------------------------------------------------------------------
 
 void Grid::setDispProperty(int dispid, const rt::Variant& value) {
@@ -1159,30 +732,30 @@ QString Grid::property(const QString& name) const {
       if (i >= args.size()) invalidValue();
       return textInt(args[i].trimmed());
     };
-    if (head == QLatin1String("GridCellText")) return GridCellText(at(0), at(1));
-    if (head == QLatin1String("GridHeaderText")) return GridHeaderText(at(0));
-    if (head == QLatin1String("GridColumnWidth")) return QString::number(GridColumnWidth(at(0)));
-    if (head == QLatin1String("GridColumnHidden")) return boolText(GridColumnHidden(at(0)));
-    if (head == QLatin1String("GridRowHeight")) return QString::number(GridRowHeight(at(0)));
-    if (head == QLatin1String("GridTextColor")) {
+    if (Control::isProperty(head, "GridCellText")) return GridCellText(at(0), at(1));
+    if (Control::isProperty(head, "GridHeaderText")) return GridHeaderText(at(0));
+    if (Control::isProperty(head, "GridColumnWidth")) return QString::number(GridColumnWidth(at(0)));
+    if (Control::isProperty(head, "GridColumnHidden")) return boolText(GridColumnHidden(at(0)));
+    if (Control::isProperty(head, "GridRowHeight")) return QString::number(GridRowHeight(at(0)));
+    if (Control::isProperty(head, "GridTextColor")) {
       int row = at(0), col = at(1);
       checkCell(row, col);
       int32_t c = model_.color(row, col);
       return QString::number(c == GridModel::kDefaultColor ? 0 : c);
     }
-    if (head == QLatin1String("GridGetSelection")) {
+    if (Control::isProperty(head, "GridGetSelection")) {
       GridRange r = GridGetSelection(at(0));
       return QStringLiteral("%1,%2,%3,%4").arg(r.Row1).arg(r.Col1).arg(r.Row2).arg(r.Col2);
     }
   }
-  if (name == QLatin1String("GridRowLimit")) return QString::number(GridRowLimit());
-  if (name == QLatin1String("GridColumnLimit")) return QString::number(GridColumnLimit());
-  if (name == QLatin1String("GridFirstRow")) return QString::number(GridFirstRow());
-  if (name == QLatin1String("GridFirstColumn")) return QString::number(GridFirstColumn());
-  if (name == QLatin1String("GridSelectionCount")) return QString::number(GridSelectionCount());
-  if (name == QLatin1String("GridDefaultRowHeight")) return QString::number(GridDefaultRowHeight());
-  if (name == QLatin1String("GridPrintHeader")) return GridPrintHeader();
-  if (name == QLatin1String("GridPrintFooter")) return GridPrintFooter();
+  if (Control::isProperty(name, "GridRowLimit")) return QString::number(GridRowLimit());
+  if (Control::isProperty(name, "GridColumnLimit")) return QString::number(GridColumnLimit());
+  if (Control::isProperty(name, "GridFirstRow")) return QString::number(GridFirstRow());
+  if (Control::isProperty(name, "GridFirstColumn")) return QString::number(GridFirstColumn());
+  if (Control::isProperty(name, "GridSelectionCount")) return QString::number(GridSelectionCount());
+  if (Control::isProperty(name, "GridDefaultRowHeight")) return QString::number(GridDefaultRowHeight());
+  if (Control::isProperty(name, "GridPrintHeader")) return GridPrintHeader();
+  if (Control::isProperty(name, "GridPrintFooter")) return GridPrintFooter();
   return Control::property(name);
 }
 
@@ -1194,15 +767,15 @@ void Grid::setProperty(const QString& name, const QString& value) {
       if (i >= args.size()) invalidValue();
       return textInt(args[i].trimmed());
     };
-    if (head == QLatin1String("GridCellText")) return setGridCellText(at(0), at(1), value);
-    if (head == QLatin1String("GridHeaderText")) return setGridHeaderText(at(0), value);
-    if (head == QLatin1String("GridColumnWidth")) return setGridColumnWidth(at(0), textInt(value));
-    if (head == QLatin1String("GridColumnHidden")) return setGridColumnHidden(at(0), textBool(value));
+    if (Control::isProperty(head, "GridCellText")) return setGridCellText(at(0), at(1), value);
+    if (Control::isProperty(head, "GridHeaderText")) return setGridHeaderText(at(0), value);
+    if (Control::isProperty(head, "GridColumnWidth")) return setGridColumnWidth(at(0), textInt(value));
+    if (Control::isProperty(head, "GridColumnHidden")) return setGridColumnHidden(at(0), textBool(value));
   }
-  if (name == QLatin1String("GridRowLimit")) return setGridRowLimit(textInt(value));
-  if (name == QLatin1String("GridColumnLimit")) return setGridColumnLimit(textInt(value));
-  if (name == QLatin1String("GridFirstRow")) return setGridFirstRow(textInt(value));
-  if (name == QLatin1String("GridFirstColumn")) return setGridFirstColumn(textInt(value));
+  if (Control::isProperty(name, "GridRowLimit")) return setGridRowLimit(textInt(value));
+  if (Control::isProperty(name, "GridColumnLimit")) return setGridColumnLimit(textInt(value));
+  if (Control::isProperty(name, "GridFirstRow")) return setGridFirstRow(textInt(value));
+  if (Control::isProperty(name, "GridFirstColumn")) return setGridFirstColumn(textInt(value));
   Control::setProperty(name, value);
 }
 

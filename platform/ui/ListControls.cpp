@@ -9,7 +9,7 @@
 namespace ui {
 
 namespace {
-bool is(const QString& n, const char* s) { return n.trimmed().compare(QLatin1String(s), Qt::CaseInsensitive) == 0; }
+bool is(const QString& n, const char* s) { return Control::isProperty(n, s); }
 }  // namespace
 
 // --- ListControl ----------------------------------------------------------------------------

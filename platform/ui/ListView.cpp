@@ -497,39 +497,39 @@ void ListView::userItemAction(const QString& action, const QString& item) {
 
 QString ListView::itemProperty(const ListItem& item, const QString& m) const {
   QString head, arg, rest;
-  if (splitIndexed(m, head, arg, rest) && head == QLatin1String("SubItems") && rest.isEmpty()) {
+  if (splitIndexed(m, head, arg, rest) && Control::isProperty(head, "SubItems") && rest.isEmpty()) {
     return item.SubItems(textInt(arg));
   }
-  if (m == QLatin1String("Key")) return item.Key();
-  if (m == QLatin1String("Text")) return item.Text();
-  if (m == QLatin1String("Tag")) return item.Tag();
-  if (m == QLatin1String("Icon")) return QString::number(item.Icon());
-  if (m == QLatin1String("SmallIcon")) return QString::number(item.SmallIcon());
-  if (m == QLatin1String("Selected")) return boolText(item.Selected());
-  if (m == QLatin1String("Ghosted")) return boolText(item.Ghosted());
-  if (m == QLatin1String("Index")) return QString::number(item.Index());
+  if (Control::isProperty(m, "Key")) return item.Key();
+  if (Control::isProperty(m, "Text")) return item.Text();
+  if (Control::isProperty(m, "Tag")) return item.Tag();
+  if (Control::isProperty(m, "Icon")) return QString::number(item.Icon());
+  if (Control::isProperty(m, "SmallIcon")) return QString::number(item.SmallIcon());
+  if (Control::isProperty(m, "Selected")) return boolText(item.Selected());
+  if (Control::isProperty(m, "Ghosted")) return boolText(item.Ghosted());
+  if (Control::isProperty(m, "Index")) return QString::number(item.Index());
   noSuchProperty(m);
 }
 
 void ListView::setItemProperty(ListItem& item, const QString& m, const QString& value) {
   QString head, arg, rest;
-  if (splitIndexed(m, head, arg, rest) && head == QLatin1String("SubItems") && rest.isEmpty()) {
+  if (splitIndexed(m, head, arg, rest) && Control::isProperty(head, "SubItems") && rest.isEmpty()) {
     return item.setSubItems(textInt(arg), value);
   }
-  if (m == QLatin1String("Key")) return item.setKey(value);
-  if (m == QLatin1String("Text")) return item.setText(value);
-  if (m == QLatin1String("Tag")) return item.setTag(value);
-  if (m == QLatin1String("Selected")) return item.setSelected(textBool(value));
-  if (m == QLatin1String("Ghosted")) return item.setGhosted(textBool(value));
+  if (Control::isProperty(m, "Key")) return item.setKey(value);
+  if (Control::isProperty(m, "Text")) return item.setText(value);
+  if (Control::isProperty(m, "Tag")) return item.setTag(value);
+  if (Control::isProperty(m, "Selected")) return item.setSelected(textBool(value));
+  if (Control::isProperty(m, "Ghosted")) return item.setGhosted(textBool(value));
   noSuchProperty(m);
 }
 
 QString ListView::property(const QString& name) const {
-  if (name == QLatin1String("ListItems.Count")) return QString::number(items_.Count());
-  if (name == QLatin1String("ColumnHeaders.Count")) return QString::number(columns_.Count());
-  if (name == QLatin1String("View")) return QString::number(view_);
-  if (name == QLatin1String("MultiSelect")) return boolText(multiSelect_);
-  if (name == QLatin1String("SelectedItem")) return selected_ ? selected_->key_ : QString();
+  if (Control::isProperty(name, "ListItems.Count")) return QString::number(items_.Count());
+  if (Control::isProperty(name, "ColumnHeaders.Count")) return QString::number(columns_.Count());
+  if (Control::isProperty(name, "View")) return QString::number(view_);
+  if (Control::isProperty(name, "MultiSelect")) return boolText(multiSelect_);
+  if (Control::isProperty(name, "SelectedItem")) return selected_ ? selected_->key_ : QString();
   if (name.startsWith(QLatin1String("SelectedItem."))) {
     if (!selected_) return QString();
     return itemProperty(*selected_, name.mid(13));
@@ -537,15 +537,15 @@ QString ListView::property(const QString& name) const {
   QString head, arg, rest;
   if (splitIndexed(name, head, arg, rest)) {
     QString member = rest.startsWith(QLatin1Char('.')) ? rest.mid(1) : rest;
-    if (head == QLatin1String("ListItems")) {
+    if (Control::isProperty(head, "ListItems")) {
       ListItemRef item = itemFor(arg);
       return member.isEmpty() ? item->Text() : itemProperty(*item, member);
     }
-    if (head == QLatin1String("ColumnHeaders")) {
+    if (Control::isProperty(head, "ColumnHeaders")) {
       ColumnHeaderRef col = columns_.Item(textInt(arg));
-      if (member.isEmpty() || member == QLatin1String("Text")) return col->Text();
-      if (member == QLatin1String("Width")) return QString::number(col->Width());
-      if (member == QLatin1String("Key")) return col->Key();
+      if (member.isEmpty() || Control::isProperty(member, "Text")) return col->Text();
+      if (Control::isProperty(member, "Width")) return QString::number(col->Width());
+      if (Control::isProperty(member, "Key")) return col->Key();
       noSuchProperty(name);
     }
   }
@@ -553,15 +553,15 @@ QString ListView::property(const QString& name) const {
 }
 
 void ListView::setProperty(const QString& name, const QString& value) {
-  if (name == QLatin1String("View")) return setView(textInt(value));
-  if (name == QLatin1String("MultiSelect")) return setMultiSelect(textBool(value));
+  if (Control::isProperty(name, "View")) return setView(textInt(value));
+  if (Control::isProperty(name, "MultiSelect")) return setMultiSelect(textBool(value));
   QString head, arg, rest;
   if (splitIndexed(name, head, arg, rest) && !rest.isEmpty()) {
-    if (head == QLatin1String("ListItems")) return setItemProperty(*itemFor(arg), rest, value);
-    if (head == QLatin1String("ColumnHeaders")) {
+    if (Control::isProperty(head, "ListItems")) return setItemProperty(*itemFor(arg), rest, value);
+    if (Control::isProperty(head, "ColumnHeaders")) {
       ColumnHeaderRef col = columns_.Item(textInt(arg));
-      if (rest == QLatin1String("Text")) return col->setText(value);
-      if (rest == QLatin1String("Width")) return col->setWidth(textInt(value));
+      if (Control::isProperty(rest, "Text")) return col->setText(value);
+      if (Control::isProperty(rest, "Width")) return col->setWidth(textInt(value));
       noSuchProperty(name);
     }
   }

@@ -69,7 +69,7 @@ void Menu::userClick(int, int, float, float) {
 
 QString Menu::property(const QString& name) const {
   const QString n = name.trimmed();
-  auto is = [&](const char* s) { return n.compare(QLatin1String(s), Qt::CaseInsensitive) == 0; };
+  auto is = [&](const char* s) { return isProperty(n, s); };
   if (is("Caption")) return caption_;
   if (is("Checked")) return boolText(checked_);
   if (is("Shortcut")) return shortcutKey_ ? keyName(shortcutKey_, shortcutShift_) : QString();
@@ -78,7 +78,7 @@ QString Menu::property(const QString& name) const {
 
 void Menu::setProperty(const QString& name, const QString& value) {
   const QString n = name.trimmed();
-  auto is = [&](const char* s) { return n.compare(QLatin1String(s), Qt::CaseInsensitive) == 0; };
+  auto is = [&](const char* s) { return isProperty(n, s); };
   if (is("Caption")) return setCaption(value);
   if (is("Checked")) return setChecked(textBool(value));
   Control::setProperty(name, value);

@@ -11,7 +11,7 @@
 namespace ui {
 
 namespace {
-bool is(const QString& n, const char* s) { return n.trimmed().compare(QLatin1String(s), Qt::CaseInsensitive) == 0; }
+bool is(const QString& n, const char* s) { return Control::isProperty(n, s); }
 QString& clipboardText() {
   static QString t;
   return t;

@@ -639,44 +639,44 @@ void TreeView::userItemAction(const QString& action, const QString& keyText) {
 
 QString TreeView::nodeProperty(const Node& n, const QString& m) const {
   auto keyOf = [](const NodeRef& r) { return r ? r->Key() : QString(); };
-  if (m == QLatin1String("Key")) return n.Key();
-  if (m == QLatin1String("Text")) return n.Text();
-  if (m == QLatin1String("Tag")) return n.Tag();
-  if (m == QLatin1String("Image")) return QString::number(n.Image());
-  if (m == QLatin1String("SelectedImage")) return QString::number(n.SelectedImage());
-  if (m == QLatin1String("ExpandedImage")) return QString::number(n.ExpandedImage());
-  if (m == QLatin1String("Expanded")) return boolText(n.Expanded());
-  if (m == QLatin1String("Selected")) return boolText(n.Selected());
-  if (m == QLatin1String("Sorted")) return boolText(n.Sorted());
-  if (m == QLatin1String("Visible")) return boolText(n.Visible());
-  if (m == QLatin1String("Bold")) return boolText(n.Bold());
-  if (m == QLatin1String("Children")) return QString::number(n.Children());
-  if (m == QLatin1String("Index")) return QString::number(n.Index());
-  if (m == QLatin1String("FullPath")) return n.FullPath();
-  if (m == QLatin1String("Parent")) return keyOf(n.Parent());
-  if (m == QLatin1String("Child")) return keyOf(n.Child());
-  if (m == QLatin1String("Next")) return keyOf(n.Next());
-  if (m == QLatin1String("Previous")) return keyOf(n.Previous());
-  if (m == QLatin1String("FirstSibling")) return keyOf(n.FirstSibling());
-  if (m == QLatin1String("LastSibling")) return keyOf(n.LastSibling());
-  if (m == QLatin1String("Root")) return keyOf(n.Root());
-  if (m == QLatin1String("BackColor")) return QString::number(n.BackColor());
-  if (m == QLatin1String("ForeColor")) return QString::number(n.ForeColor());
+  if (Control::isProperty(m, "Key")) return n.Key();
+  if (Control::isProperty(m, "Text")) return n.Text();
+  if (Control::isProperty(m, "Tag")) return n.Tag();
+  if (Control::isProperty(m, "Image")) return QString::number(n.Image());
+  if (Control::isProperty(m, "SelectedImage")) return QString::number(n.SelectedImage());
+  if (Control::isProperty(m, "ExpandedImage")) return QString::number(n.ExpandedImage());
+  if (Control::isProperty(m, "Expanded")) return boolText(n.Expanded());
+  if (Control::isProperty(m, "Selected")) return boolText(n.Selected());
+  if (Control::isProperty(m, "Sorted")) return boolText(n.Sorted());
+  if (Control::isProperty(m, "Visible")) return boolText(n.Visible());
+  if (Control::isProperty(m, "Bold")) return boolText(n.Bold());
+  if (Control::isProperty(m, "Children")) return QString::number(n.Children());
+  if (Control::isProperty(m, "Index")) return QString::number(n.Index());
+  if (Control::isProperty(m, "FullPath")) return n.FullPath();
+  if (Control::isProperty(m, "Parent")) return keyOf(n.Parent());
+  if (Control::isProperty(m, "Child")) return keyOf(n.Child());
+  if (Control::isProperty(m, "Next")) return keyOf(n.Next());
+  if (Control::isProperty(m, "Previous")) return keyOf(n.Previous());
+  if (Control::isProperty(m, "FirstSibling")) return keyOf(n.FirstSibling());
+  if (Control::isProperty(m, "LastSibling")) return keyOf(n.LastSibling());
+  if (Control::isProperty(m, "Root")) return keyOf(n.Root());
+  if (Control::isProperty(m, "BackColor")) return QString::number(n.BackColor());
+  if (Control::isProperty(m, "ForeColor")) return QString::number(n.ForeColor());
   noSuchProperty(m);
 }
 
 void TreeView::setNodeProperty(Node& n, const QString& m, const QString& value) {
-  if (m == QLatin1String("Key")) return n.setKey(value);
-  if (m == QLatin1String("Text")) return n.setText(value);
-  if (m == QLatin1String("Tag")) return n.setTag(value);
-  if (m == QLatin1String("Image")) return n.setImage(textInt(value));
-  if (m == QLatin1String("SelectedImage")) return n.setSelectedImage(textInt(value));
-  if (m == QLatin1String("ExpandedImage")) return n.setExpandedImage(textInt(value));
-  if (m == QLatin1String("Expanded")) return n.setExpanded(textBool(value));
-  if (m == QLatin1String("Selected")) return n.setSelected(textBool(value));
-  if (m == QLatin1String("Sorted")) return n.setSorted(textBool(value));
-  if (m == QLatin1String("BackColor")) return n.setBackColor(textInt(value));
-  if (m == QLatin1String("ForeColor")) return n.setForeColor(textInt(value));
+  if (Control::isProperty(m, "Key")) return n.setKey(value);
+  if (Control::isProperty(m, "Text")) return n.setText(value);
+  if (Control::isProperty(m, "Tag")) return n.setTag(value);
+  if (Control::isProperty(m, "Image")) return n.setImage(textInt(value));
+  if (Control::isProperty(m, "SelectedImage")) return n.setSelectedImage(textInt(value));
+  if (Control::isProperty(m, "ExpandedImage")) return n.setExpandedImage(textInt(value));
+  if (Control::isProperty(m, "Expanded")) return n.setExpanded(textBool(value));
+  if (Control::isProperty(m, "Selected")) return n.setSelected(textBool(value));
+  if (Control::isProperty(m, "Sorted")) return n.setSorted(textBool(value));
+  if (Control::isProperty(m, "BackColor")) return n.setBackColor(textInt(value));
+  if (Control::isProperty(m, "ForeColor")) return n.setForeColor(textInt(value));
   noSuchProperty(m);
 }
 
@@ -690,16 +690,16 @@ NodeRef TreeView::nodeFor(const QString& item) const {
 }
 
 QString TreeView::property(const QString& name) const {
-  if (name == QLatin1String("Nodes.Count")) return QString::number(nodes_.Count());
-  if (name == QLatin1String("PathSeparator")) return pathSeparator_;
-  if (name == QLatin1String("Sorted")) return boolText(rootSorted_);
-  if (name == QLatin1String("SelectedItem")) return selected_ ? selected_->key_ : QString();
+  if (Control::isProperty(name, "Nodes.Count")) return QString::number(nodes_.Count());
+  if (Control::isProperty(name, "PathSeparator")) return pathSeparator_;
+  if (Control::isProperty(name, "Sorted")) return boolText(rootSorted_);
+  if (Control::isProperty(name, "SelectedItem")) return selected_ ? selected_->key_ : QString();
   if (name.startsWith(QLatin1String("SelectedItem."))) {
     if (!selected_) return QString();
     return nodeProperty(*selected_, name.mid(13));
   }
   QString head, arg, rest;
-  if (splitIndexed(name, head, arg, rest) && head == QLatin1String("Nodes")) {
+  if (splitIndexed(name, head, arg, rest) && Control::isProperty(head, "Nodes")) {
     NodeRef n = nodeFor(arg);
     QString member = rest.startsWith(QLatin1Char('.')) ? rest.mid(1) : rest;
     if (member.isEmpty()) return n->Key();
@@ -709,11 +709,11 @@ QString TreeView::property(const QString& name) const {
 }
 
 void TreeView::setProperty(const QString& name, const QString& value) {
-  if (name == QLatin1String("PathSeparator")) return setPathSeparator(value);
-  if (name == QLatin1String("Sorted")) return setSorted(textBool(value));
-  if (name == QLatin1String("SelectedItem")) return setSelectedItem(value.isEmpty() ? nullptr : nodes_.Item(value));
+  if (Control::isProperty(name, "PathSeparator")) return setPathSeparator(value);
+  if (Control::isProperty(name, "Sorted")) return setSorted(textBool(value));
+  if (Control::isProperty(name, "SelectedItem")) return setSelectedItem(value.isEmpty() ? nullptr : nodes_.Item(value));
   QString head, arg, rest;
-  if (splitIndexed(name, head, arg, rest) && head == QLatin1String("Nodes") && !rest.isEmpty()) {
+  if (splitIndexed(name, head, arg, rest) && Control::isProperty(head, "Nodes") && !rest.isEmpty()) {
     return setNodeProperty(*nodeFor(arg), rest, value);
   }
   Control::setProperty(name, value);

@@ -6,7 +6,7 @@
 
 namespace {
 
-using coretest::errorNumberOf;
+using coretest::errorOf;
 
 QStringList namesOf(const CServers& list) {
   QStringList names;
@@ -70,9 +70,9 @@ TEST_F(ServerListTest, AddKeepsTheFirstRecordOfAKey) {
 
 TEST_F(ServerListTest, ItemRaisesTheCollectionErrors) {
   CServers list;
-  EXPECT_EQ(errorNumberOf([&] { list.item(QStringLiteral("No.Such.1")); }), rt::err::InvalidProcedureCall);
-  EXPECT_EQ(errorNumberOf([&] { list.item(0); }), rt::err::SubscriptOutOfRange);
-  EXPECT_EQ(errorNumberOf([&] { list.item(list.Count() + 1); }), rt::err::SubscriptOutOfRange);
+  EXPECT_EQ(errorOf([&] { list.item(QStringLiteral("No.Such.1")); }), rt::err::InvalidProcedureCall);
+  EXPECT_EQ(errorOf([&] { list.item(0); }), rt::err::SubscriptOutOfRange);
+  EXPECT_EQ(errorOf([&] { list.item(list.Count() + 1); }), rt::err::SubscriptOutOfRange);
 }
 
 TEST_F(ServerListTest, RemoveByKeyOrPosition) {
@@ -128,7 +128,7 @@ TEST_F(ServerListTest, KorvaneServersByTheWordsOfTheirProgID) {
   EXPECT_FALSE(ServerList->IsKorvaneServer(image, selectedImage));
 
   CurrentServer.reset();
-  EXPECT_EQ(errorNumberOf([&] { ServerList->IsKorvaneServer(image, selectedImage); }), rt::err::ObjectNotSet);
+  EXPECT_EQ(errorOf([&] { ServerList->IsKorvaneServer(image, selectedImage); }), rt::err::ObjectNotSet);
 }
 
 TEST_F(ServerListTest, ANewListEnumeratesTheLocalServersAgain) {

@@ -37,7 +37,7 @@ enum class CloseAnswer {
 };
 
 // The main window as far as the windows of the core see it: found by the name "Form1", with the
-// splash timer Timer4 that its load starts, a close that asks to save while a server is
+// splash timer Timer4 that its load starts (and the hook that stops it), a close that asks to save while a server is
 // connected, and an unload that closes the secondary windows.
 class MainWindow : public ui::Form {
  public:
@@ -46,6 +46,7 @@ class MainWindow : public ui::Form {
     Load = [this] {
       Timer4.setInterval(250);
       Timer4.setEnabled(true);
+      MainWindowHooks::StopSplashTimer = [this] { Timer4.setEnabled(false); };
       if (onLoad) onLoad();
     };
     QueryUnload = [this](int& Cancel, int) {

@@ -10,6 +10,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/runtime/RuntimeError.h"
 #include "platform/ui/Headless.h"
+#include "tests/support/Errors.h"
 #include "tests/support/ProgramFixture.h"
 
 #include <gtest/gtest.h>
@@ -34,14 +35,7 @@ inline constexpr const char* kWorld = R"({
     {"name": "PLANT", "computers": [{"name": "SRV1", "servers": [{"progId": "Remote.Sim.1"}]}]}]}]}
 })";
 
-inline int32_t errorNumberOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const rt::RuntimeError& e) {
-    return e.Number;
-  }
-  return 0;
-}
+using testsupport::errorOf;
 
 class CoreWorldTest : public programtest::ProgramTest {
  protected:

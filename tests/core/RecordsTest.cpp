@@ -2,6 +2,7 @@
 #include "core/Global.h"
 
 #include "platform/runtime/RuntimeError.h"
+#include "tests/support/Errors.h"
 
 #include <gtest/gtest.h>
 
@@ -9,14 +10,7 @@
 
 namespace {
 
-int32_t errorNumberOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const rt::RuntimeError& e) {
-    return e.Number;
-  }
-  return 0;
-}
+using testsupport::errorOf;
 
 void addItem(CGroup& group, const QString& name, int32_t clientHdl, int32_t srvHdl, int32_t canonType) {
   group.AddItem(name, true, clientHdl, srvHdl, 0, nullptr, 0, canonType, canonType, 250, "RW", "", "Good", "G1",
@@ -41,7 +35,7 @@ TEST(CGroup, StartsEmpty) {
     EXPECT_EQ(group.ColumnWidth(column), 0);
     EXPECT_EQ(group.ColumnHide(column), 0);
   }
-  EXPECT_EQ(errorNumberOf([&] { group.GetItemSrvHdl(1); }), rt::err::SubscriptOutOfRange);
+  EXPECT_EQ(errorOf([&] { group.GetItemSrvHdl(1); }), rt::err::SubscriptOutOfRange);
 }
 
 TEST(CGroup, TrueFalsePropertiesReadMinusOneOrZero) {
@@ -73,10 +67,10 @@ TEST(CGroup, ColumnLayoutHoldsColumnsZeroToTwelve) {
   EXPECT_EQ(group.ColumnWidth(12), 1200);
   for (int32_t column : {13, -1}) {
     SCOPED_TRACE(column);
-    EXPECT_EQ(errorNumberOf([&] { group.setColumnWidth(column, 5); }), rt::err::SubscriptOutOfRange);
-    EXPECT_EQ(errorNumberOf([&] { group.ColumnWidth(column); }), rt::err::SubscriptOutOfRange);
-    EXPECT_EQ(errorNumberOf([&] { group.setColumnHide(column, 1); }), rt::err::SubscriptOutOfRange);
-    EXPECT_EQ(errorNumberOf([&] { group.ColumnHide(column); }), rt::err::SubscriptOutOfRange);
+    EXPECT_EQ(errorOf([&] { group.setColumnWidth(column, 5); }), rt::err::SubscriptOutOfRange);
+    EXPECT_EQ(errorOf([&] { group.ColumnWidth(column); }), rt::err::SubscriptOutOfRange);
+    EXPECT_EQ(errorOf([&] { group.setColumnHide(column, 1); }), rt::err::SubscriptOutOfRange);
+    EXPECT_EQ(errorOf([&] { group.ColumnHide(column); }), rt::err::SubscriptOutOfRange);
   }
   EXPECT_EQ(group.ColumnWidth(0), 100);
 }
@@ -115,17 +109,17 @@ TEST(CGroup, ItemGettersCountPositionsFromOne) {
   EXPECT_EQ(group.GetItemDisp(1), nullptr);
   for (int16_t position : {0, 4, -1}) {
     SCOPED_TRACE(position);
-    EXPECT_EQ(errorNumberOf([&] { group.GetItemSrvHdl(position); }), rt::err::SubscriptOutOfRange);
-    EXPECT_EQ(errorNumberOf([&] { group.GetItemClientHdl(position); }), rt::err::SubscriptOutOfRange);
-    EXPECT_EQ(errorNumberOf([&] { group.GetItemDisp(position); }), rt::err::SubscriptOutOfRange);
-    EXPECT_EQ(errorNumberOf([&] { group.GetItemCanonType(position); }), rt::err::SubscriptOutOfRange);
+    EXPECT_EQ(errorOf([&] { group.GetItemSrvHdl(position); }), rt::err::SubscriptOutOfRange);
+    EXPECT_EQ(errorOf([&] { group.GetItemClientHdl(position); }), rt::err::SubscriptOutOfRange);
+    EXPECT_EQ(errorOf([&] { group.GetItemDisp(position); }), rt::err::SubscriptOutOfRange);
+    EXPECT_EQ(errorOf([&] { group.GetItemCanonType(position); }), rt::err::SubscriptOutOfRange);
   }
 
   group.m_Items.Remove(1);
   EXPECT_EQ(group.m_Items.Count(), 2);
   EXPECT_EQ(group.GetItemSrvHdl(1), 102);
   EXPECT_EQ(group.GetItemSrvHdl(2), 103);
-  EXPECT_EQ(errorNumberOf([&] { group.m_Items.Remove(3); }), rt::err::SubscriptOutOfRange);
+  EXPECT_EQ(errorOf([&] { group.m_Items.Remove(3); }), rt::err::SubscriptOutOfRange);
 }
 
 class ItemBatch : public ::testing::Test {
@@ -155,20 +149,20 @@ TEST_F(ItemBatch, RedimSizesAllArraysTogetherWithEmptyPositions) {
   EXPECT_EQ(Global::BatchTimeStamps[1], 0.0);
   EXPECT_EQ(Global::BatchItemIDs[2], QString());
   EXPECT_EQ(Global::BatchOPCItems[2], nullptr);
-  EXPECT_EQ(errorNumberOf([] { Global::BatchItemIDs[3]; }), rt::err::SubscriptOutOfRange);
-  EXPECT_EQ(errorNumberOf([] { Global::BatchItemIDs[0]; }), rt::err::SubscriptOutOfRange);
+  EXPECT_EQ(errorOf([] { Global::BatchItemIDs[3]; }), rt::err::SubscriptOutOfRange);
+  EXPECT_EQ(errorOf([] { Global::BatchItemIDs[0]; }), rt::err::SubscriptOutOfRange);
 
   Global::EraseItemArrays();
   for (int32_t count : {Global::BatchItemIDs.Count(), Global::BatchOPCItems.Count(), Global::BatchErrors.Count()}) {
     EXPECT_EQ(count, 0);
   }
-  EXPECT_EQ(errorNumberOf([] { Global::BatchErrors[1]; }), rt::err::SubscriptOutOfRange);
+  EXPECT_EQ(errorOf([] { Global::BatchErrors[1]; }), rt::err::SubscriptOutOfRange);
 }
 
 TEST_F(ItemBatch, RedimBelowOneFailsAndKeepsTheBatch) {
   Global::RedimItemArrays(2);
   Global::BatchClientHandles[2] = 9;
-  EXPECT_EQ(errorNumberOf([] { Global::RedimItemArrays(0); }), rt::err::SubscriptOutOfRange);
+  EXPECT_EQ(errorOf([] { Global::RedimItemArrays(0); }), rt::err::SubscriptOutOfRange);
   EXPECT_EQ(Global::BatchClientHandles.Count(), 2);
   EXPECT_EQ(Global::BatchClientHandles[2], 9);
 }

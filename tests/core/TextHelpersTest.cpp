@@ -7,6 +7,7 @@
 #include "platform/runtime/RuntimeError.h"
 #include "platform/system/SystemInfo.h"
 #include "tests/core/CoreWorldFixture.h"
+#include "tests/support/Errors.h"
 
 #include <gtest/gtest.h>
 
@@ -29,14 +30,7 @@ class TextHelpers : public ::testing::Test {
   }
 };
 
-int32_t errorNumberOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const rt::RuntimeError& e) {
-    return e.Number;
-  }
-  return 0;
-}
+using testsupport::errorOf;
 
 TEST_F(TextHelpers, AccessRights) {
   const std::pair<int32_t, const char*> cases[] = {{1, "R"}, {2, "W"}, {3, "RW"}, {0, "-"}, {4, "-"}, {-1, "-"}};
@@ -72,7 +66,7 @@ TEST_F(ResultCodeTexts, CodesOutsideTheTableGoToTheServer) {
 
   opc::World::current().faults().failCall(QStringLiteral("Acme.DA.1"), QStringLiteral("GetErrorString"),
                                           rt::err::E_FAIL);
-  EXPECT_EQ(coretest::errorNumberOf([&] { Global::GetOPCErrorText(server, rt::hresult(0xE0000001)); }),
+  EXPECT_EQ(coretest::errorOf([&] { Global::GetOPCErrorText(server, rt::hresult(0xE0000001)); }),
             rt::err::E_FAIL);
 }
 
@@ -125,8 +119,8 @@ TEST_F(TextHelpers, ItemValues) {
   EXPECT_EQ(Global::FormatItemValue(text, rt::VT_BSTR, rt::VT_BSTR), "a\r\nb");
 
   rt::Variant null = rt::Variant::null();
-  EXPECT_EQ(errorNumberOf([&] { Global::FormatItemValue(null, rt::VT_I4, rt::VT_I4); }), rt::err::InvalidUseOfNull);
-  EXPECT_NE(errorNumberOf([&] { Global::FormatItemValue(empty, Global::FormatHex, rt::VT_I4); }), 0);
+  EXPECT_EQ(errorOf([&] { Global::FormatItemValue(null, rt::VT_I4, rt::VT_I4); }), rt::err::InvalidUseOfNull);
+  EXPECT_NE(errorOf([&] { Global::FormatItemValue(empty, Global::FormatHex, rt::VT_I4); }), 0);
 }
 
 TEST_F(TextHelpers, TimeStamps) {
@@ -175,7 +169,7 @@ TEST_F(TextHelpers, NavigatorPaths) {
     }
   }
   for (const QString& path : {QString("Other" + sep + "A"), QString(), QString("connections" + sep + "A")}) {
-    EXPECT_EQ(errorNumberOf([&] { Global::SplitNodePath(path, rt::Variant(sep)); }), rt::err::SubscriptOutOfRange)
+    EXPECT_EQ(errorOf([&] { Global::SplitNodePath(path, rt::Variant(sep)); }), rt::err::SubscriptOutOfRange)
         << path.toStdString();
   }
 }

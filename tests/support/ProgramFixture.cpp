@@ -64,8 +64,6 @@ void ProgramTest::TearDown() {
   }
   LngSwitch::RestartAction = previousRestart_;
   opc::World::reset();
-  MainWindowHooks::ReturnMyOPCServer = nullptr;
-  MainWindowHooks::CancelAutoReload = nullptr;
   ui::Backend::install(nullptr);
   if (previousLoop_) rt::EventLoop::install(std::move(previousLoop_));
   loop = nullptr;
@@ -75,50 +73,7 @@ void ProgramTest::TearDown() {
   reg::setLocalFolder(previousRegistry_);
 }
 
-void ProgramTest::resetProgramState() {
-  // Servers and the connection.
-  ServerList.reset();
-  CurrentServer.reset();
-  ConnectedProgID.clear();
-  ConnectedServerName.clear();
-  ConnectedServerNode.clear();
-  ConnectedKorvaneServer = false;
-  ServerOPCVersion = 0;
-  // Groups and items.
-  GroupList.reset();
-  CurrentGroup.reset();
-  CurrentGroupName.clear();
-  NextItemClientHandle = 1;
-  LastGroupClientHandle = 1;
-  CurrentOPCItem.reset();
-  // Projects.
-  ProjectMode = false;
-  LoadProjectWithoutDialog = false;
-  CurrentProjectPathName.clear();
-  // Trees and the navigator.
-  LastAddedNode.reset();
-  NewGroupNodeText.clear();
-  NewDefinitionNodeText.clear();
-  CurrentOPCBrowser.reset();
-  AliasBranchItemID.clear();
-  // Writing and generating.
-  GeneratorWriteHold = false;
-  WriteSyncMode = true;
-  ServerAsyncEventBlockade = false;
-  // Windows.
-  MainWindowClosing = false;
-  MainWindowUnloaded = false;
-  CurrentProgressBarFrameFrame = nullptr;
-  CurrentProgressBarFrame = nullptr;
-  CurrentProgressBar = nullptr;
-  // What the main window shares.
-  CommandLine.clear();
-  InstanceCounter = 0;
-  GroupShownInGrid = false;
-  NoLocalServers = false;
-  LastTreeMouseButton = 0;
-  NavigatorBrowsed = false;
-}
+void ProgramTest::resetProgramState() { resetSharedState(); }
 
 void ProgramTest::installWorld(const QByteArray& json) {
   opc::World::install(opc::World::fromJson(json, QStringLiteral("test")));
@@ -188,12 +143,7 @@ void ProgramTest::expectNewGroupDialogCreates(const QString& name, bool active) 
   });
 }
 
-std::shared_ptr<CGroup> ProgramTest::group(const QString& name) {
-  if (!GroupList) return nullptr;
-  for (const auto& g : *GroupList)
-    if (g->Name() == name) return g;
-  return nullptr;
-}
+std::shared_ptr<CGroup> ProgramTest::group(const QString& name) { return GroupList ? groupNamed(name) : nullptr; }
 
 void ProgramTest::addItemsAtServer(const QString& groupName, const QStringList& itemIds, const ItemRecorder& record) {
   std::shared_ptr<CGroup> g = group(groupName);

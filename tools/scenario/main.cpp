@@ -1,7 +1,7 @@
 // The scenario driver: runs scenario files against the registered programs, headless.
 //   vindle_scenario <file.scenario>...
 #include "core/LngSwitch.h"
-#include "mainwindow/Program.h"
+#include "program/Program.h"
 #include "tools/scenario/SampleProgram.h"
 #include "tools/scenario/Scenario.h"
 

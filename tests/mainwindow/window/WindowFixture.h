@@ -8,7 +8,7 @@
 #include "core/MainWindowHooks.h"
 #include "core/RegistryHandler.h"
 #include "mainwindow/ItmWrite.h"
-#include "mainwindow/Program.h"
+#include "program/Program.h"
 #include "mainwindow/SharedState.h"
 #include "platform/lang/LanguageResources.h"
 #include "platform/opc/World.h"

@@ -5,6 +5,7 @@
 #include "platform/opc/World.h"
 #include "platform/registry/Registry.h"
 #include "platform/runtime/EventLoop.h"
+#include "tests/support/Errors.h"
 
 #include <gtest/gtest.h>
 
@@ -46,15 +47,7 @@ void PrintTo(const Array<T>& a, std::ostream* os) {
 
 namespace opctest {
 
-// The result a call raised; 0 when it raised nothing.
-inline int32_t errorOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const rt::RuntimeError& e) {
-    return e.Number;
-  }
-  return 0;
-}
+using testsupport::errorOf;
 
 inline QString sha256Hex(const QString& text) {
   return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex());

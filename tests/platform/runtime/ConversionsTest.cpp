@@ -1,5 +1,6 @@
 #include "platform/runtime/Conversions.h"
 #include "platform/runtime/RuntimeError.h"
+#include "tests/support/Errors.h"
 
 #include <gtest/gtest.h>
 
@@ -37,15 +38,7 @@ class VariantConversions : public ::testing::Test {
   }
 };
 
-// The error number raised by fn, or 0 when it raises none.
-int32_t errorOf(const std::function<void()>& fn) {
-  try {
-    fn();
-  } catch (const RuntimeError& e) {
-    return e.Number;
-  }
-  return 0;
-}
+using testsupport::errorOf;
 
 Decimal dec(uint64_t lo, uint8_t scale, bool negative = false, uint32_t hi = 0) {
   Decimal d;

@@ -1,5 +1,6 @@
 #include "platform/runtime/RuntimeError.h"
 #include "platform/system/FileSystemObject.h"
+#include "tests/support/Errors.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +16,8 @@
 #include <functional>
 
 namespace {
+
+using testsupport::errorOf;
 
 // The temporary folder of every test is a fresh folder of its own.
 class FileSystemTest : public ::testing::Test {
@@ -42,15 +45,6 @@ class FileSystemTest : public ::testing::Test {
   static QByteArray read(const QString& file) {
     QFile f(file);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-  }
-  // The number of the run-time error that `action` raises, 0 when it raises none.
-  static int32_t errorOf(const std::function<void()>& action) {
-    try {
-      action();
-    } catch (const rt::RuntimeError& e) {
-      return e.Number;
-    }
-    return 0;
   }
 
   QTemporaryDir folder_;

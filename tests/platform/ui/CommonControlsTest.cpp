@@ -249,6 +249,33 @@ TEST_F(ControlsTest, CollectionMembersAreSetAndReadByName) {
   EXPECT_EQ(form.images.property("ListImages(1).Key"), "leaf");
 }
 
+// Property names compare without regard to case on every control, as the base properties do.
+TEST_F(ControlsTest, PropertyNamesIgnoreCaseOnEveryControl) {
+  auto& form = f();
+  form.tree.Nodes().Add(nullptr, ui::tvwLast, "R", "Root");
+  form.list.ListItems().Add(0, "xA", "A");
+  form.bar.Panels().Item(1)->setText("Ready");
+  form.grid.setGridRowLimit(2);
+  form.grid.setGridColumnLimit(2);
+  form.grid.setGridCellText(1, 2, "cell");
+  struct Case {
+    ui::Control* control;
+    const char* name;
+    const char* value;
+  };
+  for (const Case& c : std::initializer_list<Case>{{&form.grid, "gridcelltext(1,2)", "cell"},
+                                                   {&form.grid, "GRIDROWLIMIT", "2"},
+                                                   {&form.tree, "nodes(R).text", "Root"},
+                                                   {&form.list, "listitems(xA).TEXT", "A"},
+                                                   {&form.bar, "panels(1).text", "Ready"},
+                                                   {&form.grid, "name", "grid"}}) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.control->property(c.name), c.value);
+  }
+  form.grid.setProperty("gridcelltext(2,1)", "set");
+  EXPECT_EQ(form.grid.GridCellText(2, 1), "set");
+}
+
 // --- RichTextBox ---------------------------------------------------------------------------------
 
 TEST_F(ControlsTest, RichTextBoxHoldsLongTextsAndFollowsTheKeyRules) {

@@ -11,6 +11,7 @@
 #include "platform/ui/ListView.h"
 #include "platform/ui/RichTextBox.h"
 #include "platform/ui/TreeView.h"
+#include "tests/support/Errors.h"
 
 #include <gtest/gtest.h>
 
@@ -62,14 +63,6 @@ class ControlsTest : public ::testing::Test {
   std::unique_ptr<ControlsForm> form_;
 };
 
-// The number of the run-time error that fn raises, 0 when none.
-inline int32_t errorOf(const std::function<void()>& fn) {
-  try {
-    fn();
-  } catch (const rt::RuntimeError& e) {
-    return e.Number;
-  }
-  return 0;
-}
+using testsupport::errorOf;
 
 }  // namespace uitest

@@ -15,6 +15,7 @@
 #include "platform/ui/TextBox.h"
 #include "platform/ui/Timer.h"
 #include "platform/ui/UserDriver.h"
+#include "tests/support/Errors.h"
 
 #include <gtest/gtest.h>
 
@@ -162,15 +163,7 @@ class UiTest : public ::testing::Test {
   std::vector<std::unique_ptr<ui::Form>> forms_;
 };
 
-// The number of the run-time error that fn raises, 0 when none.
-inline int32_t errorOf(const std::function<void()>& fn) {
-  try {
-    fn();
-  } catch (const rt::RuntimeError& e) {
-    return e.Number;
-  }
-  return 0;
-}
+using testsupport::errorOf;
 
 // The message of the script failure that fn throws, empty when none.
 inline QString failureOf(const std::function<void()>& fn) {

@@ -4,7 +4,11 @@
 // its name "opcvindle".
 #pragma once
 
+#include "platform/ui/FormRef.h"
+
 #include <QString>
+
+#include <span>
 
 namespace Program {
 
@@ -15,5 +19,9 @@ void Start(const QString& commandLine);
 // Registers the program with the headless drivers under the name "opcvindle"; each start there
 // runs on a fresh simulated world (the built-in one, or the file that VINDLE_WORLD names).
 void Register();
+
+// The program's windows. Naming each here makes every window part of the program, also one that
+// lower layers reach only by its name (ui::FormRefBase::find).
+std::span<ui::FormRefBase* const> Windows();
 
 }  // namespace Program

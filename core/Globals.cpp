@@ -1,0 +1,58 @@
+#include "core/Globals.h"
+
+#include "core/Global.h"
+#include "core/Main.h"
+#include "core/MainWindowHooks.h"
+#include "platform/runtime/RuntimeError.h"
+
+std::shared_ptr<CGroup> groupNamed(const QString& name) {
+  if (!GroupList) rt::raise(rt::err::ObjectNotSet);
+  for (const std::shared_ptr<CGroup>& group : *GroupList)
+    if (group->Name() == name) return group;
+  return nullptr;
+}
+
+void resetGlobals() {
+  // Servers.
+  ServerList.reset();
+  CurrentServer.reset();
+  ConnectedProgID.clear();
+  ConnectedServerName.clear();
+  ConnectedServerNode.clear();
+  ConnectedKorvaneServer = false;
+  ServerOPCVersion = 0;
+  // Groups and items.
+  GroupList.reset();
+  CurrentGroup.reset();
+  CurrentGroupName.clear();
+  NextItemClientHandle = 1;
+  LastGroupClientHandle = 1;
+  CurrentOPCItem.reset();
+  // Projects.
+  ProjectMode = false;
+  LoadProjectWithoutDialog = false;
+  CurrentProjectPathName.clear();
+  // Trees.
+  LastAddedNode.reset();
+  NewGroupNodeText.clear();
+  NewDefinitionNodeText.clear();
+  // Navigator.
+  CurrentOPCBrowser.reset();
+  AliasBranchItemID.clear();
+  // Writing and generating.
+  GeneratorWriteHold = false;
+  WriteSyncMode = true;
+  ServerAsyncEventBlockade = false;
+  // Windows.
+  MainWindowClosing = false;
+  CurrentProgressBarFrameFrame = nullptr;
+  CurrentProgressBarFrame = nullptr;
+  CurrentProgressBar = nullptr;
+
+  // The item batch, the main window's unload and its hooks.
+  Global::EraseItemArrays();
+  MainWindowUnloaded = false;
+  MainWindowHooks::ReturnMyOPCServer = nullptr;
+  MainWindowHooks::CancelAutoReload = nullptr;
+  MainWindowHooks::StopSplashTimer = nullptr;
+}

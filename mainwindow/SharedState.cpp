@@ -1,0 +1,32 @@
+#include "mainwindow/SharedState.h"
+
+#include "core/Globals.h"
+
+void resetSharedState() {
+  resetGlobals();
+
+  CommandLine.clear();
+  // Caption.
+  ProgramTitle.clear();
+  CaptionInstanceText.clear();
+  InstanceCounter = 0;
+  // Server tree.
+  RootNodeText.clear();
+  LocalRootNodeText.clear();
+  RemoteRootNodeText.clear();
+  AddRemoteNodeText.clear();
+  GroupShownInGrid = false;
+  NoLocalServers = false;
+  LastTreeMouseButton = 0;
+  NavigatorBrowsed = false;
+  // File dialogs.
+  for (QString* text :
+       {&CurrentItemPath, &CurrentItemFile, &CurrentItemFilter, &CurrentItemDefaultExt, &CurrentProjectPath,
+        &CurrentProjectFile, &CurrentProjectFilter, &CurrentProjectDefaultExt, &PrintItemPath, &PrintItemFile,
+        &PrintItemFilter, &PrintItemDefaultExt, &PrintProjectPath, &PrintProjectFile, &PrintProjectFilter,
+        &PrintProjectDefaultExt, &CurrentItemPathName, &CurrentItemPrintPathName, &CurrentProjectPrintPathName})
+    text->clear();
+  for (int16_t* index :
+       {&CurrentItemFilterIndex, &CurrentProjectFilterExt, &PrintItemFilterIndex, &PrintProjectFilterExt})
+    *index = 1;
+}

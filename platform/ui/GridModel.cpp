@@ -1,0 +1,264 @@
+// The grid's model (texts, colours, row heights and column widths) and its selection.
+#include "platform/ui/Grid.h"
+
+#include <algorithm>
+
+namespace ui {
+
+namespace {
+
+const QString& emptyText() {
+  static const QString empty;
+  return empty;
+}
+
+}  // namespace
+
+// --- GridModel ---------------------------------------------------------------------------------
+
+void GridModel::setRowLimit(int n) {
+  if (n<rowLimit_&& static_cast<int>(rows_.size())> n) {
+    rows_.resize(static_cast<size_t>(n));
+    dirty_.erase(std::remove_if(dirty_.begin(), dirty_.end(), [n](int r) { return r > n; }), dirty_.end());
+  }
+  rowLimit_ = n;
+}
+
+void GridModel::setColLimit(int n) {
+  if (n < colLimit_) {
+    for (size_t i = 0; i < rows_.size(); ++i) {
+      Row& row = rows_[i];
+      bool cut = false;
+      if (static_cast<int>(row.cells.size()) > n) {
+        row.cells.resize(static_cast<size_t>(n));
+        cut = true;
+      }
+      if (static_cast<int>(row.colors.size()) > n) row.colors.resize(static_cast<size_t>(n));
+      if (cut) markDirty(static_cast<int>(i) + 1);
+    }
+    if (static_cast<int>(cols_.size()) > n) cols_.resize(static_cast<size_t>(n));
+  }
+  colLimit_ = n;
+}
+
+const GridModel::Row* GridModel::findRow(int row) const {
+  if (row < 1 || row > static_cast<int>(rows_.size())) return nullptr;
+  return &rows_[static_cast<size_t>(row - 1)];
+}
+
+GridModel::Row* GridModel::rowFor(int row) {
+  if (row > static_cast<int>(rows_.size())) rows_.resize(static_cast<size_t>(row));
+  return &rows_[static_cast<size_t>(row - 1)];
+}
+
+GridModel::Column& GridModel::colFor(int col) {
+  if (col > static_cast<int>(cols_.size())) cols_.resize(static_cast<size_t>(col));
+  return cols_[static_cast<size_t>(col - 1)];
+}
+
+void GridModel::markDirty(int row) {
+  Row* r = rowFor(row);
+  if (r->dirty) return;
+  r->dirty = true;
+  dirty_.push_back(row);
+}
+
+std::vector<int> GridModel::takeDirtyRows() {
+  std::vector<int> out;
+  out.swap(dirty_);
+  for (int r : out) {
+    if (r <= static_cast<int>(rows_.size())) rows_[static_cast<size_t>(r - 1)].dirty = false;
+  }
+  return out;
+}
+
+int GridModel::storedCols(int row) const {
+  const Row* r = findRow(row);
+  return r ? static_cast<int>(r->cells.size()) : 0;
+}
+
+const QString& GridModel::text(int row, int col) const {
+  const Row* r = findRow(row);
+  if (!r || col < 1 || col > static_cast<int>(r->cells.size())) return emptyText();
+  return r->cells[static_cast<size_t>(col - 1)];
+}
+
+bool GridModel::setText(int row, int col, const QString& text) {
+  const Row* existing = findRow(row);
+  if (existing) {
+    if (col <= static_cast<int>(existing->cells.size())) {
+      if (existing->cells[static_cast<size_t>(col - 1)] == text) return false;
+    } else if (text.isEmpty()) {
+      return false;
+    }
+  } else if (text.isEmpty()) {
+    return false;
+  }
+  Row* r = rowFor(row);
+  if (col > static_cast<int>(r->cells.size())) r->cells.resize(static_cast<size_t>(col));
+  r->cells[static_cast<size_t>(col - 1)] = text;
+  markDirty(row);
+  return true;
+}
+
+int32_t GridModel::color(int row, int col) const {
+  const Row* r = findRow(row);
+  if (!r) return kDefaultColor;
+  if (col >= 1 && col <= static_cast<int>(r->colors.size())) {
+    int32_t c = r->colors[static_cast<size_t>(col - 1)];
+    if (c != kDefaultColor) return c;
+  }
+  return r->rowColor;
+}
+
+void GridModel::setRowColor(int row, int32_t color) {
+  const Row* existing = findRow(row);
+  if (existing && existing->rowColor == color && existing->colors.empty()) return;
+  if (!existing && color == kDefaultColor) return;
+  Row* r = rowFor(row);
+  r->rowColor = color;
+  r->colors.clear();
+  markDirty(row);
+}
+
+void GridModel::setCellColor(int row, int col, int32_t color) {
+  if (color == this->color(row, col)) return;
+  Row* r = rowFor(row);
+  if (col > static_cast<int>(r->colors.size())) r->colors.resize(static_cast<size_t>(col), kDefaultColor);
+  r->colors[static_cast<size_t>(col - 1)] = color;
+  markDirty(row);
+}
+
+void GridModel::clearRowFormats(int row) { setRowColor(row, kDefaultColor); }
+
+void GridModel::clearCellFormat(int row, int col) {
+  const Row* existing = findRow(row);
+  if (!existing) return;
+  Row* r = rowFor(row);
+  if (col <= static_cast<int>(r->colors.size())) r->colors[static_cast<size_t>(col - 1)] = kDefaultColor;
+  if (r->rowColor != kDefaultColor) {
+    // The row colour no longer covers this cell: the other cells keep it as their own.
+    if (static_cast<int>(r->colors.size()) < colLimit_) r->colors.resize(static_cast<size_t>(colLimit_), kDefaultColor);
+    for (size_t c = 0; c < r->colors.size(); ++c) {
+      if (static_cast<int>(c) + 1 != col && r->colors[c] == kDefaultColor) r->colors[c] = r->rowColor;
+    }
+    r->rowColor = kDefaultColor;
+  }
+  markDirty(row);
+}
+
+int GridModel::rowHeight(int row) const {
+  const Row* r = findRow(row);
+  return (r && r->height > 0) ? r->height : defaultRowHeight_;
+}
+
+bool GridModel::hasOwnHeight(int row) const {
+  const Row* r = findRow(row);
+  return r && r->height > 0;
+}
+
+void GridModel::setRowHeight(int row, int twips) {
+  const Row* existing = findRow(row);
+  if (existing && existing->height == twips) return;
+  if (!existing && twips == 0) return;
+  rowFor(row)->height = twips;
+  markDirty(row);
+}
+
+int GridModel::colWidth(int col) const {
+  if (col < 1 || col > static_cast<int>(cols_.size())) return defaultColWidth_;
+  int w = cols_[static_cast<size_t>(col - 1)].width;
+  return w < 0 ? defaultColWidth_ : w;
+}
+
+void GridModel::setColWidth(int col, int twips) { colFor(col).width = twips; }
+
+bool GridModel::colHidden(int col) const {
+  if (col < 1 || col > static_cast<int>(cols_.size())) return false;
+  return cols_[static_cast<size_t>(col - 1)].hidden;
+}
+
+void GridModel::setColHidden(int col, bool hidden) { colFor(col).hidden = hidden; }
+
+const QString& GridModel::headerText(int col) const {
+  if (col < 1 || col > static_cast<int>(cols_.size())) return emptyText();
+  return cols_[static_cast<size_t>(col - 1)].header;
+}
+
+void GridModel::setHeaderText(int col, const QString& text) { colFor(col).header = text; }
+
+// --- GridSelection -----------------------------------------------------------------------------
+
+namespace {
+
+GridRange normalized(const GridRange& in) {
+  GridRange r = in;
+  if (!(r.Row1 == -1 && r.Row2 == -1) && r.Row1 > r.Row2) std::swap(r.Row1, r.Row2);
+  if (!(r.Col1 == -1 && r.Col2 == -1) && r.Col1 > r.Col2) std::swap(r.Col1, r.Col2);
+  return r;
+}
+
+}  // namespace
+
+void GridSelection::set(const GridRange& range) {
+  ranges_.clear();
+  add(range);
+}
+
+void GridSelection::add(const GridRange& range) {
+  GridRange r = normalized(range);
+  ranges_.push_back(r);
+  activeRow_ = r.Row1 == -1 ? 1 : r.Row1;
+  activeCol_ = r.Col1 == -1 ? 1 : r.Col1;
+}
+
+void GridSelection::extendTo(int row, int col) {
+  if (ranges_.empty()) {
+    set(pressRange(row, col));
+    return;
+  }
+  GridRange r;
+  if (row == 0 && col == 0) {
+    r = {-1, -1, -1, -1};
+  } else if (row == 0) {
+    r = {-1, std::min(activeCol_, col), -1, std::max(activeCol_, col)};
+  } else if (col == 0) {
+    r = {std::min(activeRow_, row), -1, std::max(activeRow_, row), -1};
+  } else {
+    r = {std::min(activeRow_, row), std::min(activeCol_, col), std::max(activeRow_, row), std::max(activeCol_, col)};
+  }
+  ranges_.back() = r;
+}
+
+void GridSelection::clear() { ranges_.clear(); }
+
+GridRange GridSelection::resolved(int n, int rowLimit, int colLimit) const {
+  GridRange r = range(n);
+  if (r.Row1 == -1 && r.Row2 == -1) {
+    r.Row1 = 1;
+    r.Row2 = rowLimit;
+  }
+  if (r.Col1 == -1 && r.Col2 == -1) {
+    r.Col1 = 1;
+    r.Col2 = colLimit;
+  }
+  return r;
+}
+
+bool GridSelection::contains(int row, int col) const {
+  for (const GridRange& r : ranges_) {
+    bool rowIn = (r.Row1 == -1 && r.Row2 == -1) || (row >= r.Row1 && row <= r.Row2);
+    bool colIn = (r.Col1 == -1 && r.Col2 == -1) || (col >= r.Col1 && col <= r.Col2);
+    if (rowIn && colIn) return true;
+  }
+  return false;
+}
+
+GridRange GridSelection::pressRange(int row, int col) {
+  if (row <= 0 && col <= 0) return {-1, -1, -1, -1};
+  if (row <= 0) return {-1, col, -1, col};
+  if (col <= 0) return {row, -1, row, -1};
+  return {row, col, row, col};
+}
+
+}  // namespace ui

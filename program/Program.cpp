@@ -1,0 +1,48 @@
+#include "program/Program.h"
+
+#include "core/Globals.h"
+#include "core/LngSwitch.h"
+#include "core/Main.h"
+#include "core/MessageList.h"
+#include "core/MyMessageBox.h"
+#include "core/MyTraceLevel.h"
+#include "core/frmAbout.h"
+#include "core/frmLogin.h"
+#include "core/frmSplash.h"
+#include "dialogs/AddNewGroup.h"
+#include "dialogs/WriteValue.h"
+#include "discovery/AddRemoteServers.h"
+#include "discovery/NetBrowser.h"
+#include "discovery/NetBrowserAbout.h"
+#include "mainwindow/ItmWrite.h"
+#include "mainwindow/SharedState.h"
+#include "navigator/frmnavigator.h"
+#include "platform/opc/World.h"
+#include "platform/ui/Programs.h"
+
+#include <array>
+
+void Program::Start(const QString& commandLine) {
+  resetSharedState();
+  CommandLine = commandLine;
+  Global::Main();
+}
+
+void Program::Register() {
+  ui::registerProgram(QStringLiteral("opcvindle"), [](const QString& commandLine) {
+    // Every start is a run of its own: the program-wide state (reset by Start) and the world as a
+    // new process has them.
+    opc::World::reset();
+    opc::World::install(opc::World::loadDefault());
+    Start(commandLine);
+  });
+}
+
+std::span<ui::FormRefBase* const> Program::Windows() {
+  static const std::array<ui::FormRefBase*, 14> windows{
+      &forms::frmSplash,   &forms::Form1,      &forms::frmAbout,         &forms::LngSwitch,       &forms::MyMessageBox,
+      &forms::MessageList, &forms::frmLogin,   &forms::MyTraceLevel,     &forms::AddNewGroup,     &forms::WriteValue,
+      &forms::frmNavigator, &forms::NetBrowser, &forms::NetBrowserAbout, &forms::AddRemoteServers,
+  };
+  return windows;
+}

@@ -264,7 +264,20 @@ class Form1 : public ui::Form {
 
   void mnuItemCase(int32_t ItemSelected);
   void AddItem();
+  void RemoveItem();
+  void AktivateItems();
+  void DeaktivateItems();
+  void mnuFormatCase(int32_t FormatSelected);
   void mnuItemAddItem_Click();
+  void mnuItemRemoveItem_Click();
+  void mnuItemWriteValue_Click();
+  void mnuItemGenerateValue_Click();
+  void mnuItemActivate_Click();
+  void mnuItemDeactivate_Click();
+  void mnuItemProperties_Click();
+  void mnuFormatOriginal_Click();
+  void mnuFormatHex_Click();
+  void mnuFormatBinaer_Click();
 
   // ==== Menu and toolbar dispatch (mainwindow/MenuDispatch.cpp) ==================================
 
@@ -283,7 +296,12 @@ class Form1 : public ui::Form {
   void ReadAsync();
   void ReadSync();
   // grid/GridSelection.cpp
+  void SelectedItemValid(int32_t nRow, int32_t nCol);
   void SelectedItemInValid();
+  // grid/DisplayFormat.cpp
+  void ConvertToOriginal();
+  void ConvertToHex();
+  void ConvertToBinaer();
 
   // ==== Files, printing and exports (files/) =====================================================
 
@@ -410,6 +428,16 @@ class Form1 : public ui::Form {
   void connectMyOPCGroupEvents(const std::shared_ptr<opc::OPCGroup>& previous);
   // grid/GroupRead.cpp
   void CmdReadSync_Click();
+  // grid/WriteCompletion.cpp
+  void MyOPCGroup_AsyncWriteComplete(int32_t TransactionID, int32_t NumItems, const opc::Array<int32_t>& ClientHandles,
+                                     const opc::Array<int32_t>& Errors);
+  void MyAsyncRefresh_Timer();
+  // grid/GridSelection.cpp and grid/GridMenus.cpp
+  void DadOdeGrid_Click(int32_t nRow, int32_t nCol);
+  void DadOdeGrid_RClick(int32_t nRow, int32_t nCol);
+  void DadOdeGrid_DblClick(int32_t nRow, int32_t nCol);
+  void DadOdeGrid_RDblClick(int32_t nRow, int32_t nCol);
+  void DadOdeGrid_MouseMove(int Button, int Shift, float x, float y);
 
   // ==== Commands of windows still to come (mainwindow/ItmWrite.cpp) ==============================
 

@@ -292,6 +292,11 @@ Form1::Form1() : Form(QStringLiteral("Form1")) {
   mnuHelpChangeUser.Click = [this] { mnuHelpChangeUser_Click(); };
   mnuHelpChangeTraceLevel.Click = [this] { mnuHelpChangeTraceLevel_Click(); };
 
+  // What a server is: its status, its information, its class registration.
+  mnuServerProperties.Click = [this] { mnuServerProperties_Click(); };
+  mnuHelpOPCServerInfo.Click = [this] { mnuHelpOPCServerInfo_Click(); };
+  mnuHelpQueryRegistry.Click = [this] { mnuHelpQueryRegistry_Click(); };
+
   // Commands whose windows the program does not offer yet.
   for (ui::Menu* m : {&mnuFileSaveProject,
                       &mnuFileLoadItems,
@@ -304,7 +309,6 @@ Form1::Form1() : Form(QStringLiteral("Form1")) {
                       &mnuViewOptions,
                       &mnuServerConnect,
                       &mnuServerDisconnect,
-                      &mnuServerProperties,
                       &mnuGroupAddGroup,
                       &mnuGroupRemoveGroup,
                       &mnuGroupAddItem,
@@ -320,9 +324,7 @@ Form1::Form1() : Form(QStringLiteral("Form1")) {
                       &mnuItemProperties,
                       &mnuFormatOriginal,
                       &mnuFormatHex,
-                      &mnuFormatBinaer,
-                      &mnuHelpOPCServerInfo,
-                      &mnuHelpQueryRegistry})
+                      &mnuFormatBinaer})
     m->Click = [this] { commandNotAvailable(); };
   DadOdeToolbar.ButtonClick = [this](ui::ButtonRef Button) {
     if (Button && !Button->Key().isEmpty()) commandNotAvailable();

@@ -419,7 +419,6 @@ class Form1 : public ui::Form {
   void mnuFilePrintItems_Click();
   void mnuFilePrintItemsToFile_Click();
   void mnuFilePrintProjectToFile_Click();
-  void mnuServerProperties_Click();
   void mnuGroupAddGroup_Click();
   void mnuGroupRemoveGroup_Click();
   void mnuGroupAddItem_Click();
@@ -436,8 +435,12 @@ class Form1 : public ui::Form {
   void mnuFormatHex_Click();
   void mnuFormatBinaer_Click();
   void mnuSPRACHE_Click();
-  void mnuHelpOPCServerInfo_Click();
   void mnuHelpAboutOPCVindle_Click();
+
+  // ==== Server status, server information, registry view (mainwindow/ServerInfoCommands.cpp) ====
+
+  void mnuServerProperties_Click();
+  void mnuHelpOPCServerInfo_Click();
   void mnuHelpQueryRegistry_Click();
 
   // ==== Small shared dialogs: change user (F3), trace level (F4) (mainwindow/HelpDialogs.cpp) ====

@@ -108,5 +108,23 @@ TEST_F(ServerStatusTest, TheCurrentAndLastUpdateTimesChangeOnceASecondAndNothing
       });
 }
 
+// A time the server does not answer keeps its text; the other one is refreshed, and the window
+// stays usable.
+TEST_F(ServerStatusTest, ATimeTheServerDoesNotAnswerKeepsItsText) {
+  start();
+  connect(Sim);
+  clickNode(Sim);
+  open(
+      "ServerProperties", [&] { driver.menu("Form1.mnuServerProperties"); },
+      [&] {
+        const QString lastUpdate = driver.prop("ServerProperties.LastUpdateTime.Caption");
+        opc::World::current().faults().failCall(Sim, "LastUpdateTime", opc::result::E_FAIL, {}, 1, 0);
+        driver.advance(1000);
+        EXPECT_EQ(driver.prop("ServerProperties.LastUpdateTime.Caption"), lastUpdate);
+        EXPECT_EQ(driver.prop("ServerProperties.CurrentTime.Caption"),
+                  Global::FormatTimeStamp(opc::World::current().now()));
+      });
+}
+
 }  // namespace
 }  // namespace serverinfotest

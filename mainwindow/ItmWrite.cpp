@@ -293,28 +293,15 @@ Form1::Form1() : Form(QStringLiteral("Form1")) {
   mnuHelpChangeUser.Click = [this] { mnuHelpChangeUser_Click(); };
   mnuHelpChangeTraceLevel.Click = [this] { mnuHelpChangeTraceLevel_Click(); };
 
+  // What a server is: its status, its information, its class registration.
+  mnuServerProperties.Click = [this] { mnuServerProperties_Click(); };
+  mnuHelpOPCServerInfo.Click = [this] { mnuHelpOPCServerInfo_Click(); };
+  mnuHelpQueryRegistry.Click = [this] { mnuHelpQueryRegistry_Click(); };
+
   // Commands whose windows the program does not offer yet.
-  for (ui::Menu* m : {&mnuFileSaveProject,
-                      &mnuFileLoadItems,
-                      &mnuFileLoadItemsAppend,
-                      &mnuFileSaveItemsAs,
-                      &mnuFilePrintItems,
-                      &mnuFilePrintItemsToFile,
-                      &mnuFilePrintProjectToFile,
-                      &mnuViewRefresh,
-                      &mnuViewOptions,
-                      &mnuServerProperties,
-                      &mnuItemRemoveItem,
-                      &mnuItemWriteValue,
-                      &mnuItemGenerateValue,
-                      &mnuItemActivate,
-                      &mnuItemDeactivate,
-                      &mnuItemProperties,
-                      &mnuFormatOriginal,
-                      &mnuFormatHex,
-                      &mnuFormatBinaer,
-                      &mnuHelpOPCServerInfo,
-                      &mnuHelpQueryRegistry})
+  for (ui::Menu* m : {&mnuFileSaveProject, &mnuFileLoadItems, &mnuFileLoadItemsAppend, &mnuFileSaveItemsAs,
+                      &mnuFilePrintItems, &mnuFilePrintItemsToFile, &mnuFilePrintProjectToFile, &mnuViewRefresh,
+                      &mnuViewOptions})
     m->Click = [this] { commandNotAvailable(); };
 
   // Connection and group commands, and the toolbar.
@@ -324,31 +311,29 @@ Form1::Form1() : Form(QStringLiteral("Form1")) {
   mnuGroupAddGroup.Click = [this] { mnuGroupAddGroup_Click(); };
   mnuGroupRemoveGroup.Click = [this] { mnuGroupRemoveGroup_Click(); };
   mnuGroupAddItem.Click = [this] { mnuGroupAddItem_Click(); };
-  mnuItemAddItem.Click = [this] { mnuItemAddItem_Click(); };
-  mnuItemRemoveItem.Click = [this] { mnuItemRemoveItem_Click(); };
-  mnuItemActivate.Click = [this] { mnuItemActivate_Click(); };
-  mnuItemDeactivate.Click = [this] { mnuItemDeactivate_Click(); };
-  mnuFormatOriginal.Click = [this] { mnuFormatOriginal_Click(); };
-  mnuFormatHex.Click = [this] { mnuFormatHex_Click(); };
-  mnuFormatBinaer.Click = [this] { mnuFormatBinaer_Click(); };
   mnuGroupActivate.Click = [this] { mnuGroupActivate_Click(); };
   mnuGroupDeactivate.Click = [this] { mnuGroupDeactivate_Click(); };
   mnuGroupProperties.Click = [this] { mnuGroupProperties_Click(); };
   DadOdeToolbar.ButtonClick = [this](ui::ButtonRef Button) { DadOdeToolbar_ButtonClick(std::move(Button)); };
 
-  // The item grid's mouse events, the write and format commands, and the refresh after an
-  // asynchronous write.
+  // Item and Format commands.
+  mnuItemAddItem.Click = [this] { mnuItemAddItem_Click(); };
+  mnuItemRemoveItem.Click = [this] { mnuItemRemoveItem_Click(); };
+  mnuItemWriteValue.Click = [this] { mnuItemWriteValue_Click(); };
+  mnuItemGenerateValue.Click = [this] { mnuItemGenerateValue_Click(); };
+  mnuItemActivate.Click = [this] { mnuItemActivate_Click(); };
+  mnuItemDeactivate.Click = [this] { mnuItemDeactivate_Click(); };
+  mnuItemProperties.Click = [this] { mnuItemProperties_Click(); };
+  mnuFormatOriginal.Click = [this] { mnuFormatOriginal_Click(); };
+  mnuFormatHex.Click = [this] { mnuFormatHex_Click(); };
+  mnuFormatBinaer.Click = [this] { mnuFormatBinaer_Click(); };
+
+  // The item grid's mouse events and the refresh after an asynchronous write.
   DadOdeGrid.Click = [this](int nRow, int nCol) { DadOdeGrid_Click(nRow, nCol); };
   DadOdeGrid.RClick = [this](int nRow, int nCol) { DadOdeGrid_RClick(nRow, nCol); };
   DadOdeGrid.DblClick = [this](int nRow, int nCol) { DadOdeGrid_DblClick(nRow, nCol); };
   DadOdeGrid.RDblClick = [this](int nRow, int nCol) { DadOdeGrid_RDblClick(nRow, nCol); };
   DadOdeGrid.MouseMove = [this](int b, int s, float x, float y) { DadOdeGrid_MouseMove(b, s, x, y); };
-  mnuItemWriteValue.Click = [this] { mnuItemWriteValue_Click(); };
-  mnuItemGenerateValue.Click = [this] { mnuItemGenerateValue_Click(); };
-  mnuItemProperties.Click = [this] { mnuItemProperties_Click(); };
-  mnuFormatOriginal.Click = [this] { mnuFormatOriginal_Click(); };
-  mnuFormatHex.Click = [this] { mnuFormatHex_Click(); };
-  mnuFormatBinaer.Click = [this] { mnuFormatBinaer_Click(); };
   MyAsyncRefresh.Timer = [this] { MyAsyncRefresh_Timer(); };
 }
 

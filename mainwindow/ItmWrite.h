@@ -407,6 +407,12 @@ class Form1 : public ui::Form {
   void mnuSPRACHE_Click();
   void mnuHelpAboutOPCVindle_Click();
 
+  // ==== Server status, server information, registry view (mainwindow/ServerInfoCommands.cpp) ====
+
+  void mnuServerProperties_Click();
+  void mnuHelpOPCServerInfo_Click();
+  void mnuHelpQueryRegistry_Click();
+
   // ==== Small shared dialogs: change user (F3), trace level (F4) (mainwindow/HelpDialogs.cpp) ====
 
   void mnuHelpChangeUser_Click();

@@ -13,7 +13,10 @@
 #include "dialogs/WriteValue.h"
 #include "discovery/AddRemoteServers.h"
 #include "discovery/NetBrowser.h"
+#include "discovery/MyOPCServerForm.h"
 #include "discovery/NetBrowserAbout.h"
+#include "discovery/QueryRegistry.h"
+#include "discovery/ServerPrperties.h"
 #include "mainwindow/ItmWrite.h"
 #include "mainwindow/SharedState.h"
 #include "navigator/frmnavigator.h"
@@ -39,10 +42,11 @@ void Program::Register() {
 }
 
 std::span<ui::FormRefBase* const> Program::Windows() {
-  static const std::array<ui::FormRefBase*, 14> windows{
+  static const std::array<ui::FormRefBase*, 17> windows{
       &forms::frmSplash,   &forms::Form1,      &forms::frmAbout,         &forms::LngSwitch,       &forms::MyMessageBox,
       &forms::MessageList, &forms::frmLogin,   &forms::MyTraceLevel,     &forms::AddNewGroup,     &forms::WriteValue,
       &forms::frmNavigator, &forms::NetBrowser, &forms::NetBrowserAbout, &forms::AddRemoteServers,
+      &forms::ServerProperties, &forms::MyOPCServerForm, &forms::QueryRegistry,
   };
   return windows;
 }

@@ -39,6 +39,7 @@ void resetGlobals() {
   // Navigator.
   CurrentOPCBrowser.reset();
   AliasBranchItemID.clear();
+  ListViewItemSelected = false;
   // Writing and generating.
   GeneratorWriteHold = false;
   WriteSyncMode = true;

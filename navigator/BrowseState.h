@@ -39,8 +39,6 @@ inline int32_t DummyNodeCounter = 0;
 inline bool NavigatorCanceled = false;
 // The number of the navigator's private drag format.
 inline int16_t NavigatorClipboardFormat = 0;
-// True when a leaf was selected at the last mouse press on the leaf list (arms a drag).
-inline bool ListViewItemSelected = false;
 // The pointer position over the add list at which its tooltip was last reset (twips).
 inline int32_t AddListLastMouseX = 0;
 inline int32_t AddListLastMouseY = 0;

@@ -29,15 +29,6 @@ const QString CRLF = QStringLiteral("\r\n");
 // Every commit asks for text values: flat browsing ends before the user can commit.
 constexpr int16_t RequestedType(bool flat) { return flat ? rt::VT_EMPTY : rt::VT_BSTR; }
 
-// The first group of GroupList with that name (exact, case counts), or nothing; without a list of
-// groups error 91.
-std::shared_ptr<CGroup> groupNamed(const QString& name) {
-  if (!GroupList) rt::raise(rt::err::ObjectNotSet);
-  for (const std::shared_ptr<CGroup>& group : *GroupList)
-    if (group->Name() == name) return group;
-  return nullptr;
-}
-
 }  // namespace
 
 // ---- The entry point ------------------------------------------------------------------------------------

@@ -3,7 +3,7 @@
 // the program started on a small world, in the language of the test's parameter.
 #pragma once
 
-#include "mainwindow/Program.h"
+#include "program/Program.h"
 #include "platform/lang/LanguageResources.h"
 #include "platform/ui/Backend.h"
 #include "platform/ui/FormRef.h"

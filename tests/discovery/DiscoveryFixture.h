@@ -9,7 +9,7 @@
 #include "discovery/AddRemoteServers.h"
 #include "discovery/NetBrowser.h"
 #include "mainwindow/ItmWrite.h"
-#include "mainwindow/Program.h"
+#include "program/Program.h"
 #include "mainwindow/SharedState.h"
 #include "platform/lang/LanguageResources.h"
 #include "platform/net/Network.h"

@@ -21,7 +21,7 @@ void Program::Register() {
     GroupList.reset();
     CurrentGroup.reset();
     opc::World::reset();
-    opc::World::install(opc::World::loadDefault());
+    opc::World::installDefault();
     Start(commandLine);
   });
 }

@@ -262,14 +262,15 @@ bool World::installed() { return currentWorld() != nullptr; }
 
 void World::installDefault() {
   std::shared_ptr<World> world;
+  std::optional<rt::RuntimeError> error;
   try {
     world = loadDefault();
-    loadError().reset();
   } catch (const rt::RuntimeError& e) {
-    loadError() = e;
+    error = e;
     world = std::make_shared<World>();
   }
-  install(std::move(world));
+  install(std::move(world));  // (resets the error of an earlier world)
+  loadError() = std::move(error);
 }
 
 std::optional<rt::RuntimeError> World::takeLoadError() { return std::exchange(loadError(), std::nullopt); }
@@ -365,6 +366,7 @@ void World::install(std::shared_ptr<World> world) {
 }
 
 void World::reset() {
+  loadError().reset();
   std::shared_ptr<World> world = std::move(currentWorld());
   currentWorld().reset();
   if (!world) return;

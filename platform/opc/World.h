@@ -116,8 +116,8 @@ class World {
   // (no servers, no network) is installed instead and the error is kept for takeLoadError: the
   // program tells the user and goes on.
   static void installDefault();
-  // The error of the last installDefault that failed (its description names the file, the line
-  // or field and the reason), once; nullopt when there is none.
+  // The error of the world in use when installDefault could not load it (its description names
+  // the file, the line or field and the reason), once; nullopt when there is none.
   static std::optional<rt::RuntimeError> takeLoadError();
   static QByteArray builtInJson();
 

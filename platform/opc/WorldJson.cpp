@@ -163,7 +163,8 @@ struct WorldBuilder {
       fail(where, QStringLiteral("a plain value is expected"));
     }
     if (!sim::ValueModel::fits(x, vt))
-      fail(where, QStringLiteral("%1 is out of the range of %2").arg(QString::number(x, 'g', QLocale::FloatingPointShortest), sim::varTypeName(vt)));
+      fail(where, QStringLiteral("%1 is out of the range of %2")
+                      .arg(QString::number(x, 'g', QLocale::FloatingPointShortest), sim::varTypeName(vt)));
     return sim::ValueModel::fromNumber(x, vt);
   }
 
@@ -251,8 +252,9 @@ struct WorldBuilder {
     if (sim::ValueModel::isNumericType(base) && base != rt::VT_BOOL) {
       for (const auto& [key, x] : {std::pair{"low", d.low}, std::pair{"high", d.high}})
         if (!sim::ValueModel::fits(x, base))
-          fail(field(where, key), QStringLiteral("%1 is out of the range of %2")
-                                      .arg(QString::number(x, 'g', QLocale::FloatingPointShortest), sim::varTypeName(base)));
+          fail(field(where, key),
+               QStringLiteral("%1 is out of the range of %2")
+                   .arg(QString::number(x, 'g', QLocale::FloatingPointShortest), sim::varTypeName(base)));
     }
     for (const auto& t : array(o, "texts", where)) d.texts.append(t.toString());
     d.quality = static_cast<int32_t>(whole(o, "quality", 192, 0, 0xFFFF, where));
@@ -352,13 +354,15 @@ struct WorldBuilder {
     const QJsonValue version = o.value(QStringLiteral("version"));
     QStringList parts = version.isString() ? version.toString().split(u'.') : QStringList();
     if (version.isArray())
-      for (const auto& p : version.toArray()) parts.append(p.isDouble() ? QString::number(p.toDouble(), 'g', 17) : QString());
+      for (const auto& p : version.toArray())
+        parts.append(p.isDouble() ? QString::number(p.toDouble(), 'g', 17) : QString());
     // "major.minor.build", each a number from 0 to 32767.
     int16_t* versionParts[] = {&d.majorVersion, &d.minorVersion, &d.buildNumber};
     for (int i = 0; i < std::min<int>(3, static_cast<int>(parts.size())); ++i) {
       bool ok = false;
       const int n = parts[i].trimmed().toInt(&ok);
-      if (!ok || n < 0 || n > 32767) fail(field(where, "version"), QStringLiteral("numbers from 0 to 32767 are expected"));
+      if (!ok || n < 0 || n > 32767)
+        fail(field(where, "version"), QStringLiteral("numbers from 0 to 32767 are expected"));
       *versionParts[i] = static_cast<int16_t>(n);
     }
     d.da = static_cast<int32_t>(whole(o, "da", 2, kInt32Min, kInt32Max, where));
@@ -367,10 +371,11 @@ struct WorldBuilder {
       d.locales.clear();
       const QJsonArray locales = array(o, "locales", where);
       for (int i = 0; i < locales.size(); ++i)
-        d.locales.push_back(
-            static_cast<int32_t>(inRange(locales.at(i), 0, kInt32Max, QStringLiteral("%1.locales[%2]").arg(where).arg(i))));
+        d.locales.push_back(static_cast<int32_t>(
+            inRange(locales.at(i), 0, kInt32Max, QStringLiteral("%1.locales[%2]").arg(where).arg(i))));
     }
-    d.localeId = static_cast<int32_t>(whole(o, "localeId", d.locales.empty() ? 1033 : d.locales.front(), 0, kInt32Max, where));
+    d.localeId =
+        static_cast<int32_t>(whole(o, "localeId", d.locales.empty() ? 1033 : d.locales.front(), 0, kInt32Max, where));
     const QJsonValue security = o.value(QStringLiteral("security"));
     if (security.isObject()) {
       d.security = true;
@@ -483,13 +488,15 @@ struct WorldBuilder {
           w.faults().at(forMs, [computer] { net::Network::instance().setReachable(computer, true); });
       };
     } else if (action == u"servicestate") {
-      const auto state = static_cast<uint32_t>(inRange(o.value(QStringLiteral("state")), 0, kUInt32Max, field(where, "state")));
+      const auto state =
+          static_cast<uint32_t>(inRange(o.value(QStringLiteral("state")), 0, kUInt32Max, field(where, "state")));
       act = [=](World& w) { w.faults().setServiceState(state); };
     } else if (action == u"quality") {
       const QString item = o.value(QStringLiteral("item")).toString();
       const QJsonValue q = o.value(QStringLiteral("quality"));
       std::optional<int32_t> quality;
-      if (!q.isNull() && !q.isUndefined()) quality = static_cast<int32_t>(inRange(q, 0, 0xFFFF, field(where, "quality")));
+      if (!q.isNull() && !q.isUndefined())
+        quality = static_cast<int32_t>(inRange(q, 0, 0xFFFF, field(where, "quality")));
       act = [=](World& w) { w.faults().setItemQuality(server, item, quality, computer); };
     } else {
       fail(where, QStringLiteral("unknown action '%1'").arg(action));

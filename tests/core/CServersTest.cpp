@@ -50,8 +50,9 @@ TEST_F(ServerListTest, FailingEnumerationGivesAnEmptyListSilently) {
 }
 
 // A world file that cannot be used is told, with the file, the place and the reason, in a
-// message box, on standard error and in the error log; the list stays empty and the program goes on.
-TEST_F(ServerListTest, AWorldFileThatCannotBeUsedIsToldAndTheListStaysEmpty) {
+// message box, on standard error and in the error log; the program goes on without the world's
+// servers.
+TEST_F(ServerListTest, AWorldFileThatCannotBeUsedIsToldAndItsServersAreGone) {
   QTemporaryDir dir;
   const struct {
     const char* file;
@@ -84,15 +85,16 @@ TEST_F(ServerListTest, AWorldFileThatCannotBeUsedIsToldAndTheListStaysEmpty) {
     CServers list;
     const QString err = QString::fromStdString(::testing::internal::GetCapturedStderr());
     qunsetenv("VINDLE_WORLD");
-    EXPECT_EQ(list.Count(), 0);
+    // None of the world's servers; the class the fixture registered by hand stays registered.
+    const QStringList outsideTheWorld = {QStringLiteral("TWICE.SERVER.1")};
+    EXPECT_EQ(namesOf(list), outsideTheWorld);
     EXPECT_TRUE(err.contains(path) && err.contains(QLatin1String(c.mentions))) << err.toStdString();
     QFile log(rt::kit::logFilePath());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QString logged = QString::fromUtf8(log.readAll());
     EXPECT_TRUE(logged.contains(path) && logged.contains(QLatin1String(c.mentions))) << logged.toStdString();
     // Told once: the program goes on with an empty world.
-    EXPECT_EQ(CServers().Count(), 0);
-    EXPECT_EQ(opc::OPCServer::create()->GetOPCServers(QString()).size(), 0);
+    EXPECT_EQ(namesOf(CServers()), outsideTheWorld);
   }
 }
 

@@ -233,7 +233,8 @@ TEST_F(WorldTest, ContainersAndNumbersOfTheWrongKindAreNamed) {
       {R"({"local": {"servers": [{"progId": "A", "errorTexts": {"0x1FFFFFFFF": "t"}}]}})",
        "local.servers[0].errorTexts: 8589934591 is out of range"},
       {R"({"faults": [{"action": "restore", "at": 1e20}]})", "faults[0].at: the number is out of range"},
-      {R"({"faults": [{"action": "fail", "member": "Connect", "code": 1, "nth": 0}]})", "faults[0].nth: 0 is out of range"},
+      {R"({"faults": [{"action": "fail", "member": "Connect", "code": 1, "nth": 0}]})",
+       "faults[0].nth: 0 is out of range"},
       {R"({"serviceState": -1})", "serviceState: -1 is out of range"},
   };
   for (const auto& c : cases) {

@@ -3,8 +3,12 @@
 #include "core/Globals.h"
 #include "platform/lang/LanguageResources.h"
 #include "platform/opc/Automation.h"
+#include "platform/opc/World.h"
+#include "platform/runtime/ErrorKit.h"
 #include "platform/runtime/RuntimeError.h"
 #include "platform/ui/Dialogs.h"
+
+#include <cstdio>
 
 CServers::CServers() {
   LoadLocalServers();
@@ -58,7 +62,8 @@ bool CServers::IsKorvaneServer(int32_t& Image, int32_t& SelectedImage) {
 }
 
 void CServers::LoadLocalServers() {
-  // Whatever fails here leaves the list without (some of) the local servers, silently.
+  // A failing enumeration leaves the list without (some of) the local servers, silently. A world
+  // file that cannot be used is told: the program then runs without servers.
   try {
     const auto server = opc::OPCServer::create();
     const opc::Array<QString> progIds = server->GetOPCServers(QString());
@@ -70,6 +75,17 @@ void CServers::LoadLocalServers() {
     }
   } catch (const rt::RuntimeError&) {
   }
+  if (const auto error = opc::World::takeLoadError()) ReportWorldError(*error);
+}
+
+void CServers::ReportWorldError(const rt::RuntimeError& error) {
+  std::fprintf(stderr, "OPC Vindle: %s\n", error.Description.toLocal8Bit().constData());
+  std::fflush(stderr);
+  rt::kit::log(error, "CServers", "LoadLocalServers");
+  const QString crlf = QStringLiteral("\r\n");
+  ui::MsgBox(lang::LanguageResources::MessageText(9101) + crlf + error.Description + crlf + crlf +
+                 lang::LanguageResources::MessageText(9102),
+             ui::vbOKOnly | ui::vbExclamation);
 }
 
 size_t CServers::indexOf(const rt::Variant& vntIndexKey) const {

@@ -2,6 +2,7 @@
 // enumerates when it is created, and those of other computers, which the callers add.
 #pragma once
 
+#include "platform/runtime/RuntimeError.h"
 #include "platform/runtime/Variant.h"
 
 #include <QString>
@@ -58,6 +59,9 @@ class CServers {
   };
 
   void LoadLocalServers();
+  // Tells the user why the world file could not be used: a message box, standard error and the
+  // error log.
+  static void ReportWorldError(const rt::RuntimeError& error);
   // The index of a record by key or position; raises the collection's error when there is none.
   size_t indexOf(const rt::Variant& vntIndexKey) const;
 

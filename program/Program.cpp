@@ -36,7 +36,7 @@ void Program::Register() {
     // Every start is a run of its own: the program-wide state (reset by Start) and the world as a
     // new process has them.
     opc::World::reset();
-    opc::World::install(opc::World::loadDefault());
+    opc::World::installDefault();
     Start(commandLine);
   });
 }

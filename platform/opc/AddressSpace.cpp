@@ -116,7 +116,8 @@ void AddressSpace::rebuildIndex() {
 }
 
 void AddressSpace::index(Node& node) {
-  if (node.gen) generators_.push_back(&node);
+  // A generated branch's leaves are found through the branch that generates it.
+  if (node.gen && node.generatedIndex < 0) generators_.push_back(&node);
   for (auto& leaf : node.leaves) {
     if (leaf->itemId.isEmpty()) leaf->itemId = composeId(node, leaf->name);
     leaves_.insert(leaf->itemId, {leaf, &node});
@@ -124,6 +125,10 @@ void AddressSpace::index(Node& node) {
   for (auto& b : node.branches) {
     b->parent = &node;
     if (b->itemId.isEmpty()) b->itemId = composeId(node, b->name);
+    branches_.insert(b->itemId, b.get());
+    index(*b);
+  }
+  for (auto& [i, b] : node.generated) {
     branches_.insert(b->itemId, b.get());
     index(*b);
   }
@@ -137,6 +142,11 @@ void AddressSpace::unindex(Node& node) {
     leaf->removed = true;
   }
   for (auto& b : node.branches) {
+    auto it = branches_.find(b->itemId);
+    if (it != branches_.end() && it.value() == b.get()) branches_.erase(it);
+    unindex(*b);
+  }
+  for (auto& [i, b] : node.generated) {
     auto it = branches_.find(b->itemId);
     if (it != branches_.end() && it.value() == b.get()) branches_.erase(it);
     unindex(*b);
@@ -177,42 +187,71 @@ bool AddressSpace::removeBranch(Node& branch) {
   Node& parent = *branch.parent;
   auto it =
       std::find_if(parent.branches.begin(), parent.branches.end(), [&](const auto& b) { return b.get() == &branch; });
-  if (it == parent.branches.end()) return false;
+  auto made = parent.generated.find(branch.generatedIndex);
+  const bool own = it != parent.branches.end();
+  if (!own && (made == parent.generated.end() || made->second.get() != &branch)) return false;
   auto found = branches_.find(branch.itemId);
   if (found != branches_.end() && found.value() == &branch) branches_.erase(found);
   unindex(branch);
   std::function<void(Node&)> mark = [&](Node& n) {
     for (auto& l : n.leaves) l->removed = true;
     for (auto& b : n.branches) mark(*b);
+    for (auto& [i, b] : n.generated) mark(*b);
   };
   mark(branch);
-  parent.branches.erase(it);
+  if (own)
+    parent.branches.erase(it);
+  else
+    parent.generated.erase(made);
   return true;
 }
 
-void AddressSpace::makeGeneratedBranches(Node& node) {
-  if (!node.hasGeneratedBranches() || node.generatedBranchesMade) return;
-  node.generatedBranchesMade = true;
-  auto leafGen = std::make_shared<Generator>();
-  leafGen->leaves = node.gen->leaves;
-  leafGen->leaf = node.gen->leaf;
+std::unique_ptr<Node> AddressSpace::newGeneratedBranch(Node& node, int64_t i) {
+  if (!node.childGen) {
+    auto leafGen = std::make_shared<Generator>();
+    leafGen->leaves = node.gen->leaves;
+    leafGen->leaf = node.gen->leaf;
+    node.childGen = std::move(leafGen);
+  }
+  auto b = std::make_unique<Node>();
+  b->name = node.gen->branches.name(i);
+  b->itemId = composeId(node, b->name);
+  b->parent = &node;
+  b->gen = node.childGen;
+  b->generatedIndex = i;
+  return b;
+}
+
+Node* AddressSpace::generatedBranch(Node& node, int64_t i) {
+  auto& slot = node.generated[i];
+  if (!slot) {
+    slot = newGeneratedBranch(node, i);
+    branches_.insert(slot->itemId, slot.get());
+  }
+  return slot.get();
+}
+
+void AddressSpace::forEachBranch(Node& node, const std::function<bool(Node&)>& visit) {
+  for (auto& b : node.branches)
+    if (!visit(*b)) return;
+  if (!node.hasGeneratedBranches()) return;
   for (int64_t i = 0; i < node.gen->branches.count; ++i) {
-    auto b = std::make_unique<Node>();
-    b->name = node.gen->branches.name(i);
-    b->gen = leafGen;
-    b->generatedIndex = i;
-    addBranch(node, std::move(b));
+    auto made = node.generated.find(i);
+    if (made != node.generated.end()) {
+      if (!visit(*made->second)) return;
+    } else if (std::unique_ptr<Node> passing = newGeneratedBranch(node, i); !visit(*passing)) {
+      return;
+    }
   }
 }
 
-const std::vector<std::unique_ptr<Node>>& AddressSpace::branchesOf(Node& node) {
-  makeGeneratedBranches(node);
-  return node.branches;
-}
-
 Node* AddressSpace::childBranch(Node& node, const QString& name) {
-  for (auto& b : branchesOf(node))
+  for (auto& b : node.branches)
     if (b->name == name) return b.get();
+  if (node.hasGeneratedBranches()) {
+    const int64_t i = node.gen->branches.indexOf(name);
+    if (i >= 0) return generatedBranch(node, i);
+  }
   return nullptr;
 }
 
@@ -263,8 +302,7 @@ LeafRef AddressSpace::findLeaf(const QString& itemId) {
 }
 
 LeafRef AddressSpace::findGenerated(const QString& itemId) {
-  const std::vector<Node*> owners = generators_;  // making branches adds owners
-  for (Node* n : owners) {
+  for (Node* n : generators_) {
     QStringView rest(itemId);
     if (!n->itemId.isEmpty()) {
       const QString prefix = n->itemId + separator_;
@@ -272,7 +310,6 @@ LeafRef AddressSpace::findGenerated(const QString& itemId) {
       rest = rest.mid(prefix.size());
     }
     if (n->hasGeneratedLeaves()) {
-      if (n->generatedIndex >= 0) continue;  // found through its own entry when indexed
       int64_t i = n->gen->leaves.indexOf(rest.toString());
       if (i >= 0) return generatedLeaf(*n, i);
     } else if (n->hasGeneratedBranches() && !separator_.isEmpty()) {
@@ -286,14 +323,6 @@ LeafRef AddressSpace::findGenerated(const QString& itemId) {
       }
     }
   }
-  // Leaves of branches that a generator made and that are indexed now.
-  for (Node* n : generators_) {
-    if (!n->hasGeneratedLeaves() || n->generatedIndex < 0) continue;
-    const QString prefix = n->itemId.isEmpty() ? QString() : n->itemId + separator_;
-    if (!itemId.startsWith(prefix)) continue;
-    int64_t i = n->gen->leaves.indexOf(itemId.mid(prefix.size()));
-    if (i >= 0) return generatedLeaf(*n, i);
-  }
   return {};
 }
 
@@ -301,15 +330,12 @@ Node* AddressSpace::findBranch(const QString& itemId) {
   if (itemId.isEmpty()) return root_.get();
   auto it = branches_.constFind(itemId);
   if (it != branches_.constEnd()) return it.value();
-  const std::vector<Node*> owners = generators_;
-  for (Node* n : owners) {
-    if (!n->hasGeneratedBranches() || n->generatedBranchesMade) continue;
+  for (Node* n : generators_) {
+    if (!n->hasGeneratedBranches()) continue;
     const QString prefix = n->itemId.isEmpty() ? QString() : n->itemId + separator_;
     if (!itemId.startsWith(prefix)) continue;
-    if (n->gen->branches.indexOf(itemId.mid(prefix.size())) < 0) continue;
-    makeGeneratedBranches(*n);
-    auto found = branches_.constFind(itemId);
-    if (found != branches_.constEnd()) return found.value();
+    const int64_t i = n->gen->branches.indexOf(itemId.mid(prefix.size()));
+    if (i >= 0) return generatedBranch(*n, i);
   }
   return nullptr;
 }

@@ -30,7 +30,9 @@ struct NamePattern {
 };
 
 // Generated content of a branch: `branches` numbered child branches, each with `leaves`
-// numbered leaves; without child branches the leaves are the branch's own.
+// numbered leaves; without child branches the leaves are the branch's own. Nothing is made
+// before it is looked at: a generated leaf exists only as its number, and a generated branch is
+// made alone when it is looked at (its siblings are not).
 struct Generator {
   NamePattern branches;
   NamePattern leaves;
@@ -58,7 +60,9 @@ struct Node {
   std::vector<std::shared_ptr<LeafDef>> leaves;
   std::map<int32_t, rt::Variant> props;  // properties of the branch (vendor properties)
   std::shared_ptr<const Generator> gen;
-  bool generatedBranchesMade = false;
+  // The generated child branches made so far, by number, and the generator of their leaves.
+  std::map<int64_t, std::unique_ptr<Node>> generated;
+  std::shared_ptr<const Generator> childGen;
   int64_t generatedIndex = -1;  // the branch's number when a generator made it
 
   // Vendor servers: the object this branch stands for in command items, and the data types that
@@ -96,8 +100,12 @@ class AddressSpace {
   bool removeLeaf(Node& parent, const QString& itemId);
   bool removeBranch(Node& branch);
 
-  // The child branches of a branch (generated ones are made now).
-  const std::vector<std::unique_ptr<Node>>& branchesOf(Node& node);
+  // Visits the child branches of a branch in order, its own and then the generated ones; the
+  // visitor returns false to stop. A generated branch that was not looked at before is made for
+  // the visit only (valid during the call). Costs the number of branches visited.
+  void forEachBranch(Node& node, const std::function<bool(Node&)>& visit);
+  // A child branch by name (a generated one is made, alone); nullptr when there is none. Costs the
+  // number of the branch's own branches.
   Node* childBranch(Node& node, const QString& name);
   // Visits the leaves of one branch in order; the visitor returns false to stop.
   void forEachLeaf(Node& node, const std::function<bool(const LeafRef&)>& visit);
@@ -113,7 +121,8 @@ class AddressSpace {
  private:
   void index(Node& node);
   void unindex(Node& node);
-  void makeGeneratedBranches(Node& node);
+  Node* generatedBranch(Node& node, int64_t i);
+  std::unique_ptr<Node> newGeneratedBranch(Node& node, int64_t i);
   LeafRef generatedLeaf(Node& node, int64_t i);
   LeafRef findGenerated(const QString& itemId);
 

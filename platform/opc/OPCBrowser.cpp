@@ -63,8 +63,10 @@ void OPCBrowser::ShowBranches() {
   sim::AddressSpace& space = l.server->space();
   sim::Node* node = nodeAt(space, position_);
   if (!node) raiseResult(result::E_FAIL, QStringLiteral("The browse position no longer exists."));
-  for (const auto& b : space.branchesOf(*node))
-    if (matches(b->name)) names_.push_back(b->name);
+  space.forEachBranch(*node, [&](sim::Node& b) {
+    if (matches(b.name)) names_.push_back(b.name);
+    return true;
+  });
 }
 
 void OPCBrowser::ShowLeafs(bool Flat) {
@@ -101,7 +103,10 @@ void OPCBrowser::ShowLeafs(bool Flat) {
       if (wanted(leaf) && matches(leaf.itemId)) names_.push_back(leaf.itemId);
       return true;
     });
-    for (const auto& b : space.branchesOf(n)) visit(*b);
+    space.forEachBranch(n, [&](sim::Node& b) {
+      visit(b);
+      return true;
+    });
   };
   visit(*node);
 }

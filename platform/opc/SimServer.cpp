@@ -71,6 +71,7 @@ std::pair<rt::VarType, int> definitionType(const QString& def, bool* named = nul
 void visitNodes(Node& node, const std::function<void(Node&)>& fn) {
   fn(node);
   for (auto& b : node.branches) visitNodes(*b, fn);
+  for (auto& [i, b] : node.generated) visitNodes(*b, fn);
 }
 
 }  // namespace
@@ -234,9 +235,9 @@ Command SimServer::parseCommand(const QString& itemId) {
 }
 
 Node* SimServer::connectionOf(const QString& prefix) {
-  for (auto& b : space_.branchesOf(space_.root()))
+  for (auto& b : space_.root().branches)
     if (b->name == prefix || b->itemId == prefix) return b.get();
-  return nullptr;
+  return space_.childBranch(space_.root(), prefix);
 }
 
 Node* SimServer::branchByBase(const QString& base) {

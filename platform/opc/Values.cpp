@@ -45,13 +45,18 @@ uint64_t nameSeed(const QString& s) {
   return h;
 }
 
+constexpr double kTwo32 = 4294967296.0;
+constexpr double kTwo64 = 18446744073709551616.0;
+
+// x rounded and limited to the range of T; NaN gives 0.
 template <class T>
 int64_t clampTo(double x) {
-  double lo = double(std::numeric_limits<T>::min());
-  double hi = double(std::numeric_limits<T>::max());
-  if (!(x >= lo)) return static_cast<int64_t>(std::numeric_limits<T>::min());
-  if (!(x <= hi)) return static_cast<int64_t>(std::numeric_limits<T>::max());
-  return static_cast<int64_t>(std::llround(x));
+  if (std::isnan(x)) return 0;
+  const double r = std::round(x);
+  // The limits as doubles: 2^63 for int64_t's maximum, so compare below it.
+  if (r < double(std::numeric_limits<T>::min())) return static_cast<int64_t>(std::numeric_limits<T>::min());
+  if (r >= double(std::numeric_limits<T>::max()) + 1.0) return static_cast<int64_t>(std::numeric_limits<T>::max());
+  return static_cast<int64_t>(r);
 }
 
 }  // namespace
@@ -187,7 +192,7 @@ rt::Variant ValueModel::fromNumber(double x, rt::VarType vt) {
     case rt::VT_BOOL:
       return rt::Variant(x != 0);
     case rt::VT_CY:
-      return rt::Variant(rt::Currency{static_cast<int64_t>(std::llround(x * 10000.0))});
+      return rt::Variant(rt::Currency{clampTo<int64_t>(x * 10000.0)});
     case rt::VT_DATE:
       return rt::Variant::fromDate(x);
     case rt::VT_BSTR:
@@ -195,11 +200,19 @@ rt::Variant ValueModel::fromNumber(double x, rt::VarType vt) {
     case rt::VT_ERROR:
       return rt::Variant::fromError(static_cast<int32_t>(clampTo<int32_t>(x)));
     case rt::VT_DECIMAL: {
+      // Four decimals in the 96-bit mantissa; beyond it the largest mantissa.
       rt::Decimal d;
-      double scaled = std::llround(std::fabs(x) * 10000.0);
-      d.lo = static_cast<uint64_t>(scaled);
       d.scale = 4;
-      d.negative = x < 0 && d.lo != 0;
+      const double scaled = std::round(std::fabs(x) * 10000.0);
+      if (std::isnan(scaled)) return rt::Variant(d);
+      if (scaled >= kTwo64 * kTwo32) {
+        d.hi = std::numeric_limits<uint32_t>::max();
+        d.lo = std::numeric_limits<uint64_t>::max();
+      } else {
+        d.hi = static_cast<uint32_t>(std::floor(scaled / kTwo64));
+        d.lo = static_cast<uint64_t>(scaled - double(d.hi) * kTwo64);
+      }
+      d.negative = x < 0 && (d.lo != 0 || d.hi != 0);
       return rt::Variant(d);
     }
     case rt::VT_EMPTY:
@@ -208,6 +221,42 @@ rt::Variant ValueModel::fromNumber(double x, rt::VarType vt) {
       return rt::Variant::null();
     default:
       return rt::Variant(x);
+  }
+}
+
+bool ValueModel::fits(double x, rt::VarType vt) {
+  if (!std::isfinite(x)) return false;
+  auto within = [x](double lo, double hi) { return x >= lo && x <= hi; };
+  switch (vt) {
+    case rt::VT_I1:
+      return within(-128, 127);
+    case rt::VT_I2:
+      return within(-32768, 32767);
+    case rt::VT_I4:
+    case rt::VT_INT:
+    case rt::VT_ERROR:
+      return within(-2147483648.0, 2147483647.0);
+    case rt::VT_I8:
+      return x >= -9223372036854775808.0 && x < 9223372036854775808.0;
+    case rt::VT_UI1:
+      return within(0, 255);
+    case rt::VT_UI2:
+      return within(0, 65535);
+    case rt::VT_UI4:
+    case rt::VT_UINT:
+      return within(0, 4294967295.0);
+    case rt::VT_UI8:
+      return x >= 0 && x < 9223372036854775808.0;  // what the simulation's integers hold
+    case rt::VT_R4:
+      return within(-double(std::numeric_limits<float>::max()), double(std::numeric_limits<float>::max()));
+    case rt::VT_CY:
+      return std::fabs(x) * 10000.0 < 9223372036854775808.0;
+    case rt::VT_DECIMAL:
+      return std::fabs(x) * 10000.0 < kTwo64 * kTwo32;
+    case rt::VT_DATE:
+      return within(-657434.0, 2958465.999999);  // the years 100 to 9999
+    default:
+      return true;
   }
 }
 

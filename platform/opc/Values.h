@@ -83,8 +83,12 @@ class ValueModel {
   double number(const LeafDef& leaf, int64_t index, int64_t step, int element = 0) const;
   // The full sample: value in the canonical type, quality and time stamp.
   Sample sample(const LeafDef& leaf, int64_t index, int64_t nowMs, const Memory* memory) const;
-  // A number put into a scalar type (integers rounded and limited to the type's range).
+  // A number put into a scalar type (integers, CY and DECIMAL rounded and limited to the type's
+  // range).
   static rt::Variant fromNumber(double x, rt::VarType vt);
+  // Whether a finite number lies in the range of a scalar type (the world file's values are checked
+  // with it; types without numbers take any finite number).
+  static bool fits(double x, rt::VarType vt);
   // The numeric reading of a value for the dead band; nullopt when it is not a number.
   static std::optional<double> asNumber(const rt::Variant& v);
   static bool isNumericType(rt::VarType vt);

@@ -7,6 +7,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <utility>
 
 namespace opc {
 
@@ -22,6 +23,11 @@ const QString kRegisteredPath = QStringLiteral("SOFTWARE\\VELMORA\\KORVANE\\OPC 
 // 2024-01-01 00:00:00 UTC: the date of time 0 when the clock is virtual, so that tests see
 // the same time stamps on every run.
 constexpr double kFixedEpoch = 45292.0;
+
+std::optional<rt::RuntimeError>& loadError() {
+  static std::optional<rt::RuntimeError> error;
+  return error;
+}
 
 std::shared_ptr<World>& currentWorld() {
   static std::shared_ptr<World> world;
@@ -242,7 +248,7 @@ std::shared_ptr<World> World::load(const QString& path) {
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly))
     rt::raise(rt::err::PathNotFound, QStringLiteral("World"),
-              QStringLiteral("Cannot read the world file '%1'").arg(path));
+              QStringLiteral("Cannot read the world file '%1': %2").arg(path, f.errorString()));
   return fromJson(f.readAll(), path);
 }
 
@@ -254,8 +260,23 @@ std::shared_ptr<World> World::loadDefault() {
 
 bool World::installed() { return currentWorld() != nullptr; }
 
+void World::installDefault() {
+  std::shared_ptr<World> world;
+  std::optional<rt::RuntimeError> error;
+  try {
+    world = loadDefault();
+  } catch (const rt::RuntimeError& e) {
+    error = e;
+    world = std::make_shared<World>();
+  }
+  install(std::move(world));  // (resets the error of an earlier world)
+  loadError() = std::move(error);
+}
+
+std::optional<rt::RuntimeError> World::takeLoadError() { return std::exchange(loadError(), std::nullopt); }
+
 World& World::current() {
-  if (!currentWorld()) install(loadDefault());
+  if (!currentWorld()) installDefault();
   return *currentWorld();
 }
 
@@ -345,6 +366,7 @@ void World::install(std::shared_ptr<World> world) {
 }
 
 void World::reset() {
+  loadError().reset();
   std::shared_ptr<World> world = std::move(currentWorld());
   currentWorld().reset();
   if (!world) return;

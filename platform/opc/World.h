@@ -6,6 +6,7 @@
 #include "platform/opc/SimServer.h"
 #include "platform/registry/Registry.h"
 #include "platform/runtime/EventLoop.h"
+#include "platform/runtime/RuntimeError.h"
 
 #include <QByteArray>
 #include <QString>
@@ -13,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace net {
@@ -110,6 +112,13 @@ class World {
   static std::shared_ptr<World> load(const QString& path);
   // The world named by the environment variable VINDLE_WORLD, else the built-in one.
   static std::shared_ptr<World> loadDefault();
+  // Installs loadDefault()'s world. When that file cannot be read or is malformed, an empty world
+  // (no servers, no network) is installed instead and the error is kept for takeLoadError: the
+  // program tells the user and goes on.
+  static void installDefault();
+  // The error of the world in use when installDefault could not load it (its description names
+  // the file, the line or field and the reason), once; nullopt when there is none.
+  static std::optional<rt::RuntimeError> takeLoadError();
   static QByteArray builtInJson();
 
   // Makes a world the one in use: registers its servers in the registries, installs its
@@ -120,7 +129,7 @@ class World {
   static void install(std::shared_ptr<World> world);
   static void reset();
   static bool installed();
-  // The world in use; the default world is installed on first use.
+  // The world in use; the default world is installed on first use (installDefault).
   static World& current();
 
   Faults& faults() { return faults_; }

@@ -185,6 +185,10 @@ int handleError(const RuntimeError& error, const char* sourceFile, const char* p
   return answer;
 }
 
+void log(const RuntimeError& error, const char* sourceFile, const char* procedure) {
+  writeLog(error, sourceFile, procedure);
+}
+
 void setSwitch(int value) { state().switchValue = value; }
 int switchValue() {
   readSettings();

@@ -63,6 +63,10 @@ void exit(const char* sourceFile, const char* procedure, const QString& args);
 // errors are not shown).
 int handleError(const RuntimeError& error, const char* sourceFile, const char* procedure);
 
+// Writes an error to the log only (no window, no trace): for errors the program reports in a
+// way of its own.
+void log(const RuntimeError& error, const char* sourceFile, const char* procedure);
+
 // The switch that the program's start sets before anything else (1: errors are shown); the
 // kit replaces it with the ShowErrors setting of FSCLIENT.INI when it is first used.
 void setSwitch(int value);

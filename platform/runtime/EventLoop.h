@@ -3,10 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
-#include <deque>
+#include <utility>
 
 namespace rt {
 
@@ -26,6 +27,9 @@ public:
   virtual int64_t nowMs() const = 0;
   // Runs fn later on the loop, after the current call has returned (a posted message).
   virtual void post(std::function<void()> fn) = 0;
+  // Runs fn later on the loop as the loop's own housekeeping (freeing unloaded windows): it runs
+  // no program code, so a loop that treats posted events as user input leaves it untouched.
+  virtual void postHousekeeping(std::function<void()> fn) { post(std::move(fn)); }
   // Calls fn every intervalMs (once when singleShot) while the loop runs; intervalMs >= 1.
   virtual TimerId startTimer(int intervalMs, bool singleShot, std::function<void()> fn) = 0;
   virtual void stopTimer(TimerId id) = 0;

@@ -54,9 +54,11 @@ void FormRefBase::collectLater() {
   static bool posted = false;
   if (posted || graveyard().empty() || !rt::EventLoop::installed()) return;
   posted = true;
-  rt::EventLoop::instance().post([] {
+  // Posted as housekeeping: a task that ran as input would itself count as a handler, skip the
+  // collection and post it again at its end, for ever.
+  rt::EventLoop::instance().postHousekeeping([] {
     posted = false;
-    collectGarbage();  // does nothing inside a handler; the next handler's end posts again
+    collectGarbage();  // does nothing inside a handler (a nested loop); that handler's end posts again
   });
 }
 

@@ -1,8 +1,12 @@
 #include "core/CServers.h"
 #include "core/Globals.h"
 
+#include "platform/runtime/ErrorKit.h"
 #include "platform/ui/Dialogs.h"
 #include "tests/core/CoreWorldFixture.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -43,6 +47,55 @@ TEST_F(ServerListTest, FailingEnumerationGivesAnEmptyListSilently) {
   EXPECT_EQ(list.Count(), 0);
   // The next creation enumerates again.
   EXPECT_EQ(CServers().Count(), 4);
+}
+
+// A world file that cannot be used is told, with the file, the place and the reason, in a
+// message box, on standard error and in the error log; the program goes on without the world's
+// servers.
+TEST_F(ServerListTest, AWorldFileThatCannotBeUsedIsToldAndItsServersAreGone) {
+  QTemporaryDir dir;
+  const struct {
+    const char* file;
+    const char* json;  // nullptr: the file does not exist
+    const char* mentions;
+  } cases[] = {
+      {"broken.json", "{\n  \"local\": {\"servers\": [\n    {\"progId\": }]}}", "line 3"},
+      {"wrong.json", R"({"local": {"servers": "x"}})", "local.servers: a list is expected"},
+      {"range.json", R"({"local": {"servers": [{"progId": "A", "space": {"leaves": [{"name": "x", "type": "CY",
+          "value": 1e300}]}}]}})",
+       "local.servers[0].space.leaves[0].value"},
+      {"missing.json", nullptr, "Cannot read"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const QString path = dir.filePath(QString::fromLatin1(c.file));
+    if (c.json) {
+      QFile f(path);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(c.json);
+    }
+    opc::World::reset();
+    qputenv("VINDLE_WORLD", path.toUtf8());
+    headless()
+        .expectMsgBox(lang::LanguageResources::MessageText(9101))
+        .contains()
+        .style(ui::vbOKOnly | ui::vbExclamation)
+        .answer(ui::vbOK);
+    ::testing::internal::CaptureStderr();
+    CServers list;
+    const QString err = QString::fromStdString(::testing::internal::GetCapturedStderr());
+    qunsetenv("VINDLE_WORLD");
+    // None of the world's servers; the class the fixture registered by hand stays registered.
+    const QStringList outsideTheWorld = {QStringLiteral("TWICE.SERVER.1")};
+    EXPECT_EQ(namesOf(list), outsideTheWorld);
+    EXPECT_TRUE(err.contains(path) && err.contains(QLatin1String(c.mentions))) << err.toStdString();
+    QFile log(rt::kit::logFilePath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(logged.contains(path) && logged.contains(QLatin1String(c.mentions))) << logged.toStdString();
+    // Told once: the program goes on with an empty world.
+    EXPECT_EQ(namesOf(CServers()), outsideTheWorld);
+  }
 }
 
 TEST_F(ServerListTest, AddKeepsTheFirstRecordOfAKey) {

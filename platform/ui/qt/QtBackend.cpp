@@ -61,6 +61,8 @@ class GuardedEventLoop : public rt::EventLoop {
   explicit GuardedEventLoop(std::unique_ptr<rt::EventLoop> inner) : inner_(std::move(inner)) {}
   int64_t nowMs() const override { return inner_->nowMs(); }
   void post(std::function<void()> fn) override { inner_->post(guarded(std::move(fn))); }
+  // Unguarded: run as input, the task would count as an event handler and find itself running.
+  void postHousekeeping(std::function<void()> fn) override { inner_->postHousekeeping(std::move(fn)); }
   rt::TimerId startTimer(int intervalMs, bool singleShot, std::function<void()> fn) override {
     return inner_->startTimer(intervalMs, singleShot, guarded(std::move(fn)));
   }

@@ -142,6 +142,27 @@ TEST_F(BrowseTest, AMillionLeavesBrowseLevelByLevel) {
             (Array<int32_t>{0, result::OPC_E_UNKNOWNITEMID, result::OPC_E_UNKNOWNITEMID, result::OPC_E_UNKNOWNITEMID}));
 }
 
+// A generated branch is made alone when it is looked at, by browsing or by an item ID; listing
+// the level names every branch and makes none.
+TEST_F(BrowseTest, LookingAtOneGeneratedBranchLeavesItsSiblingsUnmade) {
+  sim::Node* big = World::current().server("Test.Sim.1")->space().findBranch("Big");
+  ASSERT_NE(big, nullptr);
+  browser->MoveTo(Array<QString>{"Big", "Block042"});
+  browser->ShowLeafs();
+  EXPECT_EQ(browser->Count(), 10000);
+  browser->MoveUp();
+  browser->ShowBranches();
+  ASSERT_EQ(browser->Count(), 100);
+  EXPECT_EQ(browser->Item(42), "Block042");
+  auto group = server->OPCGroups()->Add("Big");
+  Array<int32_t> handles, errors;
+  group->OPCItems()->AddItems(1, Array<QString>{"Big.Block007.Tag00001"}, Array<int32_t>{1}, handles, errors);
+  EXPECT_EQ(errors, Array<int32_t>{0});
+  std::vector<int64_t> made;
+  for (const auto& [number, branch] : big->generated) made.push_back(number);
+  EXPECT_EQ(made, (std::vector<int64_t>{6, 41}));
+}
+
 TEST_F(BrowseTest, BrowsingALostServerFails) {
   World::current().faults().loseServer("Test.Sim.1");
   EXPECT_EQ(errorOf([&] { browser->ShowBranches(); }), result::RPC_E_DISCONNECTED);

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 using namespace opc;
@@ -164,7 +165,8 @@ TEST_F(WorldTest, MistakesInAWorldFileAreNamed) {
     const char* json;
     const char* mentions;
   } cases[] = {
-      {"{", "offset"},
+      {"{", "line 1"},
+      {"{\n  \"local\": {\"servers\": [\n    {\"progId\": }]}}", "line 3"},
       {"[]", "an object is expected"},
       {R"({"local": {"servers": [{"space": {}}]}})", "progId is missing"},
       {R"({"local": {"servers": [{"progId": "A", "space": {"leaves": [{"name": "x", "type": "R16"}]}}]}})", "R16"},
@@ -175,6 +177,7 @@ TEST_F(WorldTest, MistakesInAWorldFileAreNamed) {
       {R"({"local": {"servers": [{"progId": "A", "space": {"leaves": [{"name": "x", "aliasOf": "y"}]}}]}})", "alias"},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.json);
     try {
       World::fromJson(c.json, "bad.json");
       ADD_FAILURE() << c.json;
@@ -185,6 +188,100 @@ TEST_F(WorldTest, MistakesInAWorldFileAreNamed) {
     }
   }
   EXPECT_EQ(errorOf([] { World::load("/no/such/world.json"); }), rt::err::PathNotFound);
+}
+
+// Containers of another type, and numbers that do not fit their field or type, are errors that
+// name the field; nothing is read as empty, wrapped or cut.
+TEST_F(WorldTest, ContainersAndNumbersOfTheWrongKindAreNamed) {
+  const auto leaf = [](const char* fields) {
+    return QStringLiteral(R"({"local": {"servers": [{"progId": "A", "space": {"leaves": [{"name": "x", %1}]}}]}})")
+        .arg(QLatin1String(fields));
+  };
+  const auto generate = [](const char* fields) {
+    return QStringLiteral(R"({"local": {"servers": [{"progId": "A", "space": {"branches": [{"name": "B",
+        "generate": {%1}}]}}]}})")
+        .arg(QLatin1String(fields));
+  };
+  const QString leaf0 = QStringLiteral("local.servers[0].space.leaves[0]");
+  const QString gen0 = QStringLiteral("local.servers[0].space.branches[0].generate");
+  const struct {
+    QString json;
+    QString mentions;
+  } cases[] = {
+      {R"({"local": {"servers": "x"}})", "local.servers: a list is expected"},
+      {R"({"local": []})", "local: an object is expected"},
+      {R"({"local": {"servers": [7]}})", "local.servers[0]: an object is expected"},
+      {R"({"network": {"providers": [{"domains": {}}]}})", "network.providers[0].domains: a list is expected"},
+      {R"({"faults": ["x"]})", "faults[0]: an object is expected"},
+      {R"({"local": {"servers": [{"progId": "A", "space": []}]}})", "local.servers[0].space: an object is expected"},
+      {R"({"local": {"servers": [{"progId": "A", "space": {"leaves": 1}}]}})",
+       "local.servers[0].space.leaves: a list is expected"},
+      {leaf(R"("type": "CY", "value": 1e15)"), leaf0 + ".value: 1e+15 is out of the range of CY"},
+      {leaf(R"("type": "DECIMAL", "value": -1e25)"), leaf0 + ".value: -1e+25 is out of the range of DECIMAL"},
+      {leaf(R"("type": "I2", "value": 40000)"), leaf0 + ".value: 40000 is out of the range of I2"},
+      {leaf(R"("type": "UI1[]", "value": [1, 256])"), leaf0 + ".value[1]: 256 is out of the range of UI1"},
+      {leaf(R"("type": "I4", "kind": "ramp", "high": 1e10)"), leaf0 + ".high: 1e+10 is out of the range of I4"},
+      {leaf(R"("type": "R8[]", "length": 1e9)"), leaf0 + ".length: 1000000000 is out of range"},
+      {leaf(R"("periodMs": 1e300)"), leaf0 + ".periodMs: the number is out of range"},
+      {leaf(R"("quality": 1.5)"), leaf0 + ".quality: a whole number is expected"},
+      {leaf(R"("low": "zero")"), leaf0 + ".low: a number is expected"},
+      {generate(R"("branches": 1e9, "leaves": 10)"), gen0 + ".branches: 1000000000 is out of range"},
+      {generate(R"("leaves": 10, "start": 9.2e18)"), gen0 + ".start: 9200000000000000000 is out of range"},
+      {generate(R"("leaves": 10, "start": -1)"), gen0 + ".start: -1 is out of range"},
+      {R"({"local": {"servers": [{"progId": "A", "version": "1.99999.0"}]}})", "local.servers[0].version"},
+      {R"({"local": {"servers": [{"progId": "A", "minUpdateRate": 3e9}]}})", "local.servers[0].minUpdateRate"},
+      {R"({"local": {"servers": [{"progId": "A", "errorTexts": {"0x1FFFFFFFF": "t"}}]}})",
+       "local.servers[0].errorTexts: 8589934591 is out of range"},
+      {R"({"faults": [{"action": "restore", "at": 1e20}]})", "faults[0].at: the number is out of range"},
+      {R"({"faults": [{"action": "fail", "member": "Connect", "code": 1, "nth": 0}]})",
+       "faults[0].nth: 0 is out of range"},
+      {R"({"serviceState": -1})", "serviceState: -1 is out of range"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.json.toStdString());
+    try {
+      World::fromJson(c.json.toUtf8(), "bad.json");
+      ADD_FAILURE() << "read without an error";
+    } catch (const rt::RuntimeError& e) {
+      EXPECT_TRUE(e.Description.startsWith("bad.json: ")) << e.Description.toStdString();
+      EXPECT_TRUE(e.Description.contains(c.mentions)) << e.Description.toStdString();
+    }
+  }
+}
+
+// Numbers of every type keep their value up to the edge of the type's range; beyond it (values a
+// changing item computes) they stop at the edge instead of coming out as other numbers.
+TEST_F(WorldTest, CurrencyAndDecimalValuesKeepTheirNumbersToTheEdgeOfTheirRange) {
+  const struct {
+    rt::VarType vt;
+    double in;
+    double out;
+  } cases[] = {
+      {rt::VT_CY, -123.4567, -123.4567},
+      {rt::VT_CY, 922337203685477.0, 922337203685477.0},
+      {rt::VT_CY, 1e300, 922337203685477.5807},
+      {rt::VT_CY, -1e300, -922337203685477.5808},
+      {rt::VT_DECIMAL, -123.4567, -123.4567},
+      {rt::VT_DECIMAL, 5e20, 5e20},
+      {rt::VT_DECIMAL, -7.9e24, -7.9e24},
+      {rt::VT_DECIMAL, 1e300, 79228162514264337593543950335.0 / 10000.0},
+      {rt::VT_I8, 1e300, 9223372036854775807.0},
+      {rt::VT_UI4, -5, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << sim::varTypeName(c.vt).toStdString() << " " << c.in);
+    const rt::Variant v = sim::ValueModel::fromNumber(c.in, c.vt);
+    EXPECT_EQ(v.vt(), c.vt);
+    const double out = sim::ValueModel::asNumber(v).value_or(-1);
+    EXPECT_NEAR(out, c.out, std::fabs(c.out) * 1e-15);
+  }
+  // The world's own values in these types read back as written.
+  auto world = World::fromJson(R"({"local": {"servers": [{"progId": "Big.Values.1", "space": {"leaves": [
+      {"name": "Cy", "type": "CY", "value": -922337203685477}, {"name": "Dec", "type": "DECIMAL", "value": 7.5e24}]}}]}})");
+  sim::SimServer* server = world->server("Big.Values.1");
+  ASSERT_NE(server, nullptr);
+  EXPECT_EQ(sim::ValueModel::asNumber(server->space().findLeaf("Cy").def->initial), -922337203685477.0);
+  EXPECT_NEAR(*sim::ValueModel::asNumber(server->space().findLeaf("Dec").def->initial), 7.5e24, 7.5e24 * 1e-15);
 }
 
 TEST_F(WorldTest, InstallingAnotherWorldReplacesTheRegistrations) {

@@ -8,6 +8,7 @@
 #include "platform/ui/DataObject.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/FormRef.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/ListControls.h"
 #include "platform/ui/ListView.h"
@@ -428,6 +429,53 @@ TEST_F(QtBackendTest, GridPrintsToPdfWithHeaderAndFooter) {
   EXPECT_GT(f.grid.lastPrintJob().size(), 1u);
   EXPECT_EQ(backend_->gridPrinter().lastPageCount(), static_cast<int>(f.grid.lastPrintJob().size()));
   EXPECT_EQ(f.grid.lastPrintJob().back().footer, QStringLiteral("Page %1 of %1").arg(f.grid.lastPrintJob().size()));
+}
+
+// The event loop of the program, counting what is posted to it.
+class CountingLoop : public rt::QtEventLoop {
+ public:
+  void post(std::function<void()> fn) override {
+    ++posts;
+    rt::QtEventLoop::post(std::move(fn));
+  }
+  int posts = 0;
+};
+
+// A window that closes itself from its Cancel button, opened again from another input handler
+// (as the add-items window is): the closed instance is freed once the input is over, and then
+// nothing more is posted; an idle program does no work.
+TEST_F(QtBackendTest, AWindowClosedByItsOwnHandlerIsFreedAndTheLoopGoesIdle) {
+  ui::Backend::install(nullptr);
+  auto counting = std::make_unique<CountingLoop>();
+  CountingLoop* loop = counting.get();
+  rt::EventLoop::install(std::move(counting));
+  backend_ = &ui::qt::QtBackend::install();
+
+  static int alive = 0;
+  struct ClosingForm : SampleForm {
+    ClosingForm() {
+      ++alive;
+      cmdCancel.Click = [this] { unload(); };
+    }
+    ~ClosingForm() override { --alive; }
+  };
+  ui::FormRef<ClosingForm> window;
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    backend_->runInput([&] { window->Show(); });
+    clickWidget(widget(window.peek()->cmdCancel));
+    EXPECT_FALSE(window.isLoaded());
+  }
+  auto runLoop = [] {
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  };
+  runLoop();
+  EXPECT_EQ(alive, 1);  // the instance closed last is kept until the next use
+  const int postedWhenIdle = loop->posts;
+  runLoop();
+  EXPECT_EQ(loop->posts, postedWhenIdle);
+  window.reset();
+  EXPECT_EQ(alive, 0);
 }
 
 }  // namespace

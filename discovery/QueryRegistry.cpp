@@ -56,8 +56,9 @@ QueryRegistry::QueryRegistry() : Form(QStringLiteral("QueryRegistry")) {
   QueryTreeView.setLabelEdit(1);  // manual: the user does not rename nodes
   QueryTreeView.setHideSelection(false);
 
-  VersionLabel.setHeight(255);
-  WinVerLabel.setHeight(255);
+  // As SizeControls lays them out in a window of the smallest size.
+  VersionLabel.Move(25, 0, MinWidth - 1215 - 25 - 100, 255);
+  WinVerLabel.Move(25, 0, MinWidth - 1215 - 25 - 100, 255);
   OK_Button.setWidth(1215);
   OK_Button.setHeight(375);
   OK_Button.setCaption(QStringLiteral("mls_1500"));

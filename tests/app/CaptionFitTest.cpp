@@ -2,6 +2,7 @@
 // window's font as the Qt backend draws it: labels (word-wrapped ones in their height too), command
 // buttons, check boxes, option buttons and frames. A failure names the window, the control, the
 // language and the text, and says how many pixels the text needs and how many it has.
+#include "platform/runtime/ErrorKit.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/FormRef.h"
@@ -92,6 +93,9 @@ using CaptionFitTest = QtProgramTest;
 TEST_P(CaptionFitTest, EveryCaptionFitsItsControl) {
   QStringList misfits;
   int windows = 0;
+  // Windows are loaded here without the server or selection their commands first ask for, so a
+  // load may meet an error: it goes on with its next statement instead of asking the user.
+  rt::kit::setAnswerer([](int32_t, const QString&, const QString&, const QString&) { return rt::kit::AnswerNext; });
   for (ui::FormRefBase* ref : ui::FormRefBase::all()) {
     ui::Form& form = ref->loadedForm();
     loop->drain();

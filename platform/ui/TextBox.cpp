@@ -120,8 +120,11 @@ void TextBox::userSelect(int start, int length) {
 void TextBox::replaceSelection(QStringView with) {
   const bool differs = QStringView(text_).mid(selStart_, selLength_) != with;
   if (differs) {
-    text_.remove(selStart_, selLength_);
-    text_.insert(selStart_, with.data(), with.size());
+    if (selLength_ > 0) text_.remove(selStart_, selLength_);
+    if (selStart_ == text_.size())
+      text_.append(with.data(), with.size());
+    else
+      text_.insert(selStart_, with.data(), with.size());
   }
   selStart_ += static_cast<int>(with.size());
   selLength_ = 0;

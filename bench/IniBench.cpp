@@ -23,7 +23,8 @@ QString valueText(int s, int k) {
   return QStringLiteral("Velmora.Sim.Channel%1.Device%2.Tag%3").arg(s).arg(k % 7).arg(k);
 }
 
-// The profile functions save on the event loop, as in the program.
+// An event loop, as the program has; whatever the profile functions leave to it runs before the
+// timing ends.
 rt::VirtualEventLoop& installLoop() {
   if (!rt::EventLoop::installed()) rt::EventLoop::install(std::make_unique<rt::VirtualEventLoop>());
   return static_cast<rt::VirtualEventLoop&>(rt::EventLoop::instance());
@@ -46,7 +47,7 @@ void BM_IniWrite10k(benchmark::State& state) {
     QFile::remove(path);
     state.ResumeTiming();
     writeThroughProfile(path);
-    loop.drain();  // the handler has returned: the file is saved
+    loop.drain();  // as when the handler has returned: the file is saved
   }
   state.SetItemsProcessed(state.iterations() * Sections * KeysPerSection);
 }

@@ -1,6 +1,6 @@
 // A group of 10,000 items updated every 100 ms: what one update costs the simulation and the
 // component (values made, changes found, the DataChange arrays filled and delivered), beside a
-// bare baseline that only computes the same values into plain arrays.
+// bare baseline that does the same on plain arrays.
 #include "platform/opc/Automation.h"
 #include "platform/opc/World.h"
 #include "platform/registry/Registry.h"
@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -77,22 +78,67 @@ BENCHMARK(BM_OpcGroupUpdate_AllChange)->Unit(benchmark::kMillisecond);
 void BM_OpcGroupUpdate_TenthChange(benchmark::State& state) { updateGroup(state, 1000); }
 BENCHMARK(BM_OpcGroupUpdate_TenthChange)->Unit(benchmark::kMillisecond);
 
-// Baseline: the same 10,000 sine values computed into plain arrays, nothing else.
-void BM_Baseline_ComputeValuesIntoArrays(benchmark::State& state) {
-  std::vector<double> values(Items);
-  std::vector<int32_t> handles(Items);
-  int64_t t = 0;
-  for (auto _ : state) {
-    t += UpdateRateMs;
+// Baseline: the same work on plain arrays, with no layer of ours. For each item: the step it is
+// at, skipped when already sent; else its sine value at that step (the simulation's formula),
+// compared with the value last sent and remembered; the changed items' handles, values,
+// qualities and time stamps collected into fresh arrays and passed to a callback.
+void baselineUpdate(benchmark::State& state, int stepMs) {
+  constexpr double PeriodMs = 60000;
+  constexpr int32_t Good = 192;
+  struct Sent {
+    int64_t step = -1;
+    double value = 0;
+    int32_t quality = 0;
+    bool sent = false;
+  };
+  std::vector<Sent> sent(Items);
+  int64_t delivered = 0;
+  double sum = 0;
+  const std::function<void(const std::vector<int32_t>&, const std::vector<double>&, const std::vector<int32_t>&,
+                           const std::vector<double>&)>
+      deliver = [&](const std::vector<int32_t>& h, const std::vector<double>& v, const std::vector<int32_t>&,
+                    const std::vector<double>&) {
+        delivered += static_cast<int64_t>(h.size());
+        sum += v.front();
+      };
+  int64_t now = 0;
+  auto update = [&] {
+    now += UpdateRateMs;
+    std::vector<int32_t> handles;
+    std::vector<double> values;
+    std::vector<int32_t> qualities;
+    std::vector<double> stamps;
+    const int64_t step = now / stepMs;
+    const double stamp = 45292.5 + double(step * stepMs) / 86400000.0;
     for (int i = 0; i < Items; ++i) {
-      values[i] = 50 + 50 * std::sin(2 * M_PI * double(t + i * 3750) / 60000.0);
-      handles[i] = i + 1;
+      Sent& s = sent[static_cast<size_t>(i)];
+      if (s.sent && s.step == step) continue;
+      s.step = step;
+      const double t = double(step * stepMs) + double(i) * PeriodMs / 16.0;
+      const double v = 50 + 50 * std::sin(2 * M_PI * t / PeriodMs);
+      if (s.sent && s.quality == Good && s.value == v) continue;
+      s.value = v;
+      s.quality = Good;
+      s.sent = true;
+      handles.push_back(i + 1);
+      values.push_back(v);
+      qualities.push_back(Good);
+      stamps.push_back(stamp);
     }
-    benchmark::DoNotOptimize(values.data());
-    benchmark::DoNotOptimize(handles.data());
-  }
+    if (!handles.empty()) deliver(handles, values, qualities, stamps);
+  };
+  update();  // the first update sends everything
+  delivered = 0;
+  for (auto _ : state) update();
+  benchmark::DoNotOptimize(sum);
+  state.counters["changed/update"] = double(delivered) / double(state.iterations());
   state.SetItemsProcessed(state.iterations() * Items);
 }
-BENCHMARK(BM_Baseline_ComputeValuesIntoArrays)->Unit(benchmark::kMillisecond);
+
+void BM_Baseline_GroupUpdate_AllChange(benchmark::State& state) { baselineUpdate(state, 100); }
+BENCHMARK(BM_Baseline_GroupUpdate_AllChange)->Unit(benchmark::kMillisecond);
+
+void BM_Baseline_GroupUpdate_TenthChange(benchmark::State& state) { baselineUpdate(state, 1000); }
+BENCHMARK(BM_Baseline_GroupUpdate_TenthChange)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -4,9 +4,8 @@
 #include "platform/ui/Form.h"
 #include "platform/ui/Keys.h"
 
-#include <QRegularExpression>
-
 #include <algorithm>
+#include <utility>
 
 namespace ui {
 
@@ -37,7 +36,10 @@ void TextBox::setTextInternal(const QString& v, int caret) {
   selLength_ = 0;
   if (differs) changed(QStringLiteral("Text"));
   changed(QStringLiteral("SelStart"));
-  if (differs) raise(Change);
+  if (differs) {
+    pastedChange_ = false;  // this Change covers what a paste in progress changed so far
+    raise(Change);
+  }
 }
 
 void TextBox::setText(const QString& v) { setTextInternal(v, 0); }
@@ -115,9 +117,34 @@ void TextBox::userSelect(int start, int length) {
   changed(QStringLiteral("SelLength"));
 }
 
-void TextBox::replaceSelection(const QString& with) {
-  QString t = text_.left(selStart_) + with + text_.mid(selStart_ + selLength_);
-  setTextInternal(t, selStart_ + static_cast<int>(with.size()));
+void TextBox::replaceSelection(QStringView with) {
+  const bool differs = QStringView(text_).mid(selStart_, selLength_) != with;
+  if (differs) {
+    if (selLength_ > 0) text_.remove(selStart_, selLength_);
+    if (selStart_ == text_.size())
+      text_.append(with.data(), with.size());
+    else
+      text_.insert(selStart_, with.data(), with.size());
+  }
+  selStart_ += static_cast<int>(with.size());
+  selLength_ = 0;
+  if (pasting_ > 0) {
+    pastedView_ = true;
+    pastedChange_ = pastedChange_ || differs;
+    return;
+  }
+  if (differs) changed(QStringLiteral("Text"));
+  changed(QStringLiteral("SelStart"));
+  if (differs) raise(Change);
+}
+
+void TextBox::endPaste() {
+  if (--pasting_ > 0) return;
+  if (std::exchange(pastedView_, false)) {
+    changed(QStringLiteral("Text"));
+    changed(QStringLiteral("SelStart"));
+  }
+  if (std::exchange(pastedChange_, false)) raise(Change);
 }
 
 void TextBox::applyChar(int ascii) {
@@ -148,7 +175,7 @@ void TextBox::applyChar(int ascii) {
     case 10:
       if (multiLine_) {
         if (maxLength_ > 0 && text_.size() - selLength_ + 2 > maxLength_) return;
-        replaceSelection(QStringLiteral("\r\n"));
+        replaceSelection(u"\r\n");
       }
       return;
     default:
@@ -156,26 +183,38 @@ void TextBox::applyChar(int ascii) {
   }
   if (ascii < 32) return;
   if (maxLength_ > 0 && text_.size() - selLength_ + 1 > maxLength_) return;
-  replaceSelection(QString(QChar(static_cast<char16_t>(ascii))));
+  const QChar c(static_cast<char16_t>(ascii));
+  replaceSelection(QStringView(&c, 1));
 }
 
 void TextBox::userPaste(const QString& text) {
   if (!acceptsInput()) return;
   DispatchGuard guard;
-  QString t = text;
+  const QString t = text;  // the caller's text may be this box's own
+  qsizetype end = t.size();
   if (!multiLine_) {
-    int nl = t.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
-    if (nl >= 0) t = t.left(nl);
+    for (qsizetype i = 0; i < end; ++i) {
+      if (t[i] == QLatin1Char('\r') || t[i] == QLatin1Char('\n')) end = i;
+    }
   }
-  for (int i = 0; i < t.size(); ++i) {
-    int ka = t[i].unicode();
-    if (ka == '\r' && i + 1 < t.size() && t[i + 1] == QLatin1Char('\n')) ++i;
-    if (ka == '\n') ka = '\r';
-    if (ka == '\r') ka = 13;
-    raise(KeyPress, ka);
-    if (!acceptsInput()) return;
-    if (ka != 0) applyChar(ka);
+  ++pasting_;
+  try {
+    for (qsizetype i = 0; i < end; ++i) {
+      int ka = t[i].unicode();
+      if (ka == '\r' && i + 1 < end && t[i + 1] == QLatin1Char('\n')) ++i;
+      if (ka == '\n') ka = '\r';
+      if (ka == '\r') ka = 13;
+      raise(KeyPress, ka);
+      if (!acceptsInput()) break;
+      if (ka != 0) applyChar(ka);
+    }
+  } catch (...) {
+    // A handler's error ends the paste: the view shows what was applied, without events.
+    pastedChange_ = pastedChange_ && pasting_ > 1;
+    endPaste();
+    throw;
   }
+  endPaste();
 }
 
 void TextBox::keyDownAction(int& keyCode, int shift) {

@@ -2,7 +2,10 @@
 // reference (the handler may change it or set it to 0 to discard it), then the (changed)
 // character is applied to the text, and Change is raised whenever the text changed, by typing
 // or by code. Locked discards the keys after their events. Pasting goes through KeyPress
-// character by character, so that key filters hold for pasted text too.
+// character by character, so that key filters hold for pasted text too; the pasted characters
+// are applied to the text as they come (a handler reads the text as typed so far) but the view
+// is told and Change raised once, when the paste ends, so pasting costs time in proportion to
+// the pasted text.
 #pragma once
 
 #include "platform/ui/Control.h"
@@ -48,7 +51,8 @@ class TextBox : public Control {
 
   std::function<void()> Change;
 
-  // Pastes text as the user does (Ctrl+V): each character goes through KeyPress and is applied.
+  // Pastes text as the user does (Ctrl+V): each character goes through KeyPress and is applied,
+  // as typing it would; then the view is told and Change raised once (when the text changed).
   void userPaste(const QString& text);
   // Moves the caret / selection as the user does with the mouse or the arrow keys (no events).
   void userSelect(int start, int length);
@@ -65,8 +69,12 @@ class TextBox : public Control {
  private:
   // Applies one character that KeyPress let through.
   void applyChar(int ascii);
-  void replaceSelection(const QString& with);  // honours MaxLength; raises Change
+  // Replaces the selection and puts the caret after it; raises Change (at the paste's end while
+  // pasting). O(1) amortised at the end of the text, O(rest of the text) elsewhere.
+  void replaceSelection(QStringView with);
   void setTextInternal(const QString& v, int caret);
+  // Ends a paste: tells the view what the pasted characters changed and raises Change.
+  void endPaste();
 
   QString text_;
   int maxLength_ = 0;
@@ -78,6 +86,11 @@ class TextBox : public Control {
   bool hideSelection_ = true;
   int selStart_ = 0;
   int selLength_ = 0;
+  // While pasting (depth, as a pasted Ctrl+V pastes again): what the view has not been told and
+  // whether Change is owed for the pasted characters.
+  int pasting_ = 0;
+  bool pastedView_ = false;
+  bool pastedChange_ = false;
 };
 
 // The program-wide clipboard text of the model (the Qt backend mirrors the system clipboard).

@@ -123,6 +123,79 @@ TEST_F(IntrinsicControlsTest, PastingGoesThroughKeyPressCharacterByCharacter) {
   EXPECT_EQ(f->txtName.Text(), "ABC1\r\n2");
 }
 
+// Pasting a long text ends as typing it key by key does: the same KeyPress sequence (the handler
+// sees the text as typed so far, and changes or discards keys), the same text and caret. Change
+// comes once, when the paste ends.
+TEST_F(IntrinsicControlsTest, PastingALongTextEndsAsTypingItKeyByKey) {
+  OtherForm& other = make<OtherForm>();  // no default button: Enter stays in the box
+  other.Show();
+  ui::TextBox& box = other.txtOther;
+  QStringList keys;
+  int changes = 0;
+  box.Change = [&] { ++changes; };
+  box.KeyPress = [&](int& KeyAscii) {
+    keys << QStringLiteral("%1@%2/%3").arg(KeyAscii).arg(box.Text().size()).arg(box.SelStart());
+    if (KeyAscii >= 'a' && KeyAscii <= 'z') KeyAscii -= 32;
+    if (KeyAscii == '7') KeyAscii = 0;
+    if (KeyAscii == '.') KeyAscii = '_';
+  };
+  QString ids;
+  for (int i = 1; i <= 300; ++i) ids += QStringLiteral("Big.tag%1\r\n").arg(i, 5, 10, QLatin1Char('0'));
+
+  struct Case {
+    const char* what;
+    QString before;
+    int selStart, selLength, maxLength;
+    bool multiLine;
+  };
+  const Case cases[] = {
+      {"into an empty box", "", 0, 0, 0, true},
+      {"replacing a selection in the middle", "head[selected]tail", 4, 10, 0, true},
+      {"limited by MaxLength", "abc", 1, 0, 1000, true},
+      {"a single-line box: up to the first line break", "abc", 3, 0, 0, false},
+  };
+  struct Outcome {
+    QString text;
+    int selStart, selLength;
+    QStringList keys;
+    int changes;
+  };
+  for (const Case& c : cases) {
+    auto run = [&](bool paste) {
+      box.setMaxLength(0);
+      box.setMultiLine(c.multiLine);
+      box.setText(c.before);
+      box.setMaxLength(c.maxLength);
+      box.userSelect(c.selStart, c.selLength);
+      keys.clear();
+      changes = 0;
+      if (paste) {
+        driver.paste(QStringLiteral("frmOther.txtOther"), ids);
+      } else {
+        // A paste takes CR LF as one Enter, and a single-line box only the first line.
+        QString typed = ids;
+        if (c.multiLine)
+          typed.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
+        else
+          typed.truncate(typed.indexOf(QLatin1Char('\r')));
+        driver.type(QStringLiteral("frmOther.txtOther"), typed);
+      }
+      return Outcome{box.Text(), box.SelStart(), box.SelLength(), keys, changes};
+    };
+    const Outcome typed = run(false);
+    const Outcome pasted = run(true);
+    EXPECT_EQ(pasted.text, typed.text) << c.what;
+    EXPECT_EQ(pasted.selStart, typed.selStart) << c.what;
+    EXPECT_EQ(pasted.selLength, 0) << c.what;
+    EXPECT_EQ(pasted.keys, typed.keys) << c.what;
+    EXPECT_GT(typed.changes, 1) << c.what;
+    EXPECT_EQ(pasted.changes, 1) << c.what;
+    if (c.maxLength > 0) {
+      EXPECT_EQ(pasted.text.size(), c.maxLength) << c.what;
+    }
+  }
+}
+
 TEST_F(IntrinsicControlsTest, ComboBoxListRaisesClickWhenListIndexChangesAlsoByCode) {
   for (const char* s : {"alpha", "beta", "gamma"}) f->cboKind.AddItem(s);
   f->cboKind.setItemData(1, 42);

@@ -38,10 +38,12 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSet>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <memory>
@@ -244,6 +246,30 @@ TEST_F(QtBackendTest, KeysGoThroughKeyPress) {
   send(edit, QKeyEvent(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier));
   EXPECT_EQ(f.ActiveControl(), &f.chkActive);
   EXPECT_EQ(backend_->windowWidget(f)->focusWidget(), widget(f.chkActive));
+}
+
+// Ctrl+V in a multi-line box: the pasted lines reach the editor in one edit of its document
+// (not one per character), with the caret after them.
+TEST_F(QtBackendTest, PasteIsOneEditOfTheEditorsDocument) {
+  SampleForm& f = make<SampleForm>();
+  f.txtName.setMultiLine(true);
+  f.txtName.setText(QStringLiteral("head\r\n"));
+  f.Show();
+  f.txtName.setSelStart(6);
+  auto* edit = qobject_cast<QPlainTextEdit*>(widget(f.txtName));
+  ASSERT_NE(edit, nullptr);
+  int edits = 0;
+  QObject::connect(edit->document(), &QTextDocument::contentsChange, edit, [&edits] { ++edits; });
+  QString ids;
+  for (int i = 1; i <= 500; ++i) ids += QStringLiteral("Big.Tag%1\r\n").arg(i, 5, 10, QLatin1Char('0'));
+  ui::Clipboard::SetText(ids);
+  send(edit, QKeyEvent(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QString(QChar(22))));
+  EXPECT_EQ(f.txtName.Text(), QStringLiteral("head\r\n") + ids);
+  QString shown = f.txtName.Text();
+  shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  EXPECT_EQ(edit->toPlainText(), shown);
+  EXPECT_EQ(edits, 1);
+  EXPECT_EQ(edit->textCursor().position(), shown.size());
 }
 
 TEST_F(QtBackendTest, ButtonAndCheckBoxClicksRunTheModel) {

@@ -46,8 +46,8 @@ std::shared_ptr<CGroup> groupNamed(const QString& name) {
 
 void Form1::mnuItemAddItem_Click() { itemEntry(*this, 1); }
 
-// 1 add items; 2 to 7 (remove, write value, generate value, activate, deactivate, properties) are
-// not offered yet; any other code (-1: the context menu closed without a choice) runs nothing.
+// 1 add items, 4 generate values, 7 properties; 2, 3, 5 and 6 (remove, write value, activate,
+// deactivate) are not offered yet; any other code (-1: the context menu closed without a choice) runs nothing.
 void Form1::mnuItemCase(int32_t ItemSelected) {
   rt::Procedure proc("ItmWrite", "Sub mnuItemCase", rt::argText({{"ItemSelected", ItemSelected}}));
   proc.run([&] {
@@ -59,6 +59,14 @@ void Form1::mnuItemCase(int32_t ItemSelected) {
     if (ItemSelected == 1) {
       MousePointerHourglass();
       proc.step([&] { AddItem(); });
+      MousePointerDefault();
+    } else if (ItemSelected == 4) {
+      MousePointerHourglass();
+      proc.step([&] { mainwindow::showModalWindow("GenerateValue"); });
+      MousePointerDefault();
+    } else if (ItemSelected == 7) {
+      MousePointerHourglass();
+      proc.step([&] { mainwindow::showModalWindow("ItemProperties"); });
       MousePointerDefault();
     } else if (ItemSelected >= 2 && ItemSelected <= 7) {
       commandNotAvailable();

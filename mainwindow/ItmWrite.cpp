@@ -339,6 +339,10 @@ Form1::Form1() : Form(QStringLiteral("Form1")) {
   mnuGroupActivate.Click = [this] { mnuGroupActivate_Click(); };
   mnuGroupDeactivate.Click = [this] { mnuGroupDeactivate_Click(); };
   mnuGroupProperties.Click = [this] { mnuGroupProperties_Click(); };
+  mnuViewOptions.Click = [this] { mnuViewOptions_Click(); };
+  mnuItemGenerateValue.Click = [this] { mnuItemGenerateValue_Click(); };
+  mnuItemProperties.Click = [this] { mnuItemProperties_Click(); };
+  Timer1.Timer = [this] { Timer1_Timer(); };
   DadOdeToolbar.ButtonClick = [this](ui::ButtonRef Button) { DadOdeToolbar_ButtonClick(std::move(Button)); };
 }
 

@@ -119,9 +119,9 @@ TEST_F(GroupPropertiesTest, RenamesOnlyWhatTheServerAccepts) {
     showGroup(current);
     const std::shared_ptr<CGroup> g = group(current);
     ASSERT_TRUE(g);
-    if (c.refusedByServer) faults().failCall(gridtest::Sim, QStringLiteral("Name"), opc::result::OPC_E_DUPLICATENAME);
     withProperties([&] {
       set("GroupName", c.name);
+      if (c.refusedByServer) faults().failCall(gridtest::Sim, QStringLiteral("Name"), opc::result::OPC_E_DUPLICATENAME);
       if (!c.message.isEmpty()) headless().expectMsgBox(c.message).title(c.title);
       click("OK");
     });

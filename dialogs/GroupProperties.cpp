@@ -211,7 +211,7 @@ void GroupProperties::LoadValues() {
     if (proc.err().Number == NoSuchAction) MyPublic.setCaption(LanguageResources::Text(1352));
     proc.toKit();
 
-    MySubscribed.setCaption(LanguageResources::Text(group.IsSubscribed() ? 998 : 999));
+    MySubscribed.setCaption(group.IsSubscribed() ? LanguageResources::Text(998) : LanguageResources::Text(999));
     ClientGroupHandle.setCaption(QString::number(group.ClientHandle()));
     ServerGroupHandle.setCaption(QString::number(group.ServerHandle()));
     TimeBias.setCaption(QString::number(group.TimeBias()));

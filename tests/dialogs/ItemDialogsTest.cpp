@@ -257,6 +257,30 @@ TEST_F(AvailablePropertiesTest, KeepsItsPlacementAndColumnWidths) {
   });
 }
 
+// The default world offers an item with many properties, two of one description and one that
+// fails to read.
+class DefaultWorldPropertiesTest : public AvailablePropertiesTest {
+ protected:
+  void SetUp() override {
+    GridTest::SetUp();
+    start(opc::World::builtInJson());
+  }
+};
+
+TEST_F(DefaultWorldPropertiesTest, TheDefaultWorldHasAnItemWithManyAndFailingProperties) {
+  connect(QStringLiteral("Vindle.Simulation.1"));
+  withList(QStringLiteral("Properties.Level"), [&] {
+    EXPECT_GE(rows(), 20);
+    EXPECT_EQ(row(103)[3], QStringLiteral("0"));
+    EXPECT_EQ(row(102)[3], QStringLiteral("80"));
+    EXPECT_EQ(row(5004)[1], QStringLiteral("Calibrated on"));
+    EXPECT_EQ(row(5005)[1], QStringLiteral("Calibrated on"));
+    EXPECT_EQ(row(5006)[1], QString());
+    EXPECT_EQ(row(5007)[3], QString());
+    EXPECT_EQ(row(5007)[4], QStringLiteral("The simulated device does not answer."));
+  });
+}
+
 TEST(ConvertArrayToString, FlattensNestedArraysDepthFirst) {
   using rt::SafeArray;
   using rt::Variant;

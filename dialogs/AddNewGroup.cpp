@@ -1,5 +1,7 @@
 #include "dialogs/AddNewGroup.h"
 
+#include "dialogs/NumberInput.h"
+
 #include "core/Globals.h"
 #include "core/NodeTags.h"
 #include "mainwindow/ItmWrite.h"
@@ -199,8 +201,9 @@ void AddNewGroup::ExtendedInformation_Click() {
 void AddNewGroup::DeadbandCombo_LostFocus() {
   rt::Procedure proc("AddGroup", "Sub DeadbandCombo_LostFocus");
   proc.run([&] {
-    const double deadband = rt::Variant(DeadbandCombo.Text()).toDouble();
-    if (deadband < 0 || deadband > 100) {
+    // Text that is no number is set back like a number out of range.
+    const std::optional<double> deadband = dialogs::doubleOf(DeadbandCombo.Text());
+    if (!deadband || *deadband < 0 || *deadband > 100) {
       ui::MsgBox(message(1186) + QStringLiteral("\n") + message(1187), ui::vbOKOnly);
       DeadbandCombo.setText(QStringLiteral("0"));
     }

@@ -78,9 +78,9 @@ void Form1::mnuItemActivate_Click() { itemEntry(*this, 5); }
 void Form1::mnuItemDeactivate_Click() { itemEntry(*this, 6); }
 void Form1::mnuItemProperties_Click() { itemEntry(*this, 7); }
 
-// 1 add items, 2 remove the selected items, 3 the write dialog, 5 activate and 6 deactivate the
-// selected items; 4 and 7 (generate value, properties) are not offered yet; any other code (-1:
-// the context menu closed without a choice) runs nothing.
+// 1 add items, 2 remove the selected items, 3 the write dialog, 4 the value generator, 5 activate
+// and 6 deactivate the selected items, 7 the item's properties; any other code (-1: the context
+// menu closed without a choice) runs nothing.
 void Form1::mnuItemCase(int32_t ItemSelected) {
   rt::Procedure proc("ItmWrite", "Sub mnuItemCase", rt::argText({{"ItemSelected", ItemSelected}}));
   proc.run([&] {
@@ -109,8 +109,10 @@ void Form1::mnuItemCase(int32_t ItemSelected) {
         proc.step([&] { DeaktivateItems(); });
         break;
       case 4:
+        proc.step([&] { mainwindow::showModalWindow("GenerateValue"); });
+        break;
       case 7:
-        commandNotAvailable();
+        proc.step([&] { mainwindow::showModalWindow("ItemProperties"); });
         break;
       default:
         break;

@@ -300,8 +300,7 @@ Form1::Form1() : Form(QStringLiteral("Form1")) {
 
   // Commands whose windows the program does not offer yet.
   for (ui::Menu* m : {&mnuFileSaveProject, &mnuFileLoadItems, &mnuFileLoadItemsAppend, &mnuFileSaveItemsAs,
-                      &mnuFilePrintItems, &mnuFilePrintItemsToFile, &mnuFilePrintProjectToFile, &mnuViewRefresh,
-                      &mnuViewOptions})
+                      &mnuFilePrintItems, &mnuFilePrintItemsToFile, &mnuFilePrintProjectToFile, &mnuViewRefresh})
     m->Click = [this] { commandNotAvailable(); };
 
   // Connection and group commands, and the toolbar.
@@ -315,6 +314,10 @@ Form1::Form1() : Form(QStringLiteral("Form1")) {
   mnuGroupDeactivate.Click = [this] { mnuGroupDeactivate_Click(); };
   mnuGroupProperties.Click = [this] { mnuGroupProperties_Click(); };
   DadOdeToolbar.ButtonClick = [this](ui::ButtonRef Button) { DadOdeToolbar_ButtonClick(std::move(Button)); };
+
+  // The grid's column options and the value generator's cycle.
+  mnuViewOptions.Click = [this] { mnuViewOptions_Click(); };
+  Timer1.Timer = [this] { Timer1_Timer(); };
 
   // Item and Format commands.
   mnuItemAddItem.Click = [this] { mnuItemAddItem_Click(); };

@@ -286,6 +286,14 @@ class Form1 : public ui::Form {
   void mnuFileSaveProjectAs_Click();
   void SaveProjectAsCommand();
 
+  // ==== Column options and the value generator (mainwindow/DialogCommands.cpp, dialogs/GeneratorStep.cpp)
+
+  void mnuViewOptions_Click();
+  void Timer1_Timer();
+  QString AdvancedSyncInt(std::shared_ptr<opc::OPCGroup>& MySyncOPCGroup, int32_t& NumItems,
+                          opc::Array<int32_t>& RowItem, opc::Array<int32_t>& ServHdl, int32_t& i, bool& All,
+                          int32_t& iIndex, opc::Array<std::shared_ptr<CItem>>& itItem);
+
   // ==== Item grid (grid/) ========================================================================
 
   // grid/GridSetup.cpp

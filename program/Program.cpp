@@ -10,7 +10,12 @@
 #include "core/frmLogin.h"
 #include "core/frmSplash.h"
 #include "dialogs/AddNewGroup.h"
+#include "dialogs/AvailablePropertiesDialog.h"
+#include "dialogs/GenerateValue.h"
+#include "dialogs/GroupProperties.h"
+#include "dialogs/ItemProperties.h"
 #include "dialogs/WriteValue.h"
+#include "dialogs/frmOptions.h"
 #include "discovery/AddRemoteServers.h"
 #include "discovery/NetBrowser.h"
 #include "discovery/MyOPCServerForm.h"
@@ -42,11 +47,12 @@ void Program::Register() {
 }
 
 std::span<ui::FormRefBase* const> Program::Windows() {
-  static const std::array<ui::FormRefBase*, 17> windows{
+  static const std::array<ui::FormRefBase*, 22> windows{
       &forms::frmSplash,   &forms::Form1,      &forms::frmAbout,         &forms::LngSwitch,       &forms::MyMessageBox,
       &forms::MessageList, &forms::frmLogin,   &forms::MyTraceLevel,     &forms::AddNewGroup,     &forms::WriteValue,
       &forms::frmNavigator, &forms::NetBrowser, &forms::NetBrowserAbout, &forms::AddRemoteServers,
-      &forms::ServerProperties, &forms::MyOPCServerForm, &forms::QueryRegistry,
+      &forms::ServerProperties, &forms::MyOPCServerForm, &forms::QueryRegistry, &forms::GroupProperties,
+      &forms::DadOdeOptions, &forms::ItemProperties, &forms::AvailablePropertiesDialog, &forms::GenerateValue,
   };
   return windows;
 }

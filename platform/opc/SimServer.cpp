@@ -553,6 +553,10 @@ std::vector<PropertyInfo> SimServer::availableProperties(const QString& itemId) 
       list.push_back({prop::LowEU, QStringLiteral("Low EU"), rt::VT_R8});
     }
     addProps(d.props);
+    for (PropertyInfo& p : list) {
+      auto own = d.propDescriptions.find(p.id);
+      if (own != d.propDescriptions.end()) p.description = own->second;
+    }
     return list;
   }
   Node* branch = space_.findBranch(itemId);
@@ -617,6 +621,8 @@ int32_t SimServer::property(const QString& itemId, int32_t id, rt::Variant* valu
         *value = rt::Variant(id == prop::HighEU ? d.euHigh : d.euLow);
         return result::S_OK;
       default: {
+        auto failing = d.propErrors.find(id);
+        if (failing != d.propErrors.end()) return failing->second;
         auto it = d.props.find(id);
         if (it == d.props.end()) return result::OPC_E_INVALID_PID;
         *value = it->second;

@@ -172,6 +172,11 @@ struct WorldBuilder {
   rt::Variant propertyValue(const QJsonValue& v, const QString& where) const {
     if (v.isObject()) {
       const QJsonObject o = v.toObject();
+      // A property that only names itself or fails to read needs no value.
+      if (!o.contains(QStringLiteral("type")) &&
+          (o.contains(QStringLiteral("error")) || o.contains(QStringLiteral("description"))))
+        return o.contains(QStringLiteral("value")) ? propertyValue(o.value(QStringLiteral("value")), where)
+                                                   : rt::Variant();
       auto vt = sim::varTypeFromName(o.value(QStringLiteral("type")).toString());
       if (!vt) fail(where, QStringLiteral("unknown type"));
       return value(o.value(QStringLiteral("value")), *vt, 0, where);
@@ -271,6 +276,16 @@ struct WorldBuilder {
     d.description = o.value(QStringLiteral("description")).toString();
     d.checkRange = o.value(QStringLiteral("checkRange")).toBool(false);
     d.props = properties(o.value(QStringLiteral("props")), where);
+    const QJsonObject propObjects = o.value(QStringLiteral("props")).toObject();
+    for (auto it = propObjects.begin(); it != propObjects.end(); ++it) {
+      if (!it.value().isObject()) continue;
+      const QJsonObject p = it.value().toObject();
+      const int32_t id = it.key().toInt();
+      if (p.contains(QStringLiteral("description")))
+        d.propDescriptions[id] = p.value(QStringLiteral("description")).toString();
+      if (p.contains(QStringLiteral("error")))
+        d.propErrors[id] = code(p.value(QStringLiteral("error")), where + QStringLiteral(".props.") + it.key());
+    }
     d.aliasTarget = o.value(QStringLiteral("aliasOf")).toString();
     const QJsonValue initial = o.value(QStringLiteral("value"));
     if (!initial.isUndefined())

@@ -1,0 +1,227 @@
+// The group properties dialog: the facts it shows, applying rate (with the revised-rate notice),
+// dead band and active state with the commands that follow it, renaming (checks of the dialog,
+// the server's refusal, and what follows a rename), input that is no number, and the dialog
+// without a current group.
+#include "dialogs/AddNewGroup.h"
+#include "dialogs/GroupProperties.h"
+#include "tests/dialogs/DialogsFixture.h"
+
+namespace dialogtest {
+namespace {
+
+using namespace grid;
+
+class GroupPropertiesTest : public DialogTest {
+ protected:
+  GroupProperties& dialog() { return *forms::GroupProperties.peek(); }
+  void withProperties(std::function<void()> act) {
+    withMenu(QStringLiteral("GroupProperties"), QStringLiteral("Form1.mnuGroupProperties"), std::move(act));
+  }
+  void set(const char* control, const QString& value) {
+    driver.setProp(QStringLiteral("GroupProperties.%1.Text").arg(QLatin1String(control)), value);
+  }
+  void click(const char* control) { driver.click(QStringLiteral("GroupProperties.%1").arg(QLatin1String(control))); }
+  ui::Button& toolbarButton(int index) { return *form().DadOdeToolbar.Buttons().Item(index); }
+};
+
+TEST_F(GroupPropertiesTest, ShowsTheGroupAndAppliesRateDeadBandAndState) {
+  showItems({QStringLiteral("Level")}, /*active=*/true);
+  const std::shared_ptr<CGroup> g = group(QStringLiteral("G1"));
+  withProperties([&] {
+    EXPECT_EQ(dialog().GroupName.Text(), QStringLiteral("G1"));
+    EXPECT_EQ(dialog().ActiveState.Value(), ui::vbChecked);
+    EXPECT_EQ(dialog().UpdateCombo.Text(), QStringLiteral("500"));
+    EXPECT_EQ(dialog().RevisedUpdateRate.Caption(), QStringLiteral("500"));
+    EXPECT_EQ(dialog().Language.Caption(), Global::LCIDToString(1033));
+    EXPECT_EQ(dialog().Height(), 3699);
+    EXPECT_FALSE(dialog().DeadbandCombo.Visible());
+    driver.check(QStringLiteral("GroupProperties.ExtendedInformation"), 1);
+    EXPECT_EQ(dialog().Height(), 6240);
+    EXPECT_EQ(dialog().Frames[0].Height(), 6240 - 1080);
+    EXPECT_EQ(dialog().OK.Top(), 6240 - 860);
+    EXPECT_EQ(dialog().MySubscribed.Caption(), text(998));
+    EXPECT_EQ(dialog().MyPublic.Caption(), QStringLiteral("False"));
+    EXPECT_EQ(dialog().ServerGroupHandle.Caption(), QString::number(g->SrvHdl()));
+    EXPECT_EQ(dialog().ClientGroupHandle.Caption(), QString::number(g->ClientHdl()));
+    EXPECT_EQ(dialog().RequestedUpdateRate.Caption(), QStringLiteral("500"));
+
+    // The server grants multiples of 100: 250 becomes 300, with the notice.
+    set("UpdateCombo", QStringLiteral("250"));
+    set("DeadbandCombo", QStringLiteral("25"));
+    driver.check(QStringLiteral("GroupProperties.ActiveState"), 0);
+    headless()
+        .expectMsgBox(message(1240) + QStringLiteral("\n\n") + message(1241) + QStringLiteral(" \t250ms\n") +
+                      message(1242) + QStringLiteral("\t\t300ms\n\n") + message(1243))
+        .title(message(1244))
+        .style(ui::vbOKOnly | ui::vbInformation);
+    click("cmdDone");
+    EXPECT_TRUE(forms::GroupProperties.isLoaded());
+    EXPECT_EQ(dialog().RevisedUpdateRate.Caption(), QStringLiteral("300"));
+    EXPECT_EQ(dialog().UpdateCombo.Text(), QStringLiteral("300"));
+    EXPECT_EQ(dialog().ActiveState.Value(), ui::vbUnchecked);
+    click("Cancel");
+  });
+  EXPECT_FALSE(forms::GroupProperties.isLoaded());
+  EXPECT_EQ(g->RequestedUpdateRate(), 250);
+  EXPECT_EQ(g->RevisedUpdateRate(), 300);
+  EXPECT_EQ(g->PercentDeadband(), 25.0f);
+  EXPECT_EQ(g->Disp()->DeadBand(), 25.0f);
+  EXPECT_EQ(g->MemoryGroupStatus(), 0);
+  EXPECT_FALSE(g->Disp()->IsActive());
+  EXPECT_TRUE(form().mnuGroupActivate.Enabled());
+  EXPECT_FALSE(form().mnuGroupActivate.Checked());
+  EXPECT_FALSE(form().mnuGroupDeactivate.Enabled());
+  EXPECT_TRUE(form().mnuGroupDeactivate.Checked());
+  EXPECT_TRUE(toolbarButton(12).Enabled());
+  EXPECT_EQ(toolbarButton(12).Value(), 0);
+  EXPECT_FALSE(toolbarButton(13).Enabled());
+  EXPECT_EQ(toolbarButton(13).Value(), 1);
+
+  // Activating again, with OK, which closes.
+  withProperties([&] {
+    driver.check(QStringLiteral("GroupProperties.ActiveState"), 1);
+    click("OK");
+  });
+  EXPECT_FALSE(forms::GroupProperties.isLoaded());
+  EXPECT_TRUE(g->Disp()->IsActive());
+  EXPECT_EQ(g->MemoryGroupStatus(), -1);
+  EXPECT_FALSE(toolbarButton(12).Enabled());
+  EXPECT_EQ(toolbarButton(12).Value(), 1);
+}
+
+struct RenameCase {
+  const char* what;
+  QString name;
+  bool refusedByServer;
+  QString message;  // empty: renamed
+  QString title;
+};
+
+TEST_F(GroupPropertiesTest, RenamesOnlyWhatTheServerAccepts) {
+  connectWithGroup(QStringLiteral("G1"));
+  const QString refusal = form().ReturnMyOPCServer()->GetErrorString(opc::result::OPC_E_DUPLICATENAME);
+  const RenameCase cases[] = {
+      {"a new name", QStringLiteral("Line 2"), false, {}, {}},
+      {"126 characters", QString(126, u'n'), false, {}, {}},
+      {"127 characters", QString(127, u'n'), false, message(1247), message(1248)},
+      {"another group's name", QStringLiteral("G2"), false, message(106) + QStringLiteral(" 'G2' ") + message(1245),
+       message(1246)},
+      {"refused by the server", QStringLiteral("Refused"), true, refusal, message(1143)},
+  };
+  addItems(QStringLiteral("G1"), {QStringLiteral("Level"), QStringLiteral("Fixed")});
+  expectNewGroupDialogCreates(QStringLiteral("G2"));
+  dblClickNode(ConnectedServerName + NewGroupNodeText);
+  loop->drain();
+
+  QString current = QStringLiteral("G1");
+  for (const RenameCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    showGroup(current);
+    const std::shared_ptr<CGroup> g = group(current);
+    ASSERT_TRUE(g);
+    withProperties([&] {
+      set("GroupName", c.name);
+      if (c.refusedByServer) faults().failCall(gridtest::Sim, QStringLiteral("Name"), opc::result::OPC_E_DUPLICATENAME);
+      if (!c.message.isEmpty()) headless().expectMsgBox(c.message).title(c.title);
+      click("OK");
+    });
+    const QString expected = c.message.isEmpty() ? c.name : current;
+    EXPECT_EQ(g->Name(), expected);
+    EXPECT_EQ(g->Disp()->Name(), expected);
+    ui::NodeRef n = node(ConnectedServerName + expected);
+    ASSERT_TRUE(n);
+    EXPECT_EQ(n->Text(), expected);
+    EXPECT_EQ(n, tree().SelectedItem());
+    EXPECT_EQ(form().DadOdeGrid.GridCellText(1, GridColGroupName), expected);
+    EXPECT_EQ(form().DadOdeGrid.GridCellText(2, GridColGroupName), expected);
+    EXPECT_EQ(form().DadOdeGrid.GridCellText(3, GridColGroupName), QString());
+    if (expected != current) {
+      EXPECT_FALSE(node(ConnectedServerName + current));
+      // The renamed group is found by its new node the next time.
+      showGroup(expected);
+      EXPECT_EQ(CurrentGroup, g);
+      EXPECT_EQ(form().DadOdeGrid.GridCellText(1, GridColGroupName), expected);
+    }
+    current = expected;
+  }
+}
+
+TEST_F(GroupPropertiesTest, InputThatIsNoNumberIsRefusedBeforeAnythingIsApplied) {
+  struct Case {
+    const char* rate;
+    const char* deadband;
+  };
+  const Case cases[] = {{"-", "0"}, {"5-3", "0"}, {"", "0"}, {"500", "abc"}, {"99999999999", "0"}};
+  showItems({QStringLiteral("Level")}, /*active=*/true);
+  const std::shared_ptr<CGroup> g = group(QStringLiteral("G1"));
+  withProperties([&] {
+    driver.check(QStringLiteral("GroupProperties.ExtendedInformation"), 1);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.rate + std::string(" / ") + c.deadband);
+      driver.check(QStringLiteral("GroupProperties.ActiveState"), 0);
+      set("UpdateCombo", QString::fromLatin1(c.rate));
+      set("DeadbandCombo", QString::fromLatin1(c.deadband));
+      headless().expectMsgBox(message(1249)).title(message(1250));
+      click("OK");
+      ASSERT_TRUE(forms::GroupProperties.isLoaded());
+      EXPECT_TRUE(g->Disp()->IsActive());
+      EXPECT_EQ(g->MemoryGroupStatus(), -1);
+      EXPECT_EQ(g->Disp()->UpdateRate(), 500);
+      driver.check(QStringLiteral("GroupProperties.ActiveState"), 1);
+    }
+
+    // The dead band's own check sets text that is no number back to 0, like one out of range.
+    for (const char* value : {"abc", "100.5", "-1"}) {
+      set("DeadbandCombo", QString::fromLatin1(value));
+      driver.click(QStringLiteral("GroupProperties.DeadbandCombo"));
+      headless().expectMsgBox(message(1252) + QStringLiteral("\n") + message(1187));
+      driver.click(QStringLiteral("GroupProperties.GroupName"));
+      EXPECT_EQ(dialog().DeadbandCombo.Text(), QStringLiteral("0"));
+    }
+    click("Cancel");
+  });
+}
+
+TEST_F(GroupPropertiesTest, WithoutACurrentGroupOnlyCancelIsLeft) {
+  connect();
+  headless().expectMsgBox(message(1253));
+  withDialog(
+      QStringLiteral("GroupProperties"), [&] { form().mnuGroupCase(6); },
+      [&] {
+        EXPECT_FALSE(dialog().OK.Enabled());
+        EXPECT_FALSE(dialog().cmdDone.Enabled());
+        EXPECT_EQ(dialog().GroupName.Text(), QString());
+        click("Cancel");
+      });
+  EXPECT_FALSE(forms::GroupProperties.isLoaded());
+}
+
+TEST_F(GroupPropertiesTest, AServerWithoutPublicGroupsIsNamedSo) {
+  showItems({QStringLiteral("Level")});
+  faults().failCall(gridtest::Sim, QStringLiteral("IsPublic"), 445);
+  withProperties([&] {
+    EXPECT_EQ(dialog().MyPublic.Caption(), text(1352));
+    click("Cancel");
+  });
+}
+
+// The new-group dialog's dead band check answers text that is no number too.
+TEST_F(GroupPropertiesTest, TheNewGroupDialogSetsADeadBandThatIsNoNumberBackTo0) {
+  connect();
+  headless().expectForm(QStringLiteral("AddNewGroup")).act([&](ui::Form&) {
+    driver.check(QStringLiteral("AddNewGroup.ExtendedInformation"), 1);
+    for (const char* value : {"abc", "5-3", ""}) {
+      driver.setProp(QStringLiteral("AddNewGroup.DeadbandCombo.Text"), QString::fromLatin1(value));
+      driver.click(QStringLiteral("AddNewGroup.DeadbandCombo"));
+      headless().expectMsgBox(message(1186) + QStringLiteral("\n") + message(1187));
+      driver.click(QStringLiteral("AddNewGroup.GroupName"));
+      EXPECT_EQ(forms::AddNewGroup->DeadbandCombo.Text(), QStringLiteral("0"));
+    }
+    driver.click(QStringLiteral("AddNewGroup.Cancel"));
+  });
+  dblClickNode(ConnectedServerName + NewGroupNodeText);
+  loop->drain();
+}
+
+}  // namespace
+}  // namespace dialogtest

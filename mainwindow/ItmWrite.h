@@ -479,6 +479,11 @@ class Form1 : public ui::Form {
 
   void Timer1_Timer();
 
+  // ==== Files (files/) ===========================================================================
+
+  // files/ProjectOpen.cpp: the layout and items of one group of the project being opened.
+  bool RestoreGroup(const QString& section, const QString& name, int16_t n);
+
   // ==== Commands of windows still to come (mainwindow/ItmWrite.cpp) ==============================
 
   // The message of a command whose window the program does not offer yet.

@@ -286,6 +286,7 @@ Form1::Form1() : Form(QStringLiteral("Form1")) {
   // File and Help commands.
   mnuFileExit.Click = [this] { mnuFileExit_Click(); };
   mnuFileLoadProject.Click = [this] { mnuFileLoadProject_Click(); };
+  mnuFileSaveProject.Click = [this] { mnuFileSaveProject_Click(); };
   mnuFileSaveProjectAs.Click = [this] { mnuFileSaveProjectAs_Click(); };
   mnuSPRACHE.Click = [this] { mnuSPRACHE_Click(); };
   mnuHelpAboutOPCVindle.Click = [this] { mnuHelpAboutOPCVindle_Click(); };
@@ -293,8 +294,7 @@ Form1::Form1() : Form(QStringLiteral("Form1")) {
   mnuHelpChangeTraceLevel.Click = [this] { mnuHelpChangeTraceLevel_Click(); };
 
   // Commands whose windows the program does not offer yet.
-  for (ui::Menu* m : {&mnuFileSaveProject,
-                      &mnuFileLoadItems,
+  for (ui::Menu* m : {&mnuFileLoadItems,
                       &mnuFileLoadItemsAppend,
                       &mnuFileSaveItemsAs,
                       &mnuFilePrintItems,

@@ -255,6 +255,45 @@ TEST_F(ProjectTest, GroupNamesThatCannotStandAsSectionsAreNotSaved) {
   }
 }
 
+// File > Load project while connected, saving first under the remembered name: a save that fails
+// keeps the connection and loads nothing.
+TEST_F(ProjectTest, LoadingAfterAFailedSaveKeepsTheConnection) {
+  startWithGroup();
+  const QString file = path(QStringLiteral("kept.opp"));
+  saveAs(file);
+  QFile::setPermissions(file, QFileDevice::ReadOwner);
+  headless().expectMsgBox(LanguageResources::MessageText(1123)).answer(ui::vbYes);
+  headless().expectMsgBox(writeFailure(file));
+  driver.menu(QStringLiteral("Form1.mnuFileLoadProject"));
+  loop->drain();
+  EXPECT_EQ(status(), LanguageResources::Text(1378));
+  EXPECT_TRUE(form().ReturnMyOPCServer());
+  EXPECT_TRUE(group(G1));
+  EXPECT_FALSE(ProjectMode);
+}
+
+// The temporary project of a lost connection, copied under a name of the user's choice; the
+// temporary file itself stays for its owner to delete.
+TEST_F(ProjectTest, TheTemporaryProjectIsCopiedUnderTheChosenName) {
+  start();
+  const QString temp = path(QStringLiteral("temp.opp"));
+  writeFile(temp, "[Server]\r\nName=Test.Sim.1\r\n");
+  const QString chosen = path(QStringLiteral("kept.opp"));
+  headless().expectFileDialog().title(LanguageResources::Text(101)).file(chosen);
+  form().SaveTempFileAs(temp);
+  EXPECT_EQ(bytesOf(chosen), bytesOf(temp));
+  EXPECT_TRUE(QFile::exists(temp));
+  EXPECT_EQ(CurrentProjectPathName, chosen);
+  EXPECT_TRUE(ProjectMode);
+  EXPECT_EQ(form().Caption(), ProgramTitle + QStringLiteral(" - ") + chosen);
+
+  headless().expectFileDialog().cancel();
+  form().SaveTempFileAs(temp);
+  EXPECT_TRUE(CurrentProjectPathName.isEmpty());
+  EXPECT_FALSE(ProjectMode);
+  EXPECT_EQ(status(), LanguageResources::Text(1426));
+}
+
 // ---- Reader messages -------------------------------------------------------------------------------
 
 struct ReaderCase {

@@ -184,10 +184,9 @@ bool Form1::OpenProjectFile(bool& flag) {
 
     // 11. Another server than the file's is selected.
     if (ConnectedServerName != IniValue) {
-      const int answer =
-          ui::MsgBox(text(1313) + QStringLiteral(" ") + CurrentProjectPathName + QStringLiteral(" ") + text(1314) +
-                         CRLF + text(1306),
-                     YesNoCritical, text(1307));
+      const int answer = ui::MsgBox(text(1313) + QStringLiteral(" ") + CurrentProjectPathName + QStringLiteral(" ") +
+                                        text(1314) + CRLF + text(1306),
+                                    YesNoCritical, text(1307));
       if (answer == ui::vbNo) return;
     }
 
@@ -333,8 +332,9 @@ bool Form1::RestoreGroup(const QString& section, const QString& name, int16_t n)
     opc::Array<int32_t> errors;
     int32_t callError = 0;
     try {
-      must(WorkOPCGroup).OPCItems()->AddItems(n, itemIds, clientHandles, serverHandles, errors, requestedTypes,
-                                              accessPaths);
+      must(WorkOPCGroup)
+          .OPCItems()
+          ->AddItems(n, itemIds, clientHandles, serverHandles, errors, requestedTypes, accessPaths);
     } catch (const rt::RuntimeError& e) {
       callError = e.Number;
     }

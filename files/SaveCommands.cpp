@@ -17,8 +17,7 @@ using lang::LanguageResources;
 void status(Form1& form, const QString& text) { form.DadOdeStatusBar.Panels().Item(1)->setText(text); }
 
 QString savedText(const QString& first, const QString& path) {
-  return first + QStringLiteral(" ") + path + QStringLiteral(" ") +
-         LanguageResources::Text(1425);
+  return first + QStringLiteral(" ") + path + QStringLiteral(" ") + LanguageResources::Text(1425);
 }
 
 // The project save dialog with the remembered project state; the chosen path goes to

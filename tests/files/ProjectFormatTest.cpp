@@ -43,17 +43,17 @@ TEST_P(ItemLineTest, IsReadAsTheReaderCutsIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, ItemLineTest,
-    ::testing::Values(
-        ItemLineCase{"Tabs", "Tank\tTrue\t0\t3\t-250\t300", "Tank", true, true, 300, {}},
-        ItemLineCase{"BlanksKeepTheIdsOwn", "Tank 1 Level True 0 3 3 250", "Tank 1 Level", true, true, 250, {}},
-        ItemLineCase{"DoubledTabs", "Tank\t\tFalse\t\t0\t3\t3\t260", "Tank", true, false, 260, {}},
-        ItemLineCase{"SmallLettersAreInactive", "Tank\ttrue\t0\t3\t3\t250", "Tank", true, false, 250, {}},
-        ItemLineCase{"NoTab", "Tank", "Invalid ASCII Characters in ItemID3", false, false, 0, {}},
-        ItemLineCase{"StateOnly", "Tank\tTrue", "Tank", false, false, 0, {}},
-        ItemLineCase{"StateWordInTheId", "My True x\tFalse\t0\t3\t3\t250", "", false, false, 0, 13},
-        ItemLineCase{"FourFields", "Tank\tTrue\t0\t3", "", false, false, 0, 13},
-        ItemLineCase{"SevenFields", "Tank\tTrue\t0\t3\t3\t250\t9", "", false, false, 0, 13},
-        ItemLineCase{"TypeNoNumber", "Tank\tTrue\tx\t3\t3\t250", "", false, false, 0, 13}),
+    ::testing::Values(ItemLineCase{"Tabs", "Tank\tTrue\t0\t3\t-250\t300", "Tank", true, true, 300, {}},
+                      ItemLineCase{
+                          "BlanksKeepTheIdsOwn", "Tank 1 Level True 0 3 3 250", "Tank 1 Level", true, true, 250, {}},
+                      ItemLineCase{"DoubledTabs", "Tank\t\tFalse\t\t0\t3\t3\t260", "Tank", true, false, 260, {}},
+                      ItemLineCase{"SmallLettersAreInactive", "Tank\ttrue\t0\t3\t3\t250", "Tank", true, false, 250, {}},
+                      ItemLineCase{"NoTab", "Tank", "Invalid ASCII Characters in ItemID3", false, false, 0, {}},
+                      ItemLineCase{"StateOnly", "Tank\tTrue", "Tank", false, false, 0, {}},
+                      ItemLineCase{"StateWordInTheId", "My True x\tFalse\t0\t3\t3\t250", "", false, false, 0, 13},
+                      ItemLineCase{"FourFields", "Tank\tTrue\t0\t3", "", false, false, 0, 13},
+                      ItemLineCase{"SevenFields", "Tank\tTrue\t0\t3\t3\t250\t9", "", false, false, 0, 13},
+                      ItemLineCase{"TypeNoNumber", "Tank\tTrue\tx\t3\t3\t250", "", false, false, 0, 13}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ColumnLayout, WidthsFallBackAndHidesMustBeNumbers) {

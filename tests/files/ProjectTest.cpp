@@ -133,8 +133,8 @@ TEST_F(ProjectTest, SavedProjectOpensWithTheSameGroupsLayoutsAndItems) {
   EXPECT_EQ(node(Sim + G1)->Tag(), "Is__Group");
   EXPECT_EQ(form().FirstActiveGroupNode, node(Sim + G1));
   EXPECT_EQ(form().Caption(), ProgramTitle + QStringLiteral(" - ") + file);
-  EXPECT_EQ(status(), LanguageResources::Text(1422) + QLatin1Char(' ') + file + QLatin1Char(' ') +
-                          LanguageResources::Text(1423));
+  EXPECT_EQ(status(),
+            LanguageResources::Text(1422) + QLatin1Char(' ') + file + QLatin1Char(' ') + LanguageResources::Text(1423));
   EXPECT_FALSE(CurrentGroup);
   EXPECT_FALSE(ProjectMode);
 }
@@ -149,7 +149,8 @@ TEST_F(ProjectTest, LongLinesAreReadWholeAndEveryItemHasItsOwnHandle) {
                       "\r\n[Groups]\r\nGroupCount=2\r\nGroup1=A\r\nGroup2=B\r\n"
                       "[A]\r\nItemCount=3\r\nRevisedUpdateRate=1000\r\nPercentDeadband=0\r\nMemoryGroupStatus=-1\r\n"
                       "ColumnHide=0 0 0 0 0 0 0 0 0 0 0 0\r\nItem1=Ramp\tTrue\t" +
-                      zeros + "3\t3\t3\t250\r\nItem2=Fixed\r\nItem3=Fixed\tTrue\r\n"
+                      zeros +
+                      "3\t3\t3\t250\r\nItem2=Fixed\r\nItem3=Fixed\tTrue\r\n"
                       "[B]\r\nItemCount=1\r\nRevisedUpdateRate=1000\r\nPercentDeadband=0\r\nMemoryGroupStatus=0\r\n"
                       "ColumnHide=0 0 0 0 0 0 0 0 0 0 0 0\r\nItem1=Nowhere\tTrue\t0\t0\t0\t250\r\n");
   QStringList refused;
@@ -168,7 +169,7 @@ TEST_F(ProjectTest, LongLinesAreReadWholeAndEveryItemHasItsOwnHandle) {
   EXPECT_EQ(a->m_Items.Item(1)->m_ReqDataType, 3);
   EXPECT_NE(a->m_Items.Item(2)->m_ClientHdl, 0);
   EXPECT_NE(a->m_Items.Item(1)->m_ClientHdl, a->m_Items.Item(2)->m_ClientHdl);
-  EXPECT_EQ(a->ColumnWidth(1), 1000);  // no ColumnWidth: every column 1000
+  EXPECT_EQ(a->ColumnWidth(1), 1000);                       // no ColumnWidth: every column 1000
   EXPECT_EQ(node(Sim + QStringLiteral("B"))->Image(), 20);  // every item refused
 }
 
@@ -330,19 +331,21 @@ TEST_P(ReaderMessageTest, EndsTheLoadWithItsMessage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Messages, ReaderMessageTest,
-    ::testing::Values(
-        ReaderCase{"NoServerName", QByteArray("[Groups]\r\nGroupCount=0\r\n"), 1144, 1154, false},
-        ReaderCase{"NoGroupCount", head, 1155, 1157, false, true, 1156},
-        ReaderCase{"GroupKeyMissing", head + "[Groups]\r\nGroupCount=2\r\nGroup1=A\r\n[A]\r\nItemCount=0\r\n" + settings, 1158,
-                   1150, true},
-        ReaderCase{"NoItemCount", head + group1, 1159, 1148, false, true, 1160},
-        ReaderCase{"ItemMissing", head + group1 + "ItemCount=2\r\n" + hide + "Item1=Ramp\tTrue\t0\t3\t3\t250\r\n", 1161,
-                   1150, true},
-        ReaderCase{"NoColumnHide", head + group1 + "ItemCount=1\r\nItem1=Ramp\tTrue\t0\t3\t3\t250\r\n", 1162, 1150,
-                   false},
-        ReaderCase{"FieldNoNumber", head + group1 + "ItemCount=1\r\n" + hide + "Item1=Ramp\tTrue\t0\t3\tx\t250\r\n", 1162,
-                   1150, false},
-        ReaderCase{"MissingFile", std::nullopt, 1993, 1814, true}),
+    ::testing::Values(ReaderCase{"NoServerName", QByteArray("[Groups]\r\nGroupCount=0\r\n"), 1144, 1154, false},
+                      ReaderCase{"NoGroupCount", head, 1155, 1157, false, true, 1156},
+                      ReaderCase{"GroupKeyMissing",
+                                 head + "[Groups]\r\nGroupCount=2\r\nGroup1=A\r\n[A]\r\nItemCount=0\r\n" + settings,
+                                 1158, 1150, true},
+                      ReaderCase{"NoItemCount", head + group1, 1159, 1148, false, true, 1160},
+                      ReaderCase{"ItemMissing",
+                                 head + group1 + "ItemCount=2\r\n" + hide + "Item1=Ramp\tTrue\t0\t3\t3\t250\r\n", 1161,
+                                 1150, true},
+                      ReaderCase{"NoColumnHide", head + group1 + "ItemCount=1\r\nItem1=Ramp\tTrue\t0\t3\t3\t250\r\n",
+                                 1162, 1150, false},
+                      ReaderCase{"FieldNoNumber",
+                                 head + group1 + "ItemCount=1\r\n" + hide + "Item1=Ramp\tTrue\t0\t3\tx\t250\r\n", 1162,
+                                 1150, false},
+                      ReaderCase{"MissingFile", std::nullopt, 1993, 1814, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ProjectTest, AFolderThatDoesNotExistIsNamed) {

@@ -1,14 +1,392 @@
-// Opening a project file.
+// Opening a project file: the file's server is found (or added) in the tree and connected, every
+// group of the file is created through the new-group function, which reads the group's settings
+// from the file, and each group gets back its grid layout and its items (one AddItems call per
+// group). Refused items are listed once, in the per-item error window, at the end.
+//
+// Every value of a group is read from the section named as the file's "Group" key names the group
+// (the server may shorten or rename it); the file is only read, never created or written.
+#include "core/Global.h"
 #include "core/Globals.h"
+#include "core/MessageList.h"
+#include "dialogs/AddNewGroup.h"
+#include "files/ProjectFormat.h"
 #include "mainwindow/ItmWrite.h"
+#include "mainwindow/LaterWindows.h"
+#include "mainwindow/SharedState.h"
+#include "platform/ini/Ini.h"
 #include "platform/lang/LanguageResources.h"
+#include "platform/opc/Automation.h"
+#include "platform/runtime/ErrorHandling.h"
+#include "platform/ui/App.h"
 #include "platform/ui/Dialogs.h"
 
-// Projects cannot be opened in this version: the user is told so, and nothing is loaded.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+using lang::LanguageResources;
+using mainwindow::must;
+
+const QString CRLF = QStringLiteral("\r\n");
+// Yes and No, the critical icon, No the default button.
+constexpr int YesNoCritical = ui::vbYesNo | ui::vbCritical | ui::vbDefaultButton2;
+
+QString text(int n) { return LanguageResources::Text(n); }
+QString message(int n) { return LanguageResources::MessageText(n); }
+
+// A text value of the open project, read whole however long it is.
+QString readText(const QString& section, const QString& key, const QString& def) {
+  QString buffer;
+  for (int32_t size = 4096;; size *= 4) {
+    const int32_t n = ini::GetPrivateProfileStringA(section, key, def, buffer, size, CurrentProjectPathName);
+    if (n < size - 1) return buffer.left(n);
+  }
+}
+
+// A count of the open project: the low 16 bits of the number read (default -1), signed.
+int16_t readCount(const QString& section, const QString& key) {
+  return static_cast<int16_t>(ini::GetPrivateProfileIntA(section, key, -1, CurrentProjectPathName));
+}
+
+}  // namespace
+
 bool Form1::OpenProjectFile(bool& flag) {
-  (void)flag;
-  LoadProjectWithoutDialog = false;
-  ui::MsgBox(lang::LanguageResources::MessageText(1990), ui::vbOKOnly | ui::vbInformation);
+  bool result = false;
+  rt::Procedure proc("ItmWrite", "Function OpenProjectFile", rt::argText({{"flag", flag}}));
+  auto status = [&](const QString& t) { DadOdeStatusBar.Panels().Item(1)->setText(t); };
+  proc.onError([&](const rt::RuntimeError& e) {
+    const int style = ui::vbOKOnly | ui::vbExclamation;
+    switch (e.Number) {
+      case rt::err::PathFileAccessError:
+      case rt::err::PermissionDenied:
+        ui::MsgBox(message(1815) + QStringLiteral(" ") + CurrentProjectPathName, style, message(1814));
+        break;
+      case rt::err::PathNotFound:
+        ui::MsgBox(message(1819) + QStringLiteral(" ") + CurrentProjectPathName, style, message(1814));
+        break;
+      case rt::err::FileNotFound:
+        ui::MsgBox(message(1993) + QStringLiteral(" ") + CurrentProjectPathName, style, message(1814));
+        break;
+      case rt::err::TypeMismatch:
+      case rt::err::Overflow:
+        ui::MsgBox(message(1162), style, message(1150));
+        break;
+      case rt::err::DialogCancelled:
+        break;
+      default:
+        return rt::ErrorAction::Pass;
+    }
+    return rt::ErrorAction::Leave;
+  });
+
+  proc.run([&] {
+    // 1. - 5. The file: from the dialog, or the path given.
+    if (forms::MessageList.isLoaded()) forms::MessageList->MsgListView.ListItems().Clear();
+    DadOdeCommonDialog.setDialogTitle(text(100));
+    if (!flag) DadOdeCommonDialog.setFileName(CurrentProjectFile);
+    DadOdeCommonDialog.setFilter(CurrentProjectFilter);
+    DadOdeCommonDialog.setDefaultExt(CurrentProjectDefaultExt);
+    DadOdeCommonDialog.setFilterIndex(CurrentProjectFilterExt);
+    DadOdeCommonDialog.setFlags(0x20300E);
+    DadOdeCommonDialog.setInitDir(CurrentProjectPath);
+    DadOdeCommonDialog.setCancelError(true);
+    if (!flag) DadOdeCommonDialog.ShowOpen();
+    ui::SetForegroundWindow(hWnd());
+    MousePointerHourglass();
+    if (!flag) {
+      const QString full = DadOdeCommonDialog.FileName();
+      CurrentProjectPathName = full;
+      CurrentProjectFile = DadOdeCommonDialog.FileTitle();
+      CurrentProjectPath = full.left(full.size() - CurrentProjectFile.size());
+    }
+    LoadProjectWithoutDialog = false;
+    CurrentProjectFilter = DadOdeCommonDialog.Filter();
+    CurrentProjectDefaultExt = DadOdeCommonDialog.DefaultExt();
+    CurrentProjectFilterExt = static_cast<int16_t>(DadOdeCommonDialog.FilterIndex());
+
+    // 6. The file is only read: a missing one is reported, not created.
+    const QFileInfo info(CurrentProjectPathName);
+    if (!info.exists()) {
+      if (!info.absoluteDir().exists()) rt::raise(rt::err::PathNotFound);
+      rt::raise(rt::err::FileNotFound);
+    }
+    QFile file(CurrentProjectPathName);
+    if (info.isDir() || !file.open(QIODevice::ReadOnly)) rt::raise(rt::err::PathFileAccessError);
+
+    // 7. The server.
+    QString IniValue = readText(QStringLiteral("Server"), QStringLiteral("Name"), QStringLiteral("ServerFehler"));
+    if (IniValue == QLatin1String("ServerFehler")) {
+      ui::MsgBox(message(1144), ui::vbOKOnly, message(1154));
+      return;
+    }
+
+    // 8. Its node in the tree, found by key, or added for a remote server.
+    MousePointerHourglass();
+    const int nodeCount = DadOdeTreeView.Nodes().Count();
+    if (nodeCount > 1) {
+      bool found = false;
+      for (int i = 2; i <= nodeCount && !found; ++i) {
+        const ui::NodeRef node = DadOdeTreeView.Nodes().Item(i);
+        if (node->Key().compare(IniValue, Qt::CaseInsensitive) == 0) {
+          ConnectedServerName = IniValue;
+          DadOdeTreeView.setSelectedItem(node);
+          found = true;
+        }
+      }
+      if (!found) {
+        CurrentServer = must(ServerList).Add(IniValue, IniValue);
+        const qsizetype p = IniValue.indexOf(QLatin1Char('\\'), 2);
+        if (!CurrentServer) {
+          ui::MsgBox(message(50) + QStringLiteral(" '") + IniValue + QStringLiteral("' ") + message(1234),
+                     ui::vbOKOnly | ui::vbInformation, ui::App().Title);
+        } else if (p >= 2) {
+          const QString computer = IniValue.mid(2, p - 2);
+          CurrentServer->ProgID = IniValue.mid(p + 1);
+          CurrentServer->ServerNode = computer;
+          // A computer that has a node already (for its other servers) keeps it.
+          LastAddedNode = DadOdeTreeView.Nodes().find(QStringLiteral("x") + computer);
+          if (!LastAddedNode) {
+            LastAddedNode = DadOdeTreeView.Nodes().Add(RemoteRootNodeText, ui::tvwChild, QStringLiteral("x") + computer,
+                                                       QStringLiteral(" ") + computer, 4, 4);
+            LastAddedNode->setTag(QStringLiteral("Is__Remote__Root"));
+          }
+          int32_t image = 0, selectedImage = 0;
+          ServerList->IsKorvaneServer(image, selectedImage);
+          LastAddedNode = DadOdeTreeView.Nodes().Add(QStringLiteral("x") + computer, ui::tvwChild, IniValue,
+                                                     CurrentServer->ProgID, image, selectedImage);
+          LastAddedNode->setTag(QStringLiteral("Is__Server"));
+          ConnectedServerName = IniValue;
+          DadOdeTreeView.setSelectedItem(LastAddedNode);
+          LastAddedNode.reset();
+        }
+      }
+    }
+    status(text(1412) + QStringLiteral(" ") + CurrentProjectFile);
+    MousePointerHourglass();
+
+    // 10. A tree without servers: only the selected node can serve.
+    const QString head = text(1308) + QStringLiteral(" ") + CRLF + CurrentProjectPathName + CRLF + text(1309) +
+                         QStringLiteral(" '") + IniValue + QStringLiteral("' !") + CRLF + CRLF + text(1310) + CRLF +
+                         CRLF;
+    if (nodeCount <= 1) {
+      const ui::NodeRef selected = DadOdeTreeView.SelectedItem();
+      if (!selected || selected->Tag() != QLatin1String("Is__Server")) {
+        ui::MsgBox(head + text(1312), YesNoCritical, text(1710));
+        return;
+      }
+      const int answer = ui::MsgBox(head + text(1311) + QStringLiteral(" '") + selected->Text() + QStringLiteral("' ?"),
+                                    YesNoCritical, text(1710));
+      IniValue = selected->Text();
+      if (answer == ui::vbNo) return;
+    }
+
+    // 11. Another server than the file's is selected.
+    if (ConnectedServerName != IniValue) {
+      const int answer = ui::MsgBox(text(1313) + QStringLiteral(" ") + CurrentProjectPathName + QStringLiteral(" ") +
+                                        text(1314) + CRLF + text(1306),
+                                    YesNoCritical, text(1307));
+      if (answer == ui::vbNo) return;
+    }
+
+    // 12. Connect; a failed connect has told the user why.
+    status(text(1413));
+    MousePointerHourglass();
+    ServerConnect();
+    if (!MyOpcServer) return;
+    ProjectMode = true;
+    status(text(1414) + QStringLiteral(" ") + ConnectedServerName);
+
+    // 13. The groups.
+    const int16_t groupCount = readCount(QStringLiteral("Groups"), QStringLiteral("GroupCount"));
+    MousePointerHourglass();
+    if (groupCount < 0) {
+      ui::MsgBox(message(1155) + CRLF + message(1156), ui::vbOKOnly, message(1157));
+      return;
+    }
+    if (groupCount == 0) {
+      status(text(1415));
+      return;
+    }
+    status(text(1416) + QStringLiteral(" ") + QString::number(groupCount) + QStringLiteral(" ") + text(1417));
+
+    // 14. Each group.
+    for (int g = 1; g <= groupCount; ++g) {
+      MousePointerHourglass();
+      const QString section =
+          readText(QStringLiteral("Groups"), QStringLiteral("Group") + QString::number(g), project::FileCorrupted);
+      if (section == project::FileCorrupted) {
+        ui::MsgBox(message(1158) + QStringLiteral(" ") + CurrentProjectPathName, ui::vbOKOnly, message(1150));
+        return;
+      }
+      QString requested = section;
+      const QString name = forms::AddNewGroup->AddNewGroup_Func(requested);
+      if (name.isEmpty()) {
+        LastAddedNode.reset();
+        return;
+      }
+      MousePointerHourglass();
+      LastAddedNode = DadOdeTreeView.Nodes().Add(ConnectedServerName + NewGroupNodeText, ui::tvwPrevious,
+                                                 ConnectedServerName + name, name, 20, 21);
+      LastAddedNode->setTag(QStringLiteral("Is__Group"));
+      if (!FirstActiveGroupNode &&
+          ini::GetPrivateProfileIntA(section, QStringLiteral("MemoryGroupStatus"), 0, CurrentProjectPathName) != 0)
+        FirstActiveGroupNode = LastAddedNode;
+      MousePointerHourglass();
+      const int16_t itemCount = readCount(section, QStringLiteral("ItemCount"));
+      if (itemCount < 0) {
+        ui::MsgBox(message(1159) + CRLF + message(1160), ui::vbOKOnly, message(1148));
+        return;
+      }
+      if (itemCount > 0) {
+        if (!RestoreGroup(section, name, itemCount)) return;
+      } else {
+        status(text(1418));
+      }
+      MousePointerHourglass();
+    }
+
+    // 15. Done: the refused items, once for the whole project.
+    if (forms::MessageList.isLoaded() && forms::MessageList->MsgListView.ListItems().Count() > 0) {
+      forms::MessageList->Show(ui::vbModal);
+      if (forms::MessageList.isLoaded()) forms::MessageList->MsgListView.ListItems().Clear();
+    }
+    status(text(1422) + QStringLiteral(" ") + CurrentProjectPathName + QStringLiteral(" ") + text(1423));
+    setCaption(ProgramTitle + QStringLiteral(" - ") + CurrentProjectPathName);
+    result = true;
+  });
+
+  // 16. Every end.
+  Global::EraseItemArrays();
+  WorkOPCGroup.reset();
+  CurrentGroup.reset();
+  LastAddedNode.reset();
   ProjectMode = false;
-  return false;
+  return result;
+}
+
+// One group of the project that has items: its column layout, its items in one AddItems call,
+// the refused ones listed, the inactive ones deactivated, and its node's images. False when the
+// file ends the load (a message has said why); a value that does not convert raises error 13.
+bool Form1::RestoreGroup(const QString& section, const QString& name, int16_t n) {
+  auto status = [&](const QString& t) { DadOdeStatusBar.Panels().Item(1)->setText(t); };
+  const QString count = QStringLiteral(" ") + QString::number(n) + QStringLiteral(" ");
+  status(text(1419) + QStringLiteral(" ") + name + count + text(1420));
+  MousePointerHourglass();
+
+  // 2. The group's record, by the name the server gave.
+  CurrentGroup.reset();
+  if (GroupList)
+    for (const std::shared_ptr<CGroup>& g : *GroupList)
+      if (g->Name() == name) {
+        CurrentGroup = g;
+        break;
+      }
+  if (!CurrentGroup) return false;
+  CurrentGroupName = CurrentGroup->Name();
+  SetMyOPCGroup(CurrentGroup->Disp());
+  WorkOPCGroup = ReturnMyOPCGroup();
+
+  // 3., 4. The column layout.
+  const std::array<int32_t, 12> widths =
+      project::columnWidths(readText(section, QStringLiteral("ColumnWidth"), project::FileCorrupted));
+  for (int32_t c = 1; c <= 12; ++c) CurrentGroup->setColumnWidth(c, widths[size_t(c - 1)]);
+  const std::array<int32_t, 12> hides =
+      project::columnHides(readText(section, QStringLiteral("ColumnHide"), project::FileCorrupted));
+  for (int32_t c = 1; c <= 12; ++c) CurrentGroup->setColumnHide(c, hides[size_t(c - 1)]);
+
+  // 5. The item lines; every item takes a client handle of its own.
+  Global::RedimItemArrays(n);
+  opc::Array<QString> itemIds(n);
+  opc::Array<int32_t> clientHandles(n);
+  opc::Array<int16_t> requestedTypes(n);
+  opc::Array<QString> accessPaths(n);
+  for (int32_t k = 1; k <= n; ++k) {
+    const QString raw = readText(section, QStringLiteral("Item") + QString::number(k), project::FileCorrupted);
+    const QString line = project::normalisedItemLine(raw);
+    if (line == project::FileCorrupted) {
+      ui::MsgBox(message(1161) + QStringLiteral(" ") + CurrentProjectPathName, ui::vbOKOnly, message(1150));
+      return false;
+    }
+    const project::ItemLine item = project::parseItemLine(line, k);
+    Global::BatchItemIDs[k] = item.itemId;
+    Global::BatchClientHandles[k] = NextItemClientHandle++;
+    Global::BatchMemoryStatus[k] = item.active;
+    Global::BatchAccessPaths[k] = QString();
+    Global::BatchRequestedDataTypes[k] = item.requestedType;
+    Global::BatchFormatTypes[k] = item.formatType;
+    Global::BatchLineHighs[k] = item.lineHigh;
+    itemIds(k) = item.itemId;
+    clientHandles(k) = Global::BatchClientHandles[k];
+    requestedTypes(k) = item.requestedType;
+  }
+
+  // 6., 7. From here on a failing step is skipped.
+  rt::Procedure proc;
+  proc.resumeNext();
+  proc.run([&] {
+    WorkOPCGroup = ReturnMyOPCGroup();
+    MousePointerHourglass();
+    opc::Array<int32_t> serverHandles;
+    opc::Array<int32_t> errors;
+    int32_t callError = 0;
+    try {
+      must(WorkOPCGroup)
+          .OPCItems()
+          ->AddItems(n, itemIds, clientHandles, serverHandles, errors, requestedTypes, accessPaths);
+    } catch (const rt::RuntimeError& e) {
+      callError = e.Number;
+    }
+    const bool entries = serverHandles.size() >= n && errors.size() >= n;
+    if (entries)
+      for (int32_t i = 1; i <= n; ++i) {
+        Global::BatchServerHandles[i] = serverHandles(i);
+        Global::BatchErrors[i] = errors(i);
+      }
+    const std::shared_ptr<opc::OPCServer> server = MyOpcServer;
+    for (int32_t i = 1; i <= n; ++i) {
+      if (!entries || Global::BatchErrors[i] != 0) {
+        ui::ListItemRef row;
+        proc.step([&] { row = forms::MessageList->MsgListView.ListItems().Add(0, {}, Global::BatchItemIDs[i]); });
+        proc.step([&] {
+          must(row).setSubItems(1, must(server).GetErrorString(entries ? Global::BatchErrors[i] : callError));
+        });
+        proc.step([&] { must(row).setSubItems(2, must(WorkOPCGroup).Name()); });
+        continue;
+      }
+      std::shared_ptr<opc::OPCItem>& item = Global::BatchOPCItems[i];
+      proc.step([&] { item = must(WorkOPCGroup).OPCItems()->GetOPCItem(Global::BatchServerHandles[i]); });
+      proc.step([&] { Global::BatchCanonTypes[i] = must(item).CanonicalDataType(); });
+      proc.step([&] { Global::BatchItemAccessPaths[i] = must(item).AccessPath(); });
+      proc.step([&] { Global::BatchAccessRights[i] = Global::AccessRightsToString(must(item).AccessRights()); });
+      proc.step([&] { Global::BatchQualities[i] = Global::QualityToString(must(item).Quality()); });
+      proc.step([&] { Global::BatchTimeStamps[i] = must(item).TimeStamp(); });
+      proc.step([&] { Global::BatchGroupNames[i] = must(must(item).Parent()).Name(); });
+      proc.step([&] {
+        CurrentGroup->AddItem(Global::BatchItemIDs[i], Global::BatchMemoryStatus[i], Global::BatchClientHandles[i],
+                              Global::BatchServerHandles[i], Global::BatchErrors[i], Global::BatchOPCItems[i],
+                              Global::BatchRequestedDataTypes[i], Global::BatchCanonTypes[i],
+                              Global::BatchCanonTypes[i], Global::BatchLineHighs[i], Global::BatchAccessRights[i],
+                              Global::BatchItemAccessPaths[i], Global::BatchQualities[i], Global::BatchGroupNames[i],
+                              Global::BatchTimeStamps[i]);
+      });
+      if (!Global::BatchMemoryStatus[i]) proc.step([&] { must(item).setIsActive(false); });
+    }
+    if (CurrentGroup->m_Items.Count() > 0)
+      proc.step([&] {
+        const bool active = CurrentGroup->MemoryGroupStatus() != 0;
+        must(LastAddedNode).setImage(active ? 9 : 25);
+        must(LastAddedNode).setSelectedImage(active ? 14 : 26);
+      });
+  });
+
+  // 8. The same text at both ends, as the status has always shown it.
+  Global::EraseItemArrays();
+  WorkOPCGroup.reset();
+  CurrentGroup.reset();
+  LastAddedNode.reset();
+  status(text(1420) + QStringLiteral(" ") + name + count + text(1420));
+  DadOdeStatusBar.Refresh();
+  return true;
 }

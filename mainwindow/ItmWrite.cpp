@@ -287,6 +287,7 @@ Form1::Form1() : Form(QStringLiteral("Form1")) {
   // File and Help commands.
   mnuFileExit.Click = [this] { mnuFileExit_Click(); };
   mnuFileLoadProject.Click = [this] { mnuFileLoadProject_Click(); };
+  mnuFileSaveProject.Click = [this] { mnuFileSaveProject_Click(); };
   mnuFileSaveProjectAs.Click = [this] { mnuFileSaveProjectAs_Click(); };
   mnuSPRACHE.Click = [this] { mnuSPRACHE_Click(); };
   mnuHelpAboutOPCVindle.Click = [this] { mnuHelpAboutOPCVindle_Click(); };
@@ -299,7 +300,7 @@ Form1::Form1() : Form(QStringLiteral("Form1")) {
   mnuHelpQueryRegistry.Click = [this] { mnuHelpQueryRegistry_Click(); };
 
   // Commands whose windows the program does not offer yet.
-  for (ui::Menu* m : {&mnuFileSaveProject, &mnuFileLoadItems, &mnuFileLoadItemsAppend, &mnuFileSaveItemsAs,
+  for (ui::Menu* m : {&mnuFileLoadItems, &mnuFileLoadItemsAppend, &mnuFileSaveItemsAs,
                       &mnuFilePrintItems, &mnuFilePrintItemsToFile, &mnuFilePrintProjectToFile, &mnuViewRefresh})
     m->Click = [this] { commandNotAvailable(); };
 

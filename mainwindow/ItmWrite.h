@@ -453,6 +453,11 @@ class Form1 : public ui::Form {
   void DadOdeGrid_RDblClick(int32_t nRow, int32_t nCol);
   void DadOdeGrid_MouseMove(int Button, int Shift, float x, float y);
 
+  // ==== Files (files/) ===========================================================================
+
+  // files/ProjectOpen.cpp: the layout and items of one group of the project being opened.
+  bool RestoreGroup(const QString& section, const QString& name, int16_t n);
+
   // ==== Commands of windows still to come (mainwindow/ItmWrite.cpp) ==============================
 
   // The message of a command whose window the program does not offer yet.

@@ -37,7 +37,8 @@ void Form1::mnuFileLoadProject_Click() {
       if (answer == ui::vbYes) {
         status(LanguageResources::Text(1376));
         mnuFileSaveProject_Click();
-        if (!ProjectMode) {
+        // Every failed or cancelled save forgets the project's path.
+        if (!ProjectMode || CurrentProjectPathName.isEmpty()) {
           status(LanguageResources::Text(1378));
           return;
         }

@@ -1,0 +1,53 @@
+#include "files/AtomicProfileFile.h"
+
+#include "platform/runtime/FileStamp.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <unistd.h>
+
+namespace files {
+
+namespace {
+
+QString oneLine(QString s) {
+  s.replace(QLatin1Char('\r'), QLatin1Char(' '));
+  s.replace(QLatin1Char('\n'), QLatin1Char(' '));
+  return s;
+}
+
+}  // namespace
+
+AtomicProfileFile::AtomicProfileFile(QString target) : target_(std::move(target)) {}
+
+void AtomicProfileFile::write(const QString& section, const QString& key, const QString& value) {
+  const QString name = oneLine(section).trimmed();
+  const QString folded = name.toUpper();
+  Section* s = nullptr;
+  for (Section& each : sections_)
+    if (each.folded == folded) s = &each;
+  if (!s) s = &sections_.emplace_back(Section{name, folded, {}});
+  s->lines += oneLine(key).trimmed() + QLatin1Char('=') + oneLine(value) + QStringLiteral("\r\n");
+}
+
+bool AtomicProfileFile::commit() {
+  const QFileInfo info(target_);
+  // A read-only file is the user's word that it must not change.
+  if (info.exists() && (info.isDir() || !(QFile::permissions(target_) & QFileDevice::WriteOwner))) return false;
+  QString text;
+  for (size_t i = 0; i < sections_.size(); ++i) {
+    if (i > 0) text += QStringLiteral("\r\n");
+    text += QLatin1Char('[') + sections_[i].name + QStringLiteral("]\r\n") + sections_[i].lines;
+  }
+  const QByteArray bytes = text.toUtf8();
+  QSaveFile file(target_);
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() ||
+      ::fsync(file.handle()) != 0 || !file.commit())
+    return false;  // QSaveFile removes its new file
+  rt::syncFolder(info.absolutePath());
+  return true;
+}
+
+}  // namespace files

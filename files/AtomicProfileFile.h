@@ -1,0 +1,37 @@
+// An INI file written whole and put in place at once, in the layout of the profile functions
+// (platform/ini): "[section]" lines, "key=value" lines, a blank line before every section but the
+// first, CRLF line ends, UTF-8; line breaks inside names and values become blanks.
+//
+// The keys are collected in memory in the order given (a key of a section written before goes to
+// the end of that section, as the profile functions add it); commit() writes them into a new file
+// beside the target, checks every write, syncs the file and renames it over the target, then
+// syncs the folder. Until then the target keeps what it held, and a failed commit leaves no new
+// file behind. A read-only target is not replaced. Cost: linear in the text written.
+#pragma once
+
+#include <QString>
+
+#include <vector>
+
+namespace files {
+
+class AtomicProfileFile {
+ public:
+  explicit AtomicProfileFile(QString target);
+
+  void write(const QString& section, const QString& key, const QString& value);
+  // False when the file could not be written (missing or read-only folder, read-only target,
+  // full disk...); the target is then unchanged.
+  bool commit();
+
+ private:
+  struct Section {
+    QString name;
+    QString folded;
+    QString lines;
+  };
+  QString target_;
+  std::vector<Section> sections_;
+};
+
+}  // namespace files

@@ -1,0 +1,105 @@
+// Writing a project file: the connected server, every group with its settings and grid layout,
+// and every item line. The file is written whole beside the old one and then put in its place,
+// so a failed save leaves the old project as it was.
+#include "core/Globals.h"
+#include "files/AtomicProfileFile.h"
+#include "files/ProjectFormat.h"
+#include "mainwindow/ItmWrite.h"
+#include "mainwindow/SharedState.h"
+#include "platform/lang/LanguageResources.h"
+#include "platform/runtime/Conversions.h"
+#include "platform/runtime/ErrorHandling.h"
+#include "platform/ui/Dialogs.h"
+
+namespace {
+
+using lang::LanguageResources;
+
+// The twelve values of a group's column layout, TAB-separated.
+template <class F>
+QString columnList(F value) {
+  QStringList list;
+  for (int32_t c = 1; c <= 12; ++c) list << QString::number(value(c));
+  return list.join(QLatin1Char('\t'));
+}
+
+}  // namespace
+
+bool Form1::FunctionSaveGroups(rt::Variant& FileName) {
+  bool result = false;
+  const QString path = FileName.toString();
+  rt::Procedure proc("ItmWrite", "Function FunctionSaveGroups", rt::argText({{"FileName", path}}));
+  auto failed = [&](const QString& message) {
+    ui::MsgBox(message, ui::vbOKOnly, LanguageResources::MessageText(1128));
+    FileName = rt::Variant(QString());
+    result = false;
+  };
+  proc.run([&] {
+    proc.resumeNext();
+    MousePointerHourglass();
+
+    // The grid's layout of the current group: column widths and hidden columns, row heights.
+    if (CurrentGroup) {
+      for (int32_t c = 1; c <= 12; ++c) {
+        proc.step([&] {
+          const int32_t width = DadOdeGrid.GridColumnWidth(c);
+          if (width >= -32768 && width <= 32767) CurrentGroup->setColumnWidth(c, width);
+        });
+        proc.step([&] { CurrentGroup->setColumnHide(c, DadOdeGrid.GridColumnHidden(c) ? -1 : 0); });
+      }
+      int32_t r = 1;
+      for (const std::shared_ptr<CItem>& item : CurrentGroup->m_Items) {
+        if (r > DadOdeGrid.GridRowLimit()) break;
+        proc.step([&] {
+          const int32_t h = DadOdeGrid.GridRowHeight(r);
+          item->m_LineHigh = h >= 26 && h <= 32767 ? h : 250;
+        });
+        ++r;
+      }
+    }
+
+    // Group names that would not read back as their own section are refused before anything
+    // is written.
+    QStringList names;
+    if (GroupList)
+      for (const std::shared_ptr<CGroup>& g : *GroupList) names << g->Name();
+    const QString bad = project::unsavableGroupName(names);
+    if (!bad.isNull()) {
+      failed(LanguageResources::MessageText(1991) + QStringLiteral(" '") + bad + QStringLiteral("'\r\n") +
+             LanguageResources::MessageText(1992));
+      return;
+    }
+
+    files::AtomicProfileFile file(path);
+    const QString server = QStringLiteral("Server");
+    const QString groups = QStringLiteral("Groups");
+    file.write(server, QStringLiteral("Name"), ConnectedServerName);
+    const int32_t count = GroupList ? GroupList->Count() : 0;
+    file.write(groups, QStringLiteral("GroupCount"), QString::number(count));
+    for (int32_t g = 1; g <= count; ++g)
+      file.write(groups, QStringLiteral("Group") + QString::number(g), GroupList->Item(g)->Name());
+    for (int32_t g = 1; g <= count; ++g) {
+      MousePointerHourglass();
+      const CGroup& group = *GroupList->Item(g);
+      const QString& section = group.Name();
+      file.write(section, QStringLiteral("ItemCount"), QString::number(group.m_Items.Count()));
+      file.write(section, QStringLiteral("RevisedUpdateRate"), QString::number(group.RevisedUpdateRate()));
+      file.write(section, QStringLiteral("LCID"), QString::number(group.LCID()));
+      file.write(section, QStringLiteral("PercentDeadband"), rt::singleToString(group.PercentDeadband()));
+      file.write(section, QStringLiteral("MemoryGroupStatus"), QString::number(group.MemoryGroupStatus()));
+      file.write(section, QStringLiteral("ColumnWidth"), columnList([&](int32_t c) { return group.ColumnWidth(c); }));
+      file.write(section, QStringLiteral("ColumnHide"), columnList([&](int32_t c) { return group.ColumnHide(c); }));
+      int32_t k = 0;
+      for (const std::shared_ptr<CItem>& item : group.m_Items)
+        file.write(section, QStringLiteral("Item") + QString::number(++k), project::itemLine(*item));
+    }
+    MousePointerHourglass();
+    if (!file.commit()) {
+      failed(LanguageResources::MessageText(1125) + QLatin1Char(' ') + path + QLatin1Char(' ') +
+             LanguageResources::MessageText(1126) + QStringLiteral("\r\n") + LanguageResources::MessageText(1127));
+      return;
+    }
+    result = true;
+  });
+  return result;
+}

@@ -1,0 +1,56 @@
+// The lines of the project and item-list files that are more than one value: the item line (item
+// ID, remembered state, requested type, canonical type, display format and row height, separated
+// by TABs) and the column layouts (twelve values separated by TABs), with the reader's tolerant
+// cutting of both, and the test of group names that can stand as section names. Pure functions of
+// their texts.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <cstdint>
+
+class CItem;
+
+namespace project {
+
+// The default of every text that a reader treats as missing.
+inline const QString FileCorrupted = QStringLiteral("FileCorrupted");
+
+// The item line of an item.
+QString itemLine(const CItem& item);
+
+// The first name that cannot stand as a section of its own (holding "]" or a line break, with
+// blanks or TABs at either end, enclosed in quotes, empty, or equal but for letter case to
+// another group or to "Server" or "Groups"), or a null text when every name can.
+QString unsavableGroupName(const QStringList& names);
+
+// Blanks become TABs and runs of TABs one TAB.
+QString normalisedList(QString text);
+// Field i (1-based) of a TAB-separated text as the reader cuts it; an empty text after the last.
+QString field(const QString& text, int i);
+
+// The column widths of a "ColumnWidth" value: a width that is missing, no number or below 100
+// becomes 1000.
+std::array<int32_t, 12> columnWidths(const QString& value);
+// The hidden flags of a "ColumnHide" value (-1 hidden, 0 shown); a field that is no number
+// raises run-time error 13.
+std::array<int32_t, 12> columnHides(const QString& value);
+
+// An item line as the project reader reads it.
+struct ItemLine {
+  QString itemId;
+  bool hasFields = false;  // at least the state field: the rest below is set
+  bool active = false;     // field 2 is exactly "True"
+  int16_t requestedType = 0;
+  int32_t formatType = 0;
+  int32_t lineHigh = 0;
+};
+// Blanks that separate fields become TABs (those inside the item ID before the state word stay).
+QString normalisedItemLine(const QString& line);
+// Reads line k (for the text of a line without any TAB). A field 3, 5 or 6 that is missing or is
+// no number raises run-time error 13 (6 when it does not fit).
+ItemLine parseItemLine(const QString& line, int32_t k);
+
+}  // namespace project

@@ -1,0 +1,101 @@
+// The project reader's cutting of item lines and column layouts: blanks that separate fields,
+// doubled TABs, the state word inside an item ID, lines with too few or too many fields.
+#include "core/CItem.h"
+#include "files/ProjectFormat.h"
+#include "platform/runtime/RuntimeError.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+struct ItemLineCase {
+  const char* name;
+  const char* line;
+  const char* itemId;  // expected item ID
+  bool hasFields;
+  bool active;
+  int32_t lineHigh;
+  std::optional<int32_t> error;  // the run-time error the line raises instead
+};
+
+class ItemLineTest : public ::testing::TestWithParam<ItemLineCase> {};
+
+TEST_P(ItemLineTest, IsReadAsTheReaderCutsIt) {
+  const ItemLineCase& c = GetParam();
+  const QString line = project::normalisedItemLine(QString::fromUtf8(c.line));
+  if (c.error) {
+    try {
+      project::parseItemLine(line, 3);
+      FAIL() << "no error";
+    } catch (const rt::RuntimeError& e) {
+      EXPECT_EQ(e.Number, *c.error);
+    }
+    return;
+  }
+  const project::ItemLine item = project::parseItemLine(line, 3);
+  EXPECT_EQ(item.itemId, QString::fromUtf8(c.itemId));
+  EXPECT_EQ(item.hasFields, c.hasFields);
+  EXPECT_EQ(item.active, c.active);
+  EXPECT_EQ(item.lineHigh, c.lineHigh);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ItemLineTest,
+    ::testing::Values(ItemLineCase{"Tabs", "Tank\tTrue\t0\t3\t-250\t300", "Tank", true, true, 300, {}},
+                      ItemLineCase{
+                          "BlanksKeepTheIdsOwn", "Tank 1 Level True 0 3 3 250", "Tank 1 Level", true, true, 250, {}},
+                      ItemLineCase{"DoubledTabs", "Tank\t\tFalse\t\t0\t3\t3\t260", "Tank", true, false, 260, {}},
+                      ItemLineCase{"SmallLettersAreInactive", "Tank\ttrue\t0\t3\t3\t250", "Tank", true, false, 250, {}},
+                      ItemLineCase{"NoTab", "Tank", "Invalid ASCII Characters in ItemID3", false, false, 0, {}},
+                      ItemLineCase{"StateOnly", "Tank\tTrue", "Tank", false, false, 0, {}},
+                      ItemLineCase{"StateWordInTheId", "My True x\tFalse\t0\t3\t3\t250", "", false, false, 0, 13},
+                      ItemLineCase{"FourFields", "Tank\tTrue\t0\t3", "", false, false, 0, 13},
+                      ItemLineCase{"SevenFields", "Tank\tTrue\t0\t3\t3\t250\t9", "", false, false, 0, 13},
+                      ItemLineCase{"TypeNoNumber", "Tank\tTrue\tx\t3\t3\t250", "", false, false, 0, 13}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ColumnLayout, WidthsFallBackAndHidesMustBeNumbers) {
+  const std::array<int32_t, 12> widths = project::columnWidths(QStringLiteral("500 50\t\t100"));
+  EXPECT_EQ(widths[0], 500);
+  EXPECT_EQ(widths[1], 1000);  // below 100
+  EXPECT_EQ(widths[2], 100);
+  EXPECT_EQ(widths[3], 1000);  // missing
+  EXPECT_EQ(project::columnWidths(project::FileCorrupted)[11], 1000);
+
+  const std::array<int32_t, 12> hides = project::columnHides(QStringLiteral("-1 0 0 0 5 0 0 0 0 0 0 -1"));
+  EXPECT_EQ(hides[0], -1);
+  EXPECT_EQ(hides[4], -1);
+  EXPECT_EQ(hides[11], -1);
+  EXPECT_EQ(hides[1], 0);
+  for (const char* bad : {"FileCorrupted", "0 0 0"}) {
+    try {
+      project::columnHides(QString::fromUtf8(bad));
+      ADD_FAILURE() << bad;
+    } catch (const rt::RuntimeError& e) {
+      EXPECT_EQ(e.Number, 13) << bad;
+    }
+  }
+}
+
+TEST(GroupNames, ThoseThatCannotStandAsSectionsAreFound) {
+  EXPECT_TRUE(project::unsavableGroupName({"G1", "Tank [2x", "G2"}).isNull());
+  for (const QStringList& names :
+       {QStringList{"G1", "a]b"}, QStringList{" G1"}, QStringList{"G1 "}, QStringList{"G1", "g1"},
+        QStringList{"groups"}, QStringList{"\"G1\""}, QStringList{"a\nb"}, QStringList{""}})
+    EXPECT_EQ(project::unsavableGroupName(names), names.back()) << names.join('|').toStdString();
+}
+
+TEST(ItemLine, IsWrittenWithSixFields) {
+  CItem item;
+  item.m_Name = QStringLiteral("Tank 1");
+  item.m_MemoryStatus = false;
+  item.m_ReqDataType = 2;
+  item.m_CanonType = 3;
+  item.m_FormatType = -245;
+  item.m_LineHigh = 300;
+  EXPECT_EQ(project::itemLine(item), QStringLiteral("Tank 1\tFalse\t2\t3\t-245\t300"));
+}
+
+}  // namespace

@@ -1,0 +1,382 @@
+// Saving a project and opening it again: the file's keys and values, the groups, layouts and items
+// it brings back; the save that fails (full disk, read-only file or folder) and leaves the old
+// project as it was; group names that cannot be saved; the reader's messages; a remote server that
+// the tree does not show.
+#include "tests/mainwindow/ConnectionFixture.h"
+
+#include "core/CItem.h"
+#include "core/Global.h"
+#include "core/MessageList.h"
+#include "platform/ini/Ini.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <optional>
+
+namespace projecttest {
+namespace {
+
+using connectiontest::G1;
+using connectiontest::Sim;
+using lang::LanguageResources;
+
+QString value(const QString& file, const QString& section, const QString& key) {
+  QString buffer;
+  const int32_t n = ini::GetPrivateProfileStringA(section, key, QStringLiteral("<none>"), buffer, 65536, file);
+  return buffer.left(n);
+}
+
+QByteArray bytesOf(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& text) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(text);
+}
+
+class ProjectTest : public connectiontest::ConnectionTest {
+ protected:
+  QString path(const QString& name) { return QDir(files_.path()).filePath(name); }
+
+  // File > Save project as, choosing `file`.
+  void saveAs(const QString& file) {
+    headless().expectFileDialog().title(LanguageResources::Text(101)).file(file);
+    driver.menu(QStringLiteral("Form1.mnuFileSaveProjectAs"));
+  }
+  // Opens the project as the command line does (no dialog).
+  void openWithoutDialog(const QString& file) {
+    CurrentProjectPathName = file;
+    LoadProjectWithoutDialog = true;
+    form().mnuFileLoadProject_Click();
+    loop->drain();
+  }
+  QString writeFailure(const QString& file) {
+    return LanguageResources::MessageText(1125) + QLatin1Char(' ') + file + QLatin1Char(' ') +
+           LanguageResources::MessageText(1126) + QStringLiteral("\r\n") + LanguageResources::MessageText(1127);
+  }
+
+  QTemporaryDir files_;
+  void TearDown() override {
+    if (HasFailure())
+      for (const QString& line : headless().shown()) printf("SHOWN %s\n", qPrintable(line));
+    ConnectionTest::TearDown();
+  }
+};
+
+// ---- Round trip ----------------------------------------------------------------------------------
+
+TEST_F(ProjectTest, SavedProjectOpensWithTheSameGroupsLayoutsAndItems) {
+  startWithGroup();  // G1, active, Ramp and Fixed, shown in the grid
+  expectNewGroupDialogCreates(QStringLiteral("G2"), false);
+  dblClickNode(connectiontest::newGroupKey());
+  addItems(QStringLiteral("G2"), {QStringLiteral("Fixed")});
+  clickNode(Sim + G1);
+  loop->drain();
+  // The user's layout of G1: column 5 hidden, Ramp shown in hexadecimal and inactive.
+  form().DadOdeGrid.setGridColumnHidden(5, true);
+  form().DadOdeGrid.setGridColumnWidth(3, 1500);
+  CItem& ramp = *group(G1)->m_Items.Item(1);
+  ramp.m_FormatType = Global::FormatHex;
+  ramp.m_MemoryStatus = false;
+
+  const QString file = path(QStringLiteral("plant.opp"));
+  saveAs(file);
+  EXPECT_EQ(form().Caption(), ProgramTitle + QStringLiteral(" - ") + file);
+  EXPECT_TRUE(ProjectMode);
+
+  EXPECT_EQ(value(file, "Server", "Name"), Sim);
+  EXPECT_EQ(value(file, "Groups", "GroupCount"), "2");
+  EXPECT_EQ(value(file, "Groups", "Group1"), G1);
+  EXPECT_EQ(value(file, "Groups", "Group2"), "G2");
+  EXPECT_EQ(value(file, G1, "ItemCount"), "2");
+  EXPECT_EQ(value(file, G1, "MemoryGroupStatus"), "-1");
+  EXPECT_EQ(value(file, "G2", "MemoryGroupStatus"), "0");
+  EXPECT_EQ(value(file, G1, "RevisedUpdateRate"), QString::number(group(G1)->RevisedUpdateRate()));
+  EXPECT_EQ(value(file, G1, "PercentDeadband"), "0");
+  EXPECT_EQ(value(file, G1, "ColumnHide").split('\t').at(4), "-1");
+  EXPECT_EQ(value(file, G1, "ColumnWidth").split('\t').at(2), "1500");
+  EXPECT_EQ(value(file, G1, "Item1"), QStringLiteral("Ramp\tFalse\t0\t3\t-250\t%1").arg(ramp.m_LineHigh));
+  EXPECT_GE(ramp.m_LineHigh, 26);
+  EXPECT_EQ(value(file, "G2", "Item1").section('\t', 0, 1), "Fixed\tTrue");
+  EXPECT_EQ(value(file, "G2", "Item2"), "<none>");
+
+  disconnect();
+  EXPECT_FALSE(group(G1));
+  headless().expectFileDialog().title(LanguageResources::Text(100)).file(file);
+  driver.menu(QStringLiteral("Form1.mnuFileLoadProject"));
+  loop->drain();
+
+  ASSERT_TRUE(group(G1));
+  ASSERT_TRUE(group(QStringLiteral("G2")));
+  EXPECT_EQ(group(G1)->MemoryGroupStatus(), -1);
+  EXPECT_EQ(group(QStringLiteral("G2"))->MemoryGroupStatus(), 0);
+  EXPECT_EQ(group(G1)->ColumnHide(5), -1);
+  EXPECT_EQ(group(G1)->ColumnWidth(3), 1500);
+  ASSERT_EQ(group(G1)->m_Items.Count(), 2);
+  const CItem& loaded = *group(G1)->m_Items.Item(1);
+  EXPECT_EQ(loaded.m_Name, "Ramp");
+  EXPECT_FALSE(loaded.m_MemoryStatus);
+  EXPECT_FALSE(loaded.m_Disp->IsActive());
+  EXPECT_EQ(loaded.m_FormatType, loaded.m_CanonType);  // shown as received again
+  EXPECT_TRUE(group(G1)->m_Items.Item(2)->m_Disp->IsActive());
+  EXPECT_NE(loaded.m_ClientHdl, group(G1)->m_Items.Item(2)->m_ClientHdl);
+  EXPECT_EQ(node(Sim + G1)->Image(), 9);
+  EXPECT_EQ(node(Sim + QStringLiteral("G2"))->Image(), 25);
+  EXPECT_EQ(node(Sim + G1)->Tag(), "Is__Group");
+  EXPECT_EQ(form().FirstActiveGroupNode, node(Sim + G1));
+  EXPECT_EQ(form().Caption(), ProgramTitle + QStringLiteral(" - ") + file);
+  EXPECT_EQ(status(),
+            LanguageResources::Text(1422) + QLatin1Char(' ') + file + QLatin1Char(' ') + LanguageResources::Text(1423));
+  EXPECT_FALSE(CurrentGroup);
+  EXPECT_FALSE(ProjectMode);
+}
+
+// Lines the reader reads whole however long they are, a group whose items were all refused, and
+// items of one or two fields, each with a client handle of its own.
+TEST_F(ProjectTest, LongLinesAreReadWholeAndEveryItemHasItsOwnHandle) {
+  start();
+  const QString file = path(QStringLiteral("long.opp"));
+  const QByteArray zeros(300, '0');
+  writeFile(file, "[Server]\r\nName=" + Sim.toUtf8() +
+                      "\r\n[Groups]\r\nGroupCount=2\r\nGroup1=A\r\nGroup2=B\r\n"
+                      "[A]\r\nItemCount=3\r\nRevisedUpdateRate=1000\r\nPercentDeadband=0\r\nMemoryGroupStatus=-1\r\n"
+                      "ColumnHide=0 0 0 0 0 0 0 0 0 0 0 0\r\nItem1=Ramp\tTrue\t" +
+                      zeros +
+                      "3\t3\t3\t250\r\nItem2=Fixed\r\nItem3=Fixed\tTrue\r\n"
+                      "[B]\r\nItemCount=1\r\nRevisedUpdateRate=1000\r\nPercentDeadband=0\r\nMemoryGroupStatus=0\r\n"
+                      "ColumnHide=0 0 0 0 0 0 0 0 0 0 0 0\r\nItem1=Nowhere\tTrue\t0\t0\t0\t250\r\n");
+  QStringList refused;
+  headless().expectForm(QStringLiteral("MessageList")).act([&](ui::Form& f) {
+    auto& list = dynamic_cast<MessageList&>(f);
+    for (int i = 1; i <= list.MsgListView.ListItems().Count(); ++i)
+      refused << list.MsgListView.ListItems().Item(i)->Text() + '|' + list.MsgListView.ListItems().Item(i)->SubItems(2);
+    driver.click(QStringLiteral("MessageList.Command1"));
+  });
+  openWithoutDialog(file);
+
+  EXPECT_EQ(refused, QStringList({"Invalid ASCII Characters in ItemID2|A", "Nowhere|B"}));
+  std::shared_ptr<CGroup> a = group(QStringLiteral("A"));
+  ASSERT_TRUE(a);
+  ASSERT_EQ(a->m_Items.Count(), 2);
+  EXPECT_EQ(a->m_Items.Item(1)->m_ReqDataType, 3);
+  EXPECT_NE(a->m_Items.Item(2)->m_ClientHdl, 0);
+  EXPECT_NE(a->m_Items.Item(1)->m_ClientHdl, a->m_Items.Item(2)->m_ClientHdl);
+  EXPECT_EQ(a->ColumnWidth(1), 1000);                       // no ColumnWidth: every column 1000
+  EXPECT_EQ(node(Sim + QStringLiteral("B"))->Image(), 20);  // every item refused
+}
+
+// ---- Failing saves -----------------------------------------------------------------------------
+
+enum class Failure { FullDisk, ReadOnlyFile, ReadOnlyFolder };
+
+std::string failureName(Failure f) {
+  return f == Failure::FullDisk ? "FullDisk" : f == Failure::ReadOnlyFile ? "ReadOnlyFile" : "ReadOnlyFolder";
+}
+
+class FailingSaveTest : public ProjectTest, public ::testing::WithParamInterface<Failure> {
+ protected:
+  void SetUp() override {
+    ProjectTest::SetUp();
+    getrlimit(RLIMIT_FSIZE, &previous_);
+  }
+  void TearDown() override {
+    setrlimit(RLIMIT_FSIZE, &previous_);
+    QFile::setPermissions(files_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    ProjectTest::TearDown();
+  }
+  rlimit previous_{};
+};
+
+TEST_P(FailingSaveTest, LeavesTheOldProjectAsItWasAndForgetsThePath) {
+  startWithGroup();
+  const QString file = path(QStringLiteral("old.opp"));
+  saveAs(file);
+  const QByteArray old = bytesOf(file);
+  ASSERT_FALSE(old.isEmpty());
+  addItems(G1, {QStringLiteral("Ramp")});  // the project has changed since
+
+  switch (GetParam()) {
+    case Failure::FullDisk: {
+      ::signal(SIGXFSZ, SIG_IGN);
+      rlimit small = previous_;
+      small.rlim_cur = 64;  // a write beyond 64 bytes fails as on a full disk
+      setrlimit(RLIMIT_FSIZE, &small);
+      break;
+    }
+    case Failure::ReadOnlyFile:
+      QFile::setPermissions(file, QFileDevice::ReadOwner);
+      break;
+    case Failure::ReadOnlyFolder:
+      QFile::setPermissions(files_.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+      if (::access(QFile::encodeName(files_.path()).constData(), W_OK) == 0)
+        GTEST_SKIP() << "the user may write into every folder";
+      break;
+  }
+  headless().expectMsgBox(writeFailure(file)).title(LanguageResources::MessageText(1128)).style(ui::vbOKOnly);
+  driver.menu(QStringLiteral("Form1.mnuFileSaveProject"));
+  setrlimit(RLIMIT_FSIZE, &previous_);
+  QFile::setPermissions(files_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+  EXPECT_EQ(bytesOf(file), old);
+  EXPECT_EQ(QDir(files_.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"old.opp"});
+  EXPECT_TRUE(CurrentProjectPathName.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, FailingSaveTest,
+                         ::testing::Values(Failure::FullDisk, Failure::ReadOnlyFile, Failure::ReadOnlyFolder),
+                         [](const auto& info) { return failureName(info.param); });
+
+TEST_F(ProjectTest, GroupNamesThatCannotStandAsSectionsAreNotSaved) {
+  for (const QString& name : {QStringLiteral("a]b"), QStringLiteral("server"), QStringLiteral("g1")}) {
+    SCOPED_TRACE(name.toStdString());
+    if (!group(G1)) startWithGroup();
+    expectNewGroupDialogCreates(name, true);
+    dblClickNode(connectiontest::newGroupKey());
+    const QString file = path(QStringLiteral("names.opp"));
+    headless().expectFileDialog().file(file);
+    headless()
+        .expectMsgBox(LanguageResources::MessageText(1991) + QStringLiteral(" '") + name + QStringLiteral("'"))
+        .contains();
+    driver.menu(QStringLiteral("Form1.mnuFileSaveProjectAs"));
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_FALSE(ProjectMode);
+    // The group goes again for the next name.
+    headless().expectMsgBox(QString()).contains().answer(ui::vbYes);
+    clickNode(Sim + name);
+    driver.menu(QStringLiteral("Form1.mnuGroupRemoveGroup"));
+    loop->drain();
+  }
+}
+
+// File > Load project while connected, saving first under the remembered name: a save that fails
+// keeps the connection and loads nothing.
+TEST_F(ProjectTest, LoadingAfterAFailedSaveKeepsTheConnection) {
+  startWithGroup();
+  const QString file = path(QStringLiteral("kept.opp"));
+  saveAs(file);
+  QFile::setPermissions(file, QFileDevice::ReadOwner);
+  headless().expectMsgBox(LanguageResources::MessageText(1123)).answer(ui::vbYes);
+  headless().expectMsgBox(writeFailure(file));
+  driver.menu(QStringLiteral("Form1.mnuFileLoadProject"));
+  loop->drain();
+  EXPECT_EQ(status(), LanguageResources::Text(1378));
+  EXPECT_TRUE(form().ReturnMyOPCServer());
+  EXPECT_TRUE(group(G1));
+  EXPECT_FALSE(ProjectMode);
+}
+
+// The temporary project of a lost connection, copied under a name of the user's choice; the
+// temporary file itself stays for its owner to delete.
+TEST_F(ProjectTest, TheTemporaryProjectIsCopiedUnderTheChosenName) {
+  start();
+  const QString temp = path(QStringLiteral("temp.opp"));
+  writeFile(temp, "[Server]\r\nName=Test.Sim.1\r\n");
+  const QString chosen = path(QStringLiteral("kept.opp"));
+  headless().expectFileDialog().title(LanguageResources::Text(101)).file(chosen);
+  form().SaveTempFileAs(temp);
+  EXPECT_EQ(bytesOf(chosen), bytesOf(temp));
+  EXPECT_TRUE(QFile::exists(temp));
+  EXPECT_EQ(CurrentProjectPathName, chosen);
+  EXPECT_TRUE(ProjectMode);
+  EXPECT_EQ(form().Caption(), ProgramTitle + QStringLiteral(" - ") + chosen);
+
+  headless().expectFileDialog().cancel();
+  form().SaveTempFileAs(temp);
+  EXPECT_TRUE(CurrentProjectPathName.isEmpty());
+  EXPECT_FALSE(ProjectMode);
+  EXPECT_EQ(status(), LanguageResources::Text(1426));
+}
+
+// ---- Reader messages -------------------------------------------------------------------------------
+
+struct ReaderCase {
+  const char* name;
+  std::optional<QByteArray> content;  // nothing: no such file
+  int text;                           // message text, or language text when negative
+  int title;
+  bool withPath;
+  bool crlfSecond = false;  // the message's second text after a line break
+  int second = 0;
+};
+
+const QByteArray head = "[Server]\r\nName=Test.Sim.1\r\n";
+const QByteArray settings = "RevisedUpdateRate=1000\r\nPercentDeadband=0\r\nMemoryGroupStatus=-1\r\n";
+const QByteArray group1 = "[Groups]\r\nGroupCount=1\r\nGroup1=A\r\n[A]\r\n" + settings;
+const QByteArray hide = "ColumnHide=0 0 0 0 0 0 0 0 0 0 0 0\r\n";
+
+class ReaderMessageTest : public ProjectTest, public ::testing::WithParamInterface<ReaderCase> {};
+
+TEST_P(ReaderMessageTest, EndsTheLoadWithItsMessage) {
+  const ReaderCase& c = GetParam();
+  start();
+  showNode(Sim);
+  const QString file = path(QStringLiteral("p.opp"));
+  if (c.content) writeFile(file, *c.content);
+  QString text = LanguageResources::MessageText(c.text);
+  if (c.withPath) text += QLatin1Char(' ') + file;
+  if (c.crlfSecond) text += QStringLiteral("\r\n") + LanguageResources::MessageText(c.second);
+  headless().expectMsgBox(text).title(LanguageResources::MessageText(c.title));
+  openWithoutDialog(file);
+  EXPECT_EQ(QFile::exists(file), c.content.has_value());  // a missing file is not created
+  EXPECT_FALSE(ProjectMode);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, ReaderMessageTest,
+    ::testing::Values(ReaderCase{"NoServerName", QByteArray("[Groups]\r\nGroupCount=0\r\n"), 1144, 1154, false},
+                      ReaderCase{"NoGroupCount", head, 1155, 1157, false, true, 1156},
+                      ReaderCase{"GroupKeyMissing",
+                                 head + "[Groups]\r\nGroupCount=2\r\nGroup1=A\r\n[A]\r\nItemCount=0\r\n" + settings,
+                                 1158, 1150, true},
+                      ReaderCase{"NoItemCount", head + group1, 1159, 1148, false, true, 1160},
+                      ReaderCase{"ItemMissing",
+                                 head + group1 + "ItemCount=2\r\n" + hide + "Item1=Ramp\tTrue\t0\t3\t3\t250\r\n", 1161,
+                                 1150, true},
+                      ReaderCase{"NoColumnHide", head + group1 + "ItemCount=1\r\nItem1=Ramp\tTrue\t0\t3\t3\t250\r\n",
+                                 1162, 1150, false},
+                      ReaderCase{"FieldNoNumber",
+                                 head + group1 + "ItemCount=1\r\n" + hide + "Item1=Ramp\tTrue\t0\t3\tx\t250\r\n", 1162,
+                                 1150, false},
+                      ReaderCase{"MissingFile", std::nullopt, 1993, 1814, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ProjectTest, AFolderThatDoesNotExistIsNamed) {
+  start();
+  const QString file = path(QStringLiteral("gone/p.opp"));
+  headless().expectMsgBox(LanguageResources::MessageText(1819) + QLatin1Char(' ') + file);
+  openWithoutDialog(file);
+  EXPECT_FALSE(QDir(path(QStringLiteral("gone"))).exists());
+}
+
+// ---- The file's server ---------------------------------------------------------------------------
+
+TEST_F(ProjectTest, ARemoteServerTheTreeDoesNotShowIsAddedAndConnected) {
+  start(connectiontest::testWorld(), {});
+  const QString remote = QStringLiteral("\\\\SRV1\\Remote.Sim.1");
+  ASSERT_FALSE(node(remote));
+  const QString file = path(QStringLiteral("remote.opp"));
+  writeFile(file, "[Server]\r\nName=" + remote.toUtf8() + "\r\n[Groups]\r\nGroupCount=0\r\n");
+  openWithoutDialog(file);
+
+  ui::NodeRef computer = node(QStringLiteral("xSRV1"));
+  ASSERT_TRUE(computer);
+  EXPECT_EQ(computer->Text(), " SRV1");
+  EXPECT_EQ(computer->Tag(), "Is__Remote__Root");
+  ASSERT_TRUE(node(remote));
+  EXPECT_EQ(node(remote)->Text(), "Remote.Sim.1");
+  EXPECT_EQ(node(remote)->Parent(), computer);
+  EXPECT_EQ(ConnectedServerName, remote);
+  EXPECT_TRUE(form().ReturnMyOPCServer());
+  EXPECT_EQ(status(), LanguageResources::Text(1415));
+}
+
+}  // namespace
+}  // namespace projecttest

@@ -315,9 +315,12 @@ class Form1 : public ui::Form {
 
   // files/ProjectOpen.cpp
   bool OpenProjectFile(bool& flag);
+  // files/ProjectFile.cpp
+  bool FunctionSaveGroups(rt::Variant& FileName);
   // files/SaveCommands.cpp
   void SaveGroups();
   void SaveGroupsAs();
+  void SaveTempFileAs(const QString& path);
 
  private:
   friend class Form1Probe;  // the tests' access to the private procedures

@@ -6,6 +6,7 @@
 #include "grid/CellTexts.h"
 #include "grid/SelectionCounts.h"
 #include "mainwindow/ItmWrite.h"
+#include "mainwindow/LaterWindows.h"
 #include "mainwindow/SharedState.h"
 #include "platform/lang/LanguageResources.h"
 #include "platform/runtime/ErrorHandling.h"
@@ -80,7 +81,7 @@ void Form1::DadOdeGrid_DblClick(int32_t nRow, int32_t nCol) {
     if (nRow >= 1 && nRow <= DadOdeGrid.GridRowLimit() - 1 && nCol > 0) {
       if (nCol == GridColItemID) {
         MousePointerHourglass();
-        commandNotAvailable();
+        mainwindow::showModalWindow("ItemProperties");
         MousePointerDefault();
       } else if (nCol == GridColValue) {
         MousePointerHourglass();

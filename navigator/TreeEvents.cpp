@@ -9,6 +9,8 @@
 #include "navigator/BrowseState.h"
 #include "navigator/NavigatorTags.h"
 #include "navigator/frmnavigator.h"
+
+#include "dialogs/AvailablePropertiesDialog.h"
 #include "platform/runtime/ErrorHandling.h"
 #include "platform/ui/Dialogs.h"
 

@@ -124,8 +124,6 @@ class frmNavigator : public ui::Form, public mainwindow::NavigatorServices {
   // ==== Public state ==============================================================================
 
   LeafCache CollectionLeafArray;
-  // The item ID handed to the available-properties window.
-  QString AvailablePropertiesDialogVariable;
   // Values that the definition dialogs hand over.
   QString ErrorString;
   QString MyValue;

@@ -4,6 +4,7 @@
 // language and the text, and says how many pixels the text needs and how many it has.
 #include "platform/runtime/ErrorKit.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/FormRef.h"
 #include "platform/ui/qt/QtBackend.h"
@@ -88,13 +89,22 @@ QString misfit(QWidget* w) {
   return {};
 }
 
-using CaptionFitTest = QtProgramTest;
+// Windows are loaded here without the server or selection their commands first ask for, so a
+// load may meet an error or tell the user something: message boxes answer at once, and an error
+// goes on with the next statement.
+class QuietQtBackend : public ui::qt::QtBackend {
+ public:
+  int msgBox(const QString&, int, const QString&) override { return ui::vbOK; }
+};
+
+class CaptionFitTest : public QtProgramTest {
+ protected:
+  std::unique_ptr<ui::qt::QtBackend> makeBackend() override { return std::make_unique<QuietQtBackend>(); }
+};
 
 TEST_P(CaptionFitTest, EveryCaptionFitsItsControl) {
   QStringList misfits;
   int windows = 0;
-  // Windows are loaded here without the server or selection their commands first ask for, so a
-  // load may meet an error: it goes on with its next statement instead of asking the user.
   rt::kit::setAnswerer([](int32_t, const QString&, const QString&, const QString&) { return rt::kit::AnswerNext; });
   for (ui::FormRefBase* ref : ui::FormRefBase::all()) {
     ui::Form& form = ref->loadedForm();

@@ -35,7 +35,7 @@ class QtProgramTest : public programtest::ProgramTest, public ::testing::WithPar
     ProgramTest::SetUp();
     lang::LanguageResources::setLanguage(GetParam());
     // The headless backend waits aside and comes back for the shared tear-down.
-    headlessAside_ = ui::Backend::install(std::make_unique<ui::qt::QtBackend>());
+    headlessAside_ = ui::Backend::install(makeBackend());
     backend = ui::qt::QtBackend::current();
     installWorld(QByteArrayLiteral(R"({"local": {"servers": [{"progId": "Velmora.OPC.Sim.1", "da": 2}]}})"));
     Program::Start(QString());
@@ -47,6 +47,9 @@ class QtProgramTest : public programtest::ProgramTest, public ::testing::WithPar
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ProgramTest::TearDown();
   }
+
+  // The backend the test runs with; a test may give one whose dialogs answer by themselves.
+  virtual std::unique_ptr<ui::qt::QtBackend> makeBackend() { return std::make_unique<ui::qt::QtBackend>(); }
 
   ui::qt::QtBackend* backend = nullptr;
 

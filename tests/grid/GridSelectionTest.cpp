@@ -146,7 +146,7 @@ TEST_F(GridSelectionTest, TheRightClickOpensTheFormatMenuOverTheFormatColumnAndT
   EXPECT_TRUE(form().mnuItemDeactivate.Enabled());
 
   // Once the menu has closed, a menu-bar entry runs at once.
-  headless().expectMsgBox(message(1990));
+  headless().expectForm(QStringLiteral("ItemProperties")).act([](ui::Form& dialog) { dialog.unload(); });
   driver.menu(QStringLiteral("Form1.mnuItemProperties"));
   EXPECT_EQ(headless().report(), QString());
 }
@@ -185,7 +185,7 @@ TEST_F(GridSelectionTest, DoubleClicksOnHeadersSizeTheirColumnOrRow) {
   EXPECT_NE(grid().GridColumnWidth(GridColQuality), 2000);
 }
 
-TEST_F(GridSelectionTest, DoubleClicksOnAnItemOpenTheWriteDialogOverTheGridOrSayPropertiesAreNotAvailable) {
+TEST_F(GridSelectionTest, DoubleClicksOnAnItemOpenTheWriteDialogOverTheGridOrTheItemProperties) {
   headless().expectForm(QStringLiteral("WriteValue")).act([this](ui::Form& dialog) {
     EXPECT_EQ(dialog.Left(), form().Left() + grid().Left());
     EXPECT_EQ(dialog.Top(), form().Top() + grid().Top());
@@ -193,7 +193,7 @@ TEST_F(GridSelectionTest, DoubleClicksOnAnItemOpenTheWriteDialogOverTheGridOrSay
   });
   grid().userCellDblClick(UInt16, GridColValue);
 
-  headless().expectMsgBox(message(1990));
+  headless().expectForm(QStringLiteral("ItemProperties")).act([](ui::Form& dialog) { dialog.unload(); });
   grid().userCellDblClick(UInt16, GridColItemID);
 
   grid().userCellDblClick(UInt16, GridColDataType);

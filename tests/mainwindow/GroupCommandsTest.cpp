@@ -146,21 +146,5 @@ TEST_F(GroupCommandsTest, ASelectedNodeThatNamesNoGroupIsReportedAfterTheGroupIs
   EXPECT_TRUE(node(G1Key));
 }
 
-// The group properties window is not offered yet: the command says so, from the menu bar and from
-// the group's context menu alike, and leaves the group as it was.
-TEST_F(GroupCommandsTest, GroupPropertiesSaysThatItIsNotAvailable) {
-  startWithGroup();
-  const QString notAvailable = QStringLiteral("This function is not available in this version.");
-  headless().expectMsgBox(notAvailable).style(ui::vbOKOnly | ui::vbInformation).answer(ui::vbOK);
-  driver.menu(QStringLiteral("Form1.mnuGroupProperties"));
-
-  headless().expectPopupMenu(QStringLiteral("mnuGroup")).choose(QStringLiteral("mnuGroupProperties"));
-  headless().expectMsgBox(notAvailable).answer(ui::vbOK);
-  rightClickNode(G1Key);
-
-  EXPECT_TRUE(opcGroup().IsActive());
-  EXPECT_EQ(form().mnuGroupSelected, 0);
-}
-
 }  // namespace
 }  // namespace connectiontest

@@ -1,6 +1,7 @@
 // Browsing: the tree model of a hierarchical and of a flat server (node kinds, keys, Tags, images,
 // placeholders), opening a branch once, listing a node's leaves from the leaf cache, browsing a
 // level again, and a server that fails while a level is read.
+#include "dialogs/AvailablePropertiesDialog.h"
 #include "tests/navigator/NavigatorFixture.h"
 
 namespace navtest {
@@ -196,9 +197,9 @@ TEST_F(NavigatorTest, TheBrowseMenuBrowsesALevelAgain) {
   EXPECT_EQ(nav().mnuBrowseSelected, 1);
 
   headless().expectPopupMenu(QStringLiteral("mnuBrowse")).choose(QStringLiteral("mnuBrowseProperty"));
-  headless().expectMsgBox(message(1990));
+  headless().expectForm(QStringLiteral("AvailablePropertiesDialog")).act([](ui::Form& dialog) { dialog.unload(); });
   driver.item(QStringLiteral("frmNavigator.NavigatorTreeView"), QStringLiteral("rclick"), QStringLiteral("Plant"));
-  EXPECT_EQ(nav().AvailablePropertiesDialogVariable, QString());
+  EXPECT_EQ(AvailablePropertiesDialogVariable, QString());
 
   // Closed without a choice: nothing happens.
   headless().expectPopupMenu(QStringLiteral("mnuBrowse")).dismiss();

@@ -1,6 +1,5 @@
 // The executable: the Qt event loop and window backend, then the program's main procedure with
 // the command line. The program ends when its last window has unloaded.
-#include "program/Program.h"
 #include "platform/lang/ErrorKitTexts.h"
 #include "platform/runtime/ErrorHandling.h"
 #include "platform/runtime/ErrorKit.h"
@@ -10,6 +9,7 @@
 #include "platform/ui/Form.h"
 #include "platform/ui/FormRef.h"
 #include "platform/ui/qt/QtBackend.h"
+#include "program/Program.h"
 
 #include <QApplication>
 #include <QStringList>

@@ -310,8 +310,9 @@ void Form1::RemoveItem() {
     walkSelectedRows(
         DadOdeGrid,
         [&](int row) {
-          removed = navigator && navigator->DelItem(CurrentGroup->Name(), DadOdeGrid.GridCellText(row, ColItemID),
-                                                    static_cast<int32_t>(rt::Val(DadOdeGrid.GridCellText(row, ColServerHandle))));
+          removed = navigator &&
+                    navigator->DelItem(CurrentGroup->Name(), DadOdeGrid.GridCellText(row, ColItemID),
+                                       static_cast<int32_t>(rt::Val(DadOdeGrid.GridCellText(row, ColServerHandle))));
         },
         [] { return true; },
         [&] {
@@ -345,8 +346,7 @@ bool switchSelectedItems(Form1& form, bool active) {
       [&](int row) {
         const auto handle = static_cast<int32_t>(rt::Val(form.DadOdeGrid.GridCellText(row, ColServerHandle)));
         for (const std::shared_ptr<CItem>& item : must(CurrentGroup).m_Items) {
-          if (!item->m_Disp)
-            item->m_Disp = must(must(form.ReturnMyOPCGroup()).OPCItems()).GetOPCItem(item->m_SrvHdl);
+          if (!item->m_Disp) item->m_Disp = must(must(form.ReturnMyOPCGroup()).OPCItems()).GetOPCItem(item->m_SrvHdl);
           CurrentOPCItem = item->m_Disp;
           if (handle != item->m_SrvHdl) continue;
           if (active) {

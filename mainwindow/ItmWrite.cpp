@@ -300,8 +300,8 @@ Form1::Form1() : Form(QStringLiteral("Form1")) {
   mnuHelpQueryRegistry.Click = [this] { mnuHelpQueryRegistry_Click(); };
 
   // Commands whose windows the program does not offer yet.
-  for (ui::Menu* m : {&mnuFileLoadItems, &mnuFileLoadItemsAppend, &mnuFileSaveItemsAs,
-                      &mnuFilePrintItems, &mnuFilePrintItemsToFile, &mnuFilePrintProjectToFile, &mnuViewRefresh})
+  for (ui::Menu* m : {&mnuFileLoadItems, &mnuFileLoadItemsAppend, &mnuFileSaveItemsAs, &mnuFilePrintItems,
+                      &mnuFilePrintItemsToFile, &mnuFilePrintProjectToFile, &mnuViewRefresh})
     m->Click = [this] { commandNotAvailable(); };
 
   // Connection and group commands, and the toolbar.

@@ -17,8 +17,8 @@
 #include "dialogs/WriteValue.h"
 #include "dialogs/frmOptions.h"
 #include "discovery/AddRemoteServers.h"
-#include "discovery/NetBrowser.h"
 #include "discovery/MyOPCServerForm.h"
+#include "discovery/NetBrowser.h"
 #include "discovery/NetBrowserAbout.h"
 #include "discovery/QueryRegistry.h"
 #include "discovery/ServerPrperties.h"
@@ -48,11 +48,28 @@ void Program::Register() {
 
 std::span<ui::FormRefBase* const> Program::Windows() {
   static const std::array<ui::FormRefBase*, 22> windows{
-      &forms::frmSplash,   &forms::Form1,      &forms::frmAbout,         &forms::LngSwitch,       &forms::MyMessageBox,
-      &forms::MessageList, &forms::frmLogin,   &forms::MyTraceLevel,     &forms::AddNewGroup,     &forms::WriteValue,
-      &forms::frmNavigator, &forms::NetBrowser, &forms::NetBrowserAbout, &forms::AddRemoteServers,
-      &forms::ServerProperties, &forms::MyOPCServerForm, &forms::QueryRegistry, &forms::GroupProperties,
-      &forms::DadOdeOptions, &forms::ItemProperties, &forms::AvailablePropertiesDialog, &forms::GenerateValue,
+      &forms::frmSplash,
+      &forms::Form1,
+      &forms::frmAbout,
+      &forms::LngSwitch,
+      &forms::MyMessageBox,
+      &forms::MessageList,
+      &forms::frmLogin,
+      &forms::MyTraceLevel,
+      &forms::AddNewGroup,
+      &forms::WriteValue,
+      &forms::frmNavigator,
+      &forms::NetBrowser,
+      &forms::NetBrowserAbout,
+      &forms::AddRemoteServers,
+      &forms::ServerProperties,
+      &forms::MyOPCServerForm,
+      &forms::QueryRegistry,
+      &forms::GroupProperties,
+      &forms::DadOdeOptions,
+      &forms::ItemProperties,
+      &forms::AvailablePropertiesDialog,
+      &forms::GenerateValue,
   };
   return windows;
 }

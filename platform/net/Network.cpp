@@ -72,8 +72,7 @@ QString plainUser(const QString& userName) {
 
 bool accountMatches(const Computer& c, const QString& userName, const QString& password) {
   if (c.account.isEmpty() || plainUser(userName).compare(plainUser(c.account), Qt::CaseInsensitive) != 0) return false;
-  const QByteArray hash =
-      QCryptographicHash::hash((c.salt + password).toUtf8(), QCryptographicHash::Sha256).toHex();
+  const QByteArray hash = QCryptographicHash::hash((c.salt + password).toUtf8(), QCryptographicHash::Sha256).toHex();
   return QString::fromLatin1(hash).compare(c.sha256, Qt::CaseInsensitive) == 0;
 }
 

@@ -46,13 +46,13 @@ struct LeafDef {
   QStringList euTexts;  // enumerated items
   QString units;
   QString description;
-  bool checkRange = false;               // writes outside the EU range are refused
-  std::map<int32_t, rt::Variant> props;  // further properties (vendor properties)
+  bool checkRange = false;                      // writes outside the EU range are refused
+  std::map<int32_t, rt::Variant> props;         // further properties (vendor properties)
   std::map<int32_t, QString> propDescriptions;  // their own descriptions ("Property <id>" otherwise)
   std::map<int32_t, int32_t> propErrors;        // properties that fail to read: the result code
-  QString aliasTarget;                   // an alias: the item ID of the item it stands for (their values are one)
-  int64_t aliasIndex = 0;                // an alias of a generated leaf: that leaf's number
-  mutable bool removed = false;          // taken out of the address space (items on it go bad)
+  QString aliasTarget;           // an alias: the item ID of the item it stands for (their values are one)
+  int64_t aliasIndex = 0;        // an alias of a generated leaf: that leaf's number
+  mutable bool removed = false;  // taken out of the address space (items on it go bad)
 };
 
 // One value of an item at a moment.

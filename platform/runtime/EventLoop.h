@@ -14,7 +14,7 @@ namespace rt {
 using TimerId = int64_t;
 
 class EventLoop {
-public:
+ public:
   virtual ~EventLoop() = default;
 
   // The loop in use. One must have been installed.
@@ -49,7 +49,7 @@ public:
 // A loop on a virtual clock for tests: time moves only when the loop has nothing else to do
 // and waits for a timer, or when the test advances it.
 class VirtualEventLoop : public EventLoop {
-public:
+ public:
   VirtualEventLoop();
   ~VirtualEventLoop() override;
 
@@ -72,7 +72,7 @@ public:
   bool hasPending() const { return !posted_.empty(); }
   size_t activeTimers() const { return timers_.size(); }
 
-private:
+ private:
   struct Timer {
     int interval;
     bool singleShot;

@@ -12,7 +12,7 @@ class QTimer;
 namespace rt {
 
 class QtEventLoop : public EventLoop {
-public:
+ public:
   QtEventLoop();  // needs a QCoreApplication (or QApplication)
   ~QtEventLoop() override;
 
@@ -26,7 +26,7 @@ public:
   int exec() override;
   void quit(int code = 0) override;
 
-private:
+ private:
   QElapsedTimer clock_;
   TimerId nextId_ = 1;
   std::map<TimerId, QTimer*> timers_;

@@ -52,7 +52,7 @@ constexpr int32_t DISP_E_UNKNOWNNAME = hresult(0x80020006);
 }  // namespace err
 
 class RuntimeError : public std::exception {
-public:
+ public:
   // An empty description takes the standard text of the number.
   explicit RuntimeError(int32_t number, QString source = {}, QString description = {});
 
@@ -62,7 +62,7 @@ public:
 
   const char* what() const noexcept override { return what_.c_str(); }
 
-private:
+ private:
   std::string what_;
 };
 

@@ -58,28 +58,62 @@ Variant Variant::fromInteger(VarType vt, int64_t value) {
   Variant v;
   v.vt_ = vt;
   switch (vt) {
-    case VT_I1: v.data_ = int64_t{static_cast<int8_t>(value)}; break;
-    case VT_I2: v.data_ = int64_t{static_cast<int16_t>(value)}; break;
+    case VT_I1:
+      v.data_ = int64_t{static_cast<int8_t>(value)};
+      break;
+    case VT_I2:
+      v.data_ = int64_t{static_cast<int16_t>(value)};
+      break;
     case VT_I4:
-    case VT_INT: v.data_ = int64_t{static_cast<int32_t>(value)}; break;
-    case VT_I8: v.data_ = value; break;
-    case VT_ERROR: v.data_ = int64_t{static_cast<int32_t>(value)}; break;
-    case VT_BOOL: v.data_ = int64_t{value ? VARIANT_TRUE : VARIANT_FALSE}; break;
-    case VT_UI1: v.data_ = uint64_t{static_cast<uint8_t>(value)}; break;
-    case VT_UI2: v.data_ = uint64_t{static_cast<uint16_t>(value)}; break;
+    case VT_INT:
+      v.data_ = int64_t{static_cast<int32_t>(value)};
+      break;
+    case VT_I8:
+      v.data_ = value;
+      break;
+    case VT_ERROR:
+      v.data_ = int64_t{static_cast<int32_t>(value)};
+      break;
+    case VT_BOOL:
+      v.data_ = int64_t{value ? VARIANT_TRUE : VARIANT_FALSE};
+      break;
+    case VT_UI1:
+      v.data_ = uint64_t{static_cast<uint8_t>(value)};
+      break;
+    case VT_UI2:
+      v.data_ = uint64_t{static_cast<uint16_t>(value)};
+      break;
     case VT_UI4:
-    case VT_UINT: v.data_ = uint64_t{static_cast<uint32_t>(value)}; break;
-    case VT_UI8: v.data_ = static_cast<uint64_t>(value); break;
-    default: throw std::logic_error("Variant::fromInteger: not an integer type");
+    case VT_UINT:
+      v.data_ = uint64_t{static_cast<uint32_t>(value)};
+      break;
+    case VT_UI8:
+      v.data_ = static_cast<uint64_t>(value);
+      break;
+    default:
+      throw std::logic_error("Variant::fromInteger: not an integer type");
   }
   return v;
 }
 
 bool Variant::isNumeric() const {
   switch (vt_) {
-    case VT_I1: case VT_I2: case VT_I4: case VT_I8: case VT_INT:
-    case VT_UI1: case VT_UI2: case VT_UI4: case VT_UI8: case VT_UINT:
-    case VT_R4: case VT_R8: case VT_CY: case VT_DECIMAL: case VT_DATE: case VT_BOOL:
+    case VT_I1:
+    case VT_I2:
+    case VT_I4:
+    case VT_I8:
+    case VT_INT:
+    case VT_UI1:
+    case VT_UI2:
+    case VT_UI4:
+    case VT_UI8:
+    case VT_UINT:
+    case VT_R4:
+    case VT_R8:
+    case VT_CY:
+    case VT_DECIMAL:
+    case VT_DATE:
+    case VT_BOOL:
       return true;
     default:
       return false;

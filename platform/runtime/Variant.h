@@ -60,7 +60,7 @@ struct Decimal {
 
 // Base of every object a variant can refer to (VT_DISPATCH / VT_UNKNOWN).
 class Object {
-public:
+ public:
   virtual ~Object() = default;
   // The type name as the run-time's TypeName shows it, for example "OPCItem".
   virtual QString typeName() const = 0;
@@ -70,7 +70,7 @@ using ObjectRef = std::shared_ptr<Object>;
 class SafeArray;
 
 class Variant {
-public:
+ public:
   Variant() = default;  // Empty
   Variant(int16_t v);
   Variant(int32_t v);
@@ -99,8 +99,8 @@ public:
   ~Variant();
 
   static Variant null();
-  static Variant fromDate(double days);      // VT_DATE: days since 1899-12-30
-  static Variant fromError(int32_t scode);   // VT_ERROR
+  static Variant fromDate(double days);     // VT_DATE: days since 1899-12-30
+  static Variant fromError(int32_t scode);  // VT_ERROR
   // A value of the given integer type code (I1, UI1, I2, UI2, I4, UI4, I8, UI8, INT, UINT, BOOL, ERROR).
   static Variant fromInteger(VarType vt, int64_t v);
 
@@ -115,9 +115,9 @@ public:
   bool isNumeric() const;
 
   // The stored value without conversion. Calling the wrong one is a programming error.
-  int64_t rawInt() const;        // I1..I8, INT, BOOL (-1/0), ERROR, CY (scaled)
-  uint64_t rawUInt() const;      // UI1..UI8, UINT
-  double rawDouble() const;      // R4, R8, DATE
+  int64_t rawInt() const;    // I1..I8, INT, BOOL (-1/0), ERROR, CY (scaled)
+  uint64_t rawUInt() const;  // UI1..UI8, UINT
+  double rawDouble() const;  // R4, R8, DATE
   const QString& rawString() const;
   const Decimal& rawDecimal() const;
   Currency rawCurrency() const;
@@ -141,9 +141,9 @@ public:
   // Identity of type and value (not the run-time's loose comparison); for tests and caches.
   friend bool operator==(const Variant& a, const Variant& b);
 
-private:
-  using Storage = std::variant<std::monostate, int64_t, uint64_t, double, QString, Decimal,
-                               std::shared_ptr<SafeArray>, ObjectRef>;
+ private:
+  using Storage =
+      std::variant<std::monostate, int64_t, uint64_t, double, QString, Decimal, std::shared_ptr<SafeArray>, ObjectRef>;
   VarType vt_ = VT_EMPTY;
   Storage data_;
 };
@@ -159,7 +159,7 @@ struct ArrayBound {
 // SAFEARRAY: elements of one type (VT_VARIANT holds any), one or more dimensions with bounds,
 // stored in column-major order as the platform does.
 class SafeArray {
-public:
+ public:
   SafeArray() = default;
   SafeArray(VarType elementType, std::vector<ArrayBound> bounds);
   // A one-dimensional array with the given lower bound holding the values.
@@ -179,7 +179,7 @@ public:
   const std::vector<ArrayBound>& bounds() const { return bounds_; }
   friend bool operator==(const SafeArray&, const SafeArray&) = default;
 
-private:
+ private:
   size_t offset(const std::vector<int32_t>& indices) const;
   VarType elementType_ = VT_VARIANT;
   std::vector<ArrayBound> bounds_;

@@ -3,11 +3,11 @@
 // the program started on a small world, in the language of the test's parameter.
 #pragma once
 
-#include "program/Program.h"
 #include "platform/lang/LanguageResources.h"
 #include "platform/ui/Backend.h"
 #include "platform/ui/FormRef.h"
 #include "platform/ui/qt/QtBackend.h"
+#include "program/Program.h"
 #include "tests/support/ProgramFixture.h"
 
 #include <gtest/gtest.h>

@@ -66,8 +66,7 @@ TEST_F(ResultCodeTexts, CodesOutsideTheTableGoToTheServer) {
 
   opc::World::current().faults().failCall(QStringLiteral("Acme.DA.1"), QStringLiteral("GetErrorString"),
                                           rt::err::E_FAIL);
-  EXPECT_EQ(coretest::errorOf([&] { Global::GetOPCErrorText(server, rt::hresult(0xE0000001)); }),
-            rt::err::E_FAIL);
+  EXPECT_EQ(coretest::errorOf([&] { Global::GetOPCErrorText(server, rt::hresult(0xE0000001)); }), rt::err::E_FAIL);
 }
 
 TEST_F(TextHelpers, DataTypes) {

@@ -9,13 +9,13 @@
 #include "discovery/AddRemoteServers.h"
 #include "discovery/NetBrowser.h"
 #include "mainwindow/ItmWrite.h"
-#include "program/Program.h"
 #include "mainwindow/SharedState.h"
 #include "platform/lang/LanguageResources.h"
 #include "platform/net/Network.h"
 #include "platform/opc/World.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Headless.h"
+#include "program/Program.h"
 #include "tests/support/ProgramFixture.h"
 
 #include <gtest/gtest.h>

@@ -46,7 +46,8 @@ class ItemCommandsTest : public GridTest {
   // the error list are collected, and the navigator, which keeps the refused IDs, is cancelled.
   void expectNavigator(const QString& picked, QStringList* refusedRows = nullptr, QString* keptIds = nullptr) {
     headless().expectForm(QStringLiteral("frmNavigator")).act([this, picked, refusedRows, keptIds](ui::Form&) {
-      driver.item(QStringLiteral("frmNavigator.NavigatorTreeView"), QStringLiteral("click"), QStringLiteral("Connections"));
+      driver.item(QStringLiteral("frmNavigator.NavigatorTreeView"), QStringLiteral("click"),
+                  QStringLiteral("Connections"));
       bool first = true;
       QStringList typed;
       for (const QString& id : picked.split(QLatin1Char('\r'), Qt::SkipEmptyParts)) {
@@ -54,8 +55,8 @@ class ItemCommandsTest : public GridTest {
           typed << id;
           continue;
         }
-        driver.item(QStringLiteral("frmNavigator.NavigatorListView"), first ? QStringLiteral("click") : QStringLiteral("ctrlclick"),
-                    QStringLiteral("x") + id);
+        driver.item(QStringLiteral("frmNavigator.NavigatorListView"),
+                    first ? QStringLiteral("click") : QStringLiteral("ctrlclick"), QStringLiteral("x") + id);
         first = false;
       }
       if (!first) driver.click(QStringLiteral("frmNavigator.cmdRight"));

@@ -8,7 +8,6 @@
 #include "core/MainWindowHooks.h"
 #include "core/RegistryHandler.h"
 #include "mainwindow/ItmWrite.h"
-#include "program/Program.h"
 #include "mainwindow/SharedState.h"
 #include "platform/lang/LanguageResources.h"
 #include "platform/opc/World.h"
@@ -17,6 +16,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Headless.h"
 #include "platform/ui/UserDriver.h"
+#include "program/Program.h"
 #include "tests/support/ProgramFixture.h"
 
 #include <gtest/gtest.h>

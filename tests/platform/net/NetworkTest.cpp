@@ -180,10 +180,8 @@ TEST_F(NetworkTest, AComputerOfOneAccountTakesOnlyItsPasswordAndCountsTheWrongOn
     int failedLogons;
   } cases[] = {
       {QString(), QString(), ERROR_LOGON_FAILURE, 0},  // the current credentials: no password sent
-      {"PLANT\\operator", "", ERROR_LOGON_FAILURE, 1},
-      {"PLANT\\operator", "wrong", ERROR_LOGON_FAILURE, 2},
-      {"someone", "s3cret", ERROR_LOGON_FAILURE, 3},
-      {"PLANT\\Operator", "s3cret", NO_ERROR, 3},
+      {"PLANT\\operator", "", ERROR_LOGON_FAILURE, 1}, {"PLANT\\operator", "wrong", ERROR_LOGON_FAILURE, 2},
+      {"someone", "s3cret", ERROR_LOGON_FAILURE, 3},   {"PLANT\\Operator", "s3cret", NO_ERROR, 3},
   };
   NETRESOURCEA r;
   r.lpRemoteName = "\\\\SRV1";

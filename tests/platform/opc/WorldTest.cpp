@@ -257,16 +257,11 @@ TEST_F(WorldTest, CurrencyAndDecimalValuesKeepTheirNumbersToTheEdgeOfTheirRange)
     double in;
     double out;
   } cases[] = {
-      {rt::VT_CY, -123.4567, -123.4567},
-      {rt::VT_CY, 922337203685477.0, 922337203685477.0},
-      {rt::VT_CY, 1e300, 922337203685477.5807},
-      {rt::VT_CY, -1e300, -922337203685477.5808},
-      {rt::VT_DECIMAL, -123.4567, -123.4567},
-      {rt::VT_DECIMAL, 5e20, 5e20},
-      {rt::VT_DECIMAL, -7.9e24, -7.9e24},
-      {rt::VT_DECIMAL, 1e300, 79228162514264337593543950335.0 / 10000.0},
-      {rt::VT_I8, 1e300, 9223372036854775807.0},
-      {rt::VT_UI4, -5, 0},
+      {rt::VT_CY, -123.4567, -123.4567},         {rt::VT_CY, 922337203685477.0, 922337203685477.0},
+      {rt::VT_CY, 1e300, 922337203685477.5807},  {rt::VT_CY, -1e300, -922337203685477.5808},
+      {rt::VT_DECIMAL, -123.4567, -123.4567},    {rt::VT_DECIMAL, 5e20, 5e20},
+      {rt::VT_DECIMAL, -7.9e24, -7.9e24},        {rt::VT_DECIMAL, 1e300, 79228162514264337593543950335.0 / 10000.0},
+      {rt::VT_I8, 1e300, 9223372036854775807.0}, {rt::VT_UI4, -5, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << sim::varTypeName(c.vt).toStdString() << " " << c.in);

@@ -421,9 +421,9 @@ TEST_F(QtBackendTest, MessageBoxButtonsSpeakTheProgramsLanguage) {
     lang::Language language;
     QString yes, no, cancel;
   };
-  const Case cases[] = {{lang::Language::German, QStringLiteral("&Ja"), QStringLiteral("&Nein"),
-                         QStringLiteral("Abbrechen")},
-                        {lang::Language::English, QStringLiteral("&Yes"), QStringLiteral("&No"), QStringLiteral("Cancel")}};
+  const Case cases[] = {
+      {lang::Language::German, QStringLiteral("&Ja"), QStringLiteral("&Nein"), QStringLiteral("Abbrechen")},
+      {lang::Language::English, QStringLiteral("&Yes"), QStringLiteral("&No"), QStringLiteral("Cancel")}};
   for (const Case& c : cases) {
     lang::LanguageResources::setLanguage(c.language);
     QStringList shown;

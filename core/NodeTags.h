@@ -1,5 +1,5 @@
-// The Tags of the tree nodes: a node's Tag says what kind of node it is, and the commands and
-// menus choose by it. Compared and set as these names, never as literal texts.
+// The Tags of the main tree's nodes (the navigator's are in navigator/NavigatorTags.h): a node's Tag says what kind of
+// node it is, and the commands and menus choose by it. Compared and set as these names, never as literal texts.
 #pragma once
 
 #include <QLatin1String>
@@ -15,11 +15,6 @@ inline constexpr QLatin1String RemoteRoot("Is__Remote__Root");
 inline constexpr QLatin1String RemoteRootAdd("Is__Remote__Root__Add");
 inline constexpr QLatin1String Server("Is__Server");
 inline constexpr QLatin1String Group("Is__Group");
-
-// The navigator's browse tree: branches, leaves and the node that defines a new item.
-inline constexpr QLatin1String Branch("Is__Branch");
-inline constexpr QLatin1String Leaf("Is__Leaf");
-inline constexpr QLatin1String NewDefinition("Is__NewDefinition");
 
 // The new-group node of the connected server is tagged with this prefix and its text.
 inline constexpr QLatin1String Prefix("Is__");

@@ -22,10 +22,10 @@ NetBrowserAbout::NetBrowserAbout() : Form(QStringLiteral("NetBrowserAbout")) {
                               "mls_642", "mls_643", "mls_644", "mls_645"};
   for (int row = 0; row < 9; ++row) {
     const int top = 105 + 315 * row;
-    captions[row]->Move(105, top, 3600, 225);
+    captions[row]->Move(105, top, 2400, 225);
     captions[row]->setAutoSize(true);
     captions[row]->setCaption(QString::fromLatin1(captionTexts[row]));
-    values[row]->Move(3885, top, 3690, 225);
+    values[row]->Move(2600, top, 4975, 225);
     values[row]->setCaption(QString::fromLatin1(valueTexts[row]));
   }
   OK_Button.Move(6300, 3045, 1170, 435);

@@ -48,6 +48,8 @@ void storeTwips(const QString& name, int value) {
 // ---- Laying out ---------------------------------------------------------------------------------------
 
 void frmNavigator::SizeControls(int32_t& X) {
+  // The status bar lies along the bottom edge (the window layer docks no controls).
+  DadOdeStatusBar.Move(0, ScaleHeight() - DadOdeStatusBar.Height(), ScaleWidth());
   if (X < MinTree) X = MinTree;
   if (imgSplitter2.Left() - MinTree < X) X = imgSplitter2.Left() - MinTree;
   NavigatorTreeView.setWidth(X);

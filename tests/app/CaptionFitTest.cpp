@@ -111,6 +111,10 @@ TEST_P(CaptionFitTest, EveryCaptionFitsItsControl) {
     loop->drain();
     backend->flush();
     ++windows;
+    // Shown, as the user sees it: activation fills in texts and lays the controls out.
+    form.Show();
+    loop->drain();
+    backend->flush();
     for (ui::Control* c : form.controls()) {
       QWidget* w = backend->widget(*c);
       if (!w) continue;

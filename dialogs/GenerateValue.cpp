@@ -93,6 +93,12 @@ GenerateValue::GenerateValue() : Form(QStringLiteral("GenerateValue")) {
 
 GenerateValue::~GenerateValue() = default;
 
+bool GenerateValue::GeneratorRunning() const { return !startBtn.Enabled() && stopBtn.Enabled(); }
+
+void GenerateValue::ShowGeneratedValue(const QString& value) { current.setText(value); }
+
+void GenerateValue::ShowGeneratorStatus(const QString& status) { StatusText.setCaption(status); }
+
 void GenerateValue::Form_Load() {
   rt::Procedure proc("GenerateValue.frm", "Sub Form_Load");
   proc.run([&] {

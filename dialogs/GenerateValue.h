@@ -8,6 +8,7 @@
 // before anything starts: the dialog then stays idle.
 #pragma once
 
+#include "mainwindow/GeneratorServices.h"
 #include "platform/lang/LanguageResources.h"
 #include "platform/ui/ControlArray.h"
 #include "platform/ui/Controls.h"
@@ -19,10 +20,14 @@
 #include <QString>
 #include <QStringList>
 
-class GenerateValue : public ui::Form {
+class GenerateValue : public ui::Form, public mainwindow::GeneratorServices {
  public:
   GenerateValue();
   ~GenerateValue() override;
+
+  bool GeneratorRunning() const override;
+  void ShowGeneratedValue(const QString& value) override;
+  void ShowGeneratorStatus(const QString& status) override;
 
   ui::Label Label2{this, "Label2"};
   ui::ComboBox generationType{this, "generationType"};

@@ -8,8 +8,8 @@
 #include "core/CGroup.h"
 #include "core/Global.h"
 #include "core/Globals.h"
-#include "dialogs/GenerateValue.h"
 #include "grid/CellTexts.h"
+#include "mainwindow/GeneratorServices.h"
 #include "mainwindow/ItmWrite.h"
 #include "mainwindow/LaterWindows.h"
 #include "platform/opc/Automation.h"
@@ -40,8 +40,8 @@ QString errorHex(int32_t number) { return QString::number(static_cast<uint32_t>(
 void Form1::Timer1_Timer() {
   rt::Procedure proc("ItmWrite", "Sub Timer1_Timer");
   proc.run([&] {
-    GenerateValue* dialog = forms::GenerateValue.isLoaded() ? forms::GenerateValue.peek() : nullptr;
-    if (!dialog || dialog->startBtn.Enabled() || !dialog->stopBtn.Enabled()) return;
+    mainwindow::GeneratorServices* dialog = mainwindow::loadedGenerator();
+    if (!dialog || !dialog->GeneratorRunning()) return;
     WorkOPCGroup = ReturnMyOPCGroup();
     if (DadOdeGrid.GridRowLimit() <= 1) {
       WorkOPCGroup.reset();
@@ -75,7 +75,7 @@ void Form1::Timer1_Timer() {
       bool all = true;
       int32_t iIndex = numItems + 1;
       const QString status = AdvancedSyncInt(WorkOPCGroup, numItems, rowItem, servHdl, i, all, iIndex, itItem);
-      dialog->StatusText.setCaption(status);
+      dialog->ShowGeneratorStatus(status);
     }
     WorkOPCGroup.reset();
     DadOdeStatusBar.Panels().Item(1)->setText(LanguageResources::Text(1385));
@@ -104,7 +104,7 @@ QString Form1::AdvancedSyncInt(std::shared_ptr<opc::OPCGroup>& MySyncOPCGroup, i
     const std::shared_ptr<opc::OPCServer> server = ReturnMyOPCServer();
     if (GeneratorWriteHold) return;
 
-    GenerateValue* dialog = forms::GenerateValue.isLoaded() ? forms::GenerateValue.peek() : nullptr;
+    mainwindow::GeneratorServices* dialog = mainwindow::loadedGenerator();
     if (All) {
       if (Random) {
         std::mt19937 generator(static_cast<uint32_t>(std::chrono::system_clock::now().time_since_epoch().count()));
@@ -135,7 +135,7 @@ QString Form1::AdvancedSyncInt(std::shared_ptr<opc::OPCGroup>& MySyncOPCGroup, i
           currValue = fromValue;
         }
       }
-      if (dialog) dialog->current.setText(QString::number(currValue));
+      if (dialog) dialog->ShowGeneratedValue(QString::number(currValue));
     }
 
     for (int32_t k = 1; k <= NumItems; ++k) values(k) = rt::Variant(currValue);

@@ -158,14 +158,15 @@ TEST_P(SeparatorTest, GridExportWritesHeaderAndRowsEscaped) {
 }
 
 // The report: the server, then per group its settings and its items; a group without items has
-// its lines and the item header and nothing more.
+// its lines and the item header and nothing more. Names are written as they are.
 TEST_P(SeparatorTest, ProjectReportListsEveryGroupAndItem) {
   const Separator& p = GetParam();
   start();
   expectNewGroupDialogCreates(G1, true);
   connectServer(Sim);
   addItems(G1, {QStringLiteral("Ramp"), QStringLiteral("Fixed")});
-  expectNewGroupDialogCreates(QStringLiteral("G2"), false);
+  const QString spare = QStringLiteral("Spare, empty");  // written as it is, not escaped or quoted
+  expectNewGroupDialogCreates(spare, false);
   dblClickNode(connectiontest::newGroupKey());
   clickNode(Sim + G1);
   loop->drain();
@@ -212,8 +213,8 @@ TEST_P(SeparatorTest, ProjectReportListsEveryGroupAndItem) {
   EXPECT_EQ(lines[18], itemLine(*g1.m_Items.Item(1)));
   EXPECT_EQ(lines[19], itemLine(*g1.m_Items.Item(2)));
   EXPECT_EQ(lines[21], fields(groupHead));
-  EXPECT_EQ(lines[22], groupLine(*group(QStringLiteral("G2"))));
-  EXPECT_TRUE(lines[22].contains(s + QStringLiteral("G2") + s + QStringLiteral("0") + s));
+  EXPECT_EQ(lines[22], groupLine(*group(spare)));
+  EXPECT_TRUE(lines[22].startsWith(s + spare + s + QStringLiteral("0") + s));
   EXPECT_EQ(lines[24], fields(itemHead));
   EXPECT_EQ(PrintProjectFilterExt, p.filterIndex);
   EXPECT_EQ(status(), text(1422) + ' ' + file + ' ' + text(1430));

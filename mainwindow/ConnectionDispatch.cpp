@@ -97,7 +97,9 @@ void Form1::DadOdeToolbar_ButtonClick(ui::ButtonRef Button) {
         proc.step([&] { GroupStatusMemory(true); });
         break;
       case 6:  // ItemsPrint
-        commandNotAvailable();
+        proc.step([&] { GroupStatusMemory(false); });
+        proc.step([&] { PrintItems(); });
+        proc.step([&] { GroupStatusMemory(true); });
         break;
       default:  // separators
         break;

@@ -289,6 +289,12 @@ Form1::Form1() : Form(QStringLiteral("Form1")) {
   mnuFileLoadProject.Click = [this] { mnuFileLoadProject_Click(); };
   mnuFileSaveProject.Click = [this] { mnuFileSaveProject_Click(); };
   mnuFileSaveProjectAs.Click = [this] { mnuFileSaveProjectAs_Click(); };
+  mnuFileLoadItems.Click = [this] { mnuFileLoadItems_Click(); };
+  mnuFileLoadItemsAppend.Click = [this] { mnuFileLoadItemsAppend_Click(); };
+  mnuFileSaveItemsAs.Click = [this] { mnuFileSaveItemsAs_Click(); };
+  mnuFilePrintItems.Click = [this] { mnuFilePrintItems_Click(); };
+  mnuFilePrintItemsToFile.Click = [this] { mnuFilePrintItemsToFile_Click(); };
+  mnuFilePrintProjectToFile.Click = [this] { mnuFilePrintProjectToFile_Click(); };
   mnuSPRACHE.Click = [this] { mnuSPRACHE_Click(); };
   mnuHelpAboutOPCVindle.Click = [this] { mnuHelpAboutOPCVindle_Click(); };
   mnuHelpChangeUser.Click = [this] { mnuHelpChangeUser_Click(); };
@@ -300,9 +306,7 @@ Form1::Form1() : Form(QStringLiteral("Form1")) {
   mnuHelpQueryRegistry.Click = [this] { mnuHelpQueryRegistry_Click(); };
 
   // Commands whose windows the program does not offer yet.
-  for (ui::Menu* m : {&mnuFileLoadItems, &mnuFileLoadItemsAppend, &mnuFileSaveItemsAs, &mnuFilePrintItems,
-                      &mnuFilePrintItemsToFile, &mnuFilePrintProjectToFile, &mnuViewRefresh})
-    m->Click = [this] { commandNotAvailable(); };
+  for (ui::Menu* m : {&mnuViewRefresh}) m->Click = [this] { commandNotAvailable(); };
 
   // Connection and group commands, and the toolbar.
   Timer3.Timer = [this] { Timer3_Timer(); };

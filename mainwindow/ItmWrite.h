@@ -285,6 +285,12 @@ class Form1 : public ui::Form {
   void mnuFileSaveProject_Click();
   void mnuFileSaveProjectAs_Click();
   void SaveProjectAsCommand();
+  void mnuFileLoadItems_Click();
+  void mnuFileLoadItemsAppend_Click();
+  void mnuFileSaveItemsAs_Click();
+  void mnuFilePrintItems_Click();
+  void mnuFilePrintItemsToFile_Click();
+  void mnuFilePrintProjectToFile_Click();
 
   // ==== Column options and the value generator (mainwindow/DialogCommands.cpp, dialogs/GeneratorStep.cpp)
 
@@ -321,6 +327,19 @@ class Form1 : public ui::Form {
   void SaveGroups();
   void SaveGroupsAs();
   void SaveTempFileAs(const QString& path);
+  // files/ItemListFile.cpp
+  bool FunctionSaveItems(QString& FileName);
+  void LoadItems(bool AppendList);
+  void SaveItemsAs();
+  void SaveItems();
+  // files/GridPrint.cpp
+  void PrintItems();
+  // files/DelimitedExports.cpp
+  void PrintItemsToFile();
+  void PrintProjectToFile();
+  bool FunctionSaveItemPrint(QString& FileName, const QString& Auswahl);
+  bool FunctionSaveProjectPrint(QString& FileName, const QString& Auswahl);
+  static QString StringCompare(const QString& StringToCompare);
 
  private:
   friend class Form1Probe;  // the tests' access to the private procedures

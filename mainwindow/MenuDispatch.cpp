@@ -90,6 +90,58 @@ void Form1::SaveProjectAsCommand() {
   MousePointerDefault();
 }
 
+// The item-list, print and export commands: busy pointer and the current group suspended around
+// each (printing only when a group is current).
+void Form1::mnuFileLoadItems_Click() {
+  MousePointerHourglass();
+  GroupStatusMemory(false);
+  LoadItems(false);
+  GroupStatusMemory(true);
+  MousePointerDefault();
+}
+
+void Form1::mnuFileLoadItemsAppend_Click() {
+  MousePointerHourglass();
+  GroupStatusMemory(false);
+  LoadItems(true);
+  GroupStatusMemory(true);
+  MousePointerDefault();
+}
+
+void Form1::mnuFileSaveItemsAs_Click() {
+  MousePointerHourglass();
+  GroupStatusMemory(false);
+  SaveItemsAs();
+  GroupStatusMemory(true);
+  MousePointerDefault();
+}
+
+void Form1::mnuFilePrintItems_Click() {
+  MousePointerHourglass();
+  if (CurrentGroup) {
+    GroupStatusMemory(false);
+    PrintItems();
+    GroupStatusMemory(true);
+  }
+  MousePointerDefault();
+}
+
+void Form1::mnuFilePrintItemsToFile_Click() {
+  MousePointerHourglass();
+  GroupStatusMemory(false);
+  PrintItemsToFile();
+  GroupStatusMemory(true);
+  MousePointerDefault();
+}
+
+void Form1::mnuFilePrintProjectToFile_Click() {
+  MousePointerHourglass();
+  GroupStatusMemory(false);
+  PrintProjectToFile();
+  GroupStatusMemory(true);
+  MousePointerDefault();
+}
+
 // ---- Help ---------------------------------------------------------------------------------------
 
 void Form1::mnuSPRACHE_Click() { forms::LngSwitch->Show(ui::vbModeless); }

@@ -34,6 +34,8 @@ class NavigatorServices {
   virtual void ClearLeafList() = 0;
   // Empty the first panel of the navigator's status bar.
   virtual void ClearStatusText() = 0;
+  // Appends an item ID to the add list, as picking a leaf does; the user checks and adds it there.
+  virtual void AddToAddList(const QString& ItemID) = 0;
 
  protected:
   NavigatorServices() = default;

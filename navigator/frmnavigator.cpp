@@ -225,6 +225,8 @@ void frmNavigator::ClearLeafList() { NavigatorListView.ListItems().Clear(); }
 
 void frmNavigator::ClearStatusText() { DadOdeStatusBar.Panels().Item(1)->setText(QString()); }
 
+void frmNavigator::AddToAddList(const QString& ItemID) { addList.AddItem(ItemID); }
+
 void frmNavigator::Form_Load() {
   rt::Procedure proc("frmnavigator", "Sub Form_Load");
   proc.run([&] {

@@ -174,6 +174,7 @@ class frmNavigator : public ui::Form, public mainwindow::NavigatorServices {
   void ClearBrowseTree() override;
   void ClearLeafList() override;
   void ClearStatusText() override;
+  void AddToAddList(const QString& ItemID) override;
 
  private:
   // ---- Lifecycle (frmnavigator.cpp) ----

@@ -39,6 +39,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSet>
 #include <QTableView>
@@ -455,6 +456,67 @@ TEST_F(QtBackendTest, GridPrintsToPdfWithHeaderAndFooter) {
   EXPECT_GT(f.grid.lastPrintJob().size(), 1u);
   EXPECT_EQ(backend_->gridPrinter().lastPageCount(), static_cast<int>(f.grid.lastPrintJob().size()));
   EXPECT_EQ(f.grid.lastPrintJob().back().footer, QStringLiteral("Page %1 of %1").arg(f.grid.lastPrintJob().size()));
+}
+
+// The PDF of a small grid read back as text (pdftotext, package poppler-utils): every page has the
+// header and its own page number in the footer, the column headings, and its band of rows; each
+// row is printed once, in order, and a hidden column is not printed.
+TEST_F(QtBackendTest, GridPdfPagesHoldHeaderFooterAndTheirRows) {
+  SampleForm& f = make<SampleForm>();
+  const int rows = 60;
+  f.grid.setGridRowLimit(rows + 1);
+  f.grid.setGridColumnLimit(3);
+  f.grid.setGridHeaderText(1, QStringLiteral("ItemName"));
+  f.grid.setGridHeaderText(2, QStringLiteral("Secret"));
+  f.grid.setGridHeaderText(3, QStringLiteral("Reading"));
+  f.grid.setGridColumnHidden(2, true);
+  for (int r = 1; r <= rows; ++r) {
+    f.grid.setGridCellText(r, 1, QStringLiteral("Item%1").arg(r, 3, 10, QLatin1Char('0')));
+    f.grid.setGridCellText(r, 2, QStringLiteral("Hidden%1").arg(r));
+    f.grid.setGridCellText(r, 3, QStringLiteral("Value%1").arg(r));
+  }
+  f.grid.GridRowHeightFixed(1, rows, 600, false);
+  const double cm = 1 / 2.54;
+  f.grid.setGridPrintMargins(2 * cm, cm, 2 * cm, 2 * cm);
+  f.grid.setGridPrintHeaderFooterMargins(cm, cm);
+  f.grid.setGridPrintOption(5, true);
+  f.grid.setGridPrintHeader(QStringLiteral("The group G1"));
+  f.grid.setGridPrintFooter(QStringLiteral("Page &P / &N"));
+  QTemporaryDir dir;
+  const QString pdf = dir.filePath(QStringLiteral("grid.pdf"));
+  backend_->gridPrinter().setPdfOutput(pdf);
+  f.grid.GridPrint(false);
+  backend_->gridPrinter().setPdfOutput(QString());
+
+  QProcess toText;
+  toText.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+  ASSERT_TRUE(toText.waitForFinished()) << "pdftotext (package poppler-utils) is needed";
+  ASSERT_EQ(toText.exitCode(), 0);
+  QStringList pages = QString::fromUtf8(toText.readAllStandardOutput()).split(QLatin1Char('\f'));
+  if (pages.size() > 1 && pages.back().trimmed().isEmpty()) pages.removeLast();
+  const int n = static_cast<int>(pages.size());
+  ASSERT_GT(n, 1);
+  EXPECT_EQ(n, backend_->gridPrinter().lastPageCount());
+
+  int next = 1;  // the next row expected
+  for (int p = 1; p <= n; ++p) {
+    SCOPED_TRACE(p);
+    const QString& page = pages[p - 1];
+    EXPECT_TRUE(page.contains(QStringLiteral("The group G1")));
+    EXPECT_TRUE(page.contains(QStringLiteral("Page %1 / %2").arg(p).arg(n)));
+    EXPECT_TRUE(page.contains(QStringLiteral("ItemName")) && page.contains(QStringLiteral("Reading")));
+    EXPECT_FALSE(page.contains(QStringLiteral("Secret")) || page.contains(QStringLiteral("Hidden")));
+    EXPECT_LT(page.indexOf(QStringLiteral("The group G1")), page.indexOf(QStringLiteral("ItemName")));
+    int onPage = 0;
+    while (next <= rows && page.contains(QStringLiteral("Item%1").arg(next, 3, 10, QLatin1Char('0')))) {
+      EXPECT_TRUE(page.contains(QStringLiteral("Value%1 ").arg(next)) ||
+                  page.contains(QStringLiteral("Value%1\n").arg(next)));
+      ++next;
+      ++onPage;
+    }
+    EXPECT_GT(onPage, 0);
+  }
+  EXPECT_EQ(next, rows + 1);
 }
 
 // The event loop of the program, counting what is posted to it.

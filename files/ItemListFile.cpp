@@ -1,0 +1,358 @@
+// The item-list file (*.opi): the items of the group the grid shows, with the server they belong
+// to. The writer puts the file in place whole (a failed save leaves the old list as it was); the
+// reader adds the items to the group of the selected tree node in one AddItems call (appending
+// them or replacing the group's items), or, for a list of another server, hands the item IDs to
+// the navigator's add list, where the user checks and adds them. The item-list save commands.
+#include "core/Global.h"
+#include "core/Globals.h"
+#include "core/MessageList.h"
+#include "files/AtomicProfileFile.h"
+#include "files/ProjectFormat.h"
+#include "mainwindow/ItmWrite.h"
+#include "mainwindow/LaterWindows.h"
+#include "mainwindow/NavigatorServices.h"
+#include "mainwindow/SharedState.h"
+#include "platform/ini/Ini.h"
+#include "platform/lang/LanguageResources.h"
+#include "platform/opc/Automation.h"
+#include "platform/runtime/ErrorHandling.h"
+#include "platform/ui/App.h"
+#include "platform/ui/Dialogs.h"
+
+namespace {
+
+using lang::LanguageResources;
+using mainwindow::must;
+
+const QString CRLF = QStringLiteral("\r\n");
+const QString ServerMissing = QStringLiteral("ServerFehler");
+
+QString text(int n) { return LanguageResources::Text(n); }
+QString message(int n) { return LanguageResources::MessageText(n); }
+
+void status(Form1& form, const QString& t) { form.DadOdeStatusBar.Panels().Item(1)->setText(t); }
+
+// A text value of the item list being loaded, read whole however long it is.
+QString readText(const QString& section, const QString& key, const QString& def) {
+  QString buffer;
+  for (int32_t size = 4096;; size *= 4) {
+    const int32_t n = ini::GetPrivateProfileStringA(section, key, def, buffer, size, CurrentItemPathName);
+    if (n < size - 1) return buffer.left(n);
+  }
+}
+
+// An item line as the item-list reader reads it: the item ID before the first TAB, then the
+// state, the requested type, the canonical type and the display format, each ended by a TAB, and
+// the row height (at most 20 characters of the rest). A missing TAB raises error 5; a requested
+// type or row height that is no number raises 13.
+struct ItemListLine {
+  QString itemId;
+  bool active = false;
+  int16_t requestedType = 0;
+  int32_t lineHigh = 0;
+};
+
+ItemListLine parseLine(const QString& line, bool idOnly) {
+  ItemListLine item;
+  qsizetype tab = line.indexOf(QLatin1Char('\t'));
+  if (tab < 0) rt::raise(rt::err::InvalidProcedureCall);
+  item.itemId = line.left(tab);
+  if (idOnly) return item;
+  QString fields[4];  // state, requested type, canonical type, display format
+  for (QString& f : fields) {
+    const qsizetype next = line.indexOf(QLatin1Char('\t'), tab + 1);
+    if (next < 0) rt::raise(rt::err::InvalidProcedureCall);
+    f = line.mid(tab + 1, next - tab - 1);
+    tab = next;
+  }
+  item.active = fields[0] == QLatin1String("True");
+  item.requestedType = rt::Variant(fields[1]).toInteger();
+  item.lineHigh = rt::Variant(line.mid(tab + 1, 20)).toLong();
+  return item;
+}
+
+// The item-list dialog with the remembered item-list state; the chosen path goes to
+// CurrentItemPathName. A cancel raises 32755.
+void showItemListDialog(Form1& form, bool save) {
+  ui::CommonDialog& dialog = form.DadOdeCommonDialog;
+  dialog.setDialogTitle(text(save ? 103 : 102));
+  dialog.setFileName(CurrentItemFile);
+  dialog.setFilter(CurrentItemFilter);
+  dialog.setDefaultExt(CurrentItemDefaultExt);
+  dialog.setFilterIndex(CurrentItemFilterIndex);
+  dialog.setFlags(save ? 0x20B00E : 0x20300E);
+  dialog.setInitDir(CurrentItemPath);
+  dialog.setCancelError(true);
+  if (save) {
+    dialog.ShowSave();
+  } else {
+    dialog.ShowOpen();
+    ui::SetForegroundWindow(form.hWnd());
+  }
+  const QString full = dialog.FileName();
+  CurrentItemFile = dialog.FileTitle();
+  CurrentItemPath = full.left(full.size() - CurrentItemFile.size());
+  CurrentItemFilter = dialog.Filter();
+  CurrentItemDefaultExt = dialog.DefaultExt();
+  CurrentItemFilterIndex = static_cast<int16_t>(dialog.FilterIndex());
+  CurrentItemPathName = full;
+}
+
+}  // namespace
+
+// ---- Writing -------------------------------------------------------------------------------------
+
+bool Form1::FunctionSaveItems(QString& FileName) {
+  bool result = false;
+  const QString path = FileName;
+  rt::Procedure proc("ItmWrite", "Function FunctionSaveItems", rt::argText({{"FileName", path}}));
+  proc.onError([&](const rt::RuntimeError&) {
+    FileName.clear();
+    result = false;
+    ui::MsgBox(message(1129), ui::vbOKOnly, message(1130));
+    return rt::ErrorAction::Pass;
+  });
+  proc.run([&] {
+    MousePointerHourglass();
+    files::AtomicProfileFile file(path);
+    const QString items = QStringLiteral("Items");
+    file.write(QStringLiteral("Server"), QStringLiteral("Name"), ConnectedServerName);
+    // The count is that of the lines below, which are the group's items.
+    const int32_t count = CurrentGroup ? CurrentGroup->m_Items.Count() : 0;
+    file.write(items, QStringLiteral("ItemCount"), QString::number(count));
+    if (CurrentGroup) {
+      int32_t n = 0;
+      for (const std::shared_ptr<CItem>& item : CurrentGroup->m_Items) {
+        MousePointerHourglass();
+        file.write(items, QStringLiteral("Item") + QString::number(++n), project::itemLine(*item));
+      }
+    }
+    if (!file.commit()) {
+      ui::MsgBox(message(1125) + QLatin1Char(' ') + path + QLatin1Char(' ') + message(1126) + CRLF + message(1127),
+                 ui::vbOKOnly, message(1128));
+      FileName.clear();
+      return;
+    }
+    result = true;
+  });
+  return result;
+}
+
+void Form1::SaveItemsAs() {
+  rt::Procedure proc("ItmWrite", "Sub SaveItemsAs");
+  proc.onError([](const rt::RuntimeError& e) {
+    return e.Number == rt::err::DialogCancelled ? rt::ErrorAction::Leave : rt::ErrorAction::Pass;
+  });
+  proc.run([&] {
+    if (DadOdeGrid.GridRowLimit() - 1 < 1) {
+      ui::MsgBox(message(1172), ui::vbOKOnly, message(1173));
+      return;
+    }
+    showItemListDialog(*this, true);
+    MousePointerHourglass();
+    if (FunctionSaveItems(CurrentItemPathName)) {
+      setCaption(ProgramTitle + QStringLiteral(" - ") + CurrentItemPathName);
+      status(*this, text(70) + QLatin1Char(' ') + CurrentItemPathName + QLatin1Char(' ') + text(1425));
+    }
+  });
+}
+
+void Form1::SaveItems() {
+  rt::Procedure proc("ItmWrite", "Sub SaveItems");
+  proc.run([&] {
+    if (DadOdeGrid.GridRowLimit() - 1 < 1) {
+      ui::MsgBox(message(1172), ui::vbOKOnly, message(1174));
+      return;
+    }
+    if (CurrentItemPathName.isEmpty()) {
+      SaveItemsAs();
+      return;
+    }
+    if (FunctionSaveItems(CurrentItemPathName)) {
+      setCaption(ProgramTitle + QStringLiteral(" - ") + CurrentItemPathName);
+      status(*this, text(70) + QLatin1Char(' ') + CurrentItemPathName + QLatin1Char(' ') + text(1425));
+    }
+  });
+}
+
+// ---- Reading -------------------------------------------------------------------------------------
+
+void Form1::LoadItems(bool AppendList) {
+  rt::Procedure proc("ItmWrite", "Sub LoadItems", rt::argText({{"AppendList", AppendList}}));
+  proc.onError([&](const rt::RuntimeError& e) {
+    if (e.Number == rt::err::InvalidProcedureCall) {
+      ui::MsgBox(message(1151) + QLatin1Char(' ') + CurrentItemPathName + QLatin1Char(' ') + message(1152),
+                 ui::vbOKOnly | ui::vbCritical, message(1153));
+      return rt::ErrorAction::Leave;
+    }
+    if (e.Number == rt::err::DialogCancelled) return rt::ErrorAction::Leave;
+    return rt::ErrorAction::Pass;
+  });
+  proc.run([&] {
+    // 1., 2. The file.
+    if (forms::MessageList.isLoaded()) forms::MessageList->MsgListView.ListItems().Clear();
+    showItemListDialog(*this, false);
+    MousePointerHourglass();
+
+    // 3. The server it was saved from.
+    const QString server = readText(QStringLiteral("Server"), QStringLiteral("Name"), ServerMissing);
+    if (server == ServerMissing) {
+      ui::MsgBox(message(1144), ui::vbOKOnly, message(1145));
+      return;
+    }
+
+    // 4. Another server's list only fills the navigator's add list.
+    bool otherServer = false;
+    if (server != ConnectedServerName) {
+      const int answer = ui::MsgBox(
+          text(1304) + QLatin1Char(' ') + CurrentItemPathName + QLatin1Char(' ') + text(1305) + CRLF + text(1306),
+          ui::vbYesNo | ui::vbCritical | ui::vbDefaultButton2, text(1307));
+      if (answer == ui::vbNo) return;
+      otherServer = true;
+    }
+
+    // 5. The number of items.
+    MousePointerHourglass();
+    const int16_t count = static_cast<int16_t>(
+        ini::GetPrivateProfileIntA(QStringLiteral("Items"), QStringLiteral("ItemCount"), -1, CurrentItemPathName));
+    if (count < 1) {
+      ui::MsgBox(message(1146) + CRLF + message(1147), ui::vbOKOnly, message(1148));
+      return;
+    }
+
+    // 6. The group of the selected tree node.
+    const ui::NodeRef selected = DadOdeTreeView.SelectedItem();
+    std::shared_ptr<CGroup> found;
+    if (selected && GroupList)
+      for (const std::shared_ptr<CGroup>& g : *GroupList)
+        if (g->Name() == selected->Text()) {
+          found = g;
+          break;
+        }
+    if (!found) return;
+    CurrentGroup = found;
+    CurrentGroupName = found->Name();
+    SetMyOPCGroup(found->Disp());
+    WorkOPCGroup = ReturnMyOPCGroup();
+    LastAddedNode = selected;
+
+    // 7., 8. The item lines; lines after the count are not read.
+    Global::RedimItemArrays(count);
+    mainwindow::NavigatorServices* navigator = otherServer ? mainwindow::navigator() : nullptr;
+    for (int32_t i = 1; i <= count; ++i) {
+      MousePointerHourglass();
+      const QString line = readText(QStringLiteral("Items"), QStringLiteral("Item") + QString::number(i), text(1718));
+      if (line == text(1718)) {
+        ui::MsgBox(message(1149), ui::vbOKOnly, message(1150));
+        return;
+      }
+      const ItemListLine item = parseLine(line, otherServer);
+      Global::BatchItemIDs[i] = item.itemId;
+      if (otherServer) {
+        if (navigator) navigator->AddToAddList(item.itemId);
+        continue;
+      }
+      Global::BatchMemoryStatus[i] = item.active;
+      Global::BatchClientHandles[i] = NextItemClientHandle++;
+      Global::BatchAccessPaths[i] = QString();
+      Global::BatchRequestedDataTypes[i] = item.requestedType;
+      Global::BatchLineHighs[i] = item.lineHigh;
+    }
+
+    // 9. Unsubscribed while the items change.
+    if (CurrentGroup->IsSubscribed() != 0) {
+      must(WorkOPCGroup).setIsSubscribed(false);
+      CurrentGroup->setIsSubscribed(0);
+    }
+
+    // 10. Replacing: the group's items go first. Another server's list removes nothing, so a
+    // cancelled navigator leaves the group as it was.
+    if (!otherServer && !AppendList && DadOdeGrid.GridRowLimit() != 1) {
+      DadOdeGrid.GridSetSelection(1, 1, DadOdeGrid.GridRowLimit() - 1, DadOdeGrid.GridColumnLimit());
+      RemoveItem();
+      DadOdeGrid.setEnabled(true);
+      WorkOPCGroup = ReturnMyOPCGroup();
+    }
+
+    if (otherServer) {
+      // 11. The user checks and adds the items in the navigator.
+      ListCountIsNull();
+      AddItem();
+    } else {
+      // 12. All items in one call; the refused ones are listed.
+      opc::Array<QString> itemIds(count);
+      opc::Array<int32_t> clientHandles(count);
+      opc::Array<int16_t> requestedTypes(count);
+      opc::Array<QString> accessPaths(count);
+      for (int32_t i = 1; i <= count; ++i) {
+        itemIds(i) = Global::BatchItemIDs[i];
+        clientHandles(i) = Global::BatchClientHandles[i];
+        requestedTypes(i) = Global::BatchRequestedDataTypes[i];
+        accessPaths(i) = Global::BatchAccessPaths[i];
+      }
+      opc::Array<int32_t> serverHandles;
+      opc::Array<int32_t> errors;
+      must(WorkOPCGroup)
+          .OPCItems()
+          ->AddItems(count, itemIds, clientHandles, serverHandles, errors, requestedTypes, accessPaths);
+      for (int32_t k = 1; k <= count; ++k) {
+        Global::BatchServerHandles[k] = serverHandles(k);
+        Global::BatchErrors[k] = errors(k);
+      }
+      const std::shared_ptr<opc::OPCServer> connected = MyOpcServer;
+      for (int32_t k = 1; k <= count; ++k) {
+        MousePointerHourglass();
+        if (Global::BatchErrors[k] != 0) {
+          const ui::ListItemRef row = forms::MessageList->MsgListView.ListItems().Add(0, {}, Global::BatchItemIDs[k]);
+          row->setSubItems(1, must(connected).GetErrorString(Global::BatchErrors[k]));
+          row->setSubItems(2, WorkOPCGroup->Name());
+          continue;
+        }
+        std::shared_ptr<opc::OPCItem>& item = Global::BatchOPCItems[k];
+        item = WorkOPCGroup->OPCItems()->GetOPCItem(Global::BatchServerHandles[k]);
+        Global::BatchCanonTypes[k] = must(item).CanonicalDataType();
+        Global::BatchItemAccessPaths[k] = item->AccessPath();
+        Global::BatchAccessRights[k] = Global::AccessRightsToString(item->AccessRights());
+        Global::BatchQualities[k] = Global::QualityToString(item->Quality());
+        Global::BatchTimeStamps[k] = item->TimeStamp();
+        Global::BatchGroupNames[k] = must(item->Parent()).Name();
+        CurrentGroup->AddItem(Global::BatchItemIDs[k], Global::BatchMemoryStatus[k], Global::BatchClientHandles[k],
+                              Global::BatchServerHandles[k], 0, item, Global::BatchRequestedDataTypes[k],
+                              Global::BatchCanonTypes[k], Global::BatchCanonTypes[k], Global::BatchLineHighs[k],
+                              Global::BatchAccessRights[k], Global::BatchItemAccessPaths[k], Global::BatchQualities[k],
+                              Global::BatchGroupNames[k], Global::BatchTimeStamps[k]);
+      }
+
+      // 13. The grid again, the group subscribed and at the server as active as it is remembered
+      // (loading items does not change the group's remembered state), and its node showing it.
+      if (CurrentGroup->m_Items.Count() > 0) {
+        const bool active = CurrentGroup->MemoryGroupStatus() != 0;
+        WorkOPCGroup->setIsActive(false);
+        AddItemToListBox();
+        WorkOPCGroup->setIsSubscribed(true);
+        CurrentGroup->setIsSubscribed(-1);
+        WorkOPCGroup->setIsActive(active);
+        if (LastAddedNode) {
+          LastAddedNode->setImage(active ? 9 : 25);
+          LastAddedNode->setSelectedImage(active ? 14 : 26);
+        }
+        if (!ConnectedKorvaneServer) ReadAsync();
+        WorkOPCGroup.reset();
+        ListCountIsNull();
+      }
+    }
+
+    // 14. The refused items, and the outcome.
+    if (forms::MessageList.isLoaded() && forms::MessageList->MsgListView.ListItems().Count() > 0) {
+      forms::MessageList->Show(ui::vbModal);
+      if (forms::MessageList.isLoaded()) forms::MessageList->MsgListView.ListItems().Clear();
+    }
+    status(*this, text(1410) + QLatin1Char(' ') + CurrentItemPathName + QLatin1Char(' ') + text(1411));
+    setCaption(ProgramTitle + QStringLiteral(" - ") + CurrentItemPathName);
+  });
+
+  // 15. Every end.
+  Global::EraseItemArrays();
+  WorkOPCGroup.reset();
+  LastAddedNode.reset();
+}

@@ -289,6 +289,7 @@ Form1::Form1() : Form(QStringLiteral("Form1")) {
   mnuFileLoadProject.Click = [this] { mnuFileLoadProject_Click(); };
   mnuFileSaveProject.Click = [this] { mnuFileSaveProject_Click(); };
   mnuFileSaveProjectAs.Click = [this] { mnuFileSaveProjectAs_Click(); };
+  mnuViewRefresh.Click = [this] { mnuViewRefresh_Click(); };
   mnuSPRACHE.Click = [this] { mnuSPRACHE_Click(); };
   mnuHelpAboutOPCVindle.Click = [this] { mnuHelpAboutOPCVindle_Click(); };
   mnuHelpChangeUser.Click = [this] { mnuHelpChangeUser_Click(); };
@@ -301,13 +302,17 @@ Form1::Form1() : Form(QStringLiteral("Form1")) {
 
   // Commands whose windows the program does not offer yet.
   for (ui::Menu* m : {&mnuFileLoadItems, &mnuFileLoadItemsAppend, &mnuFileSaveItemsAs, &mnuFilePrintItems,
-                      &mnuFilePrintItemsToFile, &mnuFilePrintProjectToFile, &mnuViewRefresh})
+                      &mnuFilePrintItemsToFile, &mnuFilePrintProjectToFile})
     m->Click = [this] { commandNotAvailable(); };
 
   // Connection and group commands, and the toolbar.
   Timer3.Timer = [this] { Timer3_Timer(); };
   mnuServerConnect.Click = [this] { mnuServerConnect_Click(); };
   mnuServerDisconnect.Click = [this] { mnuServerDisconnect_Click(); };
+
+  // Supervision of the connected server and the recovery after its loss.
+  ServerWatchdog.Timer = [this] { ServerWatchdog_Timer(); };
+  TimerMyMessageBox.Timer = [this] { TimerMyMessageBox_Timer(); };
   mnuGroupAddGroup.Click = [this] { mnuGroupAddGroup_Click(); };
   mnuGroupRemoveGroup.Click = [this] { mnuGroupRemoveGroup_Click(); };
   mnuGroupAddItem.Click = [this] { mnuGroupAddItem_Click(); };

@@ -9,6 +9,7 @@
 #include "platform/ini/Ini.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <signal.h>
 #include <sys/resource.h>
@@ -59,6 +60,7 @@ class ServerLossTest : public connectiontest::ConnectionTest {
     QString reason;
     QString button;
     QStringList tempFiles;
+    QFileDevice::Permissions permissions;
     bool connected = true;
   };
   std::shared_ptr<Seen> lookAtTheWait(int64_t afterMs) {
@@ -70,6 +72,8 @@ class ServerLossTest : public connectiontest::ConnectionTest {
         seen->button = forms::MyMessageBox->cmdOK.Caption();
       }
       seen->tempFiles = tempFiles();
+      if (!seen->tempFiles.isEmpty())
+        seen->permissions = QFile::permissions(QDir(tempFolder()).filePath(seen->tempFiles.first()));
       seen->connected = form().ReturnMyOPCServer() != nullptr;
     });
     return seen;
@@ -103,6 +107,8 @@ TEST_F(ServerLossTest, AShutdownSavesWaitsAndReloadsTheProjectWhenTheServerIsBac
   EXPECT_EQ(seen->reason, QStringLiteral("Maintenance") + CRLF + CRLF + LanguageResources::Text(1518));
   EXPECT_EQ(seen->button, LanguageResources::Text(1501));
   ASSERT_EQ(seen->tempFiles.size(), 1);
+  EXPECT_EQ(seen->permissions, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                                   QFileDevice::WriteUser);  // the user's own
   EXPECT_FALSE(seen->connected);
 
   // Back: the same groups and items, the caption from before, the active group selected and shown;
@@ -132,6 +138,27 @@ TEST_F(ServerLossTest, WithoutAProjectFileTheCaptionAfterTheReloadNamesNone) {
   ASSERT_TRUE(group(G1));
   EXPECT_EQ(form().Caption(), ProgramTitle + QStringLiteral(" - "));
   EXPECT_EQ(CurrentProjectPathName, QString());
+}
+
+TEST_F(ServerLossTest, AReloadThatFailsOffersTheTemporaryProjectBeforeItIsDeleted) {
+  startWithGroup();
+  const QString caption = form().Caption();
+  opc::World::current().faults().shutdown(Sim, QStringLiteral("Bye"), 3000);
+  // The trial connection is taken; the reload's connection is refused.
+  opc::World::current().faults().failCall(Sim, QStringLiteral("Connect"), rt::hresult(0xE0001234),
+                                          QStringLiteral("Refused by the test."), 2);
+  headless().expectMsgBox(QStringLiteral("Refused by the test.")).contains().answer(ui::vbOK);
+  const QString copy = path(QStringLiteral("kept.opp"));
+  headless().expectMsgBox(saveQuestion()).answer(ui::vbYes);
+  headless().expectFileDialog().title(LanguageResources::Text(101)).file(copy);
+  loop->advance(20000);
+
+  EXPECT_EQ(headless().report(), QString());
+  EXPECT_FALSE(form().ReturnMyOPCServer());
+  EXPECT_EQ(value(copy, "Groups", "Group1"), G1);
+  EXPECT_EQ(value(copy, G1, "ItemCount"), "2");
+  EXPECT_NE(form().Caption(), caption);
+  EXPECT_TRUE(tempFiles().isEmpty());
 }
 
 // ---- The watchdog -------------------------------------------------------------------------------------

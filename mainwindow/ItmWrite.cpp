@@ -295,6 +295,7 @@ Form1::Form1() : Form(QStringLiteral("Form1")) {
   mnuFilePrintItems.Click = [this] { mnuFilePrintItems_Click(); };
   mnuFilePrintItemsToFile.Click = [this] { mnuFilePrintItemsToFile_Click(); };
   mnuFilePrintProjectToFile.Click = [this] { mnuFilePrintProjectToFile_Click(); };
+  mnuViewRefresh.Click = [this] { mnuViewRefresh_Click(); };
   mnuSPRACHE.Click = [this] { mnuSPRACHE_Click(); };
   mnuHelpAboutOPCVindle.Click = [this] { mnuHelpAboutOPCVindle_Click(); };
   mnuHelpChangeUser.Click = [this] { mnuHelpChangeUser_Click(); };
@@ -305,13 +306,14 @@ Form1::Form1() : Form(QStringLiteral("Form1")) {
   mnuHelpOPCServerInfo.Click = [this] { mnuHelpOPCServerInfo_Click(); };
   mnuHelpQueryRegistry.Click = [this] { mnuHelpQueryRegistry_Click(); };
 
-  // Commands whose windows the program does not offer yet.
-  for (ui::Menu* m : {&mnuViewRefresh}) m->Click = [this] { commandNotAvailable(); };
-
   // Connection and group commands, and the toolbar.
   Timer3.Timer = [this] { Timer3_Timer(); };
   mnuServerConnect.Click = [this] { mnuServerConnect_Click(); };
   mnuServerDisconnect.Click = [this] { mnuServerDisconnect_Click(); };
+
+  // Supervision of the connected server and the recovery after its loss.
+  ServerWatchdog.Timer = [this] { ServerWatchdog_Timer(); };
+  TimerMyMessageBox.Timer = [this] { TimerMyMessageBox_Timer(); };
   mnuGroupAddGroup.Click = [this] { mnuGroupAddGroup_Click(); };
   mnuGroupRemoveGroup.Click = [this] { mnuGroupRemoveGroup_Click(); };
   mnuGroupAddItem.Click = [this] { mnuGroupAddItem_Click(); };

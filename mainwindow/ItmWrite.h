@@ -291,6 +291,13 @@ class Form1 : public ui::Form {
   void mnuFilePrintItems_Click();
   void mnuFilePrintItemsToFile_Click();
   void mnuFilePrintProjectToFile_Click();
+  void mnuViewRefresh_Click();
+
+  // ==== Server loss (mainwindow/ServerLoss.cpp) ==================================================
+
+  // The save question before a lost connection is given up; `path` is the temporary project, or
+  // the empty text when there is none.
+  void SaveBeforeDisconnect(const QString& path);
 
   // ==== Column options and the value generator (mainwindow/DialogCommands.cpp, dialogs/GeneratorStep.cpp)
 
@@ -358,6 +365,10 @@ class Form1 : public ui::Form {
   QString MouseNodeTag;
   // Set while the splitter is dragged.
   bool moving_ = false;
+  // Whether the last File > Load project loaded the project (the server-loss recovery asks).
+  bool projectLoaded_ = false;
+  // Set while the server-loss recovery runs.
+  bool recoveryRunning_ = false;
 
   // ==== Lifecycle (mainwindow/Lifecycle.cpp) =====================================================
 
@@ -406,6 +417,8 @@ class Form1 : public ui::Form {
   // ==== Server loss (mainwindow/ServerLoss.cpp) ==================================================
 
   void MyOPCServer_ServerShutDown(const QString& Reason);
+  void ServerWatchdog_Timer();
+  void TimerMyMessageBox_Timer();
 
   // ==== Command states (mainwindow/CommandStates.cpp) ============================================
 

@@ -1,5 +1,5 @@
-// Menu commands of the main window: File > Load project, the project save commands, and the
-// Help entries for the language window and the About window.
+// Menu commands of the main window: File > Load project, the project save commands, View >
+// Refresh, and the Help entries for the language window and the About window.
 #include "core/Globals.h"
 #include "core/LngSwitch.h"
 #include "core/frmAbout.h"
@@ -24,6 +24,7 @@ void Form1::mnuFileLoadProject_Click() {
     ProjectMode = false;
     return rt::ErrorAction::Pass;
   });
+  projectLoaded_ = false;
   proc.run([&] {
     ProjectMode = true;
     auto status = [&](const QString& text) { DadOdeStatusBar.Panels().Item(1)->setText(text); };
@@ -57,7 +58,7 @@ void Form1::mnuFileLoadProject_Click() {
     MousePointerHourglass();
     DadOdeTreeView.setVisible(false);
     ui::SetForegroundWindow(hWnd());
-    OpenProjectFile(LoadProjectWithoutDialog);
+    projectLoaded_ = OpenProjectFile(LoadProjectWithoutDialog);
     DadOdeTreeView.setVisible(true);
     ui::SetForegroundWindow(hWnd());
     MousePointerDefault();
@@ -139,6 +140,11 @@ void Form1::mnuFilePrintProjectToFile_Click() {
   GroupStatusMemory(false);
   PrintProjectToFile();
   GroupStatusMemory(true);
+// ---- View ---------------------------------------------------------------------------------------
+
+void Form1::mnuViewRefresh_Click() {
+  MousePointerHourglass();
+  ReadAsync();
   MousePointerDefault();
 }
 

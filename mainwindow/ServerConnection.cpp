@@ -243,10 +243,13 @@ void Form1::ServerDisconnect() {
         }
       }
 
-      // 5.
+      // 5. A server that is gone already has nothing to remove.
       if (MyOpcServer) {
-        proc.step([&] { MyOpcServer->OPCGroups()->RemoveAll(); });
-        proc.step([&] { MyOpcServer->Disconnect(); });
+        const auto gone = [](const rt::RuntimeError& e) {
+          return e.Number == rt::err::RPC_E_DISCONNECTED ? rt::ErrorAction::Next : rt::ErrorAction::Pass;
+        };
+        proc.step([&] { MyOpcServer->OPCGroups()->RemoveAll(); }, gone);
+        proc.step([&] { MyOpcServer->Disconnect(); }, gone);
         mnuHelpChangeUser.setEnabled(false);
       }
 

@@ -195,6 +195,14 @@ void Faults::at(int64_t delayMs, std::function<void()> action) {
       rt::EventLoop::instance().startTimer(static_cast<int>(std::max<int64_t>(1, delayMs)), true, std::move(action)));
 }
 
+void Faults::every(int64_t firstMs, int64_t periodMs, std::function<void()> action) {
+  const int period = static_cast<int>(std::clamp<int64_t>(periodMs, 1, INT32_MAX));
+  at(firstMs, [this, period, action = std::move(action)] {
+    action();
+    timers_.push_back(rt::EventLoop::instance().startTimer(period, false, action));
+  });
+}
+
 void Faults::clear() {
   rules_.clear();
   if (rt::EventLoop::installed())

@@ -71,6 +71,8 @@ class Faults {
                       const QString& computer = {});
   // Runs an action after delayMs of event-loop time.
   void at(int64_t delayMs, std::function<void()> action);
+  // Runs an action after firstMs of event-loop time and then every periodMs.
+  void every(int64_t firstMs, int64_t periodMs, std::function<void()> action);
   void clear();
 
   // Called by the objects before each call: waits or raises as the rules say.

@@ -516,6 +516,9 @@ struct WorldBuilder {
     } else {
       fail(where, QStringLiteral("unknown action '%1'").arg(action));
     }
+    const int64_t every = whole(o, "every", 0, 0, kMaxMs, where);
+    if (every > 0)
+      return [act, at, every](World& w) { w.faults().every(at < 0 ? every : at, every, [act, &w] { act(w); }); };
     if (at < 0) return act;
     return [act, at](World& w) { w.faults().at(at, [act, &w] { act(w); }); };
   }

@@ -306,5 +306,15 @@ TEST_F(ConnectionTest, TheToolbarConnectsAndDisconnects) {
   EXPECT_EQ(status(), LanguageResources::Text(1001));
 }
 
+// ---- View > Refresh ---------------------------------------------------------------------------
+
+TEST_F(ConnectionTest, ViewRefreshReadsTheShownGroupAgain) {
+  startWithGroup();
+  form().DadOdeGrid.setGridCellText(2, 2, QStringLiteral("stale"));
+  driver.menu(QStringLiteral("Form1.mnuViewRefresh"));
+  loop->drain();
+  EXPECT_EQ(form().DadOdeGrid.GridCellText(2, 2), QStringLiteral("7"));
+}
+
 }  // namespace
 }  // namespace connectiontest

@@ -205,7 +205,8 @@ class Runner {
 
   void exec(const Step& s) {
     const QString cmd = s.tokens[0].text.toLower();
-    if (ended_ && !(cmd == QLatin1String("expect") && has(s, 1) && checksWhatIsLeft(s.tokens[1].text)))
+    if (ended_ && cmd != QLatin1String("start") &&
+        !(cmd == QLatin1String("expect") && has(s, 1) && checksWhatIsLeft(s.tokens[1].text)))
       fail(s, QStringLiteral("the program has ended"));
     try {
       dispatch(s, cmd);
@@ -269,13 +270,19 @@ class Runner {
     fail(s, QStringLiteral("unknown step '%1'").arg(s.tokens[0].text));
   }
 
+  // A program is started once; it is started again (as a new process, with the registry, the
+  // files and the world file of the run) only after it has ended or closed every window.
   void start(const Step& s) {
-    if (started_) fail(s, QStringLiteral("a program was started already"));
+    if (started_ && !ended_ && !driver_.forms().isEmpty())
+      fail(s, QStringLiteral("a program was started already and is still running"));
     const QString name = arg(s, 1);
     ui::ProgramStart program = ui::findProgram(name);
     if (!program)
       fail(s, QStringLiteral("no program '%1' (known: %2)").arg(name, ui::programNames().join(QStringLiteral(", "))));
+    if (started_) ui::FormRefBase::resetAll();  // what the ended process left
     started_ = true;
+    ended_ = false;
+    restarted_ = false;
     program(has(s, 2) ? arg(s, 2) : QString());
   }
 

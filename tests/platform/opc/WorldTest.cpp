@@ -31,7 +31,7 @@ TEST_F(WorldTest, TheBuiltInWorldLoadsWithItsServersAndNetwork) {
   auto s = OPCServer::create();
   EXPECT_EQ(sorted(s->GetOPCServers("")),
             (QStringList{"Korvane.OPCServer.DA.1", "Velmora.OPCServer.DA1.1", "Vindle.FlatSim.1", "Vindle.LegacySim.1",
-                         "Vindle.Simulation.1"}));
+                         "Vindle.Restarting.1", "Vindle.Simulation.1"}));
   s->Connect("Vindle.Simulation.1");
   auto b = s->CreateBrowser();
   b->ShowBranches();
@@ -139,6 +139,37 @@ TEST_F(WorldTest, TheBuiltInVendorServerTakesADefinitionInEveryKindOfBranch) {
     ASSERT_EQ(errors(1), 0) << c.definition;
     EXPECT_EQ(group->OPCItems()->GetOPCItem(handles(1))->CanonicalDataType(), c.type) << c.definition;
   }
+}
+
+// The built-in world's restarting server lets a user watch a lost server come back: it asks its
+// clients to disconnect two minutes after the start and every three minutes after that, and it is
+// away for 20 s, while the configuration service's state says so.
+TEST_F(WorldTest, TheBuiltInRestartingServerShutsDownAgainAndAgain) {
+  World::install(World::fromJson(World::builtInJson(), "built-in world"));
+  const auto state = [] {
+    return reg::localStore().dword(reg::HKEY_LOCAL_MACHINE, "SOFTWARE\\Velmora\\Tollet\\Service\\General",
+                                   "RTServerState");
+  };
+  auto s = OPCServer::create();
+  s->Connect("Vindle.Restarting.1");
+  QStringList reasons;
+  s->ServerShutDown = [&](const QString& reason) {
+    reasons << reason;
+    s->Disconnect();
+  };
+  loop->advance(119000);
+  EXPECT_TRUE(reasons.isEmpty());
+  EXPECT_EQ(state(), 3u);
+  loop->advance(2000);
+  EXPECT_EQ(reasons, QStringList{"Vindle.Restarting.1 restarts for maintenance and is back in 20 seconds."});
+  EXPECT_EQ(state(), 1u);
+  EXPECT_EQ(errorOf([&] { OPCServer::create()->Connect("Vindle.Restarting.1"); }), result::CO_E_SERVER_EXEC_FAILURE);
+  loop->advance(20000);
+  EXPECT_EQ(state(), 3u);
+  s->Connect("Vindle.Restarting.1");
+  loop->advance(165000);  // the next shutdown at 300 s
+  EXPECT_EQ(reasons.size(), 2);
+  EXPECT_EQ(state(), 1u);
 }
 
 TEST_F(WorldTest, TheEnvironmentNamesAnotherWorldFile) {

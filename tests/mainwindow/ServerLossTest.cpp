@@ -1,0 +1,320 @@
+// A lost server on the virtual clock: the shutdown request and the watchdog notice it; the work is
+// kept in a temporary project while the program waits, and comes back when the server does; the
+// user's cancel, the end of the wait, a modal window open at the loss, and a temporary project that
+// cannot be written each end in the offer to save.
+#include "tests/mainwindow/ConnectionFixture.h"
+
+#include "core/CItem.h"
+#include "core/MyMessageBox.h"
+#include "platform/ini/Ini.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <signal.h>
+#include <sys/resource.h>
+
+namespace serverlosstest {
+namespace {
+
+using connectiontest::G1;
+using connectiontest::Sim;
+using lang::LanguageResources;
+
+const QString CRLF = QStringLiteral("\r\n");
+const QString ServiceKey = QStringLiteral("SOFTWARE\\Velmora\\Tollet\\Service\\General");
+
+QString value(const QString& file, const QString& section, const QString& key) {
+  QString buffer;
+  const int32_t n = ini::GetPrivateProfileStringA(section, key, QStringLiteral("<none>"), buffer, 65536, file);
+  return buffer.left(n);
+}
+
+class ServerLossTest : public connectiontest::ConnectionTest {
+ protected:
+  void SetUp() override {
+    ConnectionTest::SetUp();
+    previousTmp_ = qgetenv("TMPDIR");
+    qputenv("TMPDIR", tempFolder().toUtf8());
+  }
+  void TearDown() override {
+    qputenv("TMPDIR", previousTmp_);
+    if (HasFailure())
+      for (const QString& line : headless().shown()) printf("SHOWN %s\n", qPrintable(line));
+    ConnectionTest::TearDown();
+  }
+
+  QString tempFolder() const { return temp_.path(); }
+  QStringList tempFiles() const { return QDir(temp_.path()).entryList(QDir::Files); }
+  QString path(const QString& name) const { return QDir(files_.path()).filePath(name); }
+
+  // File > Save project as, choosing `file`.
+  void saveAs(const QString& file) {
+    headless().expectFileDialog().title(LanguageResources::Text(101)).file(file);
+    driver.menu(QStringLiteral("Form1.mnuFileSaveProjectAs"));
+  }
+
+  // What the reason box shows while the program waits, looked at `afterMs` from now.
+  struct Seen {
+    bool shown = false;
+    QString reason;
+    QString button;
+    QStringList tempFiles;
+    QFileDevice::Permissions permissions;
+    bool connected = true;
+  };
+  std::shared_ptr<Seen> lookAtTheWait(int64_t afterMs) {
+    auto seen = std::make_shared<Seen>();
+    opc::World::current().faults().at(afterMs, [this, seen] {
+      seen->shown = forms::MyMessageBox.isLoaded() && forms::MyMessageBox->Visible();
+      if (seen->shown) {
+        seen->reason = forms::MyMessageBox->ReasonText.Text();
+        seen->button = forms::MyMessageBox->cmdOK.Caption();
+      }
+      seen->tempFiles = tempFiles();
+      if (!seen->tempFiles.isEmpty())
+        seen->permissions = QFile::permissions(QDir(tempFolder()).filePath(seen->tempFiles.first()));
+      seen->connected = form().ReturnMyOPCServer() != nullptr;
+    });
+    return seen;
+  }
+
+  static QString saveQuestion() { return LanguageResources::MessageText(1109); }
+
+  QTemporaryDir temp_;
+  QTemporaryDir files_;
+  QByteArray previousTmp_;
+};
+
+// ---- Shutdown, wait, reconnect ----------------------------------------------------------------------
+
+TEST_F(ServerLossTest, AShutdownSavesWaitsAndReloadsTheProjectWhenTheServerIsBack) {
+  startWithGroup();  // G1, active, Ramp and Fixed, shown in the grid
+  expectNewGroupDialogCreates(QStringLiteral("G2"), false);
+  dblClickNode(connectiontest::newGroupKey());
+  clickNode(Sim + G1);
+  loop->drain();
+  const QString project = path(QStringLiteral("plant.opp"));
+  saveAs(project);
+  const QString caption = form().Caption();
+
+  opc::World::current().faults().shutdown(Sim, QStringLiteral("Maintenance"), 20000);
+  const auto seen = lookAtTheWait(8000);
+  loop->advance(60000);
+
+  // While waiting: the reason, the wait text and Cancel; the work in the temporary project only.
+  EXPECT_TRUE(seen->shown);
+  EXPECT_EQ(seen->reason, QStringLiteral("Maintenance") + CRLF + CRLF + LanguageResources::Text(1518));
+  EXPECT_EQ(seen->button, LanguageResources::Text(1501));
+  ASSERT_EQ(seen->tempFiles.size(), 1);
+  EXPECT_EQ(seen->permissions, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                                   QFileDevice::WriteUser);  // the user's own
+  EXPECT_FALSE(seen->connected);
+
+  // Back: the same groups and items, the caption from before, the active group selected and shown;
+  // only the program's own connection is left at the server, and the temporary project is gone.
+  ASSERT_TRUE(form().ReturnMyOPCServer());
+  EXPECT_EQ(simServer(Sim).clientCount(), 1u);
+  ASSERT_TRUE(group(G1));
+  ASSERT_TRUE(group(QStringLiteral("G2")));
+  ASSERT_EQ(group(G1)->m_Items.Count(), 2);
+  EXPECT_EQ(group(G1)->m_Items.Item(1)->m_Name, QStringLiteral("Ramp"));
+  EXPECT_EQ(group(QStringLiteral("G2"))->MemoryGroupStatus(), 0);
+  EXPECT_EQ(form().Caption(), caption);
+  EXPECT_EQ(CurrentProjectPathName, project);
+  EXPECT_EQ(form().DadOdeTreeView.SelectedItem(), node(Sim + G1));
+  EXPECT_EQ(CurrentGroup, group(G1));
+  EXPECT_EQ(form().DadOdeGrid.GridCellText(1, 1), QStringLiteral("Ramp"));
+  EXPECT_FALSE(forms::MyMessageBox.isLoaded());
+  EXPECT_TRUE(form().ServerWatchdog.Enabled());
+  EXPECT_TRUE(tempFiles().isEmpty());
+  EXPECT_EQ(headless().report(), QString());
+}
+
+TEST_F(ServerLossTest, WithoutAProjectFileTheCaptionAfterTheReloadNamesNone) {
+  startWithGroup();
+  opc::World::current().faults().shutdown(Sim, QStringLiteral("Bye"), 3000);
+  loop->advance(20000);
+  ASSERT_TRUE(group(G1));
+  EXPECT_EQ(form().Caption(), ProgramTitle + QStringLiteral(" - "));
+  EXPECT_EQ(CurrentProjectPathName, QString());
+}
+
+TEST_F(ServerLossTest, AReloadThatFailsOffersTheTemporaryProjectBeforeItIsDeleted) {
+  startWithGroup();
+  const QString caption = form().Caption();
+  opc::World::current().faults().shutdown(Sim, QStringLiteral("Bye"), 3000);
+  // The trial connection is taken; the reload's connection is refused.
+  opc::World::current().faults().failCall(Sim, QStringLiteral("Connect"), rt::hresult(0xE0001234),
+                                          QStringLiteral("Refused by the test."), 2);
+  headless().expectMsgBox(QStringLiteral("Refused by the test.")).contains().answer(ui::vbOK);
+  const QString copy = path(QStringLiteral("kept.opp"));
+  headless().expectMsgBox(saveQuestion()).answer(ui::vbYes);
+  headless().expectFileDialog().title(LanguageResources::Text(101)).file(copy);
+  loop->advance(20000);
+
+  EXPECT_EQ(headless().report(), QString());
+  EXPECT_FALSE(form().ReturnMyOPCServer());
+  EXPECT_EQ(value(copy, "Groups", "Group1"), G1);
+  EXPECT_EQ(value(copy, G1, "ItemCount"), "2");
+  EXPECT_NE(form().Caption(), caption);
+  EXPECT_TRUE(tempFiles().isEmpty());
+}
+
+// ---- The watchdog -------------------------------------------------------------------------------------
+
+struct WatchdogCase {
+  int32_t code;
+  const char* description;
+  const char* reason;  // nullptr: the tick changes nothing
+};
+
+class WatchdogTest : public ServerLossTest, public ::testing::WithParamInterface<WatchdogCase> {};
+
+TEST_P(WatchdogTest, AFailingTickGivesTheReason) {
+  start();
+  connectWithoutGroup(Sim);
+  opc::World::current().faults().failCall(Sim, QStringLiteral("CurrentTime"), GetParam().code,
+                                          QString::fromLatin1(GetParam().description));
+  loop->advance(4999);
+  EXPECT_FALSE(form().TimerMyMessageBox.Enabled());
+  loop->advance(1);  // the tick; the recovery would start 1 ms later
+  if (!GetParam().reason) {
+    EXPECT_FALSE(form().TimerMyMessageBox.Enabled());
+    EXPECT_FALSE(forms::MyMessageBox.isLoaded());
+    return;
+  }
+  EXPECT_TRUE(form().TimerMyMessageBox.Enabled());
+  EXPECT_EQ(form().TimerMyMessageBox.Interval(), 1);
+  EXPECT_EQ(forms::MyMessageBox->ReasonText.Text(), QString::fromUtf8(GetParam().reason));
+  EXPECT_FALSE(forms::MyMessageBox->Visible());
+  form().TimerMyMessageBox.setEnabled(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ticks, WatchdogTest,
+    ::testing::Values(WatchdogCase{rt::err::RPC_E_DISCONNECTED, "gone",
+                                   "The object invoked has disconnected from its clients.\r\n-2147417848"},
+                      WatchdogCase{rt::hresult(0x80004005), "Unspecified error", "Unspecified error\r\n-2147467259"},
+                      WatchdogCase{rt::err::RPC_E_CANTCALLOUT_ININPUTSYNCCALL, "busy", nullptr}));
+
+// ---- Cancel, end of the wait ----------------------------------------------------------------------------
+
+TEST_F(ServerLossTest, CancelOffersTheTemporaryProjectUntilItIsCopied) {
+  startWithGroup();
+  const QString caption = form().Caption();
+  opc::World::current().faults().loseServer(Sim);  // never back
+  opc::World::current().faults().at(12000, [this] { driver.click(QStringLiteral("MyMessageBox.cmdOK")); });
+  // A cancelled dialog asks again; the second answer copies the temporary project.
+  const QString copy = path(QStringLiteral("kept.opp"));
+  headless()
+      .expectMsgBox(saveQuestion())
+      .title(QStringLiteral("OPC Vindle"))
+      .style(ui::vbYesNo | ui::vbQuestion)
+      .answer(ui::vbYes);
+  headless().expectFileDialog().title(LanguageResources::Text(101)).cancel();
+  headless().expectMsgBox(saveQuestion()).answer(ui::vbYes);
+  headless().expectFileDialog().title(LanguageResources::Text(101)).file(copy);
+  loop->advance(20000);
+
+  EXPECT_EQ(headless().report(), QString());
+  EXPECT_FALSE(form().ReturnMyOPCServer());
+  EXPECT_EQ(value(copy, "Server", "Name"), Sim);
+  EXPECT_EQ(value(copy, "Groups", "Group1"), G1);
+  EXPECT_EQ(value(copy, G1, "ItemCount"), "2");
+  EXPECT_EQ(CurrentProjectPathName, copy);
+  EXPECT_EQ(form().Caption(), ProgramTitle + QStringLiteral(" - ") + copy);
+  EXPECT_NE(caption, form().Caption());
+  EXPECT_TRUE(tempFiles().isEmpty());
+  EXPECT_FALSE(forms::MyMessageBox.isLoaded());
+}
+
+TEST_F(ServerLossTest, WithoutTheServiceStateNoTrialIsMadeAndTheWaitEndsAfterAboutSeventeenMinutes) {
+  startWithGroup();
+  const QString caption = form().Caption();
+  registry().deleteValue(reg::HKEY_LOCAL_MACHINE, ServiceKey, QStringLiteral("RTServerState"));
+  opc::World::current().faults().shutdown(Sim, QStringLiteral("Bye"), 1000);  // back soon, but unseen
+  const int64_t begin = loop->nowMs();
+  int64_t asked = 0;
+  headless().expectMsgBox(saveQuestion()).whileOpen([&] { asked = loop->nowMs(); }).answer(ui::vbNo);
+  loop->advance(1100000);
+
+  EXPECT_EQ(headless().report(), QString());
+  EXPECT_GE(asked - begin, 1000000);
+  EXPECT_LE(asked - begin, 1010000);
+  EXPECT_FALSE(form().ReturnMyOPCServer());
+  EXPECT_EQ(form().Caption(), caption);
+  EXPECT_TRUE(tempFiles().isEmpty());
+}
+
+// ---- No waiting -------------------------------------------------------------------------------------------
+
+TEST_F(ServerLossTest, WithAModalWindowOpenTheBareReasonIsShownModallyAndNothingIsAwaited) {
+  startWithGroup();
+  headless().expectForm(QStringLiteral("frmAbout")).act([this](ui::Form&) {
+    opc::World::current().faults().shutdown(Sim, QStringLiteral("Going down"), 1000);
+    loop->advance(10);
+  });
+  headless().expectForm(QStringLiteral("MyMessageBox")).act([](ui::Form& f) {
+    auto& box = dynamic_cast<MyMessageBox&>(f);
+    EXPECT_EQ(box.ReasonText.Text(), QStringLiteral("Going down"));
+    EXPECT_EQ(box.cmdOK.Caption(), LanguageResources::Text(1500));
+    box.cmdOK.userClick();
+  });
+  headless().expectMsgBox(saveQuestion()).answer(ui::vbNo);
+  driver.menu(QStringLiteral("Form1.mnuHelpAboutOPCVindle"));
+  loop->advance(30000);
+
+  EXPECT_EQ(headless().report(), QString());
+  EXPECT_FALSE(form().ReturnMyOPCServer());
+  EXPECT_FALSE(group(G1));
+  EXPECT_TRUE(tempFiles().isEmpty());
+  EXPECT_FALSE(forms::MyMessageBox.isLoaded());
+}
+
+TEST_F(ServerLossTest, ATemporaryProjectThatCannotBeWrittenLeadsToTheOrdinarySaveOffer) {
+  startWithGroup();
+  rlimit previous{};
+  getrlimit(RLIMIT_FSIZE, &previous);
+  opc::World::current().faults().shutdown(Sim, QStringLiteral("Bye"), 1000);
+  ::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = previous;
+  small.rlim_cur = 64;  // a write beyond 64 bytes fails as on a full disk
+  setrlimit(RLIMIT_FSIZE, &small);
+  headless()
+      .expectMsgBox(LanguageResources::MessageText(1126))
+      .contains()
+      .title(LanguageResources::MessageText(1128))
+      .whileOpen([&] { setrlimit(RLIMIT_FSIZE, &previous); })
+      .answer(ui::vbOK);
+  headless().expectMsgBox(saveQuestion()).answer(ui::vbNo);
+  const int64_t begin = loop->nowMs();
+  loop->advance(100);
+  setrlimit(RLIMIT_FSIZE, &previous);
+
+  EXPECT_EQ(headless().report(), QString());
+  EXPECT_LT(loop->nowMs() - begin, 1000);  // no waiting
+  EXPECT_FALSE(form().ReturnMyOPCServer());
+  EXPECT_FALSE(forms::MyMessageBox.isLoaded());
+  EXPECT_TRUE(tempFiles().isEmpty());
+}
+
+TEST_F(ServerLossTest, AUserWhoConnectsDuringTheWaitKeepsHisConnection) {
+  startWithGroup();
+  opc::World::current().faults().loseServer(Sim);
+  expectNewGroupDialogCancelled();
+  opc::World::current().faults().at(12000, [this] {
+    clickNode(QStringLiteral("Test.Old.1"));
+    form().ServerConnect();
+  });
+  headless().expectMsgBox(saveQuestion()).answer(ui::vbNo);
+  loop->advance(20000);
+
+  EXPECT_EQ(headless().report(), QString());
+  EXPECT_EQ(form().mnuServerConnect.Tag(), QStringLiteral("Test.Old.1"));
+  EXPECT_TRUE(tempFiles().isEmpty());
+  EXPECT_FALSE(forms::MyMessageBox.isLoaded());
+}
+
+}  // namespace
+}  // namespace serverlosstest

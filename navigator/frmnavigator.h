@@ -221,6 +221,7 @@ class frmNavigator : public ui::Form, public mainwindow::NavigatorServices {
   void addList_Click();
   void addList_MouseMove(int Button, int Shift, float X, float Y);
   void mnuAddListCase(int32_t& code);
+  void AddVariable();
   void ModifyVariable();
   void RemoveVariable();
   bool ListViewSelected(const ui::ListView& list) const;

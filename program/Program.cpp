@@ -24,6 +24,9 @@
 #include "discovery/ServerPrperties.h"
 #include "mainwindow/ItmWrite.h"
 #include "mainwindow/SharedState.h"
+#include "navigator/AddRemove.h"
+#include "navigator/DadOdePropertyExplorer.h"
+#include "navigator/NewDefinition.h"
 #include "navigator/frmnavigator.h"
 #include "platform/opc/World.h"
 #include "platform/ui/Programs.h"
@@ -47,7 +50,7 @@ void Program::Register() {
 }
 
 std::span<ui::FormRefBase* const> Program::Windows() {
-  static const std::array<ui::FormRefBase*, 22> windows{
+  static const std::array<ui::FormRefBase*, 25> windows{
       &forms::frmSplash,
       &forms::Form1,
       &forms::frmAbout,
@@ -70,6 +73,9 @@ std::span<ui::FormRefBase* const> Program::Windows() {
       &forms::ItemProperties,
       &forms::AvailablePropertiesDialog,
       &forms::GenerateValue,
+      &forms::NewDefinitionForm,
+      &forms::DadOdeProp1,
+      &forms::AddModify,
   };
   return windows;
 }

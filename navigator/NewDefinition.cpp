@@ -486,16 +486,83 @@ void NewDefinitionForm::ApplyDefinition(bool& closing) {
 }
 
 void NewDefinitionForm::AddDefinedItem(QString& Definition, int32_t& /*Count*/) {
+  frmNavigator& navigator = *forms::frmNavigator;
   // 1. - 2.
+  CurrentOPCBrowser.reset();
   try {
     CurrentOPCBrowser = mainwindow::must(DefinitionServer).CreateBrowser();
   } catch (const rt::RuntimeError&) {
-    CurrentOPCBrowser.reset();
   }
   if (Definition.isEmpty()) return;
   if (Definition == Missing) {
     ui::MsgBox(LanguageResources::MessageText(1236), ui::vbOKOnly);
     return;
   }
-  ui::MsgBox(LanguageResources::MessageText(1990), ui::vbOKOnly | ui::vbInformation);
+
+  // 3. The object command of the branch; the server answers with the object's name.
+  QString myNewStrDevice;
+  QString strDevice;
+  const QString command = navigator.SetGetScope(QStringLiteral("&set_object"), myNewStrDevice, strDevice);
+  const QString answer = navigator.AddItemNewDefinition(command, QString(), QString(), QString());
+  if (answer.isEmpty()) {
+    ui::MsgBox(LanguageResources::MessageText(1237), ui::vbOKOnly);
+    return;
+  }
+
+  // 4. - 5. The object name: after the "&", or after the branch text (and its comma in a data
+  // block), up to the first "|".
+  const bool dataBlock = answer.contains(QStringLiteral("DB"), Qt::CaseInsensitive);
+  const qsizetype start = answer.contains(u'&') ? 1 : myNewStrDevice.size() + (dataBlock ? 1 : 0);
+  const qsizetype bar = answer.indexOf(u'|', start);
+  const QString objectName = answer.mid(start, bar < 0 ? -1 : bar - start);
+  ++BrowseCounter;
+
+  // 6. - 12. The new leaf in the navigator: a failing step is passed over and told once at the end.
+  rt::Procedure proc;
+  bool failed = false;
+  proc.run([&] {
+    proc.resumeNext();
+    auto step = [&](auto&& statement) {
+      if (!proc.step(statement)) failed = true;
+    };
+    ui::NodeRef parent;
+    QString parentPath;
+    step([&] {
+      parent = mainwindow::must(navigator.NavigatorTreeView.SelectedItem()).Parent();
+      parentPath = mainwindow::must(parent).FullPath();
+    });
+    const QString newId = dataBlock ? strDevice + myNewStrDevice + QStringLiteral(",") + objectName
+                                    : strDevice + myNewStrDevice + objectName;
+    QString itemId;
+    step([&] { itemId = mainwindow::must(CurrentOPCBrowser).GetItemID(newId); });
+    const QString name = dataBlock ? myNewStrDevice + QStringLiteral(",") + objectName : objectName;
+    step([&] {
+      ui::Node& branch = mainwindow::must(parent);
+      branch.setImage(ImageBranch);
+      branch.setSelectedImage(ImageBranchOpen);
+      branch.setExpandedImage(ImageBranchOpen);
+    });
+    // A leaf that is cached already (the same definition applied again) is not added twice.
+    step([&] {
+      const LeafList* cached = navigator.CollectionLeafArray.find(parentPath);
+      if (!cached) rt::raise(rt::err::ElementNotFound);
+      for (const LeafEntry& leaf : *cached)
+        if (leaf.itemId == itemId) return;
+      navigator.CollectionLeafArray.Append(parentPath, LeafEntry{name, itemId, {}, {}});
+    });
+    // The same for its row in the leaf list: it is selected again.
+    step([&] {
+      ui::ListItemCollection& rows = navigator.NavigatorListView.ListItems();
+      ui::ListItemRef row = rows.find(itemId);
+      if (!row) {
+        row = rows.Add(0, itemId, name, ImageLeaf, ImageLeaf);
+        row->setTag(TagLeaf);
+        row->setSubItems(1, itemId);
+      }
+      row->setSelected(true);
+    });
+  });
+  if (failed) ui::MsgBox(LanguageResources::MessageText(1238), ui::vbOKOnly);
+  // 13.
+  CurrentOPCBrowser.reset();
 }

@@ -28,6 +28,15 @@ bool LeafCache::Add(const QString& key, LeafList leaves) {
   return true;
 }
 
+bool LeafCache::Append(const QString& key, LeafEntry leaf) {
+  auto it = leaves_.find(key);
+  if (it == leaves_.end()) return false;
+  auto extended = std::make_shared<LeafList>(**it);
+  extended->push_back(std::move(leaf));
+  *it = std::move(extended);
+  return true;
+}
+
 const LeafList* LeafCache::find(const QString& key) const {
   auto it = leaves_.constFind(key);
   return it == leaves_.constEnd() ? nullptr : it->get();

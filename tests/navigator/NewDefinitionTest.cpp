@@ -1,14 +1,15 @@
 // The older item-definition dialog: its data-type list from the scope in the new-definition node's
 // Tag, the range fields filled in order, each key checked against the limits, and when OK and
-// Apply become enabled.
-#include "tests/navigator/NavigatorFixture.h"
+// Apply become enabled; the definition composed from the fields, the item created on the vendor's
+// DA 1.0 server and shown in the navigator's leaf list and leaf cache.
+#include "tests/navigator/VendorFixture.h"
 
 #include "navigator/NewDefinition.h"
 
 namespace navtest {
 namespace {
 
-using navigator::RootKey;
+using namespace navigator;
 
 const QString Form = QStringLiteral("NewDefinitionForm");
 const QString ByteField = QStringLiteral("NewDefinitionForm.RangeSelect(0)");
@@ -235,6 +236,176 @@ TEST_F(NewDefinitionTest, NoSelectedNodeClosesTheDialog) {
   headless().expectMsgBox(message(1235)).style(ui::vbOKOnly);
   forms::NewDefinitionForm->Show(ui::vbModal);
   EXPECT_FALSE(forms::NewDefinitionForm.isLoaded());
+}
+
+// ---- Composing and adding the item --------------------------------------------------------------------
+
+class DefineItemTest : public VendorTest {
+ protected:
+  void SetUp() override {
+    VendorTest::SetUp();
+    browseVendor(VendorDa1);
+  }
+  // Opens the branches down to `branch` (keys), adds its new-definition node with the server's
+  // answer to the scope command in its Tag, and clicks it: `act` runs in the dialog.
+  void define(const QStringList& branches, std::function<void(NewDefinitionForm&)> act, const QString& tag = {}) {
+    for (const QString& key : branches) open(key);
+    ui::NodeRef node = nav().NavigatorTreeView.Nodes().Add(branches.back(), ui::tvwChild,
+                                                           NewDefinitionNodeText + QString::number(++nodes_),
+                                                           NewDefinitionNodeText, ImageNewDefinition);
+    nav().NavigatorTreeView.setSelectedItem(node);
+    QString object;
+    QString device;
+    // As the navigator stores it: on a connection other than ZQ, without the object's name in front.
+    QString scope =
+        nav().AddItemNewDefinition(nav().SetGetScope(QStringLiteral("&get_scope"), object, device), {}, {}, {});
+    if (!device.contains(QStringLiteral("[ZQ:"), Qt::CaseInsensitive)) scope = scope.mid(object.size());
+    node->setTag(tag.isEmpty() ? scope : tag);
+    headless().expectForm<NewDefinitionForm>(std::move(act));
+    driver.item(QStringLiteral("frmNavigator.NavigatorTreeView"), QStringLiteral("click"), node->Key());
+  }
+  void fill(const char* type, const char* byte, const char* later) {
+    driver.item(TypeBox, QStringLiteral("select"), QString::fromLatin1(type));
+    driver.type(ByteField, QString::fromLatin1(byte));
+    const QString laterField =
+        QString::fromLatin1(type).compare(QStringLiteral("X"), Qt::CaseInsensitive) == 0 ? BitField : CountField;
+    if (QString::fromLatin1(later) == QStringLiteral("\t"))
+      driver.key(laterField, QStringLiteral("Tab"));  // leaves the field empty
+    else if (*later)
+      driver.type(laterField, QString::fromLatin1(later));
+  }
+  // The leaf-list rows: "key|text|item ID".
+  QStringList rows() {
+    QStringList r;
+    for (const ui::ListItemRef& row : nav().NavigatorListView.items())
+      r << row->Key() + QLatin1Char('|') + row->Text() + QLatin1Char('|') + row->SubItems(1);
+    return r;
+  }
+  int nodes_ = 0;
+  int cachedTimes(const QString& path, const QString& itemId) {
+    const LeafList* leaves = nav().CollectionLeafArray.find(path);
+    return leaves ? static_cast<int>(std::count_if(leaves->begin(), leaves->end(),
+                                                   [&](const LeafEntry& e) { return e.itemId == itemId; }))
+                  : -1;
+  }
+};
+
+// The definition by branch and type, the item ID the server gives it, and its name in the list;
+// Apply twice leaves one entry in the list and in the cache.
+TEST_F(DefineItemTest, ApplyCreatesTheItemOnce) {
+  struct Case {
+    const char* name;
+    QStringList branches;
+    const char* path;  // of the branch, as the leaf cache names it
+    const char* type;
+    const char* byte;
+    const char* later;
+    const char* definition;
+    int32_t count;
+    const char* itemId;
+    const char* leaf;
+  };
+  const QString zq = QStringLiteral("[ZQ:PLC_2]");
+  const std::vector<Case> cases = {
+      {"data block with a count",
+       {zq, zq + QStringLiteral(".DB"), zq + QStringLiteral(".DB.DB1")},
+       "Connections\\[ZQ:PLC_2]\\DB\\DB1",
+       "W",
+       "12",
+       "5",
+       "W012",
+       5,
+       "[ZQ:PLC_2]DB1,W012,5",
+       "DB1,W012,5"},
+      // A count with a leading zero counts by its number.
+      {"count with a leading zero",
+       {zq, zq + QStringLiteral(".DB"), zq + QStringLiteral(".DB.DB1")},
+       "Connections\\[ZQ:PLC_2]\\DB\\DB1",
+       "B",
+       "7",
+       "05",
+       "B007",
+       5,
+       "[ZQ:PLC_2]DB1,B007,5",
+       "DB1,B007,5"},
+      {"marker without a count",
+       {zq, zq + QStringLiteral(".M")},
+       "Connections\\[ZQ:PLC_2]\\M",
+       "B",
+       "255",
+       "\t",
+       "B255",
+       1,
+       "[ZQ:PLC_2]MB255",
+       "B255"},
+      {"module input",
+       {QStringLiteral("[DP:Slave_3]"), QStringLiteral("[DP:Slave_3].I")},
+       "Connections\\[DP:Slave_3]\\I",
+       "B",
+       "31",
+       "",
+       "B031",
+       1,
+       "[DP:Slave_3]IB031",
+       "B031"},
+  };
+  for (const Case& c : cases) {
+    define(c.branches, [&](NewDefinitionForm& d) {
+      fill(c.type, c.byte, c.later);
+      ASSERT_TRUE(d.Apply.Enabled()) << c.name;
+      driver.click(QStringLiteral("NewDefinitionForm.Apply"));
+      EXPECT_EQ(nav().MyValue, QString::fromLatin1(c.definition)) << c.name;
+      EXPECT_EQ(nav().MyNumber, c.count) << c.name;
+      driver.click(QStringLiteral("NewDefinitionForm.Apply"));
+      EXPECT_TRUE(d.Visible()) << c.name;
+      driver.click(QStringLiteral("NewDefinitionForm.cmdOK"));
+      EXPECT_FALSE(d.Visible()) << c.name;
+    });
+    const QString id = QString::fromLatin1(c.itemId);
+    EXPECT_TRUE(forms::NewDefinitionForm.isLoaded()) << c.name;
+    EXPECT_EQ(rows().filter(id),
+              QStringList{id + QLatin1Char('|') + QString::fromLatin1(c.leaf) + QLatin1Char('|') + id})
+        << c.name;
+    EXPECT_TRUE(nav().NavigatorListView.ListItems().find(id)->Selected()) << c.name;
+    EXPECT_EQ(cachedTimes(QString::fromLatin1(c.path), id), 1) << c.name;
+    EXPECT_EQ(navNode(c.branches.back())->Image(), ImageBranch) << c.name;
+    // The item is on the server: a group takes it.
+    addItemsAtServer(QStringLiteral("G1"), {id},
+                     [](CGroup&, const QString&, int32_t, int32_t, const std::shared_ptr<opc::OPCItem>&) {});
+  }
+}
+
+// A missing byte and a refused definition create nothing; the dialog stays open.
+TEST_F(DefineItemTest, NothingIsCreatedWithoutAByteOrWhenTheServerRefuses) {
+  // The byte deleted with the Delete key, which the key filter does not see.
+  define({QStringLiteral("[DP:Slave_3]"), QStringLiteral("[DP:Slave_3].I")}, [&](NewDefinitionForm& d) {
+    fill("B", "5", "");
+    d.RangeSelect[0].userSelect(0, 1);
+    driver.key(ByteField, QStringLiteral("Delete"));
+    EXPECT_TRUE(d.Apply.Enabled());
+    headless().expectMsgBox(message(1236)).style(ui::vbOKOnly);
+    driver.click(QStringLiteral("NewDefinitionForm.Apply"));
+    EXPECT_TRUE(d.Visible());
+    driver.click(QStringLiteral("NewDefinitionForm.Cancel"));
+  });
+  EXPECT_FALSE(forms::NewDefinitionForm.isLoaded());
+  EXPECT_EQ(nav().MyValue, QString());
+
+  // Directly below the connection there is no object to define in: the server refuses.
+  int rowsBefore = -1;
+  const QString refused = form().ReturnMyOPCServer()->GetErrorString(opc::sim::vendor::E_NOOBJECT);
+  define(
+      {QStringLiteral("[DP:Slave_3]")},
+      [&](NewDefinitionForm&) {
+        fill("B", "5", "");
+        rowsBefore = nav().NavigatorListView.ListItems().Count();
+        headless().expectMsgBox(message(1295) + QStringLiteral("\r\n") + refused).style(ui::vbOKOnly);
+        headless().expectMsgBox(message(1237)).style(ui::vbOKOnly);
+        driver.click(QStringLiteral("NewDefinitionForm.Apply"));
+        driver.click(QStringLiteral("NewDefinitionForm.Cancel"));
+      },
+      QStringLiteral("1\nB\n0\n9"));
+  EXPECT_EQ(nav().NavigatorListView.ListItems().Count(), rowsBefore);
 }
 
 }  // namespace

@@ -96,7 +96,8 @@ std::optional<QString> askEntry(int32_t caption, int32_t okCaption, const QStrin
 // A new entry, typed in the entry dialog, which starts with the current entry's text; it is
 // appended, also when the list holds it already.
 void frmNavigator::AddVariable() {
-  if (std::optional<QString> text = askEntry(1338, 1339, addList.Text())) addList.AddItem(*text);
+  if (std::optional<QString> text = askEntry(lang::TextNo(1338), lang::TextNo(1339), addList.Text()))
+    addList.AddItem(*text);
 }
 
 // The current entry, edited in the entry dialog; the edited entry is deselected. Without a current
@@ -104,7 +105,7 @@ void frmNavigator::AddVariable() {
 void frmNavigator::ModifyVariable() {
   rt::Procedure proc("frmnavigator", "Sub ModifyVariable");
   proc.run([&] {
-    std::optional<QString> text = askEntry(1340, 1341, addList.Text());
+    std::optional<QString> text = askEntry(lang::TextNo(1340), lang::TextNo(1341), addList.Text());
     if (!text) return;
     const int index = addList.ListIndex();
     if (index < 0) {

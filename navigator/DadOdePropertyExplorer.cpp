@@ -20,8 +20,11 @@ struct DataTypeEntry {
   int32_t type;
 };
 constexpr DataTypeEntry DataTypes[] = {
-    {726, 0}, {727, 11},   {728, 16},   {729, 2},    {730, 3},    {731, 17},   {732, 18},   {733, 19},   {734, 4},
-    {735, 8}, {736, 8208}, {737, 8194}, {738, 8195}, {739, 8209}, {740, 8210}, {741, 8211}, {742, 8196}, {743, 8200},
+    {lang::TextNo(726), 0},    {lang::TextNo(727), 11},   {lang::TextNo(728), 16},   {lang::TextNo(729), 2},
+    {lang::TextNo(730), 3},    {lang::TextNo(731), 17},   {lang::TextNo(732), 18},   {lang::TextNo(733), 19},
+    {lang::TextNo(734), 4},    {lang::TextNo(735), 8},    {lang::TextNo(736), 8208}, {lang::TextNo(737), 8194},
+    {lang::TextNo(738), 8195}, {lang::TextNo(739), 8209}, {lang::TextNo(740), 8210}, {lang::TextNo(741), 8211},
+    {lang::TextNo(742), 8196}, {lang::TextNo(743), 8200},
 };
 
 }  // namespace

@@ -44,7 +44,8 @@ class OPCGroup;
 
 namespace rt {
 class Variant;
-}
+class Procedure;
+}  // namespace rt
 
 namespace ui {
 class DataObject;
@@ -214,6 +215,9 @@ class frmNavigator : public ui::Form, public mainwindow::NavigatorServices {
   // Adds a branch node with its placeholder below `parentKey`; false when the tree refused it.
   bool addBranchNode(const QString& parentKey, int relationship, const QString& itemId, const QString& name,
                      const QString& tag);
+  // Steps 20 to 22 of AddLevel: the new-definition node below MyNode, where the server can define
+  // items.
+  void addNewDefinitionNode(rt::Procedure& proc, const ui::NodeRef& MyNode, int32_t iRel);
   // The value of the browse-options dialog's flat box (1: flat).
   int flatOptionValue() const;
 

@@ -34,6 +34,8 @@ inline QByteArray vendorWorld() {
           "leaves": [{"name": "W10", "id": "ZQ:[PLC_1]DB5,W10", "type": "UI2", "kind": "memory", "value": 10},
                      {"name": "W12", "id": "ZQ:[PLC_1]DB5,W12", "type": "UI2", "kind": "memory", "value": 12}]},
          {"name": "Aliases", "id": "ZQ:[PLC_1]Aliases", "props": {"5101": "ZQ:[PLC_1]", "5105": 6}}]}]}},
+    {"progId": "Nav.Legacy.1", "da": 1,
+     "space": {"branches": [{"name": "Area", "leaves": [{"name": "Flow", "type": "R8", "value": 1.5}]}]}},
     {"progId": "Nav.Sim.1", "da": 2, "locales": [1033],
      "space": {"leaves": [{"name": "Top", "type": "I4", "kind": "constant", "value": 1}]}}
   ]}

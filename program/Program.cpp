@@ -24,6 +24,7 @@
 #include "discovery/ServerPrperties.h"
 #include "mainwindow/ItmWrite.h"
 #include "mainwindow/SharedState.h"
+#include "navigator/AliasCreateOnly.h"
 #include "navigator/frmnavigator.h"
 #include "platform/opc/World.h"
 #include "platform/ui/Programs.h"
@@ -47,7 +48,7 @@ void Program::Register() {
 }
 
 std::span<ui::FormRefBase* const> Program::Windows() {
-  static const std::array<ui::FormRefBase*, 22> windows{
+  static const std::array<ui::FormRefBase*, 23> windows{
       &forms::frmSplash,
       &forms::Form1,
       &forms::frmAbout,
@@ -70,6 +71,7 @@ std::span<ui::FormRefBase* const> Program::Windows() {
       &forms::ItemProperties,
       &forms::AvailablePropertiesDialog,
       &forms::GenerateValue,
+      &forms::AliasCreateOnly,
   };
   return windows;
 }

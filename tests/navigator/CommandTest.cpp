@@ -160,7 +160,7 @@ TEST_F(CommandItemTest, AVersion2ServerTakesAWrittenCommand) {
   EXPECT_EQ(NextItemClientHandle, 51);
   EXPECT_EQ(g1()->m_Items.Count(), 0);
   EXPECT_EQ(serverLeaves(opc::Array<QString>{QStringLiteral("PLC_1"), QStringLiteral("Aliases")}),
-            QStringList{QStringLiteral("Spd")});
+            (QStringList{QStringLiteral("xMotor"), QStringLiteral("Spd")}));
 
   const QString noTarget = form().ReturnMyOPCServer()->GetErrorString(opc::sim::vendor::E_NOTARGET);
   headless().expectMsgBox(noTarget).title(message(1296)).style(ui::vbOKOnly);

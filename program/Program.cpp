@@ -25,6 +25,7 @@
 #include "mainwindow/ItmWrite.h"
 #include "mainwindow/SharedState.h"
 #include "navigator/AddRemove.h"
+#include "navigator/AliasCreateOnly.h"
 #include "navigator/DadOdePropertyExplorer.h"
 #include "navigator/NewDefinition.h"
 #include "navigator/frmnavigator.h"
@@ -50,7 +51,7 @@ void Program::Register() {
 }
 
 std::span<ui::FormRefBase* const> Program::Windows() {
-  static const std::array<ui::FormRefBase*, 25> windows{
+  static const std::array<ui::FormRefBase*, 26> windows{
       &forms::frmSplash,
       &forms::Form1,
       &forms::frmAbout,
@@ -76,6 +77,7 @@ std::span<ui::FormRefBase* const> Program::Windows() {
       &forms::NewDefinitionForm,
       &forms::DadOdeProp1,
       &forms::AddModify,
+      &forms::AliasCreateOnly,
   };
   return windows;
 }

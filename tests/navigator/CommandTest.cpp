@@ -128,9 +128,20 @@ TEST_F(CommandItemTest, AVersion1ServerAnswersAReadCommand) {
 TEST_F(CommandItemTest, RefusedCommandsAreToldAndGiveAnEmptyAnswer) {
   browseVendor(VendorDa1);
   NextItemClientHandle = 30;
+  // A server that denies the browser before the command item is added: the denial is told as the
+  // group's error, and nothing is added.
+  faults().failCall(VendorDa1, QStringLiteral("CreateBrowser"), opc::result::E_ACCESSDENIED, QStringLiteral("Denied."));
+  headless()
+      .expectMsgBox(QStringLiteral("Denied.\r\n\r\n") + message(1107))
+      .title(message(1108) + QStringLiteral(" '") + NewGroupNodeText + QStringLiteral("'"))
+      .style(ui::vbOKOnly);
+  EXPECT_EQ(nav().AddItemNewDefinition(QStringLiteral("[ZQ:PLC_2]&get_scope(DB1)"), {}, {}, {}), QString());
+  EXPECT_EQ(form().ReturnMyOPCGroup()->OPCItems()->Count(), 0);
+  EXPECT_EQ(NextItemClientHandle, 31);
+
   headless().expectMsgBox(message(1812)).title(message(1813)).style(ui::vbOKOnly);
   EXPECT_EQ(nav().AddItemNewDefinition(QStringLiteral("[ZQ:PLC_9]&get_scope()"), {}, {}, {}), QString());
-  EXPECT_EQ(NextItemClientHandle, 31);  // a refused add uses up its handle
+  EXPECT_EQ(NextItemClientHandle, 32);  // a refused add uses up its handle
   EXPECT_EQ(g1()->m_Items.Count(), 0);
 
   const QString noObject = form().ReturnMyOPCServer()->GetErrorString(opc::sim::vendor::E_NOOBJECT);
@@ -144,7 +155,7 @@ TEST_F(CommandItemTest, RefusedCommandsAreToldAndGiveAnEmptyAnswer) {
   CurrentGroupName = QStringLiteral("g1");
   headless().expectMsgBox(message(1297)).style(ui::vbOKOnly);
   EXPECT_EQ(nav().AddItemNewDefinition(QStringLiteral("[ZQ:PLC_2]&get_scope(DB1)"), {}, {}, {}), QString());
-  EXPECT_EQ(NextItemClientHandle, 32);
+  EXPECT_EQ(NextItemClientHandle, 33);
   EXPECT_EQ(headless().report(), QString());
 }
 

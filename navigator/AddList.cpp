@@ -1,13 +1,14 @@
 // The add list: the item IDs that OK adds to the group. The user fills it from the leaf list with
 // the arrow button or by dragging leaves onto it, and removes entries with the other arrow, the
-// Delete key or its popup menu. Typing and editing entries belong to the add-list entry dialog,
-// which the program does not offer yet: those entries say so.
+// Delete key or its popup menu; its popup menu and a double-click type a new entry or edit the
+// current one in the add-list entry dialog (AddModify).
 //
 // A drag carries no item IDs: its payload only names this window's add list (the decimal digits
 // of its window handle, one byte each), so that the list accepts drags from its own leaf list
 // only; the drop reads the item IDs of the remembered leaves from the leaf list.
 #include "core/Globals.h"
 #include "mainwindow/ItmWrite.h"
+#include "navigator/AddRemove.h"
 #include "navigator/BrowseState.h"
 #include "navigator/NavigatorTags.h"
 #include "navigator/frmnavigator.h"
@@ -17,6 +18,7 @@
 #include "platform/ui/Keys.h"
 
 #include <cmath>
+#include <optional>
 
 using lang::LanguageResources;
 using namespace navigator;
@@ -72,10 +74,47 @@ void frmNavigator::RemoveVariable() {
   MousePointerDefault();
 }
 
-// Editing the current entry needs the add-list entry dialog, which the program does not offer yet.
+namespace {
+
+// Shows the add-list entry dialog with these captions and text; the accepted text, or nothing when
+// the dialog was cancelled or closed. The dialog's text box is emptied after an accepted text.
+std::optional<QString> askEntry(int32_t caption, int32_t okCaption, const QString& text) {
+  forms::AddModify->setCaption(LanguageResources::Text(caption));
+  forms::AddModify->AddModifyOK.setCaption(LanguageResources::Text(okCaption));
+  forms::AddModify->AddModifyText.setText(text);
+  AddModifyAccepted = false;
+  forms::AddModify->Show(ui::vbModal);
+  // Only an accepted dialog is still loaded: a cancelled one is not loaded again to be read.
+  if (!AddModifyAccepted) return std::nullopt;
+  QString accepted = forms::AddModify->AddModifyText.Text();
+  forms::AddModify->AddModifyText.setText(QString());
+  return accepted;
+}
+
+}  // namespace
+
+// A new entry, typed in the entry dialog, which starts with the current entry's text; it is
+// appended, also when the list holds it already.
+void frmNavigator::AddVariable() {
+  if (std::optional<QString> text = askEntry(lang::TextNo(1338), lang::TextNo(1339), addList.Text()))
+    addList.AddItem(*text);
+}
+
+// The current entry, edited in the entry dialog; the edited entry is deselected. Without a current
+// entry the accepted text is appended, so that nothing typed is lost.
 void frmNavigator::ModifyVariable() {
   rt::Procedure proc("frmnavigator", "Sub ModifyVariable");
-  proc.run([&] { notAvailable(); });
+  proc.run([&] {
+    std::optional<QString> text = askEntry(lang::TextNo(1340), lang::TextNo(1341), addList.Text());
+    if (!text) return;
+    const int index = addList.ListIndex();
+    if (index < 0) {
+      addList.AddItem(*text);
+      return;
+    }
+    addList.setList(index, *text);
+    addList.setSelected(index, false);
+  });
 }
 
 void frmNavigator::addList_DblClick() { ModifyVariable(); }
@@ -119,6 +158,8 @@ void frmNavigator::mnuAddListCase(int32_t& code) {
   MousePointerHourglass();
   switch (code) {
     case 1:
+      AddVariable();
+      break;
     case 2:
       ModifyVariable();
       break;

@@ -37,6 +37,9 @@ inline int32_t DummyNodeCounter = 0;
 // True after the user closed the navigator, after Cancel and after a failed group lookup; False
 // again at every load and activation and after a commit.
 inline bool NavigatorCanceled = false;
+// True when the add-list entry dialog's OK accepted a text; the navigator clears it before each
+// use of that dialog, and the end of the dialog's window object clears it too.
+inline bool AddModifyAccepted = false;
 // The number of the navigator's private drag format.
 inline int16_t NavigatorClipboardFormat = 0;
 // The pointer position over the add list at which its tooltip was last reset (twips).

@@ -7,6 +7,7 @@
 #include "core/Globals.h"
 #include "mainwindow/ItmWrite.h"
 #include "navigator/BrowseState.h"
+#include "navigator/DadOdePropertyExplorer.h"
 #include "navigator/NavigatorTags.h"
 #include "navigator/frmnavigator.h"
 
@@ -172,7 +173,14 @@ void frmNavigator::BrowseNavigator() {
     CurrentProgressBarFrameFrame = &DizIzaProgressBarFrameFrame;
     CurrentProgressBarFrame = &DizIzaProgressBarFrame;
     CurrentProgressBar = &DizIzaProgressBar;
-    showModalOrNotAvailable("DadOdeProp1");
+    DadOdeProp1& options = *forms::DadOdeProp1;
+    options.rOn.setValue(BrowseReadOn);
+    options.wOn.setValue(BrowseWriteOn);
+    options.flatOption.setValue(BrowseFlatOption);
+    options.vtFilter.setText(BrowseDataTypeIndex);
+    options.szFilter.setText(BrowseFilter);
+    options.new_.setEnabled(true);
+    options.Show(ui::vbModal);
     MousePointerDefault();
   });
 }

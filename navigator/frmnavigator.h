@@ -9,6 +9,8 @@
 //   TreeEvents.cpp  the tree's events, the leaf list, the browse menu, BrowseNavigator
 //   AddList.cpp     the add list, its menu and keys, and dragging leaves onto it
 //   Commit.cpp      AddItemstoGroup and the buttons; the group and item operations (DelItem ...)
+//   Commands.cpp    the vendor servers' command items: AddItemNewDefinition, SetGetScope
+//   LeafCommands.cpp  the leaf list's alias menu, keys, display switch and double-click
 //   Layout.cpp      the three panes, the two splitters and the stored layout
 //   frmnavigator.cpp  the design, the lifecycle and the mouse pointers
 //
@@ -43,7 +45,8 @@ class OPCGroup;
 
 namespace rt {
 class Variant;
-}
+class Procedure;
+}  // namespace rt
 
 namespace ui {
 class DataObject;
@@ -68,6 +71,8 @@ class LeafCache {
   // False (and nothing stored) when the key is present already.
   bool Add(const QString& key, LeafList leaves);
   const LeafList* find(const QString& key) const;
+  // Appends one leaf to the list under the key; false (and nothing stored) when there is none.
+  bool Append(const QString& key, LeafEntry leaf);
   // Removes the entry; a missing key is no error.
   void Remove(const QString& key) { leaves_.remove(key); }
   int Count() const { return static_cast<int>(leaves_.size()); }
@@ -120,6 +125,14 @@ class frmNavigator : public ui::Form, public mainwindow::NavigatorServices {
   ui::Menu mnuAddListModifyVariable{this, "mnuAddListModifyVariable", &mnuAddList};
   ui::Menu mnuAddListSpace2{this, "mnuAddListSpace2", &mnuAddList};
   ui::Menu mnuAddListRemoveVariable{this, "mnuAddListRemoveVariable", &mnuAddList};
+  // Popup menu of the leaf list: properties (code 4), rename (2), create alias (3), delete alias (1).
+  ui::Menu mnuAliases{this, "mnuAliases"};
+  ui::Menu mnuAliasesProperty{this, "mnuAliasesProperty", &mnuAliases};
+  ui::Menu Aliases1{this, "Aliases1", &mnuAliases};
+  ui::Menu mnuAliasesRename{this, "mnuAliasesRename", &mnuAliases};
+  ui::Menu mnuAliasesCreateAlias{this, "mnuAliasesCreateAlias", &mnuAliases};
+  ui::Menu Aliases2{this, "Aliases2", &mnuAliases};
+  ui::Menu mnuAliasesDelete{this, "mnuAliasesDelete", &mnuAliases};
 
   // ==== Public state ==============================================================================
 
@@ -131,6 +144,7 @@ class frmNavigator : public ui::Form, public mainwindow::NavigatorServices {
   // The choice of each popup menu; -1 while the menu is open.
   int32_t mnuAddListSelected = 0;
   int32_t mnuBrowseSelected = 0;
+  int32_t mnuAliasesSelected = 0;
   // The OPC group that the navigator acts on.
   std::shared_ptr<opc::OPCGroup> WorkOPCGroup;
 
@@ -145,6 +159,23 @@ class frmNavigator : public ui::Form, public mainwindow::NavigatorServices {
                 const QString& strBrowserStart);
   // One vendor item property of an item ID, or empty.
   rt::Variant SetGetAlias(const QString& strAttribute, const QString& strBrowserItemID, const QString& xxx);
+
+  // ==== Command items (Commands.cpp) ============================================================
+
+  // Runs one command item on the group named CurrentGroupName: adds it as a temporary item, reads
+  // it (server version 1: the item ID is ItemNewDefinition) or writes OriginalName to it (version
+  // 2: the item ID is ItemBase + Action + "(" + ItemNewDefinition + ")"), and removes it again.
+  // Returns the value read, or OriginalName when the write was accepted; empty on failure, after a
+  // message. Every call past the group lookup uses up one client handle and leaves the group
+  // current and unsubscribed.
+  QString AddItemNewDefinition(const QString& ItemNewDefinition, const QString& ItemBase, const QString& OriginalName,
+                               const QString& Action);
+  // The scope or object command ("&get_scope", "&set_object", "&del_object") of the tree's selected
+  // node: the connection, the command word and the object part in parentheses; empty for another
+  // word, and for "&del_object" when the leaf list's selected row is no leaf. Writes the object
+  // part and the connection to the two outputs; "&set_object" reads MyValue and MyNumber (and may
+  // rewrite MyValue). Needs a selected tree node (and for "&del_object" a selected row).
+  QString SetGetScope(const QString& Scope, QString& MyNewStrDevice, QString& strDevice);
 
   // ==== Tree events (TreeEvents.cpp) ===========================================================
 
@@ -197,6 +228,9 @@ class frmNavigator : public ui::Form, public mainwindow::NavigatorServices {
   // Adds a branch node with its placeholder below `parentKey`; false when the tree refused it.
   bool addBranchNode(const QString& parentKey, int relationship, const QString& itemId, const QString& name,
                      const QString& tag);
+  // Steps 20 to 22 of AddLevel: the new-definition node below MyNode, where the server can define
+  // items.
+  void addNewDefinitionNode(rt::Procedure& proc, const ui::NodeRef& MyNode, int32_t iRel);
   // The value of the browse-options dialog's flat box (1: flat).
   int flatOptionValue() const;
 
@@ -222,6 +256,7 @@ class frmNavigator : public ui::Form, public mainwindow::NavigatorServices {
   void addList_Click();
   void addList_MouseMove(int Button, int Shift, float X, float Y);
   void mnuAddListCase(int32_t& code);
+  void AddVariable();
   void ModifyVariable();
   void RemoveVariable();
   bool ListViewSelected(const ui::ListView& list) const;
@@ -233,6 +268,22 @@ class frmNavigator : public ui::Form, public mainwindow::NavigatorServices {
   void NavigatorListView_OLECompleteDrag(int& Effect);
   // Whether a data object carries this window's payload naming its own add list.
   bool isOwnPayload(const ui::DataObject& Data) const;
+
+  // ---- Leaf-list commands (LeafCommands.cpp) ----
+  void NavigatorListView_MouseUp(int Button, int Shift, float x, float y);
+  void mnuAliasesEntry_Click(int32_t code);
+  void mnuAliasesCase(int32_t code);
+  void NavigatorListView_KeyDown(int& KeyCode, int Shift);
+  void NavigatorListView_ColumnClick();
+  void lblTitle_Click();
+  void NavigatorListView_DblClick();
+  // Deletes the alias of the selected row on the server, drops the row and browses its branch
+  // (and the alias branch, when one was noted) again.
+  void deleteAlias();
+  // Deletes the object of the tree's selected branch on the server (Ctrl+Shift+Alt+D).
+  void deleteObject();
+  // The item ID of a leaf-list row: its first sub-item.
+  static QString rowItemId(const ui::ListItem& row);
 
   // ---- Commit (Commit.cpp) ----
   void EnableButtons(bool b0, bool b1, bool b2);
@@ -249,6 +300,9 @@ class frmNavigator : public ui::Form, public mainwindow::NavigatorServices {
   void layOut(const ui::Control& first, const ui::Control& second);
   void layOutBoth();
 
+  // The per-item result of the last command item's add and read or write: 0 when the server
+  // accepted it, its error code when it refused it, -1 when a call failed as a whole.
+  int32_t LastCommandResult = -1;
   // The connected server as the navigator took it at its last activation.
   std::shared_ptr<opc::OPCServer> NavigatorServer;
   // The Organization of the last browser made; -32768 when SetServer could not make or read one.

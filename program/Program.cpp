@@ -24,6 +24,10 @@
 #include "discovery/ServerPrperties.h"
 #include "mainwindow/ItmWrite.h"
 #include "mainwindow/SharedState.h"
+#include "navigator/AddRemove.h"
+#include "navigator/AliasCreateOnly.h"
+#include "navigator/DadOdePropertyExplorer.h"
+#include "navigator/NewDefinition.h"
 #include "navigator/frmnavigator.h"
 #include "platform/opc/World.h"
 #include "platform/ui/Programs.h"
@@ -47,7 +51,7 @@ void Program::Register() {
 }
 
 std::span<ui::FormRefBase* const> Program::Windows() {
-  static const std::array<ui::FormRefBase*, 22> windows{
+  static const std::array<ui::FormRefBase*, 26> windows{
       &forms::frmSplash,
       &forms::Form1,
       &forms::frmAbout,
@@ -70,6 +74,10 @@ std::span<ui::FormRefBase* const> Program::Windows() {
       &forms::ItemProperties,
       &forms::AvailablePropertiesDialog,
       &forms::GenerateValue,
+      &forms::NewDefinitionForm,
+      &forms::DadOdeProp1,
+      &forms::AddModify,
+      &forms::AliasCreateOnly,
   };
   return windows;
 }

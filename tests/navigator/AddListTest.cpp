@@ -3,6 +3,7 @@
 // navigator's own leaf list is refused.
 #include "tests/navigator/NavigatorFixture.h"
 
+#include "navigator/AddRemove.h"
 #include "platform/ui/DataObject.h"
 
 namespace navtest {
@@ -110,8 +111,7 @@ TEST_F(AddListTest, DeleteRemovesTheSelectedEntries) {
   EXPECT_EQ(addListEntries(), (QStringList{QStringLiteral("a"), QStringLiteral("c")}));
 }
 
-// The popup menu offers modify and remove only for a selected entry; editing entries needs the
-// entry dialog, which the program does not offer yet.
+// The popup menu offers modify and remove only for a selected entry.
 TEST_F(AddListTest, ThePopupMenuOffersWhatTheListAllows) {
   fill({});
   headless().expectPopupMenu(QStringLiteral("mnuAddList")).dismiss();
@@ -126,10 +126,83 @@ TEST_F(AddListTest, ThePopupMenuOffersWhatTheListAllows) {
   driver.mouseUp(QStringLiteral("frmNavigator.addList"), ui::vbRightButton, 0, 100, 100);
   EXPECT_EQ(addListEntries(), QStringList{QStringLiteral("b")});
 
+  // The add entry opens the entry dialog; closed without a text, it adds nothing.
   headless().expectPopupMenu(QStringLiteral("mnuAddList")).choose(QStringLiteral("mnuAddListAddVariable"));
-  headless().expectMsgBox(message(1990));
+  headless().expectForm(QStringLiteral("AddModify")).act([&](ui::Form&) { driver.close(QStringLiteral("AddModify")); });
   driver.mouseUp(QStringLiteral("frmNavigator.addList"), ui::vbRightButton, 0, 100, 100);
   EXPECT_EQ(addListEntries(), QStringList{QStringLiteral("b")});
+  EXPECT_FALSE(AddModifyAccepted);
+}
+
+// The entry dialog: adding appends (duplicates too), changing replaces the current entry; an empty
+// text is refused in the dialog's status line, Cancel changes nothing.
+TEST_F(AddListTest, TheEntryDialogAddsAndChangesEntries) {
+  const QString dialog = QStringLiteral("AddModify");
+  const QString textBox = QStringLiteral("AddModify.AddModifyText");
+  auto viaMenu = [&](const char* entry, std::function<void(AddModify&)> act) {
+    headless().expectPopupMenu(QStringLiteral("mnuAddList")).choose(QString::fromLatin1(entry));
+    headless().expectForm<AddModify>(std::move(act));
+    driver.mouseUp(QStringLiteral("frmNavigator.addList"), ui::vbRightButton, 0, 100, 100);
+  };
+  fill({});
+
+  // No current entry: the dialog starts empty; an empty OK keeps it open with its hint.
+  viaMenu("mnuAddListAddVariable", [&](AddModify& d) {
+    EXPECT_EQ(d.Caption(), text(1338));
+    EXPECT_EQ(d.AddModifyOK.Caption(), text(1339));
+    EXPECT_EQ(d.AddModifyText.Text(), QString());
+    EXPECT_EQ(d.Status.Caption(), text(1331));
+    driver.click(QStringLiteral("AddModify.AddModifyOK"));
+    EXPECT_TRUE(d.Visible());
+    EXPECT_EQ(d.Status.Caption(), text(1724));
+    EXPECT_FALSE(AddModifyAccepted);
+    driver.type(textBox, QStringLiteral("Tank.Level"));
+    driver.key(textBox, QStringLiteral("Enter"));
+  });
+  EXPECT_EQ(addListEntries(), QStringList{QStringLiteral("Tank.Level")});
+
+  // With a current entry the dialog starts with its text; adding it again appends a duplicate.
+  // The hidden dialog keeps its last status.
+  nav().addList.setListIndex(0);
+  viaMenu("mnuAddListAddVariable", [&](AddModify& d) {
+    EXPECT_EQ(d.AddModifyText.Text(), QStringLiteral("Tank.Level"));
+    EXPECT_EQ(d.Status.Caption(), QStringLiteral("Variable Added/Modified"));
+    driver.click(QStringLiteral("AddModify.AddModifyOK"));
+  });
+  EXPECT_EQ(addListEntries(), (QStringList{QStringLiteral("Tank.Level"), QStringLiteral("Tank.Level")}));
+
+  // Changing the current entry: it takes the text and is deselected.
+  nav().addList.setListIndex(1);
+  nav().addList.setSelected(1, true);
+  viaMenu("mnuAddListModifyVariable", [&](AddModify& d) {
+    EXPECT_EQ(d.Caption(), text(1340));
+    EXPECT_EQ(d.AddModifyOK.Caption(), text(1341));
+    d.AddModifyText.setText(QString());
+    driver.type(textBox, QStringLiteral("Plant.Mode"));
+    driver.click(QStringLiteral("AddModify.AddModifyOK"));
+  });
+  EXPECT_EQ(addListEntries(), (QStringList{QStringLiteral("Tank.Level"), QStringLiteral("Plant.Mode")}));
+  EXPECT_FALSE(nav().addList.Selected(1));
+  EXPECT_EQ(forms::AddModify->AddModifyText.Text(), QString());
+
+  // Cancel after typing: nothing changes, and the dialog is made anew next time.
+  nav().addList.setListIndex(0);
+  headless().expectForm<AddModify>([&](AddModify&) {
+    driver.type(textBox, QStringLiteral("X"));
+    driver.key(textBox, QStringLiteral("Escape"));
+  });
+  driver.dblClick(QStringLiteral("frmNavigator.addList"));
+  EXPECT_EQ(addListEntries(), (QStringList{QStringLiteral("Tank.Level"), QStringLiteral("Plant.Mode")}));
+  EXPECT_FALSE(forms::AddModify.isLoaded());
+
+  // A double-click changes the current entry.
+  headless().expectForm<AddModify>([&](AddModify& d) {
+    EXPECT_EQ(d.Status.Caption(), text(1331));
+    d.AddModifyText.setText(QStringLiteral("Plant.Line1.Speed"));
+    driver.click(QStringLiteral("AddModify.AddModifyOK"));
+  });
+  driver.dblClick(QStringLiteral("frmNavigator.addList"));
+  EXPECT_EQ(addListEntries(), (QStringList{QStringLiteral("Plant.Line1.Speed"), QStringLiteral("Plant.Mode")}));
 }
 
 }  // namespace

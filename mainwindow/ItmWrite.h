@@ -28,6 +28,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class CItem;
@@ -285,6 +286,7 @@ class Form1 : public ui::Form {
   void mnuFileSaveProject_Click();
   void mnuFileSaveProjectAs_Click();
   void SaveProjectAsCommand();
+  void RunSuspended(const std::function<void()>& command);
   void mnuFileLoadItems_Click();
   void mnuFileLoadItemsAppend_Click();
   void mnuFileSaveItemsAs_Click();

@@ -18,6 +18,15 @@ using lang::LanguageResources;
 
 // ---- File ---------------------------------------------------------------------------------------
 
+// The file commands run with the busy pointer and the current group's updates suspended.
+void Form1::RunSuspended(const std::function<void()>& command) {
+  MousePointerHourglass();
+  GroupStatusMemory(false);
+  command();
+  GroupStatusMemory(true);
+  MousePointerDefault();
+}
+
 void Form1::mnuFileLoadProject_Click() {
   rt::Procedure proc("ItmWrite", "Sub mnuFileLoadProject_Click");
   proc.onError([&](const rt::RuntimeError&) {
@@ -67,55 +76,18 @@ void Form1::mnuFileLoadProject_Click() {
   ProjectMode = false;
 }
 
-void Form1::mnuFileSaveProject_Click() {
-  MousePointerHourglass();
-  GroupStatusMemory(false);
-  SaveGroups();
-  GroupStatusMemory(true);
-  MousePointerDefault();
-}
+void Form1::mnuFileSaveProject_Click() { RunSuspended([this] { SaveGroups(); }); }
 
-void Form1::mnuFileSaveProjectAs_Click() {
-  MousePointerHourglass();
-  GroupStatusMemory(false);
-  SaveGroupsAs();
-  GroupStatusMemory(true);
-  MousePointerDefault();
-}
+void Form1::mnuFileSaveProjectAs_Click() { RunSuspended([this] { SaveGroupsAs(); }); }
 
-void Form1::SaveProjectAsCommand() {
-  MousePointerHourglass();
-  GroupStatusMemory(false);
-  SaveGroupsAs();
-  GroupStatusMemory(true);
-  MousePointerDefault();
-}
+void Form1::SaveProjectAsCommand() { RunSuspended([this] { SaveGroupsAs(); }); }
 
-// The item-list, print and export commands: busy pointer and the current group suspended around
-// each (printing only when a group is current).
-void Form1::mnuFileLoadItems_Click() {
-  MousePointerHourglass();
-  GroupStatusMemory(false);
-  LoadItems(false);
-  GroupStatusMemory(true);
-  MousePointerDefault();
-}
+// Printing suspends the current group only when there is one.
+void Form1::mnuFileLoadItems_Click() { RunSuspended([this] { LoadItems(false); }); }
 
-void Form1::mnuFileLoadItemsAppend_Click() {
-  MousePointerHourglass();
-  GroupStatusMemory(false);
-  LoadItems(true);
-  GroupStatusMemory(true);
-  MousePointerDefault();
-}
+void Form1::mnuFileLoadItemsAppend_Click() { RunSuspended([this] { LoadItems(true); }); }
 
-void Form1::mnuFileSaveItemsAs_Click() {
-  MousePointerHourglass();
-  GroupStatusMemory(false);
-  SaveItemsAs();
-  GroupStatusMemory(true);
-  MousePointerDefault();
-}
+void Form1::mnuFileSaveItemsAs_Click() { RunSuspended([this] { SaveItemsAs(); }); }
 
 void Form1::mnuFilePrintItems_Click() {
   MousePointerHourglass();
@@ -127,19 +99,10 @@ void Form1::mnuFilePrintItems_Click() {
   MousePointerDefault();
 }
 
-void Form1::mnuFilePrintItemsToFile_Click() {
-  MousePointerHourglass();
-  GroupStatusMemory(false);
-  PrintItemsToFile();
-  GroupStatusMemory(true);
-  MousePointerDefault();
-}
+void Form1::mnuFilePrintItemsToFile_Click() { RunSuspended([this] { PrintItemsToFile(); }); }
 
-void Form1::mnuFilePrintProjectToFile_Click() {
-  MousePointerHourglass();
-  GroupStatusMemory(false);
-  PrintProjectToFile();
-  GroupStatusMemory(true);
+void Form1::mnuFilePrintProjectToFile_Click() { RunSuspended([this] { PrintProjectToFile(); }); }
+
 // ---- View ---------------------------------------------------------------------------------------
 
 void Form1::mnuViewRefresh_Click() {

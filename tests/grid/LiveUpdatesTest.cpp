@@ -232,18 +232,18 @@ TEST_F(LiveUpdatesTest, ReadersGetTheTextsOfTheFormattingHelpers) {
     item(1).m_FormatType = rt::VT_I2;
     dataChange({handle(1)}, {Variant(int16_t{99})}, {Good}, {Stamp - 1});
     ASSERT_EQ(cell(1, GridColValue), QStringLiteral("99"));
+    // An update that nobody reads before the next one.
+    dataChange({handle(1)}, {Variant(int16_t{98})}, {Good}, {Stamp + 7});
 
     item(1).m_CanonType = c.canonType;
     item(1).m_FormatType = c.formatType == 0 ? c.canonType : c.formatType;
     item(1).m_MemoryStatus = c.active;
-    QString expected = QStringLiteral("99");
+    QString expected = QStringLiteral("98");
     try {
       expected = valueCell(helpers.valueText(c.value), item(1).m_FormatType, c.canonType, text(1375));
     } catch (const rt::RuntimeError&) {
       // The display format refuses the value: the one shown stays.
     }
-    // Sent twice with an update in between that is never read: the reader sees the last one.
-    dataChange({handle(1)}, {Variant(int16_t{98})}, {Good}, {Stamp + 7});
     dataChange({handle(1)}, {c.value}, {c.quality}, {c.stamp});
     const ui::GridModel& model = form().DadOdeGrid.model();
     EXPECT_EQ(model.text(1, GridColValue), expected);

@@ -1,13 +1,17 @@
 // Filling the item grid from the current group: one row per item, in the order of the group's
-// item list.
+// item list. The value and time-stamp cells are deferred (LiveCells): their texts are made when
+// they are read or painted. Each row gets its text colour directly, with no selection change.
 #include "core/Global.h"
 #include "core/Globals.h"
 #include "grid/CellTexts.h"
 #include "grid/ItemLookup.h"
+#include "grid/LiveCells.h"
 #include "mainwindow/ItmWrite.h"
 #include "platform/lang/LanguageResources.h"
 #include "platform/opc/Automation.h"
 #include "platform/runtime/ErrorHandling.h"
+
+#include <QHash>
 
 using lang::LanguageResources;
 using namespace grid;
@@ -42,6 +46,9 @@ void Form1::AddItemToListBox() {
     proc.step([&] { DadOdeGridRemoveItems(); });
 
     const ItemTexts texts;
+    LiveCells& live = LiveCells::instance();
+    live.clear();
+    QHash<int32_t, QString> dataTypes;  // the data-type texts, one per type
     const QString cutMark = LanguageResources::MessageText(1375);
     int32_t row = 0;
     for (const std::shared_ptr<CItem>& itemRef : group.m_Items) {
@@ -50,12 +57,16 @@ void Form1::AddItemToListBox() {
       const int r = DadOdeGrid.GridRowLimit();
       ++row;
       item.m_Index = row;
-      proc.step([&] { DadOdeGrid.GridSetSelection(r, -1, r, -1); });
       proc.step([&] { DadOdeGrid.setGridCellText(r, GridColItemID, item.m_Name); });
-      proc.step([&] { DadOdeGrid.setGridCellText(r, GridColDataType, Global::VarTypeToString(item.m_CanonType)); });
+      proc.step([&] {
+        auto type = dataTypes.constFind(item.m_CanonType);
+        if (type == dataTypes.cend())
+          type = dataTypes.insert(item.m_CanonType, Global::VarTypeToString(item.m_CanonType));
+        DadOdeGrid.setGridCellText(r, GridColDataType, type.value());
+      });
       proc.step([&] { DadOdeGrid.setGridCellText(r, GridColAccessRights, item.m_AccessRights); });
       proc.step([&] { DadOdeGrid.setGridCellText(r, GridColQuality, item.m_Quality); });
-      proc.step([&] { DadOdeGrid.setGridCellText(r, GridColTimeStamp, Global::FormatTimeStamp(item.m_dblTimeStamp)); });
+      proc.step([&] { live.showStamp(DadOdeGrid, r, item.m_dblTimeStamp); });
       proc.step([&] {
         if (!item.m_Disp) rt::raise(rt::err::ObjectNotSet);
         const std::shared_ptr<opc::OPCGroup> parent = item.m_Disp->Parent();
@@ -71,13 +82,17 @@ void Form1::AddItemToListBox() {
       });
       proc.step([&] {
         if (!item.m_Disp) rt::raise(rt::err::ObjectNotSet);
-        DadOdeGrid.setGridCellText(
-            r, GridColValue,
-            valueCell(texts.valueText(item.m_Disp->Value()), item.m_FormatType, item.m_CanonType, cutMark));
+        const rt::Variant value = item.m_Disp->Value();
+        if (LiveCells::deferrable(value, item.m_FormatType, item.m_CanonType)) {
+          live.showValue(DadOdeGrid, r, value, LiveCells::CutMark::Message);
+        } else {
+          DadOdeGrid.setGridCellText(r, GridColValue,
+                                     valueCell(texts.valueText(value), item.m_FormatType, item.m_CanonType, cutMark));
+        }
       });
       MousePointerHourglass();
       if (item.m_LineHigh != 0) proc.step([&] { DadOdeGrid.GridRowHeightFixed(r, r, item.m_LineHigh, false); });
-      proc.step([&] { DadOdeGrid.setGridTextColor(item.m_MemoryStatus ? ActiveItemColor : InactiveItemColor); });
+      proc.step([&] { DadOdeGrid.setRowsTextColor(r, r, item.m_MemoryStatus ? ActiveItemColor : InactiveItemColor); });
       proc.step([&] { DadOdeGrid.setGridRowLimit(DadOdeGrid.GridRowLimit() + 1); });
     }
     proc.step([&] {

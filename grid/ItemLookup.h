@@ -7,12 +7,17 @@
 // changed (the list's length, or its first or last record, is not what it was when the index was
 // built), and every answer is checked against the list before it is given. Records are only
 // appended to the list or removed from it, and an item keeps its client handle for its life.
+//
+// The program gives client handles out in sequence, so the index is a table by handle less the
+// smallest one: a lookup is one subtraction and one check. Handles spread far apart (more than
+// twice the table's items) go into a sorted table searched by halving instead. Memory: 16 bytes
+// per handle in the table.
 #pragma once
-
-#include <QHash>
 
 #include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class CGroup;
 class CItem;
@@ -36,15 +41,19 @@ class ItemsByClientHandle {
 
  private:
   struct Entry {
-    CItem* item;
-    int32_t position;  // 1-based, in m_Items
+    CItem* item = nullptr;  // nullptr: no item has this handle
+    int32_t position = 0;   // 1-based, in m_Items
   };
+  // The entry of a handle; nullptr when none.
+  const Entry* entryOf(int32_t clientHandle) const;
   bool current(const std::shared_ptr<CGroup>& group) const;
   // The entry's item when the list still holds it at the entry's position with that handle.
   CItem* verified(const Entry& entry, int32_t clientHandle) const;
   static bool sameOwner(const std::weak_ptr<const void>& a, const std::shared_ptr<const void>& b);
 
-  QHash<int32_t, Entry> entries_;
+  std::vector<Entry> byHandle_;  // the entry of handle base_ + i
+  int64_t base_ = 0;
+  std::vector<std::pair<int32_t, Entry>> spread_;  // by handle, when the handles lie far apart
   std::weak_ptr<CGroup> group_;
   const CGroup* prepared_ = nullptr;  // the group prepare() made ready, until the next change
   // What the list looked like when the index was built. Weak references compare by owner, so a

@@ -2,15 +2,18 @@
 // asynchronous read write the values into the grid; the cancel completion only names itself.
 //
 // Both value handlers find each item by its client handle and address its row through m_Index.
-// They write the value, time-stamp, client-handle and group-name cells every time and the other
-// attribute cells only when their text differs from the one shown. An error while one item is
-// handled abandons that item only, without a message. An item without a grid row yet (m_Index
-// below 1) has its record updated and no cell written; the value cell is written only for an
-// item row (1 to GridRowLimit - 1).
+// They hand the value and the time stamp to the grid's live cells (LiveCells), whose texts are
+// made when the cells are read or painted, and write the attribute cells only when their text
+// differs from the one shown; the client-handle and group-name cells, which do not change after
+// the fill, are written again only when someone else wrote them. A value that cannot be shown deferred is formatted and
+// written at once. An error while one item is handled abandons that item only, without a message. An item without a
+// grid row yet (m_Index below 1) has its record updated and no cell written; the value cell is
+// written only for an item row (1 to GridRowLimit - 1).
 #include "core/Global.h"
 #include "core/Globals.h"
 #include "grid/CellTexts.h"
 #include "grid/ItemLookup.h"
+#include "grid/LiveCells.h"
 #include "mainwindow/ItmWrite.h"
 #include "platform/lang/LanguageResources.h"
 #include "platform/opc/Automation.h"
@@ -49,24 +52,23 @@ class RowWriter {
 // Texts that repeat across the items of one event, made once per distinct input.
 class EventTexts : public ItemTexts {
  public:
-  const QString& timeStamp(double ts) {
-    if (!(ts == lastStamp_) || !haveStamp_) {  // NaN never matches itself: formatted each time
-      lastStampText_ = Global::FormatTimeStamp(ts);
-      lastStamp_ = ts;
-      haveStamp_ = true;
-    }
-    return lastStampText_;
-  }
+  // Items in a row mostly share their type and quality: the last answer is asked first.
   const QString& dataType(int32_t vt) {
+    if (lastType_ && lastTypeKey_ == vt) return *lastType_;
     auto it = dataTypes_.constFind(vt);
     if (it == dataTypes_.cend()) it = dataTypes_.insert(vt, Global::VarTypeToString(vt));
-    return it.value();
+    lastTypeKey_ = vt;
+    lastType_ = &it.value();  // a QHash keeps its values in place until it grows or shrinks
+    return *lastType_;
   }
   const QString& quality(int32_t quality, bool active) {
     const int64_t key = (static_cast<int64_t>(quality & 0xFFFF) << 1) | (active ? 1 : 0);
+    if (lastQuality_ && lastQualityKey_ == key) return *lastQuality_;
     auto it = qualities_.constFind(key);
     if (it == qualities_.cend()) it = qualities_.insert(key, qualityText(quality, active));
-    return it.value();
+    lastQualityKey_ = key;
+    lastQuality_ = &it.value();
+    return *lastQuality_;
   }
   // The server's text for a result code; a failure is not remembered (the next item asks again).
   const QString& errorText(const std::shared_ptr<opc::OPCServer>& server, int32_t code) {
@@ -79,11 +81,12 @@ class EventTexts : public ItemTexts {
   }
 
  private:
-  double lastStamp_ = 0;
-  bool haveStamp_ = false;
-  QString lastStampText_;
   QHash<int32_t, QString> dataTypes_;
   QHash<int64_t, QString> qualities_;
+  int32_t lastTypeKey_ = 0;
+  const QString* lastType_ = nullptr;
+  int64_t lastQualityKey_ = 0;
+  const QString* lastQuality_ = nullptr;
   QHash<int32_t, QString> errors_;
 };
 
@@ -107,15 +110,25 @@ void showItemRows(ui::StatusBar& statusBar, int itemRows) {
   }
 }
 
-// Keeps the item's new time stamp and writes the cells that both value handlers write every
-// time: time stamp, client handle and group name.
-void writeStamp(RowWriter* row, CItem& item, double timeStamp, int32_t clientHandle, const CGroup& group,
-                EventTexts& texts) {
+// Keeps the item's new time stamp and shows the cells that both value handlers write every
+// time (a row >= 1, or none): time stamp, client handle and group name.
+void writeStamp(ui::Grid& grid, int row, CItem& item, double timeStamp, int32_t clientHandle) {
   item.m_dblTimeStamp = timeStamp;
-  if (!row) return;
-  row->always(GridColTimeStamp, texts.timeStamp(timeStamp));
-  row->always(GridColClientHandle, QString::number(clientHandle));
-  row->always(GridColGroupName, group.Name());
+  if (row < 1) return;
+  LiveCells& live = LiveCells::instance();
+  live.showStamp(grid, row, timeStamp);
+  live.showFixed(grid, row, clientHandle);
+}
+
+// Shows the item's value in its row's value cell: deferred when it can be, else formatted now
+// (which raises when the value does not fit the item's display format).
+void writeValue(RowWriter& row, ui::Grid& grid, int r, const CItem& item, const rt::Variant& value,
+                const EventTexts& texts, const QString& cutMark) {
+  if (LiveCells::deferrable(value, item.m_FormatType, item.m_CanonType)) {
+    LiveCells::instance().showValue(grid, r, value, LiveCells::CutMark::Text);
+  } else {
+    row.always(GridColValue, valueCell(texts.valueText(value), item.m_FormatType, item.m_CanonType, cutMark));
+  }
 }
 
 }  // namespace
@@ -160,6 +173,7 @@ void Form1::MyOPCGroup_DataChange(int32_t /*TransactionID*/, int32_t NumItems, c
   showItemRows(DadOdeStatusBar, itemRows);
   ItemsByClientHandle& items = ItemsByClientHandle::instance();
   items.prepare(group);
+  LiveCells::instance().useGroupName(DadOdeGrid, group->Name());
   const QString cutMark = LanguageResources::Text(1375);
   for (int32_t i = 1; i <= NumItems; ++i) {
     try {
@@ -168,13 +182,12 @@ void Form1::MyOPCGroup_DataChange(int32_t /*TransactionID*/, int32_t NumItems, c
       const int r = item->m_Index;
       const bool hasRow = r >= 1;
       RowWriter row(DadOdeGrid, r);
-      writeStamp(hasRow ? &row : nullptr, *item, TimeStamps(i), ClientHandles(i), *group, texts);
+      writeStamp(DadOdeGrid, r, *item, TimeStamps(i), ClientHandles(i));
       writeAttributes(hasRow ? &row : nullptr, *item, item->m_AccessRights, Qualities(i), texts);
       if (hasRow && r <= itemRows) {
         // An Empty value of quality 0 leaves the value shown.
         const rt::Variant& value = ItemValues(i);
-        if (!(Qualities(i) == 0 && value.isEmpty()))
-          row.always(GridColValue, valueCell(texts.valueText(value), item->m_FormatType, item->m_CanonType, cutMark));
+        if (!(Qualities(i) == 0 && value.isEmpty())) writeValue(row, DadOdeGrid, r, *item, value, texts, cutMark);
       }
     } catch (const rt::RuntimeError&) {
       // This item only is abandoned.
@@ -195,6 +208,7 @@ void Form1::MyOPCGroup_AsyncReadComplete(int32_t TransactionID, int32_t NumItems
   showItemRows(DadOdeStatusBar, itemRows);
   ItemsByClientHandle& items = ItemsByClientHandle::instance();
   items.prepare(group);
+  LiveCells::instance().useGroupName(DadOdeGrid, group->Name());
   const QString cutMark = LanguageResources::Text(1375);
   for (int32_t i = 1; i <= NumItems; ++i) {
     try {
@@ -206,7 +220,7 @@ void Form1::MyOPCGroup_AsyncReadComplete(int32_t TransactionID, int32_t NumItems
       if (hasRow) row.always(GridColErrorText, texts.errorText(server, Errors(i)));
       // A result older than what the grid shows is dropped; stamps that cannot be ordered pass.
       if (item->m_dblTimeStamp > TimeStamps(i)) continue;
-      writeStamp(hasRow ? &row : nullptr, *item, TimeStamps(i), ClientHandles(i), *group, texts);
+      writeStamp(DadOdeGrid, r, *item, TimeStamps(i), ClientHandles(i));
       // The access rights that the OPC item at the same position of the list reports now.
       QString rights;
       if (hasRow) {
@@ -215,10 +229,7 @@ void Form1::MyOPCGroup_AsyncReadComplete(int32_t TransactionID, int32_t NumItems
         rights = Global::AccessRightsToString(disp->AccessRights());
       }
       writeAttributes(hasRow ? &row : nullptr, *item, rights, Qualities(i), texts);
-      if (hasRow && r <= itemRows) {
-        row.always(GridColValue,
-                   valueCell(texts.valueText(ItemValues(i)), item->m_FormatType, item->m_CanonType, cutMark));
-      }
+      if (hasRow && r <= itemRows) writeValue(row, DadOdeGrid, r, *item, ItemValues(i), texts, cutMark);
     } catch (const rt::RuntimeError&) {
       // This item only is abandoned.
     }

@@ -1,6 +1,7 @@
 #include "mainwindow/SharedState.h"
 
 #include "core/Globals.h"
+#include "grid/LiveCells.h"
 
 void resetSharedState() {
   resetGlobals();
@@ -19,6 +20,7 @@ void resetSharedState() {
   NoLocalServers = false;
   LastTreeMouseButton = 0;
   NavigatorBrowsed = false;
+  grid::LiveCells::instance().clear();
   // File dialogs.
   for (QString* text :
        {&CurrentItemPath, &CurrentItemFile, &CurrentItemFilter, &CurrentItemDefaultExt, &CurrentProjectPath,

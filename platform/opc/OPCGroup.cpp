@@ -206,6 +206,11 @@ void OPCGroup::tick() {
   Array<rt::Variant> itemValues;
   Array<int32_t> qualities;
   Array<double> stamps;
+  const auto count = static_cast<int32_t>(items_->items_.size());
+  handles.reserve(count);
+  itemValues.reserve(count);
+  qualities.reserve(count);
+  stamps.reserve(count);
   for (auto& item : items_->items_) {
     detail::ItemState& s = *item->s_;
     if (!s.active) continue;
@@ -225,15 +230,22 @@ void OPCGroup::tick() {
       sim::Sample sample = server.read(s.leaf, now);
       q = sample.quality;
       ts = sample.timeStamp;
-      if (auto v = forClient(sample.value, s.requestedType)) {
+      const auto requested = static_cast<rt::VarType>(s.requestedType);
+      if (requested == rt::VT_EMPTY || requested == sample.value.vt() || sample.value.isEmpty()) {
+        value = std::move(sample.value);  // the client takes the value as it is
+      } else if (auto v = forClient(sample.value, s.requestedType)) {
         value = std::move(*v);
       } else {
         q = quality::OPC_QUALITY_BAD;
       }
       if (s.sent && q == s.sentQuality) {
         bool changed;
-        auto a = sim::ValueModel::asNumber(value), b = sim::ValueModel::asNumber(s.sentValue);
-        if (deadband_ > 0 && def.euType == OPCAnalog && a && b && def.euHigh > def.euLow)
+        std::optional<double> a, b;
+        if (deadband_ > 0 && def.euType == OPCAnalog && def.euHigh > def.euLow) {
+          a = sim::ValueModel::asNumber(value);
+          b = sim::ValueModel::asNumber(s.sentValue);
+        }
+        if (a && b)
           changed = std::fabs(*a - *b) > deadband_ / 100.0 * (def.euHigh - def.euLow);
         else
           changed = !(value == s.sentValue);

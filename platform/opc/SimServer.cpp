@@ -157,6 +157,7 @@ QString SimServer::memoryKey(const LeafRef& leaf) const {
 }
 
 const Memory* SimServer::memoryOf(const LeafRef& leaf) const {
+  if (memory_.isEmpty()) return nullptr;  // nothing written: no key to make and hash
   auto it = memory_.constFind(memoryKey(leaf));
   return it == memory_.constEnd() ? nullptr : &it.value();
 }

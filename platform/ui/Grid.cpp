@@ -109,6 +109,13 @@ void Grid::setGridCellText(int row, int col, const QString& text) {
   if (model_.setText(row, col, text) && first) cellChanged();
 }
 
+void Grid::deferCell(int row, int col) {
+  checkCell(row, col);
+  bool first = !model_.hasDirtyRows();
+  model_.defer(row, col);
+  if (first && model_.hasDirtyRows()) cellChanged();
+}
+
 void Grid::cellChanged() { changed(QStringLiteral("Cells")); }
 
 QString Grid::GridHeaderText(int col) const {
@@ -328,6 +335,16 @@ void Grid::setGridTextColor(int32_t color) {
       }
     }
   }
+  if (first && model_.hasDirtyRows()) cellChanged();
+}
+
+void Grid::setRowsTextColor(int row1, int row2, int32_t color) {
+  checkRow(row1);
+  checkRow(row2);
+  textColor_ = color;
+  bool first = !model_.hasDirtyRows();
+  const int lastRow = std::min(std::max(row1, row2), model_.rowLimit());
+  for (int row = std::min(row1, row2); row <= lastRow; ++row) model_.setRowColor(row, color);
   if (first && model_.hasDirtyRows()) cellChanged();
 }
 

@@ -8,6 +8,11 @@
 // takeDirtyRows() when it repaints, so a burst of changes costs one notification and only the
 // rows on screen are drawn again.
 //
+// A cell of the first 32 columns may also be deferred: its text is made by the model's cell source
+// when the cell is first read (by a reader of GridCellText, a paint, printing), not when it
+// changes. A row whose deferred cells change many times between two reads costs no text at all,
+// and only the rows on screen are painted, so only their texts are made.
+//
 // Rows and columns are numbered from 1. The row limit is the number of rows and the column limit
 // the number of columns. Where the grid reports a position (GridCellAtPoint and the mouse
 // events), row 0 stands for the column headers and column 0 for the row headers.
@@ -47,6 +52,15 @@ constexpr int F1ClearValues = 3;
 // The error the grid raises when printing is cancelled or fails.
 constexpr int32_t F1ErrorPrintCancelled = 20023;
 
+// Makes the texts of deferred cells (GridModel::defer).
+class GridCellSource {
+ public:
+  virtual ~GridCellSource() = default;
+  // The text of a deferred cell, asked when the cell is read. A run-time error leaves the cell
+  // with the text it held before it was deferred.
+  virtual QString deferredText(int row, int col) = 0;
+};
+
 // The cells and the row and column formats, with the dirty-row bookkeeping.
 class GridModel {
  public:
@@ -61,10 +75,24 @@ class GridModel {
   void setRowLimit(int n);
   void setColLimit(int n);
 
-  // The text of a cell; empty for a cell never written. Any row >= 1 and column >= 1.
+  // The text of a cell; empty for a cell never written. Any row >= 1 and column >= 1. A deferred
+  // cell gets its text from the source here, once.
   const QString& text(int row, int col) const;
-  // Returns true when the text changed.
+  // Returns true when the text changed (a deferred cell always counts as changed).
   bool setText(int row, int col, const QString& text);
+
+  // Deferred cells: columns 1 to kMaxDeferredCol. defer() marks the cell's text as the source's
+  // and the row as changed; it costs a bit and the dirty mark. claim() marks the text the cell
+  // holds now as the source's, unchanged. fromSource() tells whether the cell's text is the
+  // source's: deferred or claimed, and not written since. release() ends the claim of every
+  // cell of a column that is not deferred (cost: one step per stored row).
+  static constexpr int kMaxDeferredCol = 32;
+  void setSource(GridCellSource* source) { source_ = source; }
+  GridCellSource* source() const { return source_; }
+  void defer(int row, int col);
+  void claim(int row, int col);
+  bool fromSource(int row, int col) const;
+  void release(int col);
   int32_t color(int row, int col) const;
   // A colour for a whole row (cells without a colour of their own) or for one cell.
   void setRowColor(int row, int32_t color);
@@ -98,8 +126,10 @@ class GridModel {
 
  private:
   struct Row {
-    std::vector<QString> cells;
-    std::vector<int32_t> colors;  // per cell; empty unless a cell has its own colour
+    mutable std::vector<QString> cells;  // a deferred cell's text is made on reading
+    mutable uint32_t deferred = 0;       // bit c - 1: column c waits for the source's text
+    uint32_t sourced = 0;                // bit c - 1: column c holds or awaits the source's text
+    std::vector<int32_t> colors;         // per cell; empty unless a cell has its own colour
     int32_t rowColor = kDefaultColor;
     int height = 0;
     bool dirty = false;
@@ -113,7 +143,9 @@ class GridModel {
   const Row* findRow(int row) const;  // nullptr when never stored
   Column& colFor(int col);
   void markDirty(int row);
+  void resolve(int row, const Row& r, int col) const;
 
+  GridCellSource* source_ = nullptr;
   int rowLimit_ = 1;
   int colLimit_ = 1;
   int defaultRowHeight_ = 255;
@@ -212,6 +244,15 @@ class Grid : public Control {
   void setGridCellText(int row, int col, const QString& text);
   QString GridHeaderText(int col) const;
   void setGridHeaderText(int col, const QString& text);
+  // Deferred cells (see the header comment and GridModel): the source that makes their texts
+  // (not owned; it must outlive its use by the grid), a cell whose text is now the source's, a
+  // cell whose present text the source vouches for, whether a cell's text is still the
+  // source's, and the end of the claims on a column. deferCell costs a bit and the dirty mark.
+  void setCellSource(GridCellSource* source) { model_.setSource(source); }
+  void deferCell(int row, int col);
+  void claimCell(int row, int col) { model_.claim(row, col); }
+  bool cellFromSource(int row, int col) const { return model_.fromSource(row, col); }
+  void releaseColumn(int col) { model_.release(col); }
 
   // --- Columns and rows -------------------------------------------------------------------------
   int GridColumnWidth(int col) const;
@@ -244,6 +285,9 @@ class Grid : public Control {
   // Text colour of the selected cells (&H00BBGGRR).
   void setGridTextColor(int32_t color);
   int32_t GridTextColor() const { return textColor_; }
+  // The text colour of whole rows row1..row2, as setGridTextColor gives it to a selection of
+  // those rows, without changing the selection (filling many rows costs no selection change).
+  void setRowsTextColor(int row1, int row2, int32_t color);
   void setGridSelectionColor(int32_t color) { setGridTextColor(color); }
   int32_t GridSelectionColor() const { return textColor_; }
   // Clears the selected cells: F1ClearAll, F1ClearFormats or F1ClearValues; else 380.

@@ -1,6 +1,8 @@
 // The grid's model (texts, colours, row heights and column widths) and its selection.
 #include "platform/ui/Grid.h"
 
+#include "platform/runtime/RuntimeError.h"
+
 #include <algorithm>
 
 namespace ui {
@@ -32,6 +34,11 @@ void GridModel::setColLimit(int n) {
       if (static_cast<int>(row.cells.size()) > n) {
         row.cells.resize(static_cast<size_t>(n));
         cut = true;
+      }
+      if (n < kMaxDeferredCol) {
+        const uint32_t kept = (uint32_t{1} << n) - 1;
+        row.deferred &= kept;
+        row.sourced &= kept;
       }
       if (static_cast<int>(row.colors.size()) > n) row.colors.resize(static_cast<size_t>(n));
       if (cut) markDirty(static_cast<int>(i) + 1);
@@ -80,11 +87,63 @@ int GridModel::storedCols(int row) const {
 const QString& GridModel::text(int row, int col) const {
   const Row* r = findRow(row);
   if (!r || col < 1 || col > static_cast<int>(r->cells.size())) return emptyText();
+  if (col <= kMaxDeferredCol && (r->deferred & (uint32_t{1} << (col - 1)))) resolve(row, *r, col);
   return r->cells[static_cast<size_t>(col - 1)];
+}
+
+void GridModel::resolve(int row, const Row& r, int col) const {
+  r.deferred &= ~(uint32_t{1} << (col - 1));
+  if (!source_) return;
+  try {
+    r.cells[static_cast<size_t>(col - 1)] = source_->deferredText(row, col);
+  } catch (const rt::RuntimeError&) {
+    // The cell keeps the text it held.
+  }
+}
+
+void GridModel::defer(int row, int col) {
+  if (row < 1 || col < 1 || col > kMaxDeferredCol) return;
+  Row* r = rowFor(row);
+  if (col > static_cast<int>(r->cells.size())) r->cells.resize(static_cast<size_t>(col));
+  const uint32_t bit = uint32_t{1} << (col - 1);
+  r->deferred |= bit;
+  r->sourced |= bit;
+  markDirty(row);
+}
+
+void GridModel::claim(int row, int col) {
+  if (row < 1 || col < 1 || col > kMaxDeferredCol) return;
+  rowFor(row)->sourced |= uint32_t{1} << (col - 1);
+}
+
+void GridModel::release(int col) {
+  if (col < 1 || col > kMaxDeferredCol) return;
+  const uint32_t bit = uint32_t{1} << (col - 1);
+  for (Row& r : rows_) {
+    if (!(r.deferred & bit)) r.sourced &= ~bit;
+  }
+}
+
+bool GridModel::fromSource(int row, int col) const {
+  const Row* r = findRow(row);
+  return r && col >= 1 && col <= kMaxDeferredCol && (r->sourced & (uint32_t{1} << (col - 1)));
 }
 
 bool GridModel::setText(int row, int col, const QString& text) {
   const Row* existing = findRow(row);
+  if (existing && col <= kMaxDeferredCol && (existing->sourced & (uint32_t{1} << (col - 1)))) {
+    // Written over: the cell's text is no longer the source's.
+    Row* r = rowFor(row);
+    const uint32_t bit = uint32_t{1} << (col - 1);
+    const bool wasDeferred = (r->deferred & bit) != 0;
+    r->deferred &= ~bit;
+    r->sourced &= ~bit;
+    QString& cell = r->cells[static_cast<size_t>(col - 1)];
+    if (!wasDeferred && cell == text) return false;
+    cell = text;
+    markDirty(row);
+    return true;
+  }
   if (existing) {
     if (col <= static_cast<int>(existing->cells.size())) {
       if (existing->cells[static_cast<size_t>(col - 1)] == text) return false;

@@ -5,6 +5,8 @@
 
 #include "core/Global.h"
 
+#include <limits>
+
 namespace gridtest {
 namespace {
 
@@ -169,6 +171,113 @@ TEST_F(LiveUpdatesTest, EachArrayItemShowsItsOwnElements) {
   dataChange({handle(1), handle(2)}, {first, second}, {Good, Good}, {Stamp, Stamp});
   EXPECT_EQ(cell(1, GridColValue), QStringLiteral("45") + text(1372));
   EXPECT_EQ(cell(2, GridColValue), QStringLiteral("6") + text(1372));
+}
+
+// The texts every reader of the grid gets (GridCellText, and the model a view paints from) are
+// the ones the formatting helpers give for the same value, display format, quality and time
+// stamp, whether the grid makes them at once or when they are first read.
+TEST_F(LiveUpdatesTest, ReadersGetTheTextsOfTheFormattingHelpers) {
+  struct Case {
+    const char* what;
+    Variant value;
+    int32_t canonType;
+    int32_t formatType;  // 0: the canonical type (as received)
+    int32_t quality;
+    double stamp;
+    bool active;
+  };
+  rt::Decimal decimal;
+  decimal.lo = 123456789;
+  decimal.scale = 4;
+  decimal.negative = true;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const Case cases[] = {
+      {"double", Variant(1.5), rt::VT_R8, 0, Good, Stamp, true},
+      {"double with exponent", Variant(1.25e20), rt::VT_R8, 0, Good, Stamp + 0.001, true},
+      {"small negative double", Variant(-0.000012345), rt::VT_R8, 0, 0x40, Stamp, true},
+      {"double of 15 digits", Variant(0.1 + 0.2), rt::VT_R8, 0, Good, Stamp, true},
+      {"not a number", Variant(nan), rt::VT_R8, 0, Good, Stamp, true},
+      {"single", Variant(3.25f), rt::VT_R4, 0, Good, Stamp, false},
+      {"int16", Variant(int16_t{-7}), rt::VT_I2, 0, 0, Stamp, true},
+      {"int32", Variant(int32_t{2147483647}), rt::VT_I4, 0, Good, 0, true},
+      {"uint8", Variant(uint8_t{200}), rt::VT_UI1, 0, Good, Stamp, true},
+      {"int64", Variant(int64_t{-9007199254740993}), rt::VT_I8, 0, Good, Stamp, true},
+      {"uint64", Variant(uint64_t{18446744073709551615u}), rt::VT_UI8, 0, Good, Stamp, true},
+      {"Boolean", Variant(true), rt::VT_BOOL, 0, Good, Stamp, true},
+      {"currency", Variant(rt::Currency{123456}), rt::VT_CY, 0, Good, Stamp, true},
+      {"decimal", Variant(decimal), rt::VT_DECIMAL, 0, Good, Stamp, true},
+      {"error", Variant::fromError(-2147352572), rt::VT_ERROR, 0, Good, Stamp, true},
+      {"text", Variant(QStringLiteral("hello")), rt::VT_BSTR, 0, Good, Stamp, true},
+      {"text of 255", Variant(QString(255, QLatin1Char('a'))), rt::VT_BSTR, 0, Good, Stamp, true},
+      {"text of 256 is cut", Variant(QString(256, QLatin1Char('b'))), rt::VT_BSTR, 0, Good, Stamp, true},
+      {"text with line breaks", Variant(QStringLiteral("a\r\nb")), rt::VT_BSTR, 0, Good, Stamp, true},
+      {"date", Variant::fromDate(Stamp), rt::VT_DATE, 0, Good, Stamp, true},
+      {"Empty", Variant(), rt::VT_I2, 0, Good, Stamp, true},
+      {"text of an array item", Variant(QStringLiteral("1\r\n2")), rt::VT_ARRAY | rt::VT_I2, 0, Good, Stamp, true},
+      {"array", Variant(rt::SafeArray::vector(rt::VT_I2, 1, {Variant(int16_t{4}), Variant(int16_t{5})})),
+       rt::VT_ARRAY | rt::VT_I2, 0, Good, Stamp, true},
+      {"int32 in hexadecimal", Variant(int32_t{255}), rt::VT_I4, Global::FormatHex, Good, Stamp, true},
+      {"int16 in binary", Variant(int16_t{-2}), rt::VT_I2, Global::FormatBinary, Good, Stamp, true},
+      {"text that is no number, in hexadecimal", Variant(QStringLiteral("abc")), rt::VT_I4, Global::FormatHex, Good,
+       Stamp, true},
+      {"double in the item's other type", Variant(2.5), rt::VT_I4, 0, Good, Stamp, true},
+  };
+  showItems({QStringLiteral("Fixed")});
+  const ItemTexts helpers;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Each case starts from a shown value of its own, so that a value the display format refuses
+    // visibly leaves that one.
+    item(1).m_CanonType = rt::VT_I2;
+    item(1).m_FormatType = rt::VT_I2;
+    dataChange({handle(1)}, {Variant(int16_t{99})}, {Good}, {Stamp - 1});
+    ASSERT_EQ(cell(1, GridColValue), QStringLiteral("99"));
+    // An update that nobody reads before the next one.
+    dataChange({handle(1)}, {Variant(int16_t{98})}, {Good}, {Stamp + 7});
+
+    item(1).m_CanonType = c.canonType;
+    item(1).m_FormatType = c.formatType == 0 ? c.canonType : c.formatType;
+    item(1).m_MemoryStatus = c.active;
+    QString expected = QStringLiteral("98");
+    try {
+      expected = valueCell(helpers.valueText(c.value), item(1).m_FormatType, c.canonType, text(1375));
+    } catch (const rt::RuntimeError&) {
+      // The display format refuses the value: the one shown stays.
+    }
+    dataChange({handle(1)}, {c.value}, {c.quality}, {c.stamp});
+    const ui::GridModel& model = form().DadOdeGrid.model();
+    EXPECT_EQ(model.text(1, GridColValue), expected);
+    EXPECT_EQ(cell(1, GridColValue), expected);
+    EXPECT_EQ(cell(1, GridColTimeStamp), Global::FormatTimeStamp(c.stamp));
+    EXPECT_EQ(model.text(1, GridColQuality), helpers.qualityText(c.quality, c.active));
+    EXPECT_EQ(cell(1, GridColClientHandle), QString::number(handle(1)));
+    EXPECT_EQ(cell(1, GridColGroupName), QStringLiteral("G1"));
+    item(1).m_MemoryStatus = true;
+  }
+}
+
+// A value or time stamp the grid has not made into text yet gives way to a text written over it,
+// and the next update shows again.
+TEST_F(LiveUpdatesTest, ATextWrittenOverALiveCellStaysUntilTheNextUpdate) {
+  showItems({QStringLiteral("Setpoint")});
+  dataChange({handle(1)}, {Variant(2.5)}, {Good}, {Stamp});
+  form().DadOdeGrid.setGridCellText(1, GridColValue, QStringLiteral("written"));
+  form().DadOdeGrid.setGridCellText(1, GridColTimeStamp, QStringLiteral("written"));
+  EXPECT_EQ(cell(1, GridColValue), QStringLiteral("written"));
+  EXPECT_EQ(cell(1, GridColTimeStamp), QStringLiteral("written"));
+
+  // The same value and stamp again are shown again.
+  dataChange({handle(1)}, {Variant(2.5)}, {Good}, {Stamp});
+  EXPECT_EQ(cell(1, GridColValue), QStringLiteral("2.5"));
+  EXPECT_EQ(cell(1, GridColTimeStamp), Global::FormatTimeStamp(Stamp));
+
+  // Cleared with the grid's own command, the cells stay empty until the next update.
+  form().DadOdeGrid.GridSetSelection(1, -1, 1, -1);
+  form().DadOdeGrid.GridClearRange(ui::F1ClearValues);
+  EXPECT_EQ(cell(1, GridColValue), QString());
+  dataChange({handle(1)}, {Variant(2.5)}, {Good}, {Stamp});
+  EXPECT_EQ(cell(1, GridColValue), QStringLiteral("2.5"));
+  EXPECT_EQ(cell(1, GridColClientHandle), QString::number(handle(1)));
 }
 
 TEST_F(LiveUpdatesTest, AReadCompletionOfAnotherTransactionChangesNothing) {

@@ -168,6 +168,82 @@ TEST_F(GridTest, TextColourOfTheSelectedRows) {
   EXPECT_EQ(g.cellColor(3, 1), ui::GridModel::kDefaultColor);
 }
 
+TEST_F(GridTest, TextColourOfWholeRowsWithoutASelectionChange) {
+  ui::Grid& g = grid();
+  g.GridSetSelection(5, 2, 5, 2);
+  g.setRowsTextColor(3, 2, 0xFF0000);
+  EXPECT_EQ(g.cellColor(2, 1), 0xFF0000);
+  EXPECT_EQ(g.cellColor(3, 12), 0xFF0000);
+  EXPECT_EQ(g.cellColor(4, 1), ui::GridModel::kDefaultColor);
+  EXPECT_EQ(g.GridTextColor(), 0xFF0000);
+  EXPECT_EQ(ranges(g), QStringLiteral("5,2-5,2"));
+}
+
+// Deferred cells: the source makes a cell's text when it is read, once per deferral; a text
+// written over it, a cleared range or a smaller column limit ends the deferral; a source that
+// fails leaves the text the cell held.
+TEST_F(GridTest, DeferredCellsGetTheirTextsWhenRead) {
+  struct Source : ui::GridCellSource {
+    int asked = 0;
+    QString next = QStringLiteral("made");
+    QString deferredText(int row, int col) override {
+      ++asked;
+      if (next.isEmpty()) rt::raise(rt::err::TypeMismatch);
+      return QStringLiteral("%1 %2,%3").arg(next).arg(row).arg(col);
+    }
+  } source;
+  ui::Grid& g = grid();
+  g.setCellSource(&source);
+  (void)g.takeDirtyRows();
+
+  g.deferCell(2, 3);
+  g.deferCell(2, 3);
+  EXPECT_EQ(source.asked, 0);
+  EXPECT_EQ(g.takeDirtyRows(), std::vector<int>{2});
+  EXPECT_TRUE(g.cellFromSource(2, 3));
+  EXPECT_EQ(g.GridCellText(2, 3), QStringLiteral("made 2,3"));
+  EXPECT_EQ(g.model().text(2, 3), QStringLiteral("made 2,3"));
+  EXPECT_EQ(source.asked, 1);
+  EXPECT_TRUE(g.cellFromSource(2, 3));
+
+  // Written over (even with the same text), the cell is no longer the source's.
+  g.setGridCellText(2, 3, QStringLiteral("made 2,3"));
+  EXPECT_FALSE(g.cellFromSource(2, 3));
+  g.deferCell(2, 3);
+  g.setGridCellText(2, 3, QStringLiteral("typed"));
+  EXPECT_EQ(g.GridCellText(2, 3), QStringLiteral("typed"));
+  EXPECT_EQ(source.asked, 1);
+
+  // A failing source keeps the text; the cell is read once more only after another deferral.
+  source.next.clear();
+  g.deferCell(2, 3);
+  EXPECT_EQ(g.GridCellText(2, 3), QStringLiteral("typed"));
+  EXPECT_EQ(g.GridCellText(2, 3), QStringLiteral("typed"));
+  EXPECT_EQ(source.asked, 2);
+  source.next = QStringLiteral("made");
+
+  // Cleared, or cut off by the column limit, a deferred cell is empty.
+  g.deferCell(3, 4);
+  g.deferCell(4, 12);
+  g.GridSetSelection(3, -1, 3, -1);
+  g.GridClearRange(ui::F1ClearValues);
+  g.setGridColumnLimit(11);
+  g.setGridColumnLimit(12);
+  EXPECT_EQ(g.GridCellText(3, 4), QString());
+  EXPECT_EQ(g.GridCellText(4, 12), QString());
+  EXPECT_FALSE(g.cellFromSource(4, 12));
+
+  // A claim vouches for the text the cell holds; release ends the claims of a column.
+  g.claimCell(5, 2);
+  g.deferCell(4, 2);
+  EXPECT_TRUE(g.cellFromSource(5, 2));
+  g.releaseColumn(2);
+  EXPECT_FALSE(g.cellFromSource(5, 2));
+  EXPECT_TRUE(g.cellFromSource(4, 2));
+  EXPECT_EQ(g.GridCellText(4, 2), QStringLiteral("made 4,2"));
+  g.setCellSource(nullptr);
+}
+
 TEST_F(GridTest, CellAtPoint) {
   ui::Grid& g = grid();
   g.setGridColumnWidth(1, 1000);

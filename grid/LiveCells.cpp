@@ -1,0 +1,103 @@
+#include "grid/LiveCells.h"
+
+#include "core/Global.h"
+#include "grid/CellTexts.h"
+#include "platform/lang/LanguageResources.h"
+#include "platform/runtime/RuntimeError.h"
+
+namespace grid {
+
+using lang::LanguageResources;
+
+LiveCells& LiveCells::instance() {
+  static LiveCells cells;
+  return cells;
+}
+
+bool LiveCells::deferrable(const rt::Variant& value, int32_t formatType, int32_t canonType) {
+  if (formatType != canonType || (canonType & rt::VT_ARRAY) != 0) return false;
+  switch (value.vt()) {
+    case rt::VT_I1:
+    case rt::VT_UI1:
+    case rt::VT_I2:
+    case rt::VT_UI2:
+    case rt::VT_I4:
+    case rt::VT_UI4:
+    case rt::VT_I8:
+    case rt::VT_UI8:
+    case rt::VT_INT:
+    case rt::VT_UINT:
+    case rt::VT_R4:
+    case rt::VT_R8:
+    case rt::VT_CY:
+    case rt::VT_DECIMAL:
+    case rt::VT_BOOL:
+    case rt::VT_BSTR:
+    case rt::VT_ERROR:
+      return true;
+    default:
+      return false;
+  }
+}
+
+LiveCells::RowData& LiveCells::rowOf(ui::Grid& grid, int row) {
+  if (grid_ != &grid || grid.model().source() != this) {
+    rows_.clear();
+    grid_ = &grid;
+    grid.setCellSource(this);
+  }
+  if (row > static_cast<int>(rows_.size())) rows_.resize(static_cast<size_t>(row));
+  return rows_[static_cast<size_t>(row - 1)];
+}
+
+void LiveCells::showValue(ui::Grid& grid, int row, const rt::Variant& value, CutMark mark) {
+  RowData& data = rowOf(grid, row);
+  if (grid.cellFromSource(row, GridColValue) && data.mark == mark && data.value == value) return;
+  data.value = value;
+  data.mark = mark;
+  grid.deferCell(row, GridColValue);
+}
+
+void LiveCells::showStamp(ui::Grid& grid, int row, double stamp) {
+  RowData& data = rowOf(grid, row);
+  if (grid.cellFromSource(row, GridColTimeStamp) && data.stamp == stamp) return;
+  data.stamp = stamp;
+  grid.deferCell(row, GridColTimeStamp);
+}
+
+void LiveCells::useGroupName(ui::Grid& grid, const QString& name) {
+  if (name == groupName_) return;
+  groupName_ = name;
+  grid.releaseColumn(GridColGroupName);
+}
+
+void LiveCells::showFixed(ui::Grid& grid, int row, int32_t clientHandle) {
+  if (!grid.cellFromSource(row, GridColClientHandle)) {
+    grid.setGridCellText(row, GridColClientHandle, QString::number(clientHandle));
+    grid.claimCell(row, GridColClientHandle);
+  }
+  if (!grid.cellFromSource(row, GridColGroupName)) {
+    grid.setGridCellText(row, GridColGroupName, groupName_);
+    grid.claimCell(row, GridColGroupName);
+  }
+}
+
+void LiveCells::clear() {
+  groupName_.clear();
+  rows_.clear();
+  rows_.shrink_to_fit();
+  grid_ = nullptr;
+}
+
+QString LiveCells::deferredText(int row, int col) {
+  if (row < 1 || row > static_cast<int>(rows_.size())) rt::raise(rt::err::SubscriptOutOfRange);
+  const RowData& data = rows_[static_cast<size_t>(row - 1)];
+  if (col == GridColTimeStamp) return Global::FormatTimeStamp(data.stamp);
+  if (col != GridColValue) rt::raise(rt::err::SubscriptOutOfRange);
+  QString text = data.value.toString();
+  if (text.size() <= LongestValueText) return text;
+  text.truncate(CutLength);
+  return text + (data.mark == CutMark::Message ? LanguageResources::MessageText(1375) : LanguageResources::Text(1375));
+}
+
+}  // namespace grid

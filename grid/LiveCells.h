@@ -1,0 +1,67 @@
+// The raw values and time stamps behind the item grid's value and time-stamp cells.
+//
+// The live-value handlers and the grid fill hand each row's new value and time stamp here; the
+// grid's cells are deferred (ui::GridModel::defer) and their texts are made only when someone
+// reads them: a paint of a row on screen, GridCellText, printing, an export. The texts are the
+// ones the formatting helpers give (Variant::toString cut as valueCell cuts it, and
+// Global::FormatTimeStamp), so every reader gets the same text as if it had been written at once.
+//
+// A value or stamp equal to the one the cell already holds from here costs a comparison; a new
+// one costs a copy of the value and the row's dirty mark. The client-handle and group-name cells,
+// which do not change after the fill, are written by the handlers only while their text is not
+// the one they last wrote (the grid clears that claim when anyone else writes the cell), so an
+// update costs two bit tests for them. Memory: one value and one stamp per row of the grid.
+#pragma once
+
+#include "platform/runtime/Variant.h"
+#include "platform/ui/Grid.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace grid {
+
+class LiveCells final : public ui::GridCellSource {
+ public:
+  // Which cut mark a long value text ends with: the language text or the message text of the
+  // same number (the fill and the handlers use different ones).
+  enum class CutMark : uint8_t { Text, Message };
+
+  // The source of the program's one item grid.
+  static LiveCells& instance();
+
+  // Whether a value can be shown deferred: a scalar whose text cannot fail (the integer, float,
+  // currency, decimal, Boolean, text and error types), shown in its own display format by an item
+  // whose canonical type is no array. Other values are formatted and written at once.
+  static bool deferrable(const rt::Variant& value, int32_t formatType, int32_t canonType);
+
+  // Shows the value in the row's value cell (deferrable values only).
+  void showValue(ui::Grid& grid, int row, const rt::Variant& value, CutMark mark);
+  // Shows the time stamp in the row's time-stamp cell.
+  void showStamp(ui::Grid& grid, int row, double stamp);
+  // The group whose items the next rows are: a name other than the last one given makes every
+  // group-name cell be written again.
+  void useGroupName(ui::Grid& grid, const QString& name);
+  // Writes the row's client-handle and group-name cells unless they still hold what was last
+  // written here.
+  void showFixed(ui::Grid& grid, int row, int32_t clientHandle);
+  // Forgets every row (the grid is filled again).
+  void clear();
+
+  QString deferredText(int row, int col) override;
+
+ private:
+  struct RowData {
+    rt::Variant value;
+    double stamp = 0;
+    CutMark mark = CutMark::Text;
+  };
+  // The row's data, the grid now using this source.
+  RowData& rowOf(ui::Grid& grid, int row);
+
+  const ui::Grid* grid_ = nullptr;
+  QString groupName_;
+  std::vector<RowData> rows_;  // grid row r at index r - 1
+};
+
+}  // namespace grid

@@ -9,6 +9,7 @@
 #include "core/frmAbout.h"
 #include "core/frmLogin.h"
 #include "core/frmSplash.h"
+#include "definition/New20Definition.h"
 #include "dialogs/AddNewGroup.h"
 #include "dialogs/AvailablePropertiesDialog.h"
 #include "dialogs/GenerateValue.h"
@@ -47,7 +48,7 @@ void Program::Register() {
 }
 
 std::span<ui::FormRefBase* const> Program::Windows() {
-  static const std::array<ui::FormRefBase*, 22> windows{
+  static const std::array<ui::FormRefBase*, 23> windows{
       &forms::frmSplash,
       &forms::Form1,
       &forms::frmAbout,
@@ -70,6 +71,7 @@ std::span<ui::FormRefBase* const> Program::Windows() {
       &forms::ItemProperties,
       &forms::AvailablePropertiesDialog,
       &forms::GenerateValue,
+      &forms::New20DefinitionForm,
   };
   return windows;
 }

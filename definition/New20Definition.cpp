@@ -371,7 +371,62 @@ void New20DefinitionForm::Form_Load() {
   SelectObjectTypeFrame();
 }
 
-void New20DefinitionForm::SelectObjectTypeFrame() {}
+// The frame and caption of an object type (property 5105), in the order they are compared.
+struct ObjectTypeFrame {
+  int objectType;
+  int frame;
+  int32_t caption;
+};
+
+void New20DefinitionForm::SelectObjectTypeFrame() {
+  static const ObjectTypeFrame table[] = {
+      {1, 0, lang::TextNo(647)},   {2, 1, lang::TextNo(649)},   {3, 2, lang::TextNo(651)},
+      {4, 3, lang::TextNo(652)},   {5, 4, lang::TextNo(665)},   {6, 5, lang::TextNo(1332)},
+      {7, 6, lang::TextNo(650)},   {8, 1, lang::TextNo(1333)},  {9, 1, lang::TextNo(1334)},
+      {10, 1, lang::TextNo(1335)}, {11, 1, lang::TextNo(1336)}, {12, 0, lang::TextNo(1337)},
+      {16, 0, lang::TextNo(1337)}, {20, 7, lang::TextNo(1511)}, {21, 7, lang::TextNo(1511)},
+      {22, 8, lang::TextNo(1512)}, {23, 8, lang::TextNo(1512)},
+  };
+  setTag(QStringLiteral("-1"));
+  // An object type the dialog has no frame for (also a missing property, or one that is no
+  // number) leaves the frame index at -1: the activation then refuses to open the dialog.
+  std::optional<Decimal4> objectType;
+  rt::Procedure proc;
+  proc.run([&] {
+    proc.resumeNext();
+    proc.step([&] {
+      const rt::Variant value = branchProperty("5105");
+      if (!value.isEmpty()) objectType = Decimal4::fromVariant(value);
+    });
+  });
+  if (!objectType) return;
+  const ObjectTypeFrame* match = nullptr;
+  for (const ObjectTypeFrame& row : table)
+    if (Decimal4::whole(row.objectType) == *objectType) {
+      match = &row;
+      break;
+    }
+  if (!match) return;
+  setTag(QString::number(match->frame));
+  ui::Frame& f = OBJECTTYPE[match->frame];
+  f.setCaption(LanguageResources::Text(match->caption));
+
+  // The layout: the frame at the top left, the dialog around it, the buttons below it on the right.
+  f.setTop(0);
+  f.setLeft(0);
+  setWidth(f.Width() + 50);
+  Apply.setLeft(Width() - Apply.Width() - 200);
+  Apply.setTop(f.Height() + f.Top() + 100);
+  Cancel.setLeft(Apply.Left() - Cancel.Width() - 100);
+  Cancel.setTop(Apply.Top());
+  cmdOK.setLeft(Cancel.Left() - cmdOK.Width() - 100);
+  cmdOK.setTop(Apply.Top());
+  setHeight(Apply.Height() + Apply.Top() + 500);
+  Apply.setVisible(true);
+  Cancel.setVisible(true);
+  cmdOK.setVisible(true);
+  f.setVisible(true);
+}
 
 void New20DefinitionForm::Form_Unload(int& /*Cancel*/) {
   forms::frmNavigator->MyValue.clear();
@@ -387,7 +442,13 @@ void New20DefinitionForm::Cancel_Click() { unload(); }
 
 // ---- Activation -----------------------------------------------------------------------------------
 
-void New20DefinitionForm::Form_Activate() {}
+void New20DefinitionForm::Form_Activate() {
+  // A branch whose object type has no frame: the dialog does not open.
+  if (frameIndex() < 0) {
+    unload();
+    return;
+  }
+}
 
 // ---- Data type ------------------------------------------------------------------------------------
 

@@ -2,8 +2,14 @@
 // the activation, the data-type box, and the composing and creating of a definition.
 #include "definition/New20Definition.h"
 
+#include "core/Global.h"
+#include "core/Globals.h"
 #include "mainwindow/ItmWrite.h"
+#include "mainwindow/LaterWindows.h"
+#include "navigator/BrowseState.h"
+#include "navigator/NavigatorTags.h"
 #include "navigator/frmnavigator.h"
+#include "platform/opc/Automation.h"
 #include "platform/runtime/ErrorHandling.h"
 #include "platform/ui/Dialogs.h"
 
@@ -855,6 +861,320 @@ void New20DefinitionForm::Apply_Click() {
   ApplyDefinition(close);
 }
 
-void New20DefinitionForm::ApplyDefinition(bool& /*CloseDialog*/) {}
+// Whether a field the item ID needs holds a value inside its range: not empty, a number (or the
+// letter "K" where the byte offset allows it), and within the range text when the field has one.
+bool New20DefinitionForm::fieldValid(const ui::TextBox& field, bool letterK) const {
+  const QString value = field.Text();
+  if (value.isEmpty()) return false;
+  if (letterK && value == QLatin1String("K")) return true;
+  const std::optional<Decimal4> number = Decimal4::fromText(value);
+  if (!number) return false;
+  if (field.Tag().isEmpty()) return true;
+  const auto range = readRange(field.Tag());
+  return range && *number >= range->first && *number <= range->second;
+}
 
-void New20DefinitionForm::AddDefinitionToNavigator(const QString& /*ItemNewDefinition*/, int32_t /*CountSuffix*/) {}
+// Whether every field that the frame's item ID is made of holds a value inside its range.
+bool New20DefinitionForm::definitionComplete(int f) const {
+  const QString DT = Datatype[f].Text();
+  const QString type = DT.toUpper();
+  const bool bitPart = type == QLatin1String("X") || (f != 0 && f != 4 && f != 5 && isStringType(DT));
+  auto valid = [&](const ui::ControlArray<ui::TextBox>& box) { return box.exists(f) && fieldValid(box[f]); };
+  auto optional = [&](const ui::ControlArray<ui::TextBox>& box) {
+    return !box.exists(f) || box[f].Text().isEmpty() || fieldValid(box[f]);
+  };
+  // A DP branch may have the letter "K" as its byte offset.
+  const QString key = branchKey();
+  const bool dp = key.startsWith(QLatin1String("\\DP")) || key.startsWith(QLatin1String("[DP"));
+  auto byteAndBit = [&] {
+    return fieldValid(RangeSelectByte[f], dp) && (!bitPart || valid(RangeSelectBit)) && optional(RangeSelectValues);
+  };
+  switch (f) {
+    case 0:
+    case 1:
+    case 5:
+      return !DT.isEmpty() && byteAndBit();
+    case 2:
+      return valid(RangeSelectRefNo) && (DT.isEmpty() || byteAndBit());
+    case 3:
+      return valid(RangeSelectLength) && valid(RangeSelectRefNo) && (DT.isEmpty() || byteAndBit());
+    case 4:
+      return !DT.isEmpty() && byteAndBit() && valid(RangeSelectEventNo) && valid(RangeSelectAdditionalNo);
+    case 6:
+      return fieldValid(RangeSelectByte[f]);
+    case 7: {
+      const bool extended = chkExtended[7].Value() == ui::vbChecked;
+      return !DT.isEmpty() && byteAndBit() && (!extended || (valid(RangeSelectRefNo) && valid(RangeSelectLength)));
+    }
+    case 8:
+      return valid(RangeSelectRefNo) && valid(RangeSelectIndex) && valid(RangeSelectLength) &&
+             (DT.isEmpty() || byteAndBit());
+    default:
+      return false;
+  }
+}
+
+// Composes the frame's item ID in the vendor's syntax (or the sentinel when the definition is not
+// complete), works out the count suffix and has the definition created.
+void New20DefinitionForm::ApplyDefinition(bool& CloseDialog) {
+  frmNavigator& nav = forms::frmNavigator.get();
+  const int f = frameIndex();
+  rt::Procedure proc;
+  proc.run([&] {
+    proc.resumeNext();
+    nav.MyValue = nav.ErrorString;
+    auto textOf = [&](const ui::ControlArray<ui::TextBox>& box) { return box.exists(f) ? box[f].Text() : QString(); };
+    const QString DT = f >= 0 ? Datatype[f].Text() : QString();
+    const QString B = textOf(RangeSelectByte);
+    const QString Bt = textOf(RangeSelectBit);
+    const QString N = textOf(RangeSelectValues);
+    const QString R = textOf(RangeSelectRefNo);
+    const QString L = textOf(RangeSelectLength);
+    const QString E = textOf(RangeSelectEventNo);
+    const QString A = textOf(RangeSelectAdditionalNo);
+    const QString I = textOf(RangeSelectIndex);
+    const QString type = DT.toUpper();
+    const bool isX = type == QLatin1String("X");
+    const bool isTZ = type == QLatin1String("T") || type == QLatin1String("Z");
+    const bool bitPart = isX || isStringType(DT);
+    auto prefix = [&] {
+      QString P;
+      proc.step([&] { P = branchProperty("5102").toString().toUpper(); });
+      return P;
+    };
+    auto countPart = [&](QString& id) {
+      bool ok = false;
+      if ((QStringLiteral("0") + N).toLongLong(&ok) > 1 && ok) id += u',' + N;
+    };
+
+    QString ID = nav.ErrorString;
+    QString P;
+    if (f < 0 || !definitionComplete(f)) {
+      // A field the item ID needs is empty or outside its range: no item ID is composed.
+    } else {
+      P = prefix();
+      if (isX)
+        ID = P + DT + B + u'.' + Bt;
+      else if (isTZ)
+        ID = P + B;
+      else
+        ID = P + DT + B;
+      switch (f) {
+        case 1:
+          if (isTZ) {
+            ID = P + B;
+            nav.MyNumber = 0;
+          } else {
+            ID = P + DT + B;
+            if (bitPart) ID += u'.' + Bt;
+            countPart(ID);
+            nav.MyNumber = -1;
+          }
+          break;
+        case 2:
+        case 3: {
+          const QString head = f == 2 ? P + u',' + R : P + L + u',' + R;
+          ID = DT.isEmpty() ? head : head + u',' + DT + B;
+          if (!DT.isEmpty() && bitPart) ID += u'.' + Bt;
+          countPart(ID);
+          nav.MyNumber = -1;
+          break;
+        }
+        case 4:
+          ID = P + u',' + E + QStringLiteral(",DATA") + A + u',' + DT + B;
+          if (isX) ID += u'.' + Bt;
+          break;
+        case 6:
+          ID = P + B;
+          nav.MyNumber = 0;
+          break;
+        case 7:
+          ID = P;
+          if (chkExtended[7].Value() == ui::vbChecked) ID += u'B' + R + u',' + L + u',';
+          ID += DT + B;
+          if (bitPart) ID += u'.' + Bt;
+          countPart(ID);
+          nav.MyNumber = -1;
+          break;
+        case 8:
+          ID = P + R + QStringLiteral(",DATA") + I + u',' + L;
+          if (!DT.isEmpty()) {
+            ID += u',' + DT + B;
+            if (bitPart) ID += u'.' + Bt;
+          }
+          countPart(ID);
+          nav.MyNumber = -1;
+          break;
+        default:  // frames 0 and 5: as composed above
+          break;
+      }
+    }
+    // The count suffix.
+    if (nav.MyNumber == -1) {
+      nav.MyNumber = 0;
+    } else if (!DT.isEmpty() && (isX || N.isEmpty() || N <= QLatin1String("1"))) {
+      nav.MyNumber = 1;
+    } else {
+      bool ok = false;
+      const int32_t count = N.toInt(&ok);
+      if (ok) nav.MyNumber = count;
+    }
+    nav.MyValue = ID;
+    AddDefinitionToNavigator(nav.MyValue, nav.MyNumber);
+    if (CloseDialog) TypeNames.clear();
+  });
+}
+
+// Creates the definition on the server with the command "&aliascreate" (and its alias, when the
+// alias box holds one), lists it in the navigator's leaf list and leaf cache, and marks the alias
+// branch for browsing anew.
+void New20DefinitionForm::AddDefinitionToNavigator(const QString& ItemNewDefinition, int32_t CountSuffix) {
+  if (ItemNewDefinition.isEmpty()) return;
+  if (ItemNewDefinition == QLatin1String("Fehler")) {
+    ui::MsgBox(LanguageResources::MessageText(1236), ui::vbOKOnly);
+    return;
+  }
+  frmNavigator& nav = forms::frmNavigator.get();
+  ui::TreeView& tree = nav.NavigatorTreeView;
+  ui::ListView& list = nav.NavigatorListView;
+  const int f = frameIndex();
+  const QString alias = AliasName.exists(f) ? AliasName[f].Text() : QString();
+  const ui::NodeRef selected = tree.SelectedItem();
+  const ui::NodeRef branch = selected ? selected->Parent() : nullptr;
+  const QString branchId = branch ? branch->Key() : QString();
+  const QString savedSeparator = tree.PathSeparator();
+  tree.setPathSeparator(navigator::SplitSeparator);
+
+  rt::Procedure proc;
+  proc.run([&] {
+    proc.resumeNext();
+    proc.step([&] { CurrentOPCBrowser = mainwindow::must(DefinitionServer).CreateBrowser(); });
+    Cancel.setEnabled(false);
+    cmdOK.setEnabled(false);
+    setMousePointer(ui::vbHourglass);
+    setEnabled(false);
+
+    QString base;
+    proc.step([&] { base = nav.SetGetAlias(QStringLiteral("5101"), branchId, QString()).toString(); });
+    // The browser goes to the branch; when it cannot, nothing is created there.
+    QString position;
+    proc.step([&] {
+      mainwindow::must(CurrentOPCBrowser)
+          .MoveTo(Global::SplitNodePath(mainwindow::must(branch).FullPath(), rt::Variant(navigator::SplitSeparator)));
+    });
+    proc.step([&] { position = mainwindow::must(CurrentOPCBrowser).CurrentPosition(); });
+    if (position != branchId) {
+      ui::MsgBox(LanguageResources::MessageText(1269) + branchId, ui::vbOKOnly);
+      return;
+    }
+
+    QString commandId = ItemNewDefinition;
+    if (CountSuffix != 0)
+      commandId += (ItemNewDefinition.contains(QLatin1String("STRING")) ? u'.' : u',') + QString::number(CountSuffix);
+    QString created;
+    proc.step([&] { created = nav.AddItemNewDefinition(commandId, base, commandId, QStringLiteral("&aliascreate")); });
+    if (created.isEmpty()) return;
+
+    // Lists one created leaf in the cache and the leaf list; false when either failed.
+    auto listLeaf = [&](const QString& name, LeafEntry& entry, ui::ListItemRef& row) {
+      entry = LeafEntry{name, name, base, QString()};
+      proc.step([&] { entry.itemId = mainwindow::must(CurrentOPCBrowser).GetItemID(name); });
+      proc.step([&] { entry.aliasOf = nav.SetGetAlias(QStringLiteral("5100"), entry.itemId, QString()).toString(); });
+      tree.setPathSeparator(savedSeparator);
+      bool ok = proc.step([&] { appendToCache(nav, mainwindow::must(branch).FullPath(), entry); });
+      ok = proc.step([&] {
+        row = list.ListItems().Add(0, navigator::LeafKeyPrefix + entry.itemId, name, navigator::ImageLeaf,
+                                   navigator::ImageLeaf);
+      }) && ok;
+      return ok;
+    };
+    auto markRow = [&](const ui::ListItemRef& row, const LeafEntry& entry) {
+      if (!row) return;
+      row->setTag(navigator::TagLeaf);
+      row->setSubItems(1, entry.itemId);
+      row->setSubItems(2, entry.base);
+      row->setSubItems(3, entry.aliasOf);
+      row->setSelected(true);
+    };
+
+    LeafEntry entry;
+    ui::ListItemRef row;
+    if (!listLeaf(created, entry, row) && alias.isEmpty()) {
+      ui::MsgBox(LanguageResources::MessageText(1238), ui::vbOKOnly);
+      return;
+    }
+    // The branch now has leaves.
+    const LeafList* cached = nav.CollectionLeafArray.find(branch->FullPath());
+    if (!cached || !cached->empty()) {
+      branch->setExpandedImage(navigator::ImageBranchOpen);
+      branch->setImage(navigator::ImageBranch);
+    } else {
+      branch->setExpandedImage(navigator::ImageEmpty);
+      branch->setSelectedImage(navigator::ImageEmpty);
+      branch->setImage(navigator::ImageEmpty);
+    }
+    list.setMultiSelect(false);
+    markRow(row, entry);
+    list.setMultiSelect(true);
+
+    if (!alias.isEmpty()) {
+      // An alias whose command was not run is neither listed nor cached.
+      QString made;
+      proc.step([&] { made = nav.AddItemNewDefinition(alias, base, created, QStringLiteral("&aliascreate")); });
+      if (!made.isEmpty()) {
+        LeafEntry aliasEntry;
+        ui::ListItemRef aliasRow;
+        if (!listLeaf(alias, aliasEntry, aliasRow)) {
+          // Listed already: the old row makes way for the new one.
+          const QString key = navigator::LeafKeyPrefix + aliasEntry.itemId;
+          proc.step([&] { list.ListItems().Remove(key); });
+          if (!proc.step([&] {
+                aliasRow = list.ListItems().Add(0, key, alias, navigator::ImageLeaf, navigator::ImageLeaf);
+              })) {
+            ui::MsgBox(LanguageResources::MessageText(1270), ui::vbOKOnly);
+            return;
+          }
+        }
+        markRow(aliasRow, aliasEntry);
+      }
+    }
+
+    // The alias branch lists the server's aliases again when it is next opened.
+    if (!AliasBranchItemID.isEmpty()) {
+      const ui::NodeRef aliases = tree.Nodes().find(AliasBranchItemID);
+      if (aliases) {
+        nav.CollectionLeafArray.Remove(aliases->FullPath());
+        aliases->setImage(navigator::ImageUnbrowsed);
+        aliases->setSelectedImage(navigator::ImageUnbrowsed);
+        ++DummyNodeCounter;
+        proc.step([&] {
+          LastAddedNode = tree.Nodes().Add(
+              aliases, ui::tvwChild, navigator::TagDummy + QString::number(DummyNodeCounter), navigator::TagDummy);
+          LastAddedNode->setBackColor(navigator::DummyColor);
+          LastAddedNode->setForeColor(navigator::DummyColor);
+          LastAddedNode->setTag(navigator::TagDummy);
+          LastAddedNode->setExpanded(false);
+        });
+      }
+      AliasBranchItemID.clear();
+    }
+  });
+  // The end of every way after the first checks.
+  CurrentOPCBrowser.reset();
+  tree.setPathSeparator(savedSeparator);
+  Apply.setEnabled(true);
+  Cancel.setEnabled(true);
+  cmdOK.setEnabled(true);
+  setEnabled(true);
+  setMousePointer(ui::vbDefault);
+}
+
+// Appends a leaf to the cached leaves of a node; raises 5 when the node has none cached.
+void New20DefinitionForm::appendToCache(frmNavigator& nav, const QString& key, const LeafEntry& entry) {
+  const LeafList* old = nav.CollectionLeafArray.find(key);
+  if (!old) rt::raise(rt::err::InvalidProcedureCall);
+  LeafList leaves = *old;
+  leaves.push_back(entry);
+  nav.CollectionLeafArray.Remove(key);
+  nav.CollectionLeafArray.Add(key, std::move(leaves));
+}

@@ -45,6 +45,9 @@ namespace opc {
 class OPCServer;
 }
 
+class frmNavigator;
+struct LeafEntry;
+
 class New20DefinitionForm : public ui::Form {
  public:
   New20DefinitionForm();
@@ -173,6 +176,9 @@ class New20DefinitionForm : public ui::Form {
   void firstRanges(int f, Decimal4 S);
   int chosenType(int f) const;
   std::optional<Decimal4> highestOffset(int f, int k, Decimal4 S);
+  bool fieldValid(const ui::TextBox& field, bool letterK = false) const;
+  bool definitionComplete(int f) const;
+  static void appendToCache(frmNavigator& nav, const QString& key, const LeafEntry& entry);
   void Datatype_GotFocus(int Index);
   void Datatype_DropDown(int Index);
   void Datatype_Change(int Index);

@@ -1169,10 +1169,13 @@ void New20DefinitionForm::AddDefinitionToNavigator(const QString& ItemNewDefinit
   setMousePointer(ui::vbDefault);
 }
 
-// Appends a leaf to the cached leaves of a node; raises 5 when the node has none cached.
+// Appends a leaf to the cached leaves of a node; raises 5 when the node has none cached, and 457
+// (key not unique) when the leaf is cached already, so that the node lists it once.
 void New20DefinitionForm::appendToCache(frmNavigator& nav, const QString& key, const LeafEntry& entry) {
   const LeafList* old = nav.CollectionLeafArray.find(key);
   if (!old) rt::raise(rt::err::InvalidProcedureCall);
+  for (const LeafEntry& e : *old)
+    if (e.itemId == entry.itemId) rt::raise(457);
   LeafList leaves = *old;
   leaves.push_back(entry);
   nav.CollectionLeafArray.Remove(key);

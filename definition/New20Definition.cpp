@@ -2,7 +2,14 @@
 // the activation, the data-type box, and the composing and creating of a definition.
 #include "definition/New20Definition.h"
 
+#include "core/Global.h"
+#include "core/Globals.h"
+#include "mainwindow/ItmWrite.h"
+#include "mainwindow/LaterWindows.h"
+#include "navigator/BrowseState.h"
+#include "navigator/NavigatorTags.h"
 #include "navigator/frmnavigator.h"
+#include "platform/opc/Automation.h"
 #include "platform/runtime/ErrorHandling.h"
 #include "platform/ui/Dialogs.h"
 
@@ -442,21 +449,404 @@ void New20DefinitionForm::Cancel_Click() { unload(); }
 
 // ---- Activation -----------------------------------------------------------------------------------
 
+// Each activation starts the frame afresh: the data types of the branch, every input reset, the
+// sentinel in the navigator's result, and the first ranges.
 void New20DefinitionForm::Form_Activate() {
   // A branch whose object type has no frame: the dialog does not open.
-  if (frameIndex() < 0) {
+  const int f = frameIndex();
+  if (f < 0) {
     unload();
     return;
+  }
+  frmNavigator& nav = forms::frmNavigator.get();
+  rt::Procedure proc("New20Definition", "Sub Form_Activate");
+  proc.run([&] {
+    setMousePointer(ui::vbHourglass);
+    DefinitionServer = forms::Form1->ReturnMyOPCServer();
+    const ui::NodeRef selected = nav.NavigatorTreeView.SelectedItem();
+    if (!selected) {
+      setMousePointer(ui::vbDefault);
+      ui::MsgBox(LanguageResources::MessageText(1235), ui::vbOKOnly);
+      unload();
+      proc.leave();
+    }
+    readTypeProperty(*selected);
+    enableButtons(false);
+
+    // The reset, the data-type list and the first upper limit go on past a failing statement.
+    proc.resumeNext();
+    resetFrame(f);
+    proc.step([&] {
+      if (chkExtended.exists(f)) {
+        chkExtended[f].setEnabled(true);
+        chkExtended[f].setValue(ui::vbUnchecked);
+      }
+    });
+    proc.step([&] { chkExtended_Click(f); });
+    nav.ErrorString = QStringLiteral("Fehler");
+    nav.MyValue = nav.ErrorString;
+    proc.step([&] { fillTypeList(f); });
+    if (Datatype[f].Text().toUpper() != QLatin1String("X") && RangeSelectBit.exists(f))
+      RangeSelectBit[f].setEnabled(false);
+    if ((!TypeNames.isEmpty() && !TypeNames.first().isEmpty()) || f == 6 || f == 8) {
+      Decimal4 upper;
+      proc.step([&] { upper = upperLimit(f); });
+      proc.toKit();
+      proc.step([&] { firstRanges(f, upper); });
+    }
+    proc.toKit();
+    setMousePointer(ui::vbDefault);
+  });
+}
+
+// Reads the branch's data types (property 5104) and whether they offer the bit type "X".
+void New20DefinitionForm::readTypeProperty(ui::Node& selected) {
+  TypeListValue = branchProperty("5104");
+  const rt::Variant& v = TypeListValue;
+  // The node keeps the value for the navigator's new-definition node (which it tells by its text).
+  if (isTextTable(v)) {
+    QStringList names;
+    for (int32_t r = v.array().lbound(1); r <= v.array().ubound(1); ++r) names << v.array().at({r, 0}).toString();
+    selected.setTag(names.join(u' '));
+  } else {
+    selected.setTag(v.isArray() ? QString() : v.toString());
+  }
+  if (v.isArray()) {
+    const rt::SafeArray& a = v.array();
+    if (a.elementType() != rt::VT_BSTR) rt::raise(rt::err::TypeMismatch);
+    if (a.dims() != 2) rt::raise(rt::err::SubscriptOutOfRange);
+    for (int32_t r = a.lbound(1); r <= a.ubound(1); ++r) {
+      if (a.at({r, 0}).toString().toUpper() == QLatin1String("X")) {
+        BitTypeOffered = 1;
+        break;
+      }
+      BitTypeOffered = 0;
+    }
+    return;
+  }
+  const QString upper = v.toString().toUpper();
+  BitTypeOffered = static_cast<int32_t>(upper.indexOf(QLatin1String(" X")) + 1);
+  if (BitTypeOffered == 0) BitTypeOffered = static_cast<int32_t>(upper.indexOf(QLatin1String("X ")) + 1);
+  const int f = frameIndex();
+  if (f == 7 || f == 8) BitTypeOffered = 1;
+}
+
+bool New20DefinitionForm::isTextTable(const rt::Variant& v) {
+  return v.isArray() && v.array().elementType() == rt::VT_BSTR && v.array().dims() == 2;
+}
+
+// The data-type table from the property value (or the built-in PROFINET tables), and the box's
+// list from the table.
+void New20DefinitionForm::fillTypeList(int f) {
+  static const QStringList ioNames = {"B", "W", "DWORD", "CHAR", "INT", "DINT", "X", "REAL", "LREAL", "STRING"};
+  static const QStringList ioBits = {"8", "16", "32", "8", "16", "32", "1", "32", "64", "8"};
+  const rt::Variant& v = TypeListValue;
+  if (isTextTable(v)) {
+    // Position r of the first dimension is element r: a dimension counted from 1 leaves the
+    // first element of both lists empty.
+    const rt::SafeArray& a = v.array();
+    TypeNames = QStringList{QString()};
+    TypeBits = QStringList{QString()};
+    for (int32_t r = a.lbound(1); r <= a.ubound(1); ++r) {
+      while (TypeNames.size() < r + 1) TypeNames << QString();
+      while (TypeBits.size() < r + 1) TypeBits << QString();
+      TypeNames[r] = a.at({r, 0}).toString();
+      TypeBits[r] = a.at({r, 1}).toString();
+    }
+  } else if (f == 7) {
+    TypeNames = ioNames;
+    TypeBits = ioBits;
+  } else if (f == 8) {
+    TypeNames = QStringList{QString()} + ioNames;
+    TypeBits = QStringList{QStringLiteral("0")} + ioBits;
+  } else {
+    // Names separated by any character up to the blank; each such character starts a new entry.
+    QString value;
+    rt::Procedure quiet;
+    quiet.run([&] {
+      quiet.resumeNext();
+      quiet.step([&] { value = v.toString(); });
+    });
+    TypeTextLength = static_cast<int32_t>(value.size());
+    TypeNames = QStringList{QString()};
+    for (QChar c : value) {
+      if (c.unicode() > 0x20)
+        TypeNames.last() += c;
+      else
+        TypeNames << QString();
+    }
+  }
+  for (const QString& name : TypeNames) Datatype[f].AddItem(name);
+}
+
+// The reset of every input of the frame to its starting state.
+void New20DefinitionForm::resetFrame(int f) {
+  const bool typeFirst = f == 0 || f == 4 || f == 5 || f == 6;
+  ui::ComboBox& type = Datatype[f];
+  type.Clear();
+  type.setEnabled(typeFirst);
+  type.setLocked(!typeFirst);
+  type.setBackColor(typeFirst ? ui::vbWindowBackground : ui::vbButtonFace);
+
+  // Text, range box, not locked, enabled, background.
+  auto reset = [&](ui::ControlArray<ui::TextBox>& box, ui::ControlArray<ui::TextBox>& range, bool enabled,
+                   bool window) {
+    if (!box.exists(f)) return;
+    box[f].setText(QString());
+    range[f].setText(QString());
+    box[f].setLocked(false);
+    box[f].setEnabled(enabled);
+    box[f].setBackColor(window ? ui::vbWindowBackground : ui::vbButtonFace);
+  };
+  reset(RangeSelectByte, RangeByte, f == 5 || f == 6, f == 5 || f == 6);
+  reset(RangeSelectBit, RangeBit, false, false);
+  reset(RangeSelectValues, RangeNoValues, false, false);
+  reset(RangeSelectRefNo, RangeRefNo, true, f == 7);
+  reset(RangeSelectLength, RangeLength, f == 3, f == 3);
+  reset(RangeSelectEventNo, RangeEventNo, false, false);
+  reset(RangeSelectAdditionalNo, RangeAdditionalNo, false, false);
+  AliasName[f].setText(QString());
+  AliasName[f].setLocked(false);
+  AliasName[f].setVisible(false);
+  reset(RangeSelectIndex, RangeIndex, false, false);
+}
+
+// The upper limit S of the block-send length and the timer/counter byte offset: the object size in
+// elements of the first data type, less one.
+New20DefinitionForm::Decimal4 New20DefinitionForm::upperLimit(int f) {
+  Decimal4 S;
+  rt::Procedure quiet;
+  quiet.run([&] {
+    quiet.resumeNext();
+    quiet.step([&] { S = Decimal4::fromVariant(branchProperty("5103")); });
+    if (S > Decimal4()) {
+      const std::optional<int> w = typeWidth(0);
+      if (w && *w == 0) {
+        S = Decimal4::whole(1);
+      } else if (const std::optional<int> e = elementSize(w)) {
+        S = Decimal4::whole(S.scaled() / (*e * Decimal4::Scale) - 1);  // S > 0: division is floor
+      }
+    }
+  });
+  if (S <= Decimal4()) S = Decimal4::whole(f == 1 || f == 3 ? 65534 : 65535);
+  return S;
+}
+
+// The ranges and states that the frame starts with.
+void New20DefinitionForm::firstRanges(int f, Decimal4 S) {
+  const Decimal4 zero;
+  const Decimal4 most = Decimal4::whole(4294967295LL);
+  auto freeRange = [&](ui::TextBox& box, ui::TextBox& range) {
+    range.setText(rangeBoxText(zero, most));
+    box.setTag(rangeText(zero, most));
+  };
+  auto open = [](ui::Control& field) {
+    openField(field);
+    if (auto* box = dynamic_cast<ui::TextBox*>(&field)) box->setLocked(false);
+    if (auto* box = dynamic_cast<ui::ComboBox*>(&field)) box->setLocked(false);
+  };
+  auto closeType = [&] {
+    closeField(Datatype[f]);
+    Datatype[f].setLocked(true);
+  };
+  auto referenceNumber = [&] {
+    const rt::Variant value = branchProperty("5107");
+    const Decimal4 F = value.isEmpty() ? Decimal4::whole(-1) : Decimal4::fromVariant(value);
+    if (F >= zero) {
+      RangeRefNo[f].setText(rangeBoxText(F, F));
+      RangeSelectRefNo[f].setTag(rangeText(F, F));
+      RangeSelectRefNo[f].setEnabled(true);
+      RangeSelectRefNo[f].setLocked(true);
+      RangeSelectRefNo[f].setText(F.toText());
+      RangeSelectRefNo[f].setBackColor(ui::vbButtonFace);
+    } else {
+      freeRange(RangeSelectRefNo[f], RangeRefNo[f]);
+      open(RangeSelectRefNo[f]);
+    }
+  };
+  switch (f) {
+    case 2:
+      freeRange(RangeSelectRefNo[f], RangeRefNo[f]);
+      open(RangeSelectRefNo[f]);
+      closeType();
+      break;
+    case 3:
+      RangeLength[f].setText(rangeBoxText(Decimal4::whole(1), S));
+      RangeSelectLength[f].setTag(rangeText(Decimal4::whole(1), S));
+      freeRange(RangeSelectRefNo[f], RangeRefNo[f]);
+      open(RangeSelectLength[f]);
+      closeType();
+      break;
+    case 6:
+      RangeByte[f].setText(rangeBoxText(zero, S));
+      RangeSelectByte[f].setTag(rangeText(zero, S));
+      open(RangeSelectByte[f]);
+      break;
+    case 7:
+      if (chkExtended[f].Value() != ui::vbUnchecked) {
+        referenceNumber();
+        closeType();
+      } else {
+        open(Datatype[f]);
+      }
+      break;
+    case 8:
+      referenceNumber();
+      freeRange(RangeSelectIndex[f], RangeIndex[f]);
+      open(RangeSelectIndex[f]);
+      closeType();
+      break;
+    default:
+      open(Datatype[f]);
+      break;
   }
 }
 
 // ---- Data type ------------------------------------------------------------------------------------
 
-void New20DefinitionForm::Datatype_GotFocus(int /*Index*/) {}
-void New20DefinitionForm::Datatype_DropDown(int /*Index*/) {}
-void New20DefinitionForm::Datatype_Change(int /*Index*/) {}
-void New20DefinitionForm::Datatype_Click(int /*Index*/) {}
-void New20DefinitionForm::Datatype_LostFocus(int /*Index*/) {}
+// The list position of the box's text: an exact match with an entry, the first one; -1 for none
+// and for an empty text.
+int New20DefinitionForm::chosenType(int f) const {
+  const ui::ComboBox& box = Datatype[f];
+  const QString chosen = box.Text();
+  if (chosen.isEmpty()) return -1;
+  for (int k = 0; k < box.ListCount(); ++k)
+    if (box.List(k) == chosen) return k;
+  return -1;
+}
+
+// The highest byte offset above the lowest one for the type at list position k; nothing when the
+// type does not fit (or its frame's length is no number: no range then).
+std::optional<New20DefinitionForm::Decimal4> New20DefinitionForm::highestOffset(int f, int k, Decimal4 S) {
+  const bool extended = f == 7 && chkExtended[7].Value() == ui::vbChecked;
+  const bool positive = S > Decimal4();
+  Decimal4 B;
+  if (f == 8 || extended || (f == 3 && !positive)) {
+    const std::optional<Decimal4> length = Decimal4::fromText(RangeSelectLength[f].Text());
+    if (!length) return std::nullopt;
+    B = *length;
+  } else if (f == 7) {
+    B = positive ? S / Decimal4::whole(8) : Decimal4::whole(4294967296LL);
+  } else if (f == 2) {
+    B = positive ? S : Decimal4::whole(65536);
+  } else {
+    if (!positive && f != 3) return Decimal4::whole(65535);
+    B = S;
+  }
+  const std::optional<int> width = typeWidth(k);
+  if (const std::optional<int> e = elementSize(width)) return B - Decimal4::whole(*e);
+  if (width && *width == 0) return f <= 6 && positive ? Decimal4::whole(2) : B + Decimal4::whole(1);
+  return B;
+}
+
+// Choosing a type sets the byte offset's range: from the lowest offset (property 5107) to what is
+// left of the object (property 5103) for one element of the type.
+void New20DefinitionForm::Datatype_Click(int Index) {
+  const int f = frameIndex();
+  rt::Procedure proc("New20Definition", "Sub Datatype_Click",
+                     QStringLiteral("(index=") + QString::number(Index) + QStringLiteral(")"));
+  proc.run([&] {
+    const int k = chosenType(f);
+    Datatype[f].setEnabled(true);
+    hideAlias();
+    enableButtons(false);
+    RangeSelectByte[f].setEnabled(false);
+    if (RangeSelectBit.exists(f)) RangeSelectBit[f].setEnabled(false);
+    const bool hasCount = f <= 3 || f == 7 || f == 8;
+    if (hasCount) RangeSelectValues[f].setEnabled(false);
+    if (k < 0) {
+      // Frame 8's empty entry: a data record without a type is complete as it stands.
+      if (f == 8 && Datatype[f].Text().isEmpty()) {
+        Datatype[f].setEnabled(true);
+        showAlias();
+        enableButtons(true);
+        closeField(RangeSelectByte[f]);
+        RangeByte[f].setText(QString());
+      }
+      return;
+    }
+    const Decimal4 S = Decimal4::fromVariant(branchProperty("5103"));
+    const std::optional<Decimal4> H = highestOffset(f, k, S);
+    if (H && *H > Decimal4::whole(-1)) {
+      ui::TextBox& byte = RangeSelectByte[f];
+      auto lowest = [&] {
+        const Decimal4 P = Decimal4::fromVariant(branchProperty("5107"));
+        return P < Decimal4() ? Decimal4() : P;
+      };
+      Decimal4 P;
+      if (f == 7 && chkExtended[7].Value() == ui::vbChecked) {
+        RangeByte[f].setText(rangeBoxText(P, P + *H));
+        byte.setTag(rangeText(P, P + *H));
+        byte.setLocked(false);
+      } else if (f == 7) {
+        P = lowest();
+        RangeByte[f].setText(rangeBoxText(P, P));
+        byte.setTag(rangeText(P, P + *H));
+        byte.setText(P.toText());
+        byte.setLocked(true);
+      } else {
+        P = lowest();
+        RangeByte[f].setText(rangeBoxText(P, P + *H));
+        byte.setTag(rangeText(P, P + *H));
+      }
+      if (f == 7) CheckByteInput(f, 0);
+      openField(byte);
+      if (*H == Decimal4()) {
+        byte.setText(P.toText());
+        CheckByteInput(f, 0);
+      }
+    }
+    if (RangeBitLabel.exists(f))
+      RangeBitLabel[f].setCaption(LanguageResources::Text(isStringType(Datatype[f].Text()) ? 1515 : 655));
+  });
+}
+
+// Entering the box empties everything that depends on the type.
+void New20DefinitionForm::Datatype_GotFocus(int /*Index*/) {
+  const int f = frameIndex();
+  enableButtons(false);
+  auto empty = [&](ui::ControlArray<ui::TextBox>& box, ui::ControlArray<ui::TextBox>& range) {
+    if (!box.exists(f)) return;
+    box[f].setText(QString());
+    closeField(box[f]);
+    range[f].setText(QString());
+  };
+  empty(RangeSelectByte, RangeByte);
+  empty(RangeSelectBit, RangeBit);
+  hideAlias();
+  if (f == 5 || f == 6) return;
+  empty(RangeSelectValues, RangeNoValues);
+  if (f == 8 && Datatype[f].Text().isEmpty()) enableButtons(true);
+  if (f == 4) {
+    for (auto* pair : {&RangeSelectEventNo, &RangeSelectAdditionalNo}) {
+      empty(*pair, pair == &RangeSelectEventNo ? RangeEventNo : RangeAdditionalNo);
+      (*pair)[f].setTag(QString());
+    }
+  }
+}
+
+// The box takes no typed text: opening its list unlocks it, any change locks it again.
+void New20DefinitionForm::Datatype_DropDown(int /*Index*/) { Datatype[frameIndex()].setLocked(false); }
+
+void New20DefinitionForm::Datatype_Change(int /*Index*/) { Datatype[frameIndex()].setLocked(true); }
+
+// Leaving the box with a text that is no entry throws it away with everything that depends on it.
+void New20DefinitionForm::Datatype_LostFocus(int /*Index*/) {
+  const int f = frameIndex();
+  Datatype[f].setLocked(true);
+  if (chosenType(f) >= 0) return;
+  Datatype[f].setText(QString());
+  auto empty = [&](ui::ControlArray<ui::TextBox>& box, ui::ControlArray<ui::TextBox>& range) {
+    if (!box.exists(f)) return;
+    box[f].setText(QString());
+    closeField(box[f]);
+    range[f].setText(QString());
+  };
+  empty(RangeSelectByte, RangeByte);
+  empty(RangeSelectBit, RangeBit);
+  hideAlias();
+  if (f <= 3 || f == 7 || f == 8) empty(RangeSelectValues, RangeNoValues);
+}
 
 // ---- Composing and creating -----------------------------------------------------------------------
 
@@ -471,6 +861,323 @@ void New20DefinitionForm::Apply_Click() {
   ApplyDefinition(close);
 }
 
-void New20DefinitionForm::ApplyDefinition(bool& /*CloseDialog*/) {}
+// Whether a field the item ID needs holds a value inside its range: not empty, a number (or the
+// letter "K" where the byte offset allows it), and within the range text when the field has one.
+bool New20DefinitionForm::fieldValid(const ui::TextBox& field, bool letterK) const {
+  const QString value = field.Text();
+  if (value.isEmpty()) return false;
+  if (letterK && value == QLatin1String("K")) return true;
+  const std::optional<Decimal4> number = Decimal4::fromText(value);
+  if (!number) return false;
+  if (field.Tag().isEmpty()) return true;
+  const auto range = readRange(field.Tag());
+  return range && *number >= range->first && *number <= range->second;
+}
 
-void New20DefinitionForm::AddDefinitionToNavigator(const QString& /*ItemNewDefinition*/, int32_t /*CountSuffix*/) {}
+// Whether every field that the frame's item ID is made of holds a value inside its range.
+bool New20DefinitionForm::definitionComplete(int f) const {
+  const QString DT = Datatype[f].Text();
+  const QString type = DT.toUpper();
+  const bool bitPart = type == QLatin1String("X") || (f != 0 && f != 4 && f != 5 && isStringType(DT));
+  auto valid = [&](const ui::ControlArray<ui::TextBox>& box) { return box.exists(f) && fieldValid(box[f]); };
+  auto optional = [&](const ui::ControlArray<ui::TextBox>& box) {
+    return !box.exists(f) || box[f].Text().isEmpty() || fieldValid(box[f]);
+  };
+  // A DP branch may have the letter "K" as its byte offset.
+  const QString key = branchKey();
+  const bool dp = key.startsWith(QLatin1String("\\DP")) || key.startsWith(QLatin1String("[DP"));
+  auto byteAndBit = [&] {
+    return fieldValid(RangeSelectByte[f], dp) && (!bitPart || valid(RangeSelectBit)) && optional(RangeSelectValues);
+  };
+  switch (f) {
+    case 0:
+    case 1:
+    case 5:
+      return !DT.isEmpty() && byteAndBit();
+    case 2:
+      return valid(RangeSelectRefNo) && (DT.isEmpty() || byteAndBit());
+    case 3:
+      return valid(RangeSelectLength) && valid(RangeSelectRefNo) && (DT.isEmpty() || byteAndBit());
+    case 4:
+      return !DT.isEmpty() && byteAndBit() && valid(RangeSelectEventNo) && valid(RangeSelectAdditionalNo);
+    case 6:
+      return fieldValid(RangeSelectByte[f]);
+    case 7: {
+      const bool extended = chkExtended[7].Value() == ui::vbChecked;
+      return !DT.isEmpty() && byteAndBit() && (!extended || (valid(RangeSelectRefNo) && valid(RangeSelectLength)));
+    }
+    case 8:
+      return valid(RangeSelectRefNo) && valid(RangeSelectIndex) && valid(RangeSelectLength) &&
+             (DT.isEmpty() || byteAndBit());
+    default:
+      return false;
+  }
+}
+
+// Composes the frame's item ID in the vendor's syntax (or the sentinel when the definition is not
+// complete), works out the count suffix and has the definition created.
+void New20DefinitionForm::ApplyDefinition(bool& CloseDialog) {
+  frmNavigator& nav = forms::frmNavigator.get();
+  const int f = frameIndex();
+  rt::Procedure proc;
+  proc.run([&] {
+    proc.resumeNext();
+    nav.MyValue = nav.ErrorString;
+    auto textOf = [&](const ui::ControlArray<ui::TextBox>& box) { return box.exists(f) ? box[f].Text() : QString(); };
+    const QString DT = f >= 0 ? Datatype[f].Text() : QString();
+    const QString B = textOf(RangeSelectByte);
+    const QString Bt = textOf(RangeSelectBit);
+    const QString N = textOf(RangeSelectValues);
+    const QString R = textOf(RangeSelectRefNo);
+    const QString L = textOf(RangeSelectLength);
+    const QString E = textOf(RangeSelectEventNo);
+    const QString A = textOf(RangeSelectAdditionalNo);
+    const QString I = textOf(RangeSelectIndex);
+    const QString type = DT.toUpper();
+    const bool isX = type == QLatin1String("X");
+    const bool isTZ = type == QLatin1String("T") || type == QLatin1String("Z");
+    const bool bitPart = isX || isStringType(DT);
+    auto prefix = [&] {
+      QString P;
+      proc.step([&] { P = branchProperty("5102").toString().toUpper(); });
+      return P;
+    };
+    auto countPart = [&](QString& id) {
+      bool ok = false;
+      if ((QStringLiteral("0") + N).toLongLong(&ok) > 1 && ok) id += u',' + N;
+    };
+
+    QString ID = nav.ErrorString;
+    QString P;
+    if (f < 0 || !definitionComplete(f)) {
+      // A field the item ID needs is empty or outside its range: no item ID is composed.
+    } else {
+      P = prefix();
+      if (isX)
+        ID = P + DT + B + u'.' + Bt;
+      else if (isTZ)
+        ID = P + B;
+      else
+        ID = P + DT + B;
+      switch (f) {
+        case 1:
+          if (isTZ) {
+            ID = P + B;
+            nav.MyNumber = 0;
+          } else {
+            ID = P + DT + B;
+            if (bitPart) ID += u'.' + Bt;
+            countPart(ID);
+            nav.MyNumber = -1;
+          }
+          break;
+        case 2:
+        case 3: {
+          const QString head = f == 2 ? P + u',' + R : P + L + u',' + R;
+          ID = DT.isEmpty() ? head : head + u',' + DT + B;
+          if (!DT.isEmpty() && bitPart) ID += u'.' + Bt;
+          countPart(ID);
+          nav.MyNumber = -1;
+          break;
+        }
+        case 4:
+          ID = P + u',' + E + QStringLiteral(",DATA") + A + u',' + DT + B;
+          if (isX) ID += u'.' + Bt;
+          break;
+        case 6:
+          ID = P + B;
+          nav.MyNumber = 0;
+          break;
+        case 7:
+          ID = P;
+          if (chkExtended[7].Value() == ui::vbChecked) ID += u'B' + R + u',' + L + u',';
+          ID += DT + B;
+          if (bitPart) ID += u'.' + Bt;
+          countPart(ID);
+          nav.MyNumber = -1;
+          break;
+        case 8:
+          ID = P + R + QStringLiteral(",DATA") + I + u',' + L;
+          if (!DT.isEmpty()) {
+            ID += u',' + DT + B;
+            if (bitPart) ID += u'.' + Bt;
+          }
+          countPart(ID);
+          nav.MyNumber = -1;
+          break;
+        default:  // frames 0 and 5: as composed above
+          break;
+      }
+    }
+    // The count suffix.
+    if (nav.MyNumber == -1) {
+      nav.MyNumber = 0;
+    } else if (!DT.isEmpty() && (isX || N.isEmpty() || N <= QLatin1String("1"))) {
+      nav.MyNumber = 1;
+    } else {
+      bool ok = false;
+      const int32_t count = N.toInt(&ok);
+      if (ok) nav.MyNumber = count;
+    }
+    nav.MyValue = ID;
+    AddDefinitionToNavigator(nav.MyValue, nav.MyNumber);
+    if (CloseDialog) TypeNames.clear();
+  });
+}
+
+// Creates the definition on the server with the command "&aliascreate" (and its alias, when the
+// alias box holds one), lists it in the navigator's leaf list and leaf cache, and marks the alias
+// branch for browsing anew.
+void New20DefinitionForm::AddDefinitionToNavigator(const QString& ItemNewDefinition, int32_t CountSuffix) {
+  if (ItemNewDefinition.isEmpty()) return;
+  if (ItemNewDefinition == QLatin1String("Fehler")) {
+    ui::MsgBox(LanguageResources::MessageText(1236), ui::vbOKOnly);
+    return;
+  }
+  frmNavigator& nav = forms::frmNavigator.get();
+  ui::TreeView& tree = nav.NavigatorTreeView;
+  ui::ListView& list = nav.NavigatorListView;
+  const int f = frameIndex();
+  const QString alias = AliasName.exists(f) ? AliasName[f].Text() : QString();
+  const ui::NodeRef selected = tree.SelectedItem();
+  const ui::NodeRef branch = selected ? selected->Parent() : nullptr;
+  const QString branchId = branch ? branch->Key() : QString();
+  const QString savedSeparator = tree.PathSeparator();
+  tree.setPathSeparator(navigator::SplitSeparator);
+
+  rt::Procedure proc;
+  proc.run([&] {
+    proc.resumeNext();
+    proc.step([&] { CurrentOPCBrowser = mainwindow::must(DefinitionServer).CreateBrowser(); });
+    Cancel.setEnabled(false);
+    cmdOK.setEnabled(false);
+    setMousePointer(ui::vbHourglass);
+    setEnabled(false);
+
+    QString base;
+    proc.step([&] { base = nav.SetGetAlias(QStringLiteral("5101"), branchId, QString()).toString(); });
+    // The browser goes to the branch; when it cannot, nothing is created there.
+    QString position;
+    proc.step([&] {
+      mainwindow::must(CurrentOPCBrowser)
+          .MoveTo(Global::SplitNodePath(mainwindow::must(branch).FullPath(), rt::Variant(navigator::SplitSeparator)));
+    });
+    proc.step([&] { position = mainwindow::must(CurrentOPCBrowser).CurrentPosition(); });
+    if (position != branchId) {
+      ui::MsgBox(LanguageResources::MessageText(1269) + branchId, ui::vbOKOnly);
+      return;
+    }
+
+    QString commandId = ItemNewDefinition;
+    if (CountSuffix != 0)
+      commandId += (ItemNewDefinition.contains(QLatin1String("STRING")) ? u'.' : u',') + QString::number(CountSuffix);
+    QString created;
+    proc.step([&] { created = nav.AddItemNewDefinition(commandId, base, commandId, QStringLiteral("&aliascreate")); });
+    if (created.isEmpty()) return;
+
+    // Lists one created leaf in the cache and the leaf list; false when either failed.
+    auto listLeaf = [&](const QString& name, LeafEntry& entry, ui::ListItemRef& row) {
+      entry = LeafEntry{name, name, base, QString()};
+      proc.step([&] { entry.itemId = mainwindow::must(CurrentOPCBrowser).GetItemID(name); });
+      proc.step([&] { entry.aliasOf = nav.SetGetAlias(QStringLiteral("5100"), entry.itemId, QString()).toString(); });
+      tree.setPathSeparator(savedSeparator);
+      bool ok = proc.step([&] { appendToCache(nav, mainwindow::must(branch).FullPath(), entry); });
+      ok = proc.step([&] {
+        row = list.ListItems().Add(0, navigator::LeafKeyPrefix + entry.itemId, name, navigator::ImageLeaf,
+                                   navigator::ImageLeaf);
+      }) && ok;
+      return ok;
+    };
+    auto markRow = [&](const ui::ListItemRef& row, const LeafEntry& entry) {
+      if (!row) return;
+      row->setTag(navigator::TagLeaf);
+      row->setSubItems(1, entry.itemId);
+      row->setSubItems(2, entry.base);
+      row->setSubItems(3, entry.aliasOf);
+      row->setSelected(true);
+    };
+
+    LeafEntry entry;
+    ui::ListItemRef row;
+    if (!listLeaf(created, entry, row) && alias.isEmpty()) {
+      ui::MsgBox(LanguageResources::MessageText(1238), ui::vbOKOnly);
+      return;
+    }
+    // The branch now has leaves.
+    const LeafList* cached = nav.CollectionLeafArray.find(branch->FullPath());
+    if (!cached || !cached->empty()) {
+      branch->setExpandedImage(navigator::ImageBranchOpen);
+      branch->setImage(navigator::ImageBranch);
+    } else {
+      branch->setExpandedImage(navigator::ImageEmpty);
+      branch->setSelectedImage(navigator::ImageEmpty);
+      branch->setImage(navigator::ImageEmpty);
+    }
+    list.setMultiSelect(false);
+    markRow(row, entry);
+    list.setMultiSelect(true);
+
+    if (!alias.isEmpty()) {
+      // An alias whose command was not run is neither listed nor cached.
+      QString made;
+      proc.step([&] { made = nav.AddItemNewDefinition(alias, base, created, QStringLiteral("&aliascreate")); });
+      if (!made.isEmpty()) {
+        LeafEntry aliasEntry;
+        ui::ListItemRef aliasRow;
+        if (!listLeaf(alias, aliasEntry, aliasRow)) {
+          // Listed already: the old row makes way for the new one.
+          const QString key = navigator::LeafKeyPrefix + aliasEntry.itemId;
+          proc.step([&] { list.ListItems().Remove(key); });
+          if (!proc.step([&] {
+                aliasRow = list.ListItems().Add(0, key, alias, navigator::ImageLeaf, navigator::ImageLeaf);
+              })) {
+            ui::MsgBox(LanguageResources::MessageText(1270), ui::vbOKOnly);
+            return;
+          }
+        }
+        markRow(aliasRow, aliasEntry);
+      }
+    }
+
+    // The alias branch lists the server's aliases again when it is next opened.
+    if (!AliasBranchItemID.isEmpty()) {
+      const ui::NodeRef aliases = tree.Nodes().find(AliasBranchItemID);
+      if (aliases) {
+        nav.CollectionLeafArray.Remove(aliases->FullPath());
+        aliases->setImage(navigator::ImageUnbrowsed);
+        aliases->setSelectedImage(navigator::ImageUnbrowsed);
+        ++DummyNodeCounter;
+        proc.step([&] {
+          LastAddedNode = tree.Nodes().Add(
+              aliases, ui::tvwChild, navigator::TagDummy + QString::number(DummyNodeCounter), navigator::TagDummy);
+          LastAddedNode->setBackColor(navigator::DummyColor);
+          LastAddedNode->setForeColor(navigator::DummyColor);
+          LastAddedNode->setTag(navigator::TagDummy);
+          LastAddedNode->setExpanded(false);
+        });
+      }
+      AliasBranchItemID.clear();
+    }
+  });
+  // The end of every way after the first checks.
+  CurrentOPCBrowser.reset();
+  tree.setPathSeparator(savedSeparator);
+  Apply.setEnabled(true);
+  Cancel.setEnabled(true);
+  cmdOK.setEnabled(true);
+  setEnabled(true);
+  setMousePointer(ui::vbDefault);
+}
+
+// Appends a leaf to the cached leaves of a node; raises 5 when the node has none cached, and 457
+// (key not unique) when the leaf is cached already, so that the node lists it once.
+void New20DefinitionForm::appendToCache(frmNavigator& nav, const QString& key, const LeafEntry& entry) {
+  const LeafList* old = nav.CollectionLeafArray.find(key);
+  if (!old) rt::raise(rt::err::InvalidProcedureCall);
+  for (const LeafEntry& e : *old)
+    if (e.itemId == entry.itemId) rt::raise(457);
+  LeafList leaves = *old;
+  leaves.push_back(entry);
+  nav.CollectionLeafArray.Remove(key);
+  nav.CollectionLeafArray.Add(key, std::move(leaves));
+}

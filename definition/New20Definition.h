@@ -32,6 +32,7 @@
 #include "platform/ui/FormRef.h"
 #include "platform/ui/ListControls.h"
 #include "platform/ui/TextBox.h"
+#include "platform/ui/TreeView.h"
 
 #include <QString>
 #include <QStringList>
@@ -43,6 +44,9 @@
 namespace opc {
 class OPCServer;
 }
+
+class frmNavigator;
+struct LeafEntry;
 
 class New20DefinitionForm : public ui::Form {
  public:
@@ -163,6 +167,18 @@ class New20DefinitionForm : public ui::Form {
   void ApplyDefinition(bool& CloseDialog);
   // Creates the definition on the server and lists it in the navigator.
   void AddDefinitionToNavigator(const QString& ItemNewDefinition, int32_t CountSuffix);
+  // The parts of the activation.
+  void readTypeProperty(ui::Node& selected);
+  static bool isTextTable(const rt::Variant& v);
+  void fillTypeList(int f);
+  void resetFrame(int f);
+  Decimal4 upperLimit(int f);
+  void firstRanges(int f, Decimal4 S);
+  int chosenType(int f) const;
+  std::optional<Decimal4> highestOffset(int f, int k, Decimal4 S);
+  bool fieldValid(const ui::TextBox& field, bool letterK = false) const;
+  bool definitionComplete(int f) const;
+  static void appendToCache(frmNavigator& nav, const QString& key, const LeafEntry& entry);
   void Datatype_GotFocus(int Index);
   void Datatype_DropDown(int Index);
   void Datatype_Change(int Index);

@@ -10,6 +10,7 @@
 #include "mainwindow/LaterWindows.h"
 #include "navigator/BrowseState.h"
 #include "navigator/NavigatorTags.h"
+#include "navigator/TreePath.h"
 #include "navigator/frmnavigator.h"
 #include "platform/opc/Automation.h"
 #include "platform/runtime/ErrorHandling.h"
@@ -37,22 +38,6 @@ QString itemIdOf(opc::OPCBrowser* browser, const QString& name) {
     return name;
   }
 }
-
-// Switches the tree's path separator for the time of one call and restores it on every way out.
-class SeparatorSwitch {
- public:
-  SeparatorSwitch(ui::TreeView& tree, const QString& separator) : tree_(tree), previous_(tree.PathSeparator()) {
-    tree_.setPathSeparator(separator);
-  }
-  ~SeparatorSwitch() { restore(); }
-  SeparatorSwitch(const SeparatorSwitch&) = delete;
-  SeparatorSwitch& operator=(const SeparatorSwitch&) = delete;
-  void restore() { tree_.setPathSeparator(previous_); }
-
- private:
-  ui::TreeView& tree_;
-  QString previous_;
-};
 
 }  // namespace
 

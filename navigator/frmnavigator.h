@@ -9,6 +9,7 @@
 //   TreeEvents.cpp  the tree's events, the leaf list, the browse menu, BrowseNavigator
 //   AddList.cpp     the add list, its menu and keys, and dragging leaves onto it
 //   Commit.cpp      AddItemstoGroup and the buttons; the group and item operations (DelItem ...)
+//   Commands.cpp    the vendor servers' command items: AddItemNewDefinition, SetGetScope
 //   Layout.cpp      the three panes, the two splitters and the stored layout
 //   frmnavigator.cpp  the design, the lifecycle and the mouse pointers
 //
@@ -146,6 +147,23 @@ class frmNavigator : public ui::Form, public mainwindow::NavigatorServices {
   // One vendor item property of an item ID, or empty.
   rt::Variant SetGetAlias(const QString& strAttribute, const QString& strBrowserItemID, const QString& xxx);
 
+  // ==== Command items (Commands.cpp) ============================================================
+
+  // Runs one command item on the group named CurrentGroupName: adds it as a temporary item, reads
+  // it (server version 1: the item ID is ItemNewDefinition) or writes OriginalName to it (version
+  // 2: the item ID is ItemBase + Action + "(" + ItemNewDefinition + ")"), and removes it again.
+  // Returns the value read, or OriginalName when the write was accepted; empty on failure, after a
+  // message. Every call past the group lookup uses up one client handle and leaves the group
+  // current and unsubscribed.
+  QString AddItemNewDefinition(const QString& ItemNewDefinition, const QString& ItemBase, const QString& OriginalName,
+                               const QString& Action);
+  // The scope or object command ("&get_scope", "&set_object", "&del_object") of the tree's selected
+  // node: the connection, the command word and the object part in parentheses; empty for another
+  // word, and for "&del_object" when the leaf list's selected row is no leaf. Writes the object
+  // part and the connection to the two outputs; "&set_object" reads MyValue and MyNumber (and may
+  // rewrite MyValue). Needs a selected tree node (and for "&del_object" a selected row).
+  QString SetGetScope(const QString& Scope, QString& MyNewStrDevice, QString& strDevice);
+
   // ==== Tree events (TreeEvents.cpp) ===========================================================
 
   void NavigatorTreeView_NodeClick(const ui::NodeRef& Node);
@@ -248,6 +266,9 @@ class frmNavigator : public ui::Form, public mainwindow::NavigatorServices {
   void layOut(const ui::Control& first, const ui::Control& second);
   void layOutBoth();
 
+  // The per-item result of the last command item's add and read or write: 0 when the server
+  // accepted it, its error code when it refused it, -1 when a call failed as a whole.
+  int32_t LastCommandResult = -1;
   // The connected server as the navigator took it at its last activation.
   std::shared_ptr<opc::OPCServer> NavigatorServer;
   // The Organization of the last browser made; -32768 when SetServer could not make or read one.

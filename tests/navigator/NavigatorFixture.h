@@ -44,8 +44,10 @@ class NavigatorTest : public gridtest::GridTest {
  protected:
   void SetUp() override {
     GridTest::SetUp();
-    start(navigatorWorld());
+    start(world());
   }
+  // The world of the test; a fixture of vendor servers gives its own.
+  virtual QByteArray world() { return navigatorWorld(); }
 
   frmNavigator& nav() { return *forms::frmNavigator; }
   ui::NodeRef navNode(const QString& key) { return nav().NavigatorTreeView.Nodes().find(key); }

@@ -334,8 +334,8 @@ void frmNavigator::AddLevel(const std::shared_ptr<opc::OPCServer>& BrowserObj, c
       }
     });
 
-    // 20. - 22. The new-definition node of the vendor's servers belongs here, below MyNode, once
-    // the command items are offered; servers of other vendors never get one.
+    // 20. - 22. The new-definition node, from which the item-definition dialogs are opened.
+    addNewDefinitionNode(proc, MyNode, iRel);
 
     // 23.
     proc.clearErr();
@@ -353,6 +353,64 @@ void frmNavigator::AddLevel(const std::shared_ptr<opc::OPCServer>& BrowserObj, c
   CurrentOPCBrowser.reset();
   separator.restore();
   MousePointerDefault();
+}
+
+// ---- The new-definition node ---------------------------------------------------------------------
+
+// Adds the node below MyNode unless it has one already, and keeps it only where the server can
+// define items there: on a DA 1.0 server of the maker when the branch's scope command answers (the
+// node's Tag becomes the scope), on a DA 2.0 server when the branch's object kind is a number
+// other than 6 (the alias branch). Other DA 1.0 servers do not take the command item, so they are
+// not asked.
+void frmNavigator::addNewDefinitionNode(rt::Procedure& proc, const ui::NodeRef& MyNode, int32_t iRel) {
+  const ui::NodeRef first = MyNode->Child();
+  if (first && first->Key().startsWith(NewDefinitionNodeText, Qt::CaseInsensitive)) return;
+  ++BrowseCounter;
+  ui::NodeRef node;
+  proc.clearErr();
+  const bool added = proc.step([&] {
+    node = NavigatorTreeView.Nodes().Add(MyNode->Key(), iRel, NewDefinitionNodeText + QString::number(BrowseCounter),
+                                         NewDefinitionNodeText, ImageNewDefinition, ImageNewDefinition);
+  });
+  if (!added || !node) {
+    ui::MsgBox(proc.err().Description, ui::vbOKOnly, LanguageResources::MessageText(1288));
+    return;
+  }
+  node->setTag(TagNewDefinition);
+  node->setExpandedImage(ImageNewDefinition);
+
+  auto removeNode = [&] { proc.step([&] { NavigatorTreeView.Nodes().Remove(node); }); };
+  if (ServerOPCVersion == 1) {
+    if (!ConnectedKorvaneServer) {
+      removeNode();
+      return;
+    }
+    // The scope of the branch being read, which need not be the one the user has selected (a
+    // branch opened with its plus button): it is selected for the time of the command.
+    const ui::NodeRef selected = NavigatorTreeView.SelectedItem();
+    NavigatorTreeView.setSelectedItem(MyNode);
+    QString object;
+    QString device;
+    QString answer;
+    proc.step([&] {
+      const QString command = SetGetScope(QStringLiteral("&get_scope"), object, device);
+      answer = AddItemNewDefinition(command, QString(), QString(), QString());
+    });
+    proc.step([&] { NavigatorTreeView.setSelectedItem(selected && !selected->removed() ? selected : ui::NodeRef()); });
+    if (answer.isEmpty()) {
+      removeNode();
+      return;
+    }
+    node->setTag(device.contains(QStringLiteral("[ZQ:"), Qt::CaseInsensitive) ? answer : answer.mid(object.size()));
+    ++BrowseCounter;
+  } else if (ServerOPCVersion == 2) {
+    const rt::Variant kind = SetGetAlias(QStringLiteral("5105"), MyNode->Key(), QString());
+    if (kind.vt() != rt::VT_I4 || kind.toLong() == 6) {
+      removeNode();
+      return;
+    }
+    ++BrowseCounter;
+  }
 }
 
 // ---- Vendor item properties ------------------------------------------------------------------------

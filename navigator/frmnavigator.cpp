@@ -28,6 +28,15 @@ bool LeafCache::Add(const QString& key, LeafList leaves) {
   return true;
 }
 
+bool LeafCache::Append(const QString& key, LeafEntry leaf) {
+  auto it = leaves_.find(key);
+  if (it == leaves_.end()) return false;
+  auto grown = std::make_shared<LeafList>(**it);
+  grown->push_back(std::move(leaf));
+  *it = std::move(grown);
+  return true;
+}
+
 const LeafList* LeafCache::find(const QString& key) const {
   auto it = leaves_.constFind(key);
   return it == leaves_.constEnd() ? nullptr : it->get();
@@ -149,6 +158,14 @@ frmNavigator::frmNavigator() : Form(QStringLiteral("frmNavigator")) {
   mnuAddListSpace2.setCaption(QStringLiteral("-"));
   mnuAddListRemoveVariable.setCaption(QStringLiteral("mls_4012"));
   mnuAddList.setVisible(false);
+  mnuAliases.setCaption(QStringLiteral("mls_4013"));
+  mnuAliasesProperty.setCaption(QStringLiteral("mls_4014"));
+  Aliases1.setCaption(QStringLiteral("-"));
+  mnuAliasesRename.setCaption(QStringLiteral("mls_4015"));
+  mnuAliasesCreateAlias.setCaption(QStringLiteral("mls_4016"));
+  Aliases2.setCaption(QStringLiteral("-"));
+  mnuAliasesDelete.setCaption(QStringLiteral("mls_4017"));
+  mnuAliases.setVisible(false);
 
   // ---- Events -----------------------------------------------------------------------------------
   Load = [this] { Form_Load(); };
@@ -171,10 +188,15 @@ frmNavigator::frmNavigator() : Form(QStringLiteral("frmNavigator")) {
   mnuBrowseThisLevelAgain.Click = [this] { mnuBrowseThisLevelAgain_Click(); };
   mnuBrowseProperty.Click = [this] { mnuBrowseProperty_Click(); };
 
-  // A double-click on a leaf opens and lists the tree's selected node again.
-  NavigatorListView.DblClick = [this] {
-    if (ui::NodeRef node = NavigatorTreeView.SelectedItem()) NavigatorTreeView_NodeClick(node);
-  };
+  NavigatorListView.DblClick = [this] { NavigatorListView_DblClick(); };
+  NavigatorListView.MouseUp = [this](int b, int s, float x, float y) { NavigatorListView_MouseUp(b, s, x, y); };
+  NavigatorListView.KeyDown = [this](int& k, int s) { NavigatorListView_KeyDown(k, s); };
+  NavigatorListView.ColumnClick = [this](ui::ColumnHeaderRef) { NavigatorListView_ColumnClick(); };
+  lblTitle.wire([this](ui::Label& l, int) { l.Click = [this] { lblTitle_Click(); }; });
+  mnuAliasesDelete.Click = [this] { mnuAliasesEntry_Click(1); };
+  mnuAliasesRename.Click = [this] { mnuAliasesEntry_Click(2); };
+  mnuAliasesCreateAlias.Click = [this] { mnuAliasesEntry_Click(3); };
+  mnuAliasesProperty.Click = [this] { mnuAliasesEntry_Click(4); };
   NavigatorListView.MouseDown = [this](int b, int s, float x, float y) { NavigatorListView_MouseDown(b, s, x, y); };
   NavigatorListView.MouseMove = [this](int b, int s, float x, float y) { NavigatorListView_MouseMove(b, s, x, y); };
   NavigatorListView.OLEStartDrag = [this](ui::DataObject& d, int& e) { NavigatorListView_OLEStartDrag(d, e); };

@@ -10,6 +10,7 @@
 //   AddList.cpp     the add list, its menu and keys, and dragging leaves onto it
 //   Commit.cpp      AddItemstoGroup and the buttons; the group and item operations (DelItem ...)
 //   Commands.cpp    the vendor servers' command items: AddItemNewDefinition, SetGetScope
+//   LeafCommands.cpp  the leaf list's alias menu, keys, display switch and double-click
 //   Layout.cpp      the three panes, the two splitters and the stored layout
 //   frmnavigator.cpp  the design, the lifecycle and the mouse pointers
 //
@@ -44,7 +45,8 @@ class OPCGroup;
 
 namespace rt {
 class Variant;
-}
+class Procedure;
+}  // namespace rt
 
 namespace ui {
 class DataObject;
@@ -69,6 +71,8 @@ class LeafCache {
   // False (and nothing stored) when the key is present already.
   bool Add(const QString& key, LeafList leaves);
   const LeafList* find(const QString& key) const;
+  // Appends one leaf to the list under the key; false (and nothing stored) when there is none.
+  bool Append(const QString& key, LeafEntry leaf);
   // Removes the entry; a missing key is no error.
   void Remove(const QString& key) { leaves_.remove(key); }
   int Count() const { return static_cast<int>(leaves_.size()); }
@@ -121,6 +125,14 @@ class frmNavigator : public ui::Form, public mainwindow::NavigatorServices {
   ui::Menu mnuAddListModifyVariable{this, "mnuAddListModifyVariable", &mnuAddList};
   ui::Menu mnuAddListSpace2{this, "mnuAddListSpace2", &mnuAddList};
   ui::Menu mnuAddListRemoveVariable{this, "mnuAddListRemoveVariable", &mnuAddList};
+  // Popup menu of the leaf list: properties (code 4), rename (2), create alias (3), delete alias (1).
+  ui::Menu mnuAliases{this, "mnuAliases"};
+  ui::Menu mnuAliasesProperty{this, "mnuAliasesProperty", &mnuAliases};
+  ui::Menu Aliases1{this, "Aliases1", &mnuAliases};
+  ui::Menu mnuAliasesRename{this, "mnuAliasesRename", &mnuAliases};
+  ui::Menu mnuAliasesCreateAlias{this, "mnuAliasesCreateAlias", &mnuAliases};
+  ui::Menu Aliases2{this, "Aliases2", &mnuAliases};
+  ui::Menu mnuAliasesDelete{this, "mnuAliasesDelete", &mnuAliases};
 
   // ==== Public state ==============================================================================
 
@@ -132,6 +144,7 @@ class frmNavigator : public ui::Form, public mainwindow::NavigatorServices {
   // The choice of each popup menu; -1 while the menu is open.
   int32_t mnuAddListSelected = 0;
   int32_t mnuBrowseSelected = 0;
+  int32_t mnuAliasesSelected = 0;
   // The OPC group that the navigator acts on.
   std::shared_ptr<opc::OPCGroup> WorkOPCGroup;
 
@@ -214,6 +227,9 @@ class frmNavigator : public ui::Form, public mainwindow::NavigatorServices {
   // Adds a branch node with its placeholder below `parentKey`; false when the tree refused it.
   bool addBranchNode(const QString& parentKey, int relationship, const QString& itemId, const QString& name,
                      const QString& tag);
+  // Steps 20 to 22 of AddLevel: the new-definition node below MyNode, where the server can define
+  // items.
+  void addNewDefinitionNode(rt::Procedure& proc, const ui::NodeRef& MyNode, int32_t iRel);
   // The value of the browse-options dialog's flat box (1: flat).
   int flatOptionValue() const;
 
@@ -250,6 +266,22 @@ class frmNavigator : public ui::Form, public mainwindow::NavigatorServices {
   void NavigatorListView_OLECompleteDrag(int& Effect);
   // Whether a data object carries this window's payload naming its own add list.
   bool isOwnPayload(const ui::DataObject& Data) const;
+
+  // ---- Leaf-list commands (LeafCommands.cpp) ----
+  void NavigatorListView_MouseUp(int Button, int Shift, float x, float y);
+  void mnuAliasesEntry_Click(int32_t code);
+  void mnuAliasesCase(int32_t code);
+  void NavigatorListView_KeyDown(int& KeyCode, int Shift);
+  void NavigatorListView_ColumnClick();
+  void lblTitle_Click();
+  void NavigatorListView_DblClick();
+  // Deletes the alias of the selected row on the server, drops the row and browses its branch
+  // (and the alias branch, when one was noted) again.
+  void deleteAlias();
+  // Deletes the object of the tree's selected branch on the server (Ctrl+Shift+Alt+D).
+  void deleteObject();
+  // The item ID of a leaf-list row: its first sub-item.
+  static QString rowItemId(const ui::ListItem& row);
 
   // ---- Commit (Commit.cpp) ----
   void EnableButtons(bool b0, bool b1, bool b2);

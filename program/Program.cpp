@@ -25,6 +25,7 @@
 #include "discovery/ServerPrperties.h"
 #include "mainwindow/ItmWrite.h"
 #include "mainwindow/SharedState.h"
+#include "navigator/AliasCreateOnly.h"
 #include "navigator/frmnavigator.h"
 #include "platform/opc/World.h"
 #include "platform/ui/Programs.h"
@@ -48,7 +49,7 @@ void Program::Register() {
 }
 
 std::span<ui::FormRefBase* const> Program::Windows() {
-  static const std::array<ui::FormRefBase*, 23> windows{
+  static const std::array<ui::FormRefBase*, 24> windows{
       &forms::frmSplash,
       &forms::Form1,
       &forms::frmAbout,
@@ -72,6 +73,7 @@ std::span<ui::FormRefBase* const> Program::Windows() {
       &forms::AvailablePropertiesDialog,
       &forms::GenerateValue,
       &forms::New20DefinitionForm,
+      &forms::AliasCreateOnly,
   };
   return windows;
 }

@@ -485,8 +485,8 @@ int32_t OPCItems::check(const QString& itemId, int16_t requestedType, const QStr
   const auto& paths = server.def().accessPaths;
   if (!paths.isEmpty() && !accessPath.isEmpty() && !paths.contains(accessPath)) return result::OPC_E_UNKNOWNPATH;
   const bool isCommand = command.word != sim::Command::None;
-  const bool readCommand = command.word == sim::Command::GetScope || command.word == sim::Command::SetObject ||
-                           command.word == sim::Command::DelObject;
+  // DA 1.0 servers read their commands, DA 2.0 servers take them written.
+  const bool readCommand = server.def().da == 1;
   const rt::VarType canonical = isCommand ? rt::VT_BSTR : leaf.def->type;
   if (!requestAccepted(canonical, requestedType)) return result::OPC_E_BADTYPE;
   if (state) {

@@ -280,6 +280,16 @@ int32_t SimServer::resolve(const QString& itemId, LeafRef* leaf, Command* comman
   if (!validSyntax(itemId)) return result::OPC_E_INVALIDITEMID;
   if (vendor_) {
     Command c = parseCommand(itemId);
+    // A DA 2.0 server deletes an object when any text is written to the delete command in
+    // parentheses: "(" + connection + "&del_object(" + object + "))".
+    if (def_.da == 2 && itemId.startsWith(u'(') && itemId.endsWith(u')')) {
+      const Command inner = parseCommand(itemId.mid(1, itemId.size() - 2));
+      if (inner.word == Command::DelObject) {
+        if (!connectionOf(inner.prefix)) return result::OPC_E_UNKNOWNITEMID;
+        if (command) *command = inner;
+        return result::S_OK;
+      }
+    }
     if (c.word != Command::None) {
       const bool read = c.word == Command::GetScope || c.word == Command::SetObject || c.word == Command::DelObject;
       if (read != (def_.da == 1)) return result::OPC_E_UNKNOWNITEMID;
@@ -379,35 +389,44 @@ int32_t SimServer::runReadCommand(const Command& command, QString* answer) {
       ++writeCounter_;
       return result::S_OK;
     }
-    case Command::DelObject: {
-      if (arg.isEmpty()) return vendor::E_NOOBJECT;
-      if (Node* node = objectBranch(*conn, arg, true)) {
-        space_.removeBranch(*node);
-        ++writeCounter_;  // items on the removed object change their quality
-        *answer = arg + QStringLiteral("|deleted");
-        return result::S_OK;
-      }
-      bool removed = false;
-      visitNodes(*conn, [&](Node& n) {
-        if (removed) return;
-        for (auto& l : n.leaves)
-          if (l->name == arg || l->itemId == conn->name + arg) {
-            removed = space_.removeLeaf(n, l->itemId);
-            return;
-          }
-      });
-      if (!removed) return vendor::E_NOOBJECT;
-      ++writeCounter_;
-      *answer = arg + QStringLiteral("|deleted");
-      return result::S_OK;
-    }
+    case Command::DelObject:
+      return deleteObject(*conn, arg, answer);
     default:
       return result::OPC_E_BADRIGHTS;
   }
 }
 
+int32_t SimServer::deleteObject(Node& conn, const QString& arg, QString* answer) {
+  if (arg.isEmpty()) return vendor::E_NOOBJECT;
+  if (Node* node = objectBranch(conn, arg, true)) {
+    space_.removeBranch(*node);
+    ++writeCounter_;  // items on the removed object change their quality
+    *answer = arg + QStringLiteral("|deleted");
+    return result::S_OK;
+  }
+  bool removed = false;
+  visitNodes(conn, [&](Node& n) {
+    if (removed) return;
+    for (auto& l : n.leaves)
+      if (l->name == arg || l->itemId == conn.name + arg) {
+        removed = space_.removeLeaf(n, l->itemId);
+        return;
+      }
+  });
+  if (!removed) return vendor::E_NOOBJECT;
+  ++writeCounter_;
+  *answer = arg + QStringLiteral("|deleted");
+  return result::S_OK;
+}
+
 int32_t SimServer::runWriteCommand(const Command& command, const rt::Variant& value) {
   if (!value.isString()) return result::OPC_E_BADTYPE;
+  if (command.word == Command::DelObject) {
+    Node* conn = connectionOf(command.prefix);
+    if (!conn) return result::OPC_E_UNKNOWNITEMID;
+    QString answer;
+    return deleteObject(*conn, command.argument, &answer);
+  }
   Node* conn = branchByBase(command.prefix);
   if (!conn) return result::OPC_E_UNKNOWNITEMID;
   const QString& base = command.prefix;

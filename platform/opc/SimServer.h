@@ -147,7 +147,7 @@ class SimServer : public std::enable_shared_from_this<SimServer> {
   static Command parseCommand(const QString& itemId);
   // A read command (DA 1.0 servers): the answer, or a result code.
   int32_t runReadCommand(const Command& command, QString* answer);
-  // A write command (DA 2.0 servers) with the written text.
+  // A write command (DA 2.0 servers) with the written text; the object delete takes any text.
   int32_t runWriteCommand(const Command& command, const rt::Variant& value);
 
  private:
@@ -155,6 +155,9 @@ class SimServer : public std::enable_shared_from_this<SimServer> {
   Node* branchByBase(const QString& base);
   Node* objectBranch(Node& connection, const QString& key, bool allowSuffix);
   Node* aliasBranch(Node& connection);
+  // Deletes the object (a branch, or a leaf by name) of a connection; S_OK with the answer text,
+  // or vendor::E_NOOBJECT.
+  int32_t deleteObject(Node& connection, const QString& object, QString* answer);
   QString memoryKey(const LeafRef& leaf) const;
 
   ServerDef def_;

@@ -128,9 +128,20 @@ TEST_F(CommandItemTest, AVersion1ServerAnswersAReadCommand) {
 TEST_F(CommandItemTest, RefusedCommandsAreToldAndGiveAnEmptyAnswer) {
   browseVendor(VendorDa1);
   NextItemClientHandle = 30;
+  // A server that denies the browser before the command item is added: the denial is told as the
+  // group's error, and nothing is added.
+  faults().failCall(VendorDa1, QStringLiteral("CreateBrowser"), opc::result::E_ACCESSDENIED, QStringLiteral("Denied."));
+  headless()
+      .expectMsgBox(QStringLiteral("Denied.\r\n\r\n") + message(1107))
+      .title(message(1108) + QStringLiteral(" '") + NewGroupNodeText + QStringLiteral("'"))
+      .style(ui::vbOKOnly);
+  EXPECT_EQ(nav().AddItemNewDefinition(QStringLiteral("[ZQ:PLC_2]&get_scope(DB1)"), {}, {}, {}), QString());
+  EXPECT_EQ(form().ReturnMyOPCGroup()->OPCItems()->Count(), 0);
+  EXPECT_EQ(NextItemClientHandle, 31);
+
   headless().expectMsgBox(message(1812)).title(message(1813)).style(ui::vbOKOnly);
   EXPECT_EQ(nav().AddItemNewDefinition(QStringLiteral("[ZQ:PLC_9]&get_scope()"), {}, {}, {}), QString());
-  EXPECT_EQ(NextItemClientHandle, 31);  // a refused add uses up its handle
+  EXPECT_EQ(NextItemClientHandle, 32);  // a refused add uses up its handle
   EXPECT_EQ(g1()->m_Items.Count(), 0);
 
   const QString noObject = form().ReturnMyOPCServer()->GetErrorString(opc::sim::vendor::E_NOOBJECT);
@@ -144,7 +155,7 @@ TEST_F(CommandItemTest, RefusedCommandsAreToldAndGiveAnEmptyAnswer) {
   CurrentGroupName = QStringLiteral("g1");
   headless().expectMsgBox(message(1297)).style(ui::vbOKOnly);
   EXPECT_EQ(nav().AddItemNewDefinition(QStringLiteral("[ZQ:PLC_2]&get_scope(DB1)"), {}, {}, {}), QString());
-  EXPECT_EQ(NextItemClientHandle, 32);
+  EXPECT_EQ(NextItemClientHandle, 33);
   EXPECT_EQ(headless().report(), QString());
 }
 
@@ -160,7 +171,7 @@ TEST_F(CommandItemTest, AVersion2ServerTakesAWrittenCommand) {
   EXPECT_EQ(NextItemClientHandle, 51);
   EXPECT_EQ(g1()->m_Items.Count(), 0);
   EXPECT_EQ(serverLeaves(opc::Array<QString>{QStringLiteral("PLC_1"), QStringLiteral("Aliases")}),
-            QStringList{QStringLiteral("Spd")});
+            (QStringList{QStringLiteral("xMotor"), QStringLiteral("Spd")}));
 
   const QString noTarget = form().ReturnMyOPCServer()->GetErrorString(opc::sim::vendor::E_NOTARGET);
   headless().expectMsgBox(noTarget).title(message(1296)).style(ui::vbOKOnly);
@@ -168,6 +179,94 @@ TEST_F(CommandItemTest, AVersion2ServerTakesAWrittenCommand) {
                                        QStringLiteral("&aliascreate")),
             QString());
   EXPECT_EQ(g1()->m_Items.Count(), 0);
+  EXPECT_EQ(headless().report(), QString());
+}
+
+}  // namespace
+}  // namespace navtest
+
+namespace navtest {
+namespace {
+
+// ---- The new-definition node ----------------------------------------------------------------------------
+
+// The child of a branch with the new-definition node's text, or nullptr.
+ui::NodeRef newDefinitionBelow(const ui::NodeRef& branch) {
+  for (ui::NodeRef child = branch ? branch->Child() : nullptr; child; child = child->Next())
+    if (child->Text() == NewDefinitionNodeText) return child;
+  return nullptr;
+}
+
+// Version 1: a branch whose scope command answers gets the node, with the scope as its Tag (on
+// other than ZQ connections less the object part that leads the answer); one without a scope gets
+// none. The scope asked for is the opened branch's, whichever node is selected.
+TEST_F(CommandItemTest, Version1BranchesWithAScopeGetTheNewDefinitionNode) {
+  browseVendor(VendorDa1);
+  select(QStringLiteral("[ZQ:PLC_2]"));
+  open(QStringLiteral("[ZQ:PLC_2]"));
+  const ui::NodeRef db = nav().NavigatorTreeView.Nodes().Item(QStringLiteral("[ZQ:PLC_2]"))->Child();
+  ASSERT_TRUE(db);
+  ASSERT_EQ(db->Text(), QStringLiteral("DB"));
+  EXPECT_FALSE(newDefinitionBelow(navNode(QStringLiteral("[ZQ:PLC_2]"))));
+  select(db->Key());
+  EXPECT_FALSE(newDefinitionBelow(db));  // the data blocks as a whole have no scope
+
+  ui::NodeRef db1;
+  for (ui::NodeRef c = db->Child(); c; c = c->Next())
+    if (c->Text() == QStringLiteral("DB1")) db1 = c;
+  ASSERT_TRUE(db1);
+  open(db1->Key());  // opened with its plus button while DB stays selected
+  EXPECT_EQ(nav().NavigatorTreeView.SelectedItem(), db);
+  const ui::NodeRef node = newDefinitionBelow(db1);
+  ASSERT_TRUE(node);
+  EXPECT_TRUE(node->Key().startsWith(NewDefinitionNodeText));
+  EXPECT_EQ(node->Image(), ImageNewDefinition);
+  EXPECT_EQ(node->ExpandedImage(), ImageNewDefinition);
+  EXPECT_EQ(node->Tag(), QStringLiteral("2\r\nB\r\n0\r\n99\r\nW\r\n0\r\n98"));
+  // The node is no child for the branch's images, and browsing it again adds no second one.
+  EXPECT_EQ(db1->Image(), ImageBranch);
+  EXPECT_EQ(g1()->m_Items.Count(), 0);
+
+  open(QStringLiteral("[DP:Slave_3]"));
+  const ui::NodeRef input = navNode(QStringLiteral("[DP:Slave_3]"))->Child();
+  ASSERT_TRUE(input);
+  select(input->Key());
+  ASSERT_TRUE(newDefinitionBelow(input));
+  EXPECT_EQ(newDefinitionBelow(input)->Tag(), QStringLiteral("1\r\nB\r\n0\r\n31"));
+  EXPECT_EQ(headless().report(), QString());
+}
+
+// Version 2: the node stays below branches whose object kind is a number other than 6.
+TEST_F(CommandItemTest, Version2BranchesOfAnObjectKindGetTheNewDefinitionNode) {
+  browseVendor(VendorDa2);
+  open(QStringLiteral("PLC_1"));
+  EXPECT_FALSE(newDefinitionBelow(navNode(QStringLiteral("PLC_1"))));  // no object kind
+  EXPECT_EQ(AliasBranchItemID, QStringLiteral("ZQ:[PLC_1]Aliases"));
+  open(QStringLiteral("ZQ:[PLC_1]DB5"));
+  EXPECT_TRUE(newDefinitionBelow(navNode(QStringLiteral("ZQ:[PLC_1]DB5"))));
+  open(QStringLiteral("ZQ:[PLC_1]Aliases"));
+  EXPECT_FALSE(newDefinitionBelow(navNode(QStringLiteral("ZQ:[PLC_1]Aliases"))));
+
+  // Browsing the level again gives it one node again.
+  select(QStringLiteral("ZQ:[PLC_1]DB5"));
+  headless().expectPopupMenu(QStringLiteral("mnuBrowse")).choose(QStringLiteral("mnuBrowseThisLevelAgain"));
+  driver.item(QStringLiteral("frmNavigator.NavigatorTreeView"), QStringLiteral("rclick"),
+              QStringLiteral("ZQ:[PLC_1]DB5"));
+  int nodes = 0;
+  for (ui::NodeRef c = navNode(QStringLiteral("ZQ:[PLC_1]DB5"))->Child(); c; c = c->Next())
+    nodes += c->Text() == NewDefinitionNodeText ? 1 : 0;
+  EXPECT_EQ(nodes, 1);
+  EXPECT_EQ(headless().report(), QString());
+}
+
+// A DA 1.0 server of another maker takes no command item: it is not asked, and gets no node.
+TEST_F(CommandItemTest, OtherVersion1ServersAreNotAsked) {
+  browseVendor(QStringLiteral("Nav.Legacy.1"));
+  ASSERT_EQ(ServerOPCVersion, 1);
+  const int32_t handles = NextItemClientHandle;
+  open(QStringLiteral("Area"));
+  EXPECT_FALSE(newDefinitionBelow(navNode(QStringLiteral("Area"))));
+  EXPECT_EQ(NextItemClientHandle, handles);
   EXPECT_EQ(headless().report(), QString());
 }
 

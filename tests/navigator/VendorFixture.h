@@ -33,7 +33,11 @@ inline QByteArray vendorWorld() {
           "props": {"5101": "ZQ:[PLC_1]", "5102": "DB5,", "5103": 1024, "5105": 2},
           "leaves": [{"name": "W10", "id": "ZQ:[PLC_1]DB5,W10", "type": "UI2", "kind": "memory", "value": 10},
                      {"name": "W12", "id": "ZQ:[PLC_1]DB5,W12", "type": "UI2", "kind": "memory", "value": 12}]},
-         {"name": "Aliases", "id": "ZQ:[PLC_1]Aliases", "props": {"5101": "ZQ:[PLC_1]", "5105": 6}}]}]}},
+         {"name": "Aliases", "id": "ZQ:[PLC_1]Aliases", "props": {"5101": "ZQ:[PLC_1]", "5105": 6},
+          "leaves": [{"name": "xMotor", "id": "xMotor", "type": "UI2", "aliasOf": "ZQ:[PLC_1]DB5,W12",
+                      "props": {"5100": "DB5,W12"}}]}]}]}},
+    {"progId": "Nav.Legacy.1", "da": 1,
+     "space": {"branches": [{"name": "Area", "leaves": [{"name": "Flow", "type": "R8", "value": 1.5}]}]}},
     {"progId": "Nav.Sim.1", "da": 2, "locales": [1033],
      "space": {"leaves": [{"name": "Top", "type": "I4", "kind": "constant", "value": 1}]}}
   ]}
@@ -49,6 +53,11 @@ class VendorTest : public NavigatorTest {
     CurrentGroupName = QStringLiteral("G1");
   }
   std::shared_ptr<CGroup> g1() { return group(QStringLiteral("G1")); }
+  // The user's actions on the leaf list.
+  void onRow(const char* action, const QString& key) {
+    driver.item(QStringLiteral("frmNavigator.NavigatorListView"), QString::fromLatin1(action), key);
+  }
+  void keyOnList(const QString& keyName) { driver.key(QStringLiteral("frmNavigator.NavigatorListView"), keyName); }
   // The item IDs of a branch of the connected server's address space, as a new browser lists them.
   QStringList serverLeaves(const opc::Array<QString>& position) {
     auto browser = form().ReturnMyOPCServer()->CreateBrowser();

@@ -137,6 +137,20 @@ TEST_F(VendorTest, AliasesAndDefinitionsAreWrittenOnVersion2Servers) {
 
   // Read commands belong to version 1 servers, unknown bases to nothing.
   EXPECT_EQ(run(*group, "PLC_1&get_scope(DB5)").addResult, result::OPC_E_UNKNOWNITEMID);
+
+  // An object is deleted by writing any text to its delete command in parentheses; the command
+  // itself, unwrapped, is none of a version 2 server.
+  const rt::Variant nothing("");
+  EXPECT_EQ(run(*group, "PLC_1&del_object(DB5)", &nothing).addResult, result::OPC_E_UNKNOWNITEMID);
+  EXPECT_EQ(run(*group, "(PLC_9&del_object(DB5))", &nothing).addResult, result::OPC_E_UNKNOWNITEMID);
+  EXPECT_EQ(run(*group, "(PLC_1&del_object(DB99))", &nothing).result, sim::vendor::E_NOOBJECT);
+  ASSERT_EQ(run(*group, "(PLC_1&del_object(DB5))", &nothing).result, 0);
+  auto browser = s->CreateBrowser();
+  browser->MoveTo(Array<QString>{"PLC_1"});
+  browser->ShowBranches();
+  QStringList branches;
+  for (const auto& n : *browser) branches.append(n);
+  EXPECT_EQ(branches, QStringList{"Aliases"});
   EXPECT_EQ(run(*group, "ZQ:[PLC_9]&aliascreate(X)", &target).addResult, result::OPC_E_UNKNOWNITEMID);
 }
 

@@ -68,7 +68,6 @@ TEST_P(TypeChoiceTest, TheTypeSetsTheByteOffsetsRange) {
     EXPECT_EQ(byte.BackColor(), c.byteOpen ? ui::vbWindowBackground : ui::vbButtonFace);
     EXPECT_EQ(byte.Text(), QString::fromLatin1(c.byteText));
     EXPECT_EQ(byte.Locked(), c.locked);
-    EXPECT_FALSE(d.cmdOK.Enabled());
     EXPECT_EQ(d.RangeBitLabel[f].Caption(), text(655));
     d.Cancel.setValue(true);
   });

@@ -169,3 +169,21 @@ TEST_F(DefinitionTest, EachFrameStartsWithItsTypesAndFirstRanges) {
 
 }  // namespace
 }  // namespace deftest
+
+namespace deftest {
+namespace {
+
+// Activated again without a selected node in the navigator (its tree was cleared meanwhile): the
+// user is told, and the dialog closes.
+TEST_F(DefinitionTest, AnActivationWithoutASelectedNodeClosesTheDialog) {
+  openDialog(QStringLiteral("PLC_1"), QStringLiteral("ZQ:[PLC_1]DB5"), [&](New20DefinitionForm& d) {
+    nav().NavigatorTreeView.Nodes().Clear();
+    headless().expectMsgBox(message(1235));
+    d.Form_Activate();
+  });
+  EXPECT_FALSE(forms::New20DefinitionForm.isLoaded());
+  EXPECT_EQ(headless().report(), QString());
+}
+
+}  // namespace
+}  // namespace deftest

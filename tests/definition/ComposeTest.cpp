@@ -80,8 +80,8 @@ const ComposeCase composeCases[] = {
     {"AliasBranch", "PLC_1", "ZQ:[PLC_1]Aliases", {.DT = "B", .B = "9"}, "ALB9", 1, "ZQ:[PLC_1]ALB9,1"},
     {"TimersAndCounters", "PLC_1", "ZQ:[PLC_1]Timers", {.B = "11"}, "T11", 0, "ZQ:[PLC_1]T11"},
     {"ProfinetIo", "PROFINET", "PN:[Controller]Device_2", {.DT = "INT", .B = "2"}, "D2/INT2", 0, "PN:[Controller]D2/INT2"},
-    {"ProfinetIoExtended", "PROFINET", "PN:[Controller]Device_2", {.DT = "W", .B = "4", .N = "2", .R = "100", .L = "20", .extended = true},
-     "D2/B100,20,W4,2", 0, "PN:[Controller]D2/B100,20,W4,2"},
+    {"ProfinetIoExtended", "PROFINET", "PN:[Controller]Device_2", {.DT = "W", .B = "4", .N = "2", .R = "100", .L = "16", .extended = true},
+     "D2/B100,16,W4,2", 0, "PN:[Controller]D2/B100,16,W4,2"},
     {"DataRecordWithoutType", "PROFINET", "PN:[Controller]Records_1", {.R = "100", .L = "40", .I = "5"}, "R1/100,DATA5,40", 0, "PN:[Controller]R1/100,DATA5,40"},
     {"DataRecordWithType", "PROFINET", "PN:[Controller]Records_1", {.DT = "W", .B = "8", .N = "3", .R = "100", .L = "40", .I = "5"},
      "R1/100,DATA5,40,W8,3", 0, "PN:[Controller]R1/100,DATA5,40,W8,3"},
@@ -135,7 +135,7 @@ const IncompleteCase incompleteCases[] = {
     {"BlockReceiveTypeWithoutByteOffset", "PLC_1", "ZQ:[PLC_1]BRCV_5", {.DT = "B", .R = "7"}, nullptr},
     {"ScanWithoutEventNumber", "PLC_1", "ZQ:[PLC_1]Scan", {.DT = "B", .B = "0", .A = "1"}, nullptr},
     {"TimersWithoutByteOffset", "PLC_1", "ZQ:[PLC_1]Timers", {}, nullptr},
-    {"ExtendedWithoutLength", "PROFINET", "PN:[Controller]Device_2", {.DT = "W", .B = "4", .R = "100", .extended = true}, nullptr},
+    {"ExtendedWithoutLength", "PROFINET", "PN:[Controller]Device_2", {.DT = "W", .B = "4", .R = "100", .L = "", .extended = true}, nullptr},
     {"DataRecordWithoutIndex", "PROFINET", "PN:[Controller]Records_1", {.R = "100", .L = "40"}, nullptr},
 };
 // clang-format on

@@ -234,26 +234,24 @@ class New20DefinitionForm : public ui::Form {
   std::optional<int> chosenTypePosition(int f) const;
   // The second half of CheckByteInput: what the judged offset c opens (r: the key handed back;
   // m, M: the byte range).
-  void byteFollowUps(int f, bool valid, definition::Decimal4 c, int r, definition::Decimal4 m,
-                     definition::Decimal4 M);
+  void byteFollowUps(int f, bool valid, Decimal4 c, int r, Decimal4 m, Decimal4 M);
   // The count limit N for the offset c and the byte maximum M, by the chosen type's width.
-  definition::Decimal4 countLimit(int f, definition::Decimal4 c, definition::Decimal4 M) const;
+  Decimal4 countLimit(int f, Decimal4 c, Decimal4 M) const;
   // CheckBitInput for the byte offset the byte validator is judging (nothing: the field's text).
-  int checkBit(int KeyAscii, std::optional<definition::Decimal4> byteOffset);
+  int checkBit(int KeyAscii, std::optional<Decimal4> byteOffset);
   // The count's range after a valid bit number or string length.
-  void countFromBit(int f, bool isString, definition::Decimal4 value,
-                    std::optional<definition::Decimal4> byteOffset);
+  void countFromBit(int f, bool isString, Decimal4 value, std::optional<Decimal4> byteOffset);
   // The count field of frame f opened empty, closed (its range text kept or emptied), ranged.
   void openCount(int f);
   void closeCount(int f, bool emptyRangeText);
-  void setCountRange(int f, definition::Decimal4 minimum, definition::Decimal4 maximum, bool writeBox);
+  void setCountRange(int f, Decimal4 minimum, Decimal4 maximum, bool writeBox);
   // The scan frame's event number opened empty with its range (OK and Apply disabled); both scan
   // numbers closed with their ranges emptied.
   void openScanEventNumber();
   void closeScanNumbers();
   // The bound the count's focus handler of frame 2 started from, with the range text it wrote, so
   // that a second visit starts from the same bound.
-  std::optional<std::pair<definition::Decimal4, QString>> countBound_;
+  std::optional<std::pair<Decimal4, QString>> countBound_;
   // ---- end of the numeric fields' block ----
 
  private:

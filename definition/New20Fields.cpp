@@ -7,6 +7,7 @@
 // the dialog's Tag; the index an event passes is not used.
 #include "definition/New20Definition.h"
 
+#include "definition/New20FieldsShared.h"
 #include "platform/lang/LanguageResources.h"
 #include "platform/runtime/RuntimeError.h"
 #include "platform/runtime/Variant.h"
@@ -16,10 +17,10 @@
 
 using definition::Decimal4;
 using lang::LanguageResources;
+using namespace definition::fields;
 
 namespace {
 
-constexpr int KeyBack = 8;
 const QString Digits = QStringLiteral("0123456789");
 
 // Whether the key's character is in the set (letters without regard to case) or is Backspace.
@@ -29,31 +30,7 @@ bool keyAllowed(int key, const QString& set) {
   return set.contains(QChar(static_cast<char16_t>(key)), Qt::CaseInsensitive);
 }
 
-// The text a key is judged by: the key's character alone when the field is empty or its whole
-// text is selected, otherwise the field's text followed by the character, wherever the caret
-// stands. The key code 0 adds no character.
-QString candidateText(const ui::TextBox& box, int key) {
-  const QString text = box.Text();
-  const QString typed = key == 0 ? QString() : QString(QChar(static_cast<char16_t>(key)));
-  if (text.isEmpty() || box.SelLength() == text.size()) return typed;
-  return text + typed;
-}
-
-bool within(const std::optional<Decimal4>& value, const std::optional<std::pair<Decimal4, Decimal4>>& range) {
-  return value && range && *value >= range->first && *value <= range->second;
-}
-
-Decimal4 whole(int64_t v) { return Decimal4::whole(v); }
 Decimal4 times(Decimal4 d, int64_t factor) { return Decimal4::fromScaled(d.scaled() * factor); }
-
-// A field emptied and closed, with its range text and range box when they are given.
-void clearField(ui::Control& field, ui::TextBox* rangeBox, bool emptyRangeText) {
-  if (auto* box = dynamic_cast<ui::TextBox*>(&field)) box->setText(QString());
-  field.setEnabled(false);
-  field.setBackColor(ui::vbButtonFace);
-  if (emptyRangeText) field.setTag(QString());
-  if (rangeBox) rangeBox->setText(QString());
-}
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 // additional numbers, which come last. See New20Fields.cpp for the shared pattern of the fields.
 #include "definition/New20Definition.h"
 
+#include "definition/New20FieldsShared.h"
 #include "platform/lang/LanguageResources.h"
 #include "platform/runtime/RuntimeError.h"
 #include "platform/runtime/Variant.h"
@@ -10,29 +11,11 @@
 
 using definition::Decimal4;
 using lang::LanguageResources;
+using namespace definition::fields;
 
 namespace {
 
-constexpr int KeyBack = 8;
 const QString Crlf = QStringLiteral("\r\n");
-
-Decimal4 whole(int64_t v) { return Decimal4::whole(v); }
-
-QString candidateText(const ui::TextBox& box, int key) {
-  const QString text = box.Text();
-  const QString typed = key == 0 ? QString() : QString(QChar(static_cast<char16_t>(key)));
-  if (text.isEmpty() || box.SelLength() == text.size()) return typed;
-  return text + typed;
-}
-
-void clearField(ui::Control& field, ui::TextBox* rangeBox, bool emptyRangeText) {
-  if (auto* box = dynamic_cast<ui::TextBox*>(&field)) box->setText(QString());
-  if (auto* box = dynamic_cast<ui::ComboBox*>(&field)) box->setText(QString());
-  field.setEnabled(false);
-  field.setBackColor(ui::vbButtonFace);
-  if (emptyRangeText) field.setTag(QString());
-  if (rangeBox) rangeBox->setText(QString());
-}
 
 // A vendor property of the branch as a number; `missing` when it is empty or no number.
 Decimal4 numberOr(const rt::Variant& value, Decimal4 missing) {

@@ -1,9 +1,6 @@
-// The order in which each frame's fields open, from the data type (or the fields before it) to a
-// complete definition; extended PROFINET IO addressing; and the guards where a field would
-// otherwise go on with a missing or impossible value.
+// The order in which each frame's fields open, from the opening of the dialog through the data
+// type and the fields before and after it to a complete definition.
 #include "tests/definition/FieldsFixture.h"
-
-#include "platform/runtime/Conversions.h"
 
 namespace deftest {
 namespace {

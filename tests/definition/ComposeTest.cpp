@@ -137,6 +137,7 @@ const IncompleteCase incompleteCases[] = {
     {"ScanWithoutEventNumber", "PLC_1", "ZQ:[PLC_1]Scan", {.DT = "B", .B = "0", .A = "1"}, nullptr},
     {"TimersWithoutByteOffset", "PLC_1", "ZQ:[PLC_1]Timers", {}, nullptr},
     {"ExtendedWithoutReference", "PROFINET", "PN:[Controller]Device_2", {.DT = "W", .B = "4", .L = "16", .extended = true}, nullptr},
+    {"ExtendedWithoutLength", "PROFINET", "PN:[Controller]Device_2", {.DT = "W", .B = "4", .R = "100", .L = "", .extended = true}, nullptr},
     {"DataRecordWithoutIndex", "PROFINET", "PN:[Controller]Records_1", {.R = "100", .L = "40"}, nullptr},
 };
 // clang-format on

@@ -122,11 +122,15 @@ TEST_F(DefinitionTest, EachFrameStartsWithItsTypesAndFirstRanges) {
     d.Cancel.setValue(true);
   });
   // Block send: the length opens first, from 1 to the object size in elements of the first type
-  // less one (the reference number after it is the length's business).
+  // less one; it takes the focus, which closes the reference number until a valid length is typed.
   openDialog(QStringLiteral("PLC_1"), QStringLiteral("ZQ:[PLC_1]BSEND"), [&](New20DefinitionForm& d) {
     EXPECT_TRUE(isOpen(d.RangeSelectLength[3]));
     EXPECT_EQ(d.RangeSelectLength[3].Tag(), QStringLiteral("1") + crlf + QStringLiteral("99"));
     EXPECT_EQ(d.RangeLength[3].Text(), QStringLiteral("1") + word + QStringLiteral("99"));
+    EXPECT_EQ(d.ActiveControl(), &d.RangeSelectLength[3]);
+    EXPECT_FALSE(d.RangeSelectRefNo[3].Enabled());
+    EXPECT_EQ(d.RangeSelectRefNo[3].BackColor(), ui::vbButtonFace);
+    EXPECT_EQ(d.RangeSelectRefNo[3].Tag(), QString());
     EXPECT_FALSE(d.Datatype[3].Enabled());
     EXPECT_TRUE(d.Datatype[3].Locked());
     d.Cancel.setValue(true);

@@ -300,8 +300,8 @@ void frmNavigator::Form_Unload(int& Cancel) {
   }
 }
 
-// A click on the new-definition node opens the item-definition dialog of the server's version.
-// Those dialogs come with the vendor functions; until then the node is never made, and a click
+// A click on the new-definition node opens the item-definition dialog of the server's version,
+// found by its name (a program without it says that the function is not available); a click
 // elsewhere opens nothing.
 void frmNavigator::NavigatorTreeView_Click() {
   const ui::NodeRef node = NavigatorTreeView.SelectedItem();

@@ -170,11 +170,22 @@ TEST_F(LeafCommandTest, TheItemIdOfARowIsItsFirstSubItem) {
   EXPECT_EQ(headless().report(), QString());
 }
 
-// OK with an empty name sends no command but still marks the alias branch; a leaf whose item ID
-// does not hold the branch's base empties the name.
+// Cancel closes the dialog and changes nothing; OK with an empty name sends no command but still
+// marks the alias branch; a leaf whose item ID does not hold the branch's base empties the name.
 TEST_F(LeafCommandTest, TheAliasDialogSendsNothingWithoutAName) {
   listDataBlock();
   const int32_t handles = NextItemClientHandle;
+  onRow("click", QStringLiteral("x") + DB5 + QStringLiteral(",W10"));
+  headless().expectPopupMenu(QStringLiteral("mnuAliases")).choose(QStringLiteral("mnuAliasesCreateAlias"));
+  headless().expectForm(QStringLiteral("AliasCreateOnly")).act([this](ui::Form&) {
+    driver.type(QStringLiteral("AliasCreateOnly.AliasName"), QStringLiteral("Spd"));
+    driver.key(QStringLiteral("AliasCreateOnly.AliasName"), QStringLiteral("Escape"));
+  });
+  onRow("rclick", QStringLiteral("x") + DB5 + QStringLiteral(",W10"));
+  EXPECT_FALSE(forms::AliasCreateOnly.isLoaded());
+  EXPECT_EQ(NextItemClientHandle, handles);
+  EXPECT_EQ(AliasBranchItemID, Aliases);
+
   onRow("click", QStringLiteral("x") + DB5 + QStringLiteral(",W10"));
   headless().expectPopupMenu(QStringLiteral("mnuAliases")).choose(QStringLiteral("mnuAliasesCreateAlias"));
   headless().expectForm(QStringLiteral("AliasCreateOnly")).act([this](ui::Form&) {

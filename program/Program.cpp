@@ -9,6 +9,7 @@
 #include "core/frmAbout.h"
 #include "core/frmLogin.h"
 #include "core/frmSplash.h"
+#include "definition/New20Definition.h"
 #include "dialogs/AddNewGroup.h"
 #include "dialogs/AvailablePropertiesDialog.h"
 #include "dialogs/GenerateValue.h"
@@ -51,7 +52,7 @@ void Program::Register() {
 }
 
 std::span<ui::FormRefBase* const> Program::Windows() {
-  static const std::array<ui::FormRefBase*, 26> windows{
+  static const std::array<ui::FormRefBase*, 27> windows{
       &forms::frmSplash,
       &forms::Form1,
       &forms::frmAbout,
@@ -77,6 +78,7 @@ std::span<ui::FormRefBase* const> Program::Windows() {
       &forms::NewDefinitionForm,
       &forms::DadOdeProp1,
       &forms::AddModify,
+      &forms::New20DefinitionForm,
       &forms::AliasCreateOnly,
   };
   return windows;

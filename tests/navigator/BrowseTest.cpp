@@ -217,8 +217,10 @@ TEST_F(NavigatorTest, ANewDefinitionNodeListsItsBranchsLeaves) {
       QStringLiteral("Plant"), ui::tvwChild, NewDefinitionNodeText + QStringLiteral("1"), NewDefinitionNodeText,
       ImageNewDefinition, ImageNewDefinition);
   node->setTag(TagNewDefinition);
-  headless().expectMsgBox(message(1990));
+  // A branch without an object type has no definition frame: the dialog does not open.
   select(node->Key());
+  const ui::Form* dialog = ui::FormRefBase::find(QStringLiteral("New20DefinitionForm"))->peekForm();
+  EXPECT_TRUE(!dialog || !dialog->isLoaded());
   EXPECT_EQ(listed(), QStringList{QStringLiteral("Mode|Plant.Mode|PLC1.|")});
   driver.item(QStringLiteral("frmNavigator.NavigatorTreeView"), QStringLiteral("rclick"), node->Key());  // no menu
   EXPECT_EQ(nav().MousePointer(), ui::vbDefault);

@@ -80,8 +80,6 @@ void New20DefinitionForm::RangeSelectRefNo_Change(int Index) {
     RangeLength[7].setText(rangeBoxText(whole(1), longest));
     length.setBackColor(filled ? ui::vbWindowBackground : ui::vbButtonFace);
   }
-  // In the PROFINET IO frames the data type after the length needs a reference number too.
-  if ((f == 7 || f == 8) && RangeSelectLength[f].Enabled()) CheckLengthInput(f, 0);
 }
 
 void New20DefinitionForm::RangeSelectRefNo_GotFocus(int Index) {
@@ -146,12 +144,10 @@ int New20DefinitionForm::CheckLengthInput(int Index, int KeyAscii) {
     ref.setBackColor(valid ? ui::vbWindowBackground : ui::vbButtonFace);
     ref.setLocked(!valid);
   } else {
-    // In the PROFINET IO frames the reference number comes first: without it the chain stops.
-    const bool open = valid && !RangeSelectRefNo[f].Text().isEmpty();
     ui::ComboBox& type = Datatype[f];
-    type.setEnabled(open);
-    type.setBackColor(open ? ui::vbWindowBackground : ui::vbButtonFace);
-    type.setLocked(!open);
+    type.setEnabled(valid);
+    type.setBackColor(valid ? ui::vbWindowBackground : ui::vbButtonFace);
+    type.setLocked(!valid);
   }
   return result;
 }

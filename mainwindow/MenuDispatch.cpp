@@ -76,18 +76,30 @@ void Form1::mnuFileLoadProject_Click() {
   ProjectMode = false;
 }
 
-void Form1::mnuFileSaveProject_Click() { RunSuspended([this] { SaveGroups(); }); }
+void Form1::mnuFileSaveProject_Click() {
+  RunSuspended([this] { SaveGroups(); });
+}
 
-void Form1::mnuFileSaveProjectAs_Click() { RunSuspended([this] { SaveGroupsAs(); }); }
+void Form1::mnuFileSaveProjectAs_Click() {
+  RunSuspended([this] { SaveGroupsAs(); });
+}
 
-void Form1::SaveProjectAsCommand() { RunSuspended([this] { SaveGroupsAs(); }); }
+void Form1::SaveProjectAsCommand() {
+  RunSuspended([this] { SaveGroupsAs(); });
+}
 
 // Printing suspends the current group only when there is one.
-void Form1::mnuFileLoadItems_Click() { RunSuspended([this] { LoadItems(false); }); }
+void Form1::mnuFileLoadItems_Click() {
+  RunSuspended([this] { LoadItems(false); });
+}
 
-void Form1::mnuFileLoadItemsAppend_Click() { RunSuspended([this] { LoadItems(true); }); }
+void Form1::mnuFileLoadItemsAppend_Click() {
+  RunSuspended([this] { LoadItems(true); });
+}
 
-void Form1::mnuFileSaveItemsAs_Click() { RunSuspended([this] { SaveItemsAs(); }); }
+void Form1::mnuFileSaveItemsAs_Click() {
+  RunSuspended([this] { SaveItemsAs(); });
+}
 
 void Form1::mnuFilePrintItems_Click() {
   MousePointerHourglass();
@@ -99,9 +111,13 @@ void Form1::mnuFilePrintItems_Click() {
   MousePointerDefault();
 }
 
-void Form1::mnuFilePrintItemsToFile_Click() { RunSuspended([this] { PrintItemsToFile(); }); }
+void Form1::mnuFilePrintItemsToFile_Click() {
+  RunSuspended([this] { PrintItemsToFile(); });
+}
 
-void Form1::mnuFilePrintProjectToFile_Click() { RunSuspended([this] { PrintProjectToFile(); }); }
+void Form1::mnuFilePrintProjectToFile_Click() {
+  RunSuspended([this] { PrintProjectToFile(); });
+}
 
 // ---- View ---------------------------------------------------------------------------------------
 

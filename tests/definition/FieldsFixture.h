@@ -104,13 +104,15 @@ class FieldsTest : public gridtest::GridTest {
   }
   ui::TextBox& box(const QString& control, int frame) { return driver.control<ui::TextBox>(path(control, frame)); }
 
-  // The user's keys in a field: text typed, and the tokens "<Back>" (Backspace), "<All>" (the whole
-  // text selected) and "<Caret N>" (the caret put at N).
+  // The user's keys in a field: text typed, and the tokens "<Back>" (Backspace), "<Focus>" (the focus only), "<All>"
+  // (the whole text selected) and "<Caret N>" (the caret put at N).
   void keys(const QString& control, int frame, const QStringList& steps) {
     for (const QString& s : steps) {
       if (s == QStringLiteral("<Back>")) {
         focus(control, frame);
         driver.key(path(control, frame), QStringLiteral("Backspace"));
+      } else if (s == QStringLiteral("<Focus>")) {
+        focus(control, frame);
       } else if (s == QStringLiteral("<All>")) {
         focus(control, frame);
         box(control, frame).userSelect(0, static_cast<int>(box(control, frame).Text().size()));

@@ -52,7 +52,8 @@ TEST_F(FieldsTest, ExtendedAddressingWithAFixedReferenceNumberAndLength) {
 }
 
 // Without a fixed reference number: the byte offset of a "B" becomes the reference number; any
-// other type closes the fields after the length until a reference number is typed.
+// other type closes the data type and the fields after it, and the branch's fixed length opens the
+// data type again (a missing reference number is refused when the definition is applied).
 TEST_F(FieldsTest, ExtendedAddressingWithAFreeReferenceNumber) {
   define(QStringLiteral("PN:Dev2"), [&] {
     arrangeTypes(7, Types, QStringLiteral("B"));
@@ -71,11 +72,9 @@ TEST_F(FieldsTest, ExtendedAddressingWithAFreeReferenceNumber) {
     arrangeTypes(7, Types, QStringLiteral("W"));
     driver.check(path(Extended, 7), 1);
     EXPECT_EQ(box(RefNo, 7).Text(), QString());
-    EXPECT_EQ(state(Type, 7), QStringLiteral("closed"));
+    EXPECT_EQ(state(Type, 7), QStringLiteral("open"));
     EXPECT_EQ(state(Byte, 7), QStringLiteral("closed \"\""));
     EXPECT_EQ(state(Count, 7), QStringLiteral("closed \"\""));
-    keys(RefNo, 7, {QStringLiteral("3")});
-    EXPECT_EQ(state(Type, 7), QStringLiteral("open"));
   });
 }
 

@@ -109,9 +109,10 @@ TEST_F(FieldsTest, TheBlockSendLengthOpensTheReferenceNumberWhenValid) {
   });
 }
 
-// Data record: the index opens the length (1 to 65535), the length the data type, which needs the
-// reference number too.
-TEST_F(FieldsTest, TheDataRecordChainNeedsIndexLengthAndReferenceNumber) {
+// Data record: the index opens the length (1 to 65535), the length the data type; the reference
+// number, typed before them, does not hold them up (an empty one is refused when the definition is
+// applied).
+TEST_F(FieldsTest, TheDataRecordChainRunsFromIndexToLengthToDataType) {
   define(QStringLiteral("PN:Rec1"), [&] {
     openWithRange(Index, 8, 0, 4294967295LL);
     openWithRange(RefNo, 8, 0, 4294967295LL);
@@ -119,11 +120,7 @@ TEST_F(FieldsTest, TheDataRecordChainNeedsIndexLengthAndReferenceNumber) {
     EXPECT_EQ(state(Length, 8), QStringLiteral("open \"\""));
     EXPECT_EQ(rangeOf(Length, 8), QStringLiteral("1..65535"));
     keys(Length, 8, {QStringLiteral("20")});
-    EXPECT_EQ(state(Type, 8), QStringLiteral("closed"));  // no reference number yet
-    keys(RefNo, 8, {QStringLiteral("9")});
-    EXPECT_EQ(state(Type, 8), QStringLiteral("open"));
-    keys(RefNo, 8, {QStringLiteral("<Back>")});
-    EXPECT_EQ(state(Type, 8), QStringLiteral("closed"));
+    EXPECT_EQ(state(Type, 8), QStringLiteral("open"));  // the reference number is still empty
   });
   struct Case {
     const char* what;

@@ -5,9 +5,6 @@
 namespace deftest {
 namespace {
 
-const QString Byte = QStringLiteral("RangeSelectByte");
-const QString Bit = QStringLiteral("RangeSelectBit");
-const QString Count = QStringLiteral("RangeSelectValues");
 // Types and widths as a ZQ branch of 1000 bytes offers them; every offset 0 to 999 fits.
 const std::vector<TypeDef> Types = {{"B", "8"}, {"W", "16"}, {"X", "1"}, {"STRING", "8"}};
 

@@ -7,10 +7,6 @@
 namespace deftest {
 namespace {
 
-const QString Byte = QStringLiteral("RangeSelectByte");
-const QString Bit = QStringLiteral("RangeSelectBit");
-const QString Count = QStringLiteral("RangeSelectValues");
-
 struct KeyCase {
   const char* what;
   QStringList steps;

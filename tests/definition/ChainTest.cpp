@@ -5,17 +5,6 @@
 namespace deftest {
 namespace {
 
-const QString Type = QStringLiteral("Datatype");
-const QString Byte = QStringLiteral("RangeSelectByte");
-const QString Bit = QStringLiteral("RangeSelectBit");
-const QString Count = QStringLiteral("RangeSelectValues");
-const QString RefNo = QStringLiteral("RangeSelectRefNo");
-const QString Length = QStringLiteral("RangeSelectLength");
-const QString Index = QStringLiteral("RangeSelectIndex");
-const QString EventNo = QStringLiteral("RangeSelectEventNo");
-const QString AdditionalNo = QStringLiteral("RangeSelectAdditionalNo");
-const QString Extended = QStringLiteral("chkExtended");
-
 struct Step {
   QString control;  // a field, Datatype (chosen from the list) or chkExtended (set)
   QString input;

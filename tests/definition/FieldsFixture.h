@@ -13,6 +13,18 @@
 
 namespace deftest {
 
+// The dialog's controls by name, for the driver's paths.
+inline const QString Type = QStringLiteral("Datatype");
+inline const QString Byte = QStringLiteral("RangeSelectByte");
+inline const QString Bit = QStringLiteral("RangeSelectBit");
+inline const QString Count = QStringLiteral("RangeSelectValues");
+inline const QString RefNo = QStringLiteral("RangeSelectRefNo");
+inline const QString Length = QStringLiteral("RangeSelectLength");
+inline const QString Index = QStringLiteral("RangeSelectIndex");
+inline const QString EventNo = QStringLiteral("RangeSelectEventNo");
+inline const QString AdditionalNo = QStringLiteral("RangeSelectAdditionalNo");
+inline const QString Extended = QStringLiteral("chkExtended");
+
 // Object type (5105), object size (5103), fixed reference number (5107) and data types (5104)
 // per branch. The branch keys are their item IDs; "[DP]..." is a DP branch.
 inline QByteArray fieldsWorld() {
@@ -128,7 +140,7 @@ class FieldsTest : public gridtest::GridTest {
   void focus(const QString& control, int frame) {
     if (dialog().ActiveControl() != &driver.control(path(control, frame))) driver.click(path(control, frame));
   }
-  void chooseType(int frame, const QString& type) { driver.select(path(QStringLiteral("Datatype"), frame), type); }
+  void chooseType(int frame, const QString& type) { driver.select(path(Type, frame), type); }
 
   // The frame's data types with their widths in bits and the chosen one, as the dialog's opening
   // and the data-type box leave them; `bitType`: the branch offers the type "X".

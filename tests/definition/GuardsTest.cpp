@@ -8,17 +8,6 @@
 namespace deftest {
 namespace {
 
-const QString Type = QStringLiteral("Datatype");
-const QString Byte = QStringLiteral("RangeSelectByte");
-const QString Bit = QStringLiteral("RangeSelectBit");
-const QString Count = QStringLiteral("RangeSelectValues");
-const QString RefNo = QStringLiteral("RangeSelectRefNo");
-const QString Length = QStringLiteral("RangeSelectLength");
-const QString Index = QStringLiteral("RangeSelectIndex");
-const QString EventNo = QStringLiteral("RangeSelectEventNo");
-const QString AdditionalNo = QStringLiteral("RangeSelectAdditionalNo");
-const QString Extended = QStringLiteral("chkExtended");
-
 const std::vector<TypeDef> Types = {{"B", "8"}, {"W", "16"}, {"DW", "32"}, {"X", "1"}};
 
 // Setting extended addressing on a branch with a fixed reference number (40) and an object of 100

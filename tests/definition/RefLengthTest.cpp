@@ -7,13 +7,6 @@
 namespace deftest {
 namespace {
 
-const QString RefNo = QStringLiteral("RangeSelectRefNo");
-const QString Length = QStringLiteral("RangeSelectLength");
-const QString Index = QStringLiteral("RangeSelectIndex");
-const QString EventNo = QStringLiteral("RangeSelectEventNo");
-const QString AdditionalNo = QStringLiteral("RangeSelectAdditionalNo");
-const QString Type = QStringLiteral("Datatype");
-
 TEST(IsUnsigned32Test, DigitStringsUpTo4294967295) {
   struct Case {
     QString text;

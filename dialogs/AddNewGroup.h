@@ -6,6 +6,7 @@
 // the window, hidden.
 #pragma once
 
+#include "mainwindow/GroupCreationServices.h"
 #include "platform/lang/LanguageResources.h"
 #include "platform/ui/ControlArray.h"
 #include "platform/ui/Controls.h"
@@ -27,7 +28,7 @@ class OPCGroups;
 class OPCGroup;
 }  // namespace opc
 
-class AddNewGroup : public ui::Form {
+class AddNewGroup : public ui::Form, public mainwindow::GroupCreationServices {
  public:
   AddNewGroup();
   ~AddNewGroup() override;
@@ -54,7 +55,7 @@ class AddNewGroup : public ui::Form {
   // server's name for the group, or "" when no group was made (a message has said why). A name
   // longer than 127 characters is shortened in the caller's variable. The settings come from the
   // dialog, or from the project file CurrentProjectPathName while ProjectMode is set.
-  QString AddNewGroup_Func(QString& NewGroup);
+  QString AddNewGroup_Func(QString& NewGroup) override;
 
  private:
   void Form_Load();

@@ -8,8 +8,8 @@
 #include "core/Global.h"
 #include "core/Globals.h"
 #include "core/MessageList.h"
-#include "dialogs/AddNewGroup.h"
 #include "files/ProjectFormat.h"
+#include "mainwindow/GroupCreationServices.h"
 #include "mainwindow/ItmWrite.h"
 #include "mainwindow/LaterWindows.h"
 #include "mainwindow/SharedState.h"
@@ -221,7 +221,8 @@ bool Form1::OpenProjectFile(bool& flag) {
         return;
       }
       QString requested = section;
-      const QString name = forms::AddNewGroup->AddNewGroup_Func(requested);
+      mainwindow::GroupCreationServices* groups = mainwindow::groupCreation();
+      const QString name = groups ? groups->AddNewGroup_Func(requested) : QString();
       if (name.isEmpty()) {
         LastAddedNode.reset();
         return;

@@ -48,6 +48,10 @@ void Form1::AddItemToListBox() {
     const ItemTexts texts;
     LiveCells& live = LiveCells::instance();
     live.clear();
+    // The row tables are sized once for the whole group.
+    const int rowsNeeded = DadOdeGrid.GridRowLimit() + static_cast<int>(group.m_Items.Count());
+    live.reserve(rowsNeeded);
+    DadOdeGrid.reserveRows(rowsNeeded);
     QHash<int32_t, QString> dataTypes;  // the data-type texts, one per type
     const QString cutMark = LanguageResources::MessageText(1375);
     int32_t row = 0;
@@ -73,8 +77,7 @@ void Form1::AddItemToListBox() {
         if (!parent) rt::raise(rt::err::ObjectNotSet);
         DadOdeGrid.setGridCellText(r, GridColGroupName, parent->Name());
       });
-      proc.step([&] { DadOdeGrid.setGridCellText(r, GridColClientHandle, QString::number(item.m_ClientHdl)); });
-      proc.step([&] { DadOdeGrid.setGridCellText(r, GridColServerHandle, QString::number(item.m_SrvHdl)); });
+      proc.step([&] { live.showHandles(DadOdeGrid, r, item.m_ClientHdl, item.m_SrvHdl); });
       proc.step([&] {
         QString name;
         if (texts.formatName(item.m_FormatType, item.m_CanonType, name))

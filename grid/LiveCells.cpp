@@ -65,6 +65,14 @@ void LiveCells::showStamp(ui::Grid& grid, int row, double stamp) {
   grid.deferCell(row, GridColTimeStamp);
 }
 
+void LiveCells::showHandles(ui::Grid& grid, int row, int32_t clientHandle, int32_t serverHandle) {
+  RowData& data = rowOf(grid, row);
+  data.clientHandle = clientHandle;
+  data.serverHandle = serverHandle;
+  grid.deferCell(row, GridColClientHandle);
+  grid.deferCell(row, GridColServerHandle);
+}
+
 void LiveCells::useGroupName(ui::Grid& grid, const QString& name) {
   if (name == groupName_) return;
   groupName_ = name;
@@ -93,6 +101,8 @@ QString LiveCells::deferredText(int row, int col) {
   if (row < 1 || row > static_cast<int>(rows_.size())) rt::raise(rt::err::SubscriptOutOfRange);
   const RowData& data = rows_[static_cast<size_t>(row - 1)];
   if (col == GridColTimeStamp) return Global::FormatTimeStamp(data.stamp);
+  if (col == GridColClientHandle) return QString::number(data.clientHandle);
+  if (col == GridColServerHandle) return QString::number(data.serverHandle);
   if (col != GridColValue) rt::raise(rt::err::SubscriptOutOfRange);
   QString text = data.value.toString();
   if (text.size() <= LongestValueText) return text;

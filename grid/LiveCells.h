@@ -10,7 +10,8 @@
 // one costs a copy of the value and the row's dirty mark. The client-handle and group-name cells,
 // which do not change after the fill, are written by the handlers only while their text is not
 // the one they last wrote (the grid clears that claim when anyone else writes the cell), so an
-// update costs two bit tests for them. Memory: one value and one stamp per row of the grid.
+// update costs two bit tests for them. The handle cells' texts are made when read, like the
+// value's. Memory: one value, one stamp and two handles per row of the grid.
 #pragma once
 
 #include "platform/runtime/Variant.h"
@@ -39,6 +40,8 @@ class LiveCells final : public ui::GridCellSource {
   void showValue(ui::Grid& grid, int row, const rt::Variant& value, CutMark mark);
   // Shows the time stamp in the row's time-stamp cell.
   void showStamp(ui::Grid& grid, int row, double stamp);
+  // Shows the row's client and server handles (their texts are made when read).
+  void showHandles(ui::Grid& grid, int row, int32_t clientHandle, int32_t serverHandle);
   // The group whose items the next rows are: a name other than the last one given makes every
   // group-name cell be written again.
   void useGroupName(ui::Grid& grid, const QString& name);
@@ -47,6 +50,8 @@ class LiveCells final : public ui::GridCellSource {
   void showFixed(ui::Grid& grid, int row, int32_t clientHandle);
   // Forgets every row (the grid is filled again).
   void clear();
+  // Makes room for rows rows at once (a fill that knows its size).
+  void reserve(int rows) { rows_.reserve(static_cast<size_t>(rows)); }
 
   QString deferredText(int row, int col) override;
 
@@ -55,6 +60,8 @@ class LiveCells final : public ui::GridCellSource {
     rt::Variant value;
     double stamp = 0;
     CutMark mark = CutMark::Text;
+    int32_t clientHandle = 0;
+    int32_t serverHandle = 0;
   };
   // The row's data, the grid now using this source.
   RowData& rowOf(ui::Grid& grid, int row);

@@ -271,10 +271,11 @@ class OPCItems : public rt::Object, public std::enable_shared_from_this<OPCItems
   friend class OPCItem;
   int32_t check(const QString& itemId, int16_t requestedType, const QString& accessPath,
                 std::shared_ptr<detail::ItemState>* state);
+  // The position of the item with this server handle in items_; items_.size() when none.
+  size_t indexOf(int32_t serverHandle) const;
 
   std::weak_ptr<OPCGroup> group_;
   std::vector<std::shared_ptr<OPCItem>> items_;
-  std::map<int32_t, size_t> byHandle_;
   int16_t defaultRequestedType_ = 0;
   QString defaultAccessPath_;
   bool defaultActive_ = true;

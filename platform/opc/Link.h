@@ -30,6 +30,12 @@ struct Link : sim::ClientLink {
   bool alive() const;  // connected, server up in this run, computer reachable
 };
 
+// What a command item keeps besides its item state.
+struct CommandState {
+  sim::Command command;
+  QString answer;  // the last answer of a read command
+};
+
 // One item of a group as the server keeps it.
 struct ItemState {
   int32_t serverHandle = 0;
@@ -40,10 +46,9 @@ struct ItemState {
   int16_t requestedType = 0;
   rt::VarType canonicalType = rt::VT_EMPTY;
   int32_t accessRights = 0;
+  bool removed = false;  // taken out of its group
   sim::LeafRef leaf;
-  sim::Command command;
-  QString commandAnswer;  // the last answer of a read command
-  bool removed = false;   // taken out of its group
+  std::unique_ptr<CommandState> command;  // command items only
 
   // What the client received last.
   rt::Variant value;
@@ -52,12 +57,12 @@ struct ItemState {
 
   // What the data change sent last (for change detection).
   bool sent = false;
+  bool sentIsNumber = false;
+  int32_t sentQuality = -1;
   int64_t sentStep = -1;
   uint64_t sentWrites = 0;
   double sentNumber = 0;
-  bool sentIsNumber = false;
   rt::Variant sentValue;
-  int32_t sentQuality = -1;
 };
 
 // The next server handle of a group or item (unique in this process).

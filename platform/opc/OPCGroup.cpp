@@ -84,9 +84,8 @@ void OPCGroup::validateCount(int32_t NumItems, int32_t available) {
 }
 
 OPCItem* OPCGroup::itemByHandle(int32_t serverHandle) const {
-  auto it = items_->byHandle_.find(serverHandle);
-  if (it == items_->byHandle_.end()) return nullptr;
-  return items_->items_[it->second].get();
+  const size_t k = items_->indexOf(serverHandle);
+  return k < items_->items_.size() ? items_->items_[k].get() : nullptr;
 }
 
 QString OPCGroup::Name() {
@@ -217,9 +216,9 @@ void OPCGroup::tick() {
     rt::Variant value;
     int32_t q = quality::OPC_QUALITY_GOOD;
     double ts = 0;
-    if (s.command.word != sim::Command::None) {
+    if (s.command) {
       if (s.sent) continue;
-      value = rt::Variant(s.commandAnswer);
+      value = rt::Variant(s.command->answer);
       ts = values.dateAt(now);
     } else {
       const sim::LeafDef& def = *s.leaf.def;
@@ -276,11 +275,11 @@ int32_t OPCGroup::readItem(OPCItem& item, int16_t source, rt::Variant* value, in
   *q = quality::OPC_QUALITY_BAD;
   *timeStamp = server.values().dateAt(now);
   if (!(s.accessRights & OPCReadable)) return result::OPC_E_BADRIGHTS;
-  if (s.command.word != sim::Command::None) {
+  if (s.command) {
     QString answer;
-    const int32_t rc = server.runReadCommand(s.command, &answer);
+    const int32_t rc = server.runReadCommand(s.command->command, &answer);
     if (rc != result::S_OK) return rc;
-    s.commandAnswer = answer;
+    s.command->answer = answer;
     s.sent = false;
     *value = rt::Variant(answer);
     *q = quality::OPC_QUALITY_GOOD;
@@ -328,7 +327,7 @@ void OPCGroup::SyncWrite(int32_t NumItems, const Array<int32_t>& ServerHandles, 
   Errors = forEachHandle(NumItems, ServerHandles, find, [&](OPCItem& item, int32_t i) {
     detail::ItemState& s = *item.s_;
     if (!(s.accessRights & OPCWritable)) return result::OPC_E_BADRIGHTS;
-    if (s.command.word != sim::Command::None) return l.server->runWriteCommand(s.command, Values(i));
+    if (s.command) return l.server->runWriteCommand(s.command->command, Values(i));
     return l.server->write(s.leaf, Values(i), l.now());
   });
 }
@@ -417,8 +416,8 @@ void OPCGroup::AsyncWrite(int32_t NumItems, const Array<int32_t>& ServerHandles,
       if (!item || item->s_->removed) continue;
       detail::ItemState& s = *item->s_;
       sim::SimServer& server = *g->link_->server;
-      const int32_t rc = s.command.word != sim::Command::None ? server.runWriteCommand(s.command, value)
-                                                              : server.write(s.leaf, value, g->link_->now());
+      const int32_t rc =
+          s.command ? server.runWriteCommand(s.command->command, value) : server.write(s.leaf, value, g->link_->now());
       handles.push_back(s.clientHandle);
       errs.push_back(rc);
     }
@@ -447,8 +446,8 @@ void OPCGroup::AsyncRefresh(int16_t Source, int32_t TransactionID, int32_t& Canc
       rt::Variant v;
       int32_t q;
       double ts;
-      if (s.command.word != sim::Command::None) {
-        v = rt::Variant(s.commandAnswer);
+      if (s.command) {
+        v = rt::Variant(s.command->answer);
         q = quality::OPC_QUALITY_GOOD;
         ts = g->link_->server->values().dateAt(g->link_->now());
         s.value = v;
@@ -508,8 +507,11 @@ int32_t OPCItems::check(const QString& itemId, int16_t requestedType, const QStr
     s->requestedType = requestedType;
     s->canonicalType = canonical;
     s->accessRights = isCommand ? (readCommand ? OPCReadable : OPCWritable) : leaf.def->access;
+    // The leaf's item ID is the item's own (shared); its name is not needed by the item.
+    if (leaf.itemId == itemId) leaf.itemId = s->itemId;
+    leaf.name = QString();
     s->leaf = std::move(leaf);
-    s->command = command;
+    if (isCommand) s->command = std::make_unique<detail::CommandState>(detail::CommandState{command, {}});
     *state = std::move(s);
   }
   return result::S_OK;
@@ -524,9 +526,19 @@ std::shared_ptr<OPCItem> OPCItems::Item(const rt::Variant& ItemSpecifier) {
 }
 
 std::shared_ptr<OPCItem> OPCItems::GetOPCItem(int32_t ServerHandle) {
-  auto it = byHandle_.find(ServerHandle);
-  if (it == byHandle_.end()) raiseResult(result::OPC_E_INVALIDHANDLE);
-  return items_[it->second];
+  const size_t k = indexOf(ServerHandle);
+  if (k == items_.size()) raiseResult(result::OPC_E_INVALIDHANDLE);
+  return items_[k];
+}
+
+size_t OPCItems::indexOf(int32_t serverHandle) const {
+  // Server handles are given out in increasing order and items are only appended or removed, so
+  // the list is sorted by handle.
+  auto it =
+      std::lower_bound(items_.begin(), items_.end(), serverHandle,
+                       [](const std::shared_ptr<OPCItem>& item, int32_t h) { return item->s_->serverHandle < h; });
+  if (it == items_.end() || (*it)->s_->serverHandle != serverHandle) return items_.size();
+  return static_cast<size_t>(it - items_.begin());
 }
 
 std::shared_ptr<OPCItem> OPCItems::AddItem(const QString& ItemID, int32_t ClientHandle) {
@@ -553,7 +565,6 @@ void OPCItems::AddItems(int32_t NumItems, const Array<QString>& ItemIDs, const A
     state->serverHandle = detail::nextServerHandle();
     state->clientHandle = ClientHandles(i);
     state->active = defaultActive_;
-    byHandle_[state->serverHandle] = items_.size();
     handles(i) = state->serverHandle;
     items_.push_back(std::make_shared<OPCItem>(group_, std::move(state)));
   }
@@ -568,19 +579,15 @@ void OPCItems::Remove(int32_t NumItems, const Array<int32_t>& ServerHandles, Arr
   Array<int32_t> errors(NumItems);
   bool any = false;
   for (int32_t i = 1; i <= NumItems; ++i) {
-    auto it = byHandle_.find(ServerHandles(i));
-    if (it == byHandle_.end() || items_[it->second]->s_->removed) {
+    const size_t k = indexOf(ServerHandles(i));
+    if (k == items_.size() || items_[k]->s_->removed) {
       errors(i) = result::OPC_E_INVALIDHANDLE;
       continue;
     }
-    items_[it->second]->s_->removed = true;
+    items_[k]->s_->removed = true;
     any = true;
   }
-  if (any) {
-    std::erase_if(items_, [](const auto& item) { return item->s_->removed; });
-    byHandle_.clear();
-    for (size_t k = 0; k < items_.size(); ++k) byHandle_[items_[k]->s_->serverHandle] = k;
-  }
+  if (any) std::erase_if(items_, [](const auto& item) { return item->s_->removed; });
   Errors = std::move(errors);
 }
 
@@ -717,8 +724,8 @@ void OPCItem::Write(const rt::Variant& Value) {
   int32_t rc;
   if (!(s_->accessRights & OPCWritable))
     rc = result::OPC_E_BADRIGHTS;
-  else if (s_->command.word != sim::Command::None)
-    rc = l.server->runWriteCommand(s_->command, Value);
+  else if (s_->command)
+    rc = l.server->runWriteCommand(s_->command->command, Value);
   else
     rc = l.server->write(s_->leaf, Value, l.now());
   if (rc != result::S_OK) raiseResult(rc);

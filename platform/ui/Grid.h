@@ -101,6 +101,8 @@ class GridModel {
   void clearCellFormat(int row, int col);
   // The highest row that holds anything (text, colour or height), 0 for none.
   int storedRows() const { return static_cast<int>(rows_.size()); }
+  // Makes room for n stored rows at once, for a fill that knows how many rows it writes.
+  void reserveRows(int n);
   int storedCols(int row) const;
 
   // Row heights: 0 means the default height.
@@ -140,6 +142,7 @@ class GridModel {
     QString header;
   };
   Row* rowFor(int row);               // creates the row object
+  static void widen(Row& r, int col);  // stores the row's cells up to col
   const Row* findRow(int row) const;  // nullptr when never stored
   Column& colFor(int col);
   void markDirty(int row);
@@ -229,6 +232,8 @@ class Grid : public Control {
   // --- Size -------------------------------------------------------------------------------------
   int GridRowLimit() const { return model_.rowLimit(); }
   void setGridRowLimit(int rows);  // 1 .. kMaxRows, else 380
+  // Makes room for rows stored rows at once (a fill that knows its size); shows nothing.
+  void reserveRows(int rows) { model_.reserveRows(rows); }
   int GridColumnLimit() const { return model_.colLimit(); }
   void setGridColumnLimit(int cols);  // 1 .. kMaxCols, else 380
   // The first row and column: stored as given (1 after set-up); writing one also scrolls the

@@ -58,6 +58,19 @@ GridModel::Row* GridModel::rowFor(int row) {
   return &rows_[static_cast<size_t>(row - 1)];
 }
 
+void GridModel::widen(Row& r, int col) {
+  // Up to kMaxDeferredCol columns a row is exactly as wide as its last written column (its cells
+  // are a row's largest cost; at most that many small moves per row); wider rows grow by doubling.
+  const auto n = static_cast<size_t>(col);
+  if (n <= r.cells.size()) return;
+  if (n > r.cells.capacity() && col <= kMaxDeferredCol) r.cells.reserve(n);
+  r.cells.resize(n);
+}
+
+void GridModel::reserveRows(int n) {
+  if (n > static_cast<int>(rows_.capacity())) rows_.reserve(static_cast<size_t>(n));
+}
+
 GridModel::Column& GridModel::colFor(int col) {
   if (col > static_cast<int>(cols_.size())) cols_.resize(static_cast<size_t>(col));
   return cols_[static_cast<size_t>(col - 1)];
@@ -104,7 +117,7 @@ void GridModel::resolve(int row, const Row& r, int col) const {
 void GridModel::defer(int row, int col) {
   if (row < 1 || col < 1 || col > kMaxDeferredCol) return;
   Row* r = rowFor(row);
-  if (col > static_cast<int>(r->cells.size())) r->cells.resize(static_cast<size_t>(col));
+  widen(*r, col);
   const uint32_t bit = uint32_t{1} << (col - 1);
   r->deferred |= bit;
   r->sourced |= bit;
@@ -154,7 +167,7 @@ bool GridModel::setText(int row, int col, const QString& text) {
     return false;
   }
   Row* r = rowFor(row);
-  if (col > static_cast<int>(r->cells.size())) r->cells.resize(static_cast<size_t>(col));
+  widen(*r, col);
   r->cells[static_cast<size_t>(col - 1)] = text;
   markDirty(row);
   return true;

@@ -253,6 +253,24 @@ TEST_F(ServerTest, AddItemsGivesPerItemHandlesAndResults) {
   items->Remove(2, Array<int32_t>{handles(1), 999999}, removeErrors);
   EXPECT_EQ(removeErrors, (Array<int32_t>{0, result::OPC_E_INVALIDHANDLE}));
   EXPECT_EQ(items->Count(), 3);
+
+  // After a removal and a later addition every remaining item is still found by its handle, the
+  // removed one no longer, and a handle given twice in one removal is refused the second time.
+  Array<int32_t> later, laterErrors;
+  items->AddItems(1, Array<QString>{"Analog.Sine"}, Array<int32_t>{19}, later, laterErrors);
+  EXPECT_EQ(errorOf([&] { items->GetOPCItem(handles(1)); }), result::OPC_E_INVALIDHANDLE);
+  const struct {
+    int32_t handle;
+    const char* itemId;
+  } found[] = {{handles(6), "Digital.Text"},
+               {handles(7), "Vector"},
+               {handles(8), "Big.Block007.Tag01234"},
+               {later(1), "Analog.Sine"}};
+  for (const auto& c : found) EXPECT_EQ(items->GetOPCItem(c.handle)->ItemID(), c.itemId);
+  items->Remove(2, Array<int32_t>{handles(7), handles(7)}, removeErrors);
+  EXPECT_EQ(removeErrors, (Array<int32_t>{0, result::OPC_E_INVALIDHANDLE}));
+  EXPECT_EQ(items->GetOPCItem(later(1))->ClientHandle(), 19);
+  EXPECT_EQ(items->Count(), 3);
 }
 
 TEST_F(ServerTest, DataChangeComesThroughTheLoopForChangedActiveItemsOnly) {

@@ -141,9 +141,9 @@ class GridModel {
     bool hidden = false;
     QString header;
   };
-  Row* rowFor(int row);               // creates the row object
+  Row* rowFor(int row);                // creates the row object
   static void widen(Row& r, int col);  // stores the row's cells up to col
-  const Row* findRow(int row) const;  // nullptr when never stored
+  const Row* findRow(int row) const;   // nullptr when never stored
   Column& colFor(int col);
   void markDirty(int row);
   void resolve(int row, const Row& r, int col) const;

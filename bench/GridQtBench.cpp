@@ -1,6 +1,7 @@
 // The item grid on the user-interface thread, with the Qt Widgets backend offscreen: the same data
-// changes and fill as GridBench.cpp, each followed by the view's share of the work, and beside the
-// same bare baselines.
+// changes and fill as GridBench.cpp, each followed by the view's share of the work, and beside
+// bare baselines: the data change's formats the same values, stores the texts and repaints a bare
+// table view of the same size and columns showing them.
 //
 // The view's share is what the event loop would run next: the backend takes the grid's dirty rows
 // and marks those on screen (flush), then the pending layouts and the update request are handled,
@@ -13,8 +14,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QAbstractTableModel>
 #include <QApplication>
 #include <QEvent>
+#include <QHeaderView>
 #include <QObject>
 #include <QPaintEvent>
 #include <QTableView>
@@ -133,6 +136,77 @@ BENCHMARK(BM_GridQtDataChange)
 void BM_GridDataChange_Baseline(benchmark::State& state) { gridbench::dataChangeBaseline(state); }
 BENCHMARK(BM_GridDataChange_Baseline)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
+// The bare table of the repainted baseline: the value column shows the baseline's texts, every
+// other column the text the grid's first item row shows in it.
+class BareTable : public QAbstractTableModel {
+ public:
+  BareTable(const std::vector<QString>& values, std::vector<QString> fixed, int valueColumn)
+      : values_(values), fixed_(std::move(fixed)), valueColumn_(valueColumn) {}
+  int rowCount(const QModelIndex& parent = {}) const override {
+    return parent.isValid() ? 0 : static_cast<int>(values_.size());
+  }
+  int columnCount(const QModelIndex& parent = {}) const override {
+    return parent.isValid() ? 0 : static_cast<int>(fixed_.size());
+  }
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (role != Qt::DisplayRole) return {};
+    if (index.column() == valueColumn_) return values_[static_cast<size_t>(index.row())];
+    return fixed_[static_cast<size_t>(index.column())];
+  }
+  // Every cell may have changed.
+  void changed() { emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1)); }
+
+ private:
+  const std::vector<QString>& values_;
+  std::vector<QString> fixed_;
+  int valueColumn_;
+};
+
+// A bare table view of the grid's size, column widths and row height over BareTable; each
+// iteration runs `store` (which writes the value texts) and then tells the view that every row
+// changed and repaints it.
+template <typename Store>
+void bareTableRun(benchmark::State& state, QTableView* grid, std::vector<QString>& texts, Store store) {
+  // The grid's first row holds its column headings; its second row is the first item's.
+  QAbstractItemModel* shown = grid->model();
+  std::vector<QString> fixed;
+  for (int c = 0; c < shown->columnCount(); ++c) fixed.push_back(shown->index(1, c).data().toString());
+  BareTable model(texts, fixed, 1);
+  QTableView view;
+  view.setModel(&model);
+  view.verticalHeader()->hide();
+  view.verticalHeader()->setDefaultSectionSize(grid->rowHeight(1));
+  for (int c = 0; c < shown->columnCount(); ++c) view.setColumnWidth(c, grid->columnWidth(c));
+  view.resize(grid->size());
+  view.show();
+  repaint();
+  PaintCounter counter(view.viewport(), grid->rowHeight(1));
+  for (auto _ : state) {
+    store();
+    model.changed();
+    repaint();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(texts.size()));
+  report(state, &view, counter, "bare table view");
+}
+
+// Baseline with the view's share: the same values formatted as texts and stored, then the bare
+// table view repainted.
+void BM_GridQtDataChange_Baseline(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  QTableView* grid = shownGrid(state, n);
+  if (!grid) return;
+  gridbench::Updates updates(n, false);
+  std::vector<QString> texts(static_cast<size_t>(n));
+  int k = 0;
+  bareTableRun(state, grid, texts, [&] {
+    const opc::Array<rt::Variant>& values = updates.values[k];
+    for (int i = 1; i <= n; ++i) texts[static_cast<size_t>(i - 1)] = values(i).toString();
+    k = 1 - k;
+  });
+}
+BENCHMARK(BM_GridQtDataChange_Baseline)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
 // Filling the grid with 10,000 items (the refill that selecting the group's node runs), painted.
 void BM_GridQtFill(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
@@ -152,6 +226,20 @@ BENCHMARK(BM_GridQtFill)->Arg(10000)->Unit(benchmark::kMillisecond);
 // Baseline: the 10,000 values the fill shows, formatted as texts and stored.
 void BM_GridFill_Baseline(benchmark::State& state) { gridbench::fillBaseline(state, program()); }
 BENCHMARK(BM_GridFill_Baseline)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Baseline with the view's share: the same texts stored, then the bare table view repainted.
+void BM_GridQtFill_Baseline(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  QTableView* grid = shownGrid(state, n);
+  if (!grid) return;
+  std::shared_ptr<CGroup> g = program().show(n);
+  std::vector<QString> texts(static_cast<size_t>(n));
+  bareTableRun(state, grid, texts, [&] {
+    size_t i = 0;
+    for (const std::shared_ptr<CItem>& item : g->m_Items) texts[i++] = item->m_Disp->Value().toString();
+  });
+}
+BENCHMARK(BM_GridQtFill_Baseline)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -90,8 +90,39 @@ void LiveCells::showFixed(ui::Grid& grid, int row, int32_t clientHandle) {
   }
 }
 
+uint8_t LiveCells::rightsKey(const QString& rights) {
+  for (size_t i = 0; i < rights_.size(); ++i)
+    if (rights_[i] == rights) return static_cast<uint8_t>(i + 1);
+  if (rights_.size() == 255) return 0;  // 0 matches no row's cells: they are written every time
+  rights_.push_back(rights);
+  return static_cast<uint8_t>(rights_.size());
+}
+
+void LiveCells::useLanguage(ui::Grid& grid) {
+  const int language = static_cast<int>(LanguageResources::language());
+  if (language == language_) return;
+  language_ = language;
+  for (int col : {GridColAccessRights, GridColQuality, GridColDataType, GridColFormat}) grid.releaseColumn(col);
+}
+
+bool LiveCells::attributesShown(ui::Grid& grid, int row, const Attributes& attributes) {
+  const RowData& data = rowOf(grid, row);
+  if (attributes.rights == 0 || !(data.attributes == attributes)) return false;
+  return grid.cellFromSource(row, GridColAccessRights) && grid.cellFromSource(row, GridColQuality) &&
+         grid.cellFromSource(row, GridColDataType) && (!data.formatWritten || grid.cellFromSource(row, GridColFormat));
+}
+
+void LiveCells::attributesWritten(ui::Grid& grid, int row, const Attributes& attributes, bool formatWritten) {
+  RowData& data = rowOf(grid, row);
+  data.attributes = attributes;
+  data.formatWritten = formatWritten;
+  for (int col : {GridColAccessRights, GridColQuality, GridColDataType}) grid.claimCell(row, col);
+  if (formatWritten) grid.claimCell(row, GridColFormat);
+}
+
 void LiveCells::clear() {
   groupName_.clear();
+  language_ = -1;
   rows_.clear();
   rows_.shrink_to_fit();
   grid_ = nullptr;

@@ -11,7 +11,11 @@
 // which do not change after the fill, are written by the handlers only while their text is not
 // the one they last wrote (the grid clears that claim when anyone else writes the cell), so an
 // update costs two bit tests for them. The handle cells' texts are made when read, like the
-// value's. Memory: one value, one stamp and two handles per row of the grid.
+// value's. The attribute cells (access rights, quality, data type, display format) are written by
+// the handlers as text; here each row keeps the few numbers those texts were made from, so an
+// update whose numbers are the ones last written, onto cells nobody has written since, costs a
+// comparison and four bit tests and reads none of the row's texts. Memory: one value, one stamp,
+// two handles and the attribute numbers per row of the grid.
 #pragma once
 
 #include "platform/runtime/Variant.h"
@@ -48,6 +52,27 @@ class LiveCells final : public ui::GridCellSource {
   // Writes the row's client-handle and group-name cells unless they still hold what was last
   // written here.
   void showFixed(ui::Grid& grid, int row, int32_t clientHandle);
+  // What the attribute cells of an item row show is made from these numbers and the event's texts.
+  struct Attributes {
+    int32_t canonType = 0;
+    int32_t formatType = 0;
+    uint16_t quality = 0;  // the quality's low 16 bits
+    bool active = false;   // the item is meant to be active (no inactive marker)
+    uint8_t rights = 0;    // rightsKey of the access-rights text
+    friend bool operator==(const Attributes&, const Attributes&) = default;
+  };
+  // A small number for an access-rights text ("R", "W", "RW", "-" and whatever else comes); the
+  // same text always gives the same number.
+  uint8_t rightsKey(const QString& rights);
+  // The attribute cells' texts are the language's: a language other than the one of the last call
+  // makes every attribute cell be written again.
+  void useLanguage(ui::Grid& grid);
+  // Whether the row's attribute cells still show what was last written for `attributes` (nobody
+  // has written them since): then they need no write.
+  bool attributesShown(ui::Grid& grid, int row, const Attributes& attributes);
+  // Records that the row's attribute cells were just written for `attributes`; the display-format
+  // cell only when `formatWritten` (a display format without a name leaves it as it is).
+  void attributesWritten(ui::Grid& grid, int row, const Attributes& attributes, bool formatWritten);
   // Forgets every row (the grid is filled again).
   void clear();
   // Makes room for rows rows at once (a fill that knows its size).
@@ -62,13 +87,17 @@ class LiveCells final : public ui::GridCellSource {
     CutMark mark = CutMark::Text;
     int32_t clientHandle = 0;
     int32_t serverHandle = 0;
+    Attributes attributes;
+    bool formatWritten = false;
   };
   // The row's data, the grid now using this source.
   RowData& rowOf(ui::Grid& grid, int row);
 
   const ui::Grid* grid_ = nullptr;
   QString groupName_;
-  std::vector<RowData> rows_;  // grid row r at index r - 1
+  int language_ = -1;            // of the attribute cells' texts, -1 before the first call
+  std::vector<QString> rights_;  // rightsKey n is rights_[n - 1]
+  std::vector<RowData> rows_;    // grid row r at index r - 1
 };
 
 }  // namespace grid

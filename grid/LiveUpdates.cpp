@@ -91,15 +91,28 @@ class EventTexts : public ItemTexts {
 };
 
 // Writes the attribute cells that both value handlers share: access rights (given), quality,
-// data type and display format, each only when changed; stores the quality text.
-void writeAttributes(RowWriter* row, CItem& item, const QString& accessRights, int32_t quality, EventTexts& texts) {
-  if (row) row->ifChanged(GridColAccessRights, accessRights);
-  item.m_Quality = texts.quality(quality, item.m_MemoryStatus);
+// data type and display format, each only when changed; stores the quality text. The live cells
+// know which numbers the row's cells were last written for, so an unchanged row reads no text.
+void writeAttributes(RowWriter* row, ui::Grid& grid, int r, CItem& item, const QString& accessRights, int32_t quality,
+                     EventTexts& texts) {
+  const QString& qualityText = texts.quality(quality, item.m_MemoryStatus);
+  if (!item.m_Quality.isSharedWith(qualityText)) item.m_Quality = qualityText;
   if (!row) return;
+  LiveCells& live = LiveCells::instance();
+  LiveCells::Attributes shown;
+  shown.canonType = item.m_CanonType;
+  shown.formatType = item.m_FormatType;
+  shown.quality = static_cast<uint16_t>(quality & 0xFFFF);
+  shown.active = item.m_MemoryStatus;
+  shown.rights = live.rightsKey(accessRights);
+  if (live.attributesShown(grid, r, shown)) return;
+  row->ifChanged(GridColAccessRights, accessRights);
   row->ifChanged(GridColQuality, item.m_Quality);
   row->ifChanged(GridColDataType, texts.dataType(item.m_CanonType));
   QString format;
-  if (texts.formatName(item.m_FormatType, item.m_CanonType, format)) row->ifChanged(GridColFormat, format);
+  const bool named = texts.formatName(item.m_FormatType, item.m_CanonType, format);
+  if (named) row->ifChanged(GridColFormat, format);
+  live.attributesWritten(grid, r, shown, named);
 }
 
 // Shows the number of item rows in status panel 3.
@@ -174,6 +187,7 @@ void Form1::MyOPCGroup_DataChange(int32_t /*TransactionID*/, int32_t NumItems, c
   ItemsByClientHandle& items = ItemsByClientHandle::instance();
   items.prepare(group);
   LiveCells::instance().useGroupName(DadOdeGrid, group->Name());
+  LiveCells::instance().useLanguage(DadOdeGrid);
   const QString cutMark = LanguageResources::Text(1375);
   for (int32_t i = 1; i <= NumItems; ++i) {
     try {
@@ -183,7 +197,7 @@ void Form1::MyOPCGroup_DataChange(int32_t /*TransactionID*/, int32_t NumItems, c
       const bool hasRow = r >= 1;
       RowWriter row(DadOdeGrid, r);
       writeStamp(DadOdeGrid, r, *item, TimeStamps(i), ClientHandles(i));
-      writeAttributes(hasRow ? &row : nullptr, *item, item->m_AccessRights, Qualities(i), texts);
+      writeAttributes(hasRow ? &row : nullptr, DadOdeGrid, r, *item, item->m_AccessRights, Qualities(i), texts);
       if (hasRow && r <= itemRows) {
         // An Empty value of quality 0 leaves the value shown.
         const rt::Variant& value = ItemValues(i);
@@ -209,6 +223,7 @@ void Form1::MyOPCGroup_AsyncReadComplete(int32_t TransactionID, int32_t NumItems
   ItemsByClientHandle& items = ItemsByClientHandle::instance();
   items.prepare(group);
   LiveCells::instance().useGroupName(DadOdeGrid, group->Name());
+  LiveCells::instance().useLanguage(DadOdeGrid);
   const QString cutMark = LanguageResources::Text(1375);
   for (int32_t i = 1; i <= NumItems; ++i) {
     try {
@@ -228,7 +243,7 @@ void Form1::MyOPCGroup_AsyncReadComplete(int32_t TransactionID, int32_t NumItems
         if (!disp) rt::raise(rt::err::ObjectNotSet);
         rights = Global::AccessRightsToString(disp->AccessRights());
       }
-      writeAttributes(hasRow ? &row : nullptr, *item, rights, Qualities(i), texts);
+      writeAttributes(hasRow ? &row : nullptr, DadOdeGrid, r, *item, rights, Qualities(i), texts);
       if (hasRow && r <= itemRows) writeValue(row, DadOdeGrid, r, *item, ItemValues(i), texts, cutMark);
     } catch (const rt::RuntimeError&) {
       // This item only is abandoned.

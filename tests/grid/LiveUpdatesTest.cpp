@@ -280,6 +280,38 @@ TEST_F(LiveUpdatesTest, ATextWrittenOverALiveCellStaysUntilTheNextUpdate) {
   EXPECT_EQ(cell(1, GridColClientHandle), QString::number(handle(1)));
 }
 
+// The attribute cells are written again only when what they show changes, or when someone else
+// wrote them, or when the language of their texts changed.
+TEST_F(LiveUpdatesTest, AttributeCellsWrittenOverOrInAnotherLanguageAreWrittenAgain) {
+  showItems({QStringLiteral("Fixed")});
+  item(1).m_FormatType = Global::FormatHex;
+  dataChange({handle(1)}, {Variant(int16_t{7})}, {Good}, {Stamp});
+  const int columns[] = {GridColFormat, GridColDataType, GridColAccessRights, GridColQuality};
+  const QString shown[] = {text(92), QStringLiteral("int16"), QStringLiteral("R"), text(1434)};
+  for (size_t i = 0; i < std::size(columns); ++i) {
+    form().DadOdeGrid.setGridCellText(1, columns[i], QStringLiteral("written"));
+    dataChange({handle(1)}, {Variant(int16_t{7})}, {Good}, {Stamp});
+    EXPECT_EQ(cell(1, columns[i]), shown[i]) << columns[i];
+  }
+
+  // Another quality, active state or access right.
+  dataChange({handle(1)}, {Variant(int16_t{7})}, {0}, {Stamp});
+  EXPECT_EQ(cell(1, GridColQuality), text(1440));
+  item(1).m_MemoryStatus = false;
+  item(1).m_AccessRights = QStringLiteral("RW");
+  dataChange({handle(1)}, {Variant(int16_t{7})}, {0}, {Stamp});
+  EXPECT_EQ(cell(1, GridColQuality), text(1384) + QStringLiteral(" ") + text(1440));
+  EXPECT_EQ(cell(1, GridColAccessRights), QStringLiteral("RW"));
+
+  lang::LanguageResources::setLanguage(lang::Language::German);
+  dataChange({handle(1)}, {Variant(int16_t{7})}, {0}, {Stamp});
+  const QString hexadecimal = text(92), quality = text(1384) + QStringLiteral(" ") + text(1440);
+  lang::LanguageResources::setLanguage(lang::Language::English);
+  EXPECT_EQ(cell(1, GridColFormat), hexadecimal);
+  EXPECT_EQ(hexadecimal, QStringLiteral("Hexadezimal"));
+  EXPECT_EQ(cell(1, GridColQuality), quality);
+}
+
 TEST_F(LiveUpdatesTest, AReadCompletionOfAnotherTransactionChangesNothing) {
   showItems({QStringLiteral("Fixed")});
   setRow(1, QStringLiteral("x"));

@@ -1,17 +1,24 @@
 // The input round trip of a program's window on an X display, as a window manager measures it:
 // sends the window the ping message of the window-manager protocol and waits for the program's
-// interface thread to answer it. Also gives the window the input focus and types keys into it
-// (for the end-to-end measurement, which has no window manager).
+// interface thread to answer it. Also finds the program's windows, gives one the input focus and
+// types keys into it (for the end-to-end measurement, which has no window manager).
 //
-//   bench_window_ping find PID TIMEOUT_S [TITLE]  prints the id of PID's top-level window (the
-//                                                 first whose title begins with TITLE)
-//   bench_window_ping keys WINDOW KEYSYM...       focuses the window and sends the keys to it
+//   bench_window_ping find PID TIMEOUT_S [TITLE]  prints the id of PID's largest shown top-level
+//                                                 window whose title begins with TITLE (=TITLE:
+//                                                 whose title is TITLE), waiting up to TIMEOUT_S
+//   bench_window_ping gone WINDOW TIMEOUT_S       waits up to TIMEOUT_S until the window is hidden
+//   bench_window_ping keys WINDOW KEY...          focuses the window and sends the keys to it
 //   bench_window_ping ping WINDOW COUNT GAP_MS    prints one round trip per line, in milliseconds
 //
-// Exit status 1 when no window was found, 2 on a display error.
+// A KEY is a key symbol, as a number (0xff52) or a name (Up, Return, Tab, a, F10, ...), with any
+// of the modifiers ctrl+, shift+ and alt+ before it: ctrl+a, shift+Tab, alt+i.
+//
+// Exit status 1 when no window was found (find) or it stayed shown (gone), 2 on a display error
+// or an unknown key.
 #include <poll.h>
 #include <xcb/xcb.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -56,8 +63,11 @@ bool viewable(xcb_connection_t* c, xcb_window_t w) {
   return v;
 }
 
-// The largest viewable top-level window of the process whose title begins with `prefix`.
+// The largest viewable top-level window of the process whose title begins with `prefix` (or, for
+// "=title", is that title).
 xcb_window_t findWindow(xcb_connection_t* c, xcb_window_t root, long long pid, const std::string& prefix) {
+  const bool exact = !prefix.empty() && prefix[0] == '=';
+  const std::string wanted = exact ? prefix.substr(1) : prefix;
   const xcb_atom_t pidAtom = atom(c, "_NET_WM_PID");
   xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
   if (!tree) return XCB_WINDOW_NONE;
@@ -66,7 +76,9 @@ xcb_window_t findWindow(xcb_connection_t* c, xcb_window_t root, long long pid, c
   const xcb_window_t* children = xcb_query_tree_children(tree);
   for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
     const xcb_window_t w = children[i];
-    if (cardinal(c, w, pidAtom) != pid || !viewable(c, w) || title(c, w).rfind(prefix, 0) != 0) continue;
+    if (cardinal(c, w, pidAtom) != pid || !viewable(c, w)) continue;
+    const std::string t = title(c, w);
+    if (exact ? t != wanted : t.rfind(wanted, 0) != 0) continue;
     xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr);
     const int area = g ? g->width * g->height : 0;
     std::free(g);
@@ -96,7 +108,55 @@ xcb_keycode_t keycodeOf(xcb_connection_t* c, uint32_t keysym) {
   return code;
 }
 
-void sendKey(xcb_connection_t* c, xcb_window_t root, xcb_window_t w, xcb_keycode_t code) {
+// Key symbols by name, for the keys the measurement types; letters and digits stand for themselves.
+struct NamedKey {
+  const char* name;
+  uint32_t keysym;
+};
+constexpr NamedKey NamedKeys[] = {
+    {"BackSpace", 0xff08}, {"Tab", 0xff09},   {"Return", 0xff0d}, {"Escape", 0xff1b},
+    {"Home", 0xff50},      {"Left", 0xff51},  {"Up", 0xff52},     {"Right", 0xff53},
+    {"Down", 0xff54},      {"Prior", 0xff55}, {"Next", 0xff56},   {"End", 0xff57},
+    {"Menu", 0xff67},      {"F10", 0xffc7},   {"space", 0x20},    {"Delete", 0xffff},
+};
+
+struct Key {
+  uint32_t keysym = 0;
+  uint16_t state = 0;  // the modifier mask the key is sent with
+};
+
+// Parses [ctrl+][shift+][alt+]KEYSYM; false for an unknown name.
+bool parseKey(std::string text, Key& key) {
+  const struct {
+    const char* prefix;
+    uint16_t mask;
+  } modifiers[] = {{"ctrl+", XCB_MOD_MASK_CONTROL}, {"shift+", XCB_MOD_MASK_SHIFT}, {"alt+", XCB_MOD_MASK_1}};
+  for (bool more = true; more;) {
+    more = false;
+    for (const auto& m : modifiers) {
+      if (text.size() > std::strlen(m.prefix) && text.rfind(m.prefix, 0) == 0) {
+        key.state |= m.mask;
+        text.erase(0, std::strlen(m.prefix));
+        more = true;
+      }
+    }
+  }
+  if (text.size() == 1 && std::isalnum(static_cast<unsigned char>(text[0]))) {
+    key.keysym = static_cast<uint32_t>(std::tolower(static_cast<unsigned char>(text[0])));
+    return true;
+  }
+  for (const NamedKey& k : NamedKeys) {
+    if (text == k.name) {
+      key.keysym = k.keysym;
+      return true;
+    }
+  }
+  char* end = nullptr;
+  key.keysym = static_cast<uint32_t>(std::strtoul(text.c_str(), &end, 0));
+  return key.keysym != 0 && end && *end == 0;
+}
+
+void sendKey(xcb_connection_t* c, xcb_window_t root, xcb_window_t w, xcb_keycode_t code, uint16_t state) {
   for (uint8_t type : {uint8_t(XCB_KEY_PRESS), uint8_t(XCB_KEY_RELEASE)}) {
     xcb_key_press_event_t e{};
     e.response_type = type;
@@ -105,6 +165,7 @@ void sendKey(xcb_connection_t* c, xcb_window_t root, xcb_window_t w, xcb_keycode
     e.event = w;
     e.child = XCB_WINDOW_NONE;
     e.same_screen = 1;
+    e.state = state;
     e.time = XCB_CURRENT_TIME;
     xcb_send_event(c, 1, w, type == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE,
                    reinterpret_cast<const char*>(&e));
@@ -116,7 +177,10 @@ void sendKey(xcb_connection_t* c, xcb_window_t root, xcb_window_t w, xcb_keycode
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: %s find PID TIMEOUT_S | keys WINDOW KEYSYM... | ping WINDOW COUNT GAP_MS\n", argv[0]);
+    std::fprintf(stderr,
+                 "usage: %s find PID TIMEOUT_S [TITLE] | gone WINDOW TIMEOUT_S | keys WINDOW KEY... | "
+                 "ping WINDOW COUNT GAP_MS\n",
+                 argv[0]);
     return 2;
   }
   int screenNumber = 0;
@@ -143,13 +207,36 @@ int main(int argc, char** argv) {
   }
 
   const auto window = static_cast<xcb_window_t>(std::strtoul(argv[2], nullptr, 0));
+  if (mode == "gone") {
+    const double timeout = argc > 3 ? std::atof(argv[3]) : 30;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout);
+    while (std::chrono::steady_clock::now() < end) {
+      if (!viewable(c, window)) return 0;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return 1;
+  }
+
   if (mode == "keys") {
+    std::vector<Key> keys;
+    for (int i = 3; i < argc; ++i) {
+      Key k;
+      if (!parseKey(argv[i], k)) {
+        std::fprintf(stderr, "%s: unknown key %s\n", argv[0], argv[i]);
+        return 2;
+      }
+      keys.push_back(k);
+    }
     xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
     xcb_flush(c);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    for (int i = 3; i < argc; ++i) {
-      const xcb_keycode_t code = keycodeOf(c, static_cast<uint32_t>(std::strtoul(argv[i], nullptr, 0)));
-      if (code) sendKey(c, root, window, code);
+    for (const Key& k : keys) {
+      const xcb_keycode_t code = keycodeOf(c, k.keysym);
+      if (!code) {
+        std::fprintf(stderr, "%s: key symbol 0x%x is not on the keyboard\n", argv[0], k.keysym);
+        return 2;
+      }
+      sendKey(c, root, window, code, k.state);
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
     return 0;

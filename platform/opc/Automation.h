@@ -206,7 +206,15 @@ class OPCGroup : public rt::Object, public std::enable_shared_from_this<OPCGroup
   void validateCount(int32_t NumItems, int32_t available);
   OPCItem* itemByHandle(int32_t serverHandle) const;
   void restartTimer();
+  // An update of the group: the items whose value, quality or time stamp changed since they were
+  // last sent go to DataChange, in slices of at most UpdateSlice items in the items' order. The
+  // first slice is sent at once; each further one is posted behind the input that waits, so a
+  // large group does not hold the user-interface thread for its whole update. All slices of one
+  // update read the server at the update's time; a new update ends the slices of the last one
+  // (the items it did not reach are sent by the new one).
+  static constexpr size_t UpdateSlice = 5000;
   void tick();
+  void sendSlice(uint64_t update);
   void markAllUnsent();
   int32_t schedule(std::function<void()> completion);
   void removed();
@@ -230,6 +238,10 @@ class OPCGroup : public rt::Object, public std::enable_shared_from_this<OPCGroup
   int32_t updateRate_ = 1000;
   rt::TimerId timer_ = 0;
   const void* timerLoop_ = nullptr;
+  uint64_t update_ = 0;        // the update whose slices are being sent
+  size_t updatePosition_ = 0;  // the first item its next slice looks at
+  int64_t updateNow_ = 0;      // the update's time
+  uint64_t updateWrites_ = 0;  // the server's write counter at the update's start
   std::map<int32_t, std::shared_ptr<Pending>> pending_;
 };
 

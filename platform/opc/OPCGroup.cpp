@@ -196,22 +196,35 @@ void OPCGroup::restartTimer() {
 
 void OPCGroup::tick() {
   if (removed_ || !active_ || !subscribed_ || !link_->alive()) return;
+  ++update_;
+  updatePosition_ = 0;
+  updateNow_ = link_->now();
+  updateWrites_ = link_->server->writeCounter();
+  sendSlice(update_);
+}
+
+void OPCGroup::sendSlice(uint64_t update) {
+  if (update != update_ || removed_ || !active_ || !subscribed_ || !link_->alive()) return;
   auto keep = shared_from_this();
   sim::SimServer& server = *link_->server;
   const sim::ValueModel& values = server.values();
-  const int64_t now = link_->now();
-  const uint64_t writes = server.writeCounter();
+  const int64_t now = updateNow_;
+  const uint64_t writes = updateWrites_;
   Array<int32_t> handles;
   Array<rt::Variant> itemValues;
   Array<int32_t> qualities;
   Array<double> stamps;
-  const auto count = static_cast<int32_t>(items_->items_.size());
+  const size_t total = items_->items_.size();
+  const size_t first = std::min(updatePosition_, total);
+  const size_t last = std::min(total, first + UpdateSlice);
+  updatePosition_ = last;
+  const auto count = static_cast<int32_t>(last - first);
   handles.reserve(count);
   itemValues.reserve(count);
   qualities.reserve(count);
   stamps.reserve(count);
-  for (auto& item : items_->items_) {
-    detail::ItemState& s = *item->s_;
+  for (size_t k = first; k < last; ++k) {
+    detail::ItemState& s = *items_->items_[k]->s_;
     if (!s.active) continue;
     rt::Variant value;
     int32_t q = quality::OPC_QUALITY_GOOD;
@@ -262,9 +275,17 @@ void OPCGroup::tick() {
     qualities.push_back(q);
     stamps.push_back(ts);
   }
-  if (handles.empty()) return;
-  link_->lastUpdate = values.dateAt(now);
-  if (DataChange) DataChange(0, handles.size(), handles, itemValues, qualities, stamps);
+  if (!handles.empty()) {
+    link_->lastUpdate = values.dateAt(now);
+    if (DataChange) DataChange(0, handles.size(), handles, itemValues, qualities, stamps);
+  }
+  // The next slice after the client has handled this one.
+  if (last < total && update == update_ && rt::EventLoop::installed()) {
+    std::weak_ptr<OPCGroup> self = weak_from_this();
+    rt::EventLoop::instance().post([self, update] {
+      if (auto g = self.lock()) g->sendSlice(update);
+    });
+  }
 }
 
 int32_t OPCGroup::readItem(OPCItem& item, int16_t source, rt::Variant* value, int32_t* q, double* timeStamp) {

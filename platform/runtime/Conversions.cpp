@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QLocale>
 
+#include <algorithm>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -356,28 +357,60 @@ QString scaledToString(bool negative, u128 m, int scale) {
 QString formatSignificant(double v, int precision) {
   if (std::isnan(v)) return QStringLiteral("1.#QNAN");
   if (std::isinf(v)) return v < 0 ? QStringLiteral("-1.#INF") : QStringLiteral("1.#INF");
-  ParsedNumber p = parsedFromDouble(v, precision);
-  if (p.digits.empty()) return QStringLiteral("0");
+  if (v == 0) return QStringLiteral("0");
+  // "d.ddde+XX" with precision significant digits, read in place: the digits without their point
+  // and trailing zeros, and the exponent of the first digit.
+  char buf[48];
+  const char* end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, precision - 1).ptr;
+  const char* e = std::find(static_cast<const char*>(buf), end, 'e');
+  char digits[24];
+  int nd = 0;
+  for (const char* c = buf; c < e; ++c)
+    if (*c >= '0' && *c <= '9') digits[nd++] = *c;
+  while (nd > 1 && digits[nd - 1] == '0') --nd;
+  int x = 0;
+  for (const char* c = e + 2; c < end; ++c) x = x * 10 + (*c - '0');
+  if (e[1] == '-') x = -x;
+
   const QString& sep = RegionalSettings::current().decimalSeparator;
-  const int nd = static_cast<int>(p.digits.size());
-  const int x = p.exponent + nd - 1;  // exponent of the first digit
-  QString out = p.negative ? QStringLiteral("-") : QString();
+  char16_t out[128];  // a sign, at most 17 digits and 16 zeros, a separator of at most 64, the exponent
+  int n = 0;
+  auto put = [&](char c) { out[n++] = static_cast<char16_t>(c); };
+  auto putDigits = [&](int from, int to) {
+    for (int i = from; i < to; ++i) put(digits[i]);
+  };
+  auto putSep = [&]() {
+    for (QChar c : sep.left(64)) out[n++] = c.unicode();
+  };
+  if (v < 0) put('-');
   if (x < -4 || x >= precision) {
-    out += QChar(p.digits[0]);
-    if (nd > 1) out += sep + QString::fromLatin1(p.digits.substr(1));
-    QString e = QString::number(std::abs(x));
-    if (e.size() < 2) e.prepend(u'0');
-    out += (x < 0 ? QStringLiteral("E-") : QStringLiteral("E+")) + e;
+    put(digits[0]);
+    if (nd > 1) {
+      putSep();
+      putDigits(1, nd);
+    }
+    put('E');
+    put(x < 0 ? '-' : '+');
+    const int ax = std::abs(x);
+    if (ax >= 100) put(static_cast<char>('0' + ax / 100));
+    put(static_cast<char>('0' + ax / 10 % 10));
+    put(static_cast<char>('0' + ax % 10));
   } else if (x >= 0) {
     if (nd <= x + 1) {
-      out += QString::fromLatin1(p.digits) + QString(x + 1 - nd, u'0');
+      putDigits(0, nd);
+      for (int i = nd; i < x + 1; ++i) put('0');
     } else {
-      out += QString::fromLatin1(p.digits.substr(0, x + 1)) + sep + QString::fromLatin1(p.digits.substr(x + 1));
+      putDigits(0, x + 1);
+      putSep();
+      putDigits(x + 1, nd);
     }
   } else {
-    out += QStringLiteral("0") + sep + QString(-x - 1, u'0') + QString::fromLatin1(p.digits);
+    put('0');
+    putSep();
+    for (int i = 0; i < -x - 1; ++i) put('0');
+    putDigits(0, nd);
   }
-  return out;
+  return QString(reinterpret_cast<const QChar*>(out), n);
 }
 
 // --- Dates ---------------------------------------------------------------------------------------

@@ -3,6 +3,8 @@
 
 #include "platform/net/Network.h"
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 using namespace opc;
@@ -319,6 +321,38 @@ TEST_F(ServerTest, DataChangeComesThroughTheLoopForChangedActiveItemsOnly) {
   const size_t afterInactive = events.size();
   loop->advance(2000);
   EXPECT_EQ(events.size(), afterInactive);
+}
+
+// A large group's update reaches the client in slices, in the items' order; input that waits is
+// handled between them, and a group made inactive meanwhile gets no further slice.
+TEST_F(ServerTest, ALargeUpdateComesInSlicesWithWaitingInputBetweenThem) {
+  QStringList ids;
+  for (int i = 1; i <= 12000; ++i)
+    ids << QStringLiteral("Big.Block%1.Tag%2")
+               .arg((i - 1) / 10000 + 1, 3, 10, QLatin1Char('0'))
+               .arg((i - 1) % 10000 + 1, 5, 10, QLatin1Char('0'));
+  auto f = group(ids);
+  ASSERT_EQ(std::count(f.errors.begin(), f.errors.end(), 0), 12000);
+  std::vector<std::pair<int32_t, int32_t>> slices;  // first and last client handle
+  std::vector<size_t> inputRanAfter;                // slices delivered when the input ran
+  bool stopAfterFirst = false;
+  f.group->DataChange = [&](int32_t, int32_t n, const Array<int32_t>& ch, const Array<rt::Variant>&,
+                            const Array<int32_t>&, const Array<double>&) {
+    ASSERT_EQ(n, ch.size());
+    for (int i = 2; i <= n; ++i) ASSERT_EQ(ch(i), ch(i - 1) + 1);
+    slices.emplace_back(ch(1), ch(n));
+    if (slices.size() == 1) loop->post([&] { inputRanAfter.push_back(slices.size()); });
+    if (stopAfterFirst) f.group->setIsActive(false);
+  };
+  loop->advance(100);
+  using Slices = std::vector<std::pair<int32_t, int32_t>>;
+  EXPECT_EQ(slices, (Slices{{1, 5000}, {5001, 10000}, {10001, 12000}}));
+  EXPECT_EQ(inputRanAfter, std::vector<size_t>{1});
+
+  slices.clear();
+  stopAfterFirst = true;
+  loop->advance(1000);  // the ramps move once a second
+  EXPECT_EQ(slices, (Slices{{1, 5000}}));
 }
 
 TEST_F(ServerTest, DeadBandHoldsBackSmallChangesOfAnalogItems) {

@@ -123,6 +123,7 @@ void LiveCells::attributesWritten(ui::Grid& grid, int row, const Attributes& att
 void LiveCells::clear() {
   groupName_.clear();
   language_ = -1;
+  rights_.clear();
   rows_.clear();
   rows_.shrink_to_fit();
   grid_ = nullptr;

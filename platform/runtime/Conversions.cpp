@@ -379,8 +379,9 @@ QString formatSignificant(double v, int precision) {
   auto putDigits = [&](int from, int to) {
     for (int i = from; i < to; ++i) put(digits[i]);
   };
+  const qsizetype sepLength = std::min<qsizetype>(sep.size(), 64);
   auto putSep = [&]() {
-    for (QChar c : sep.left(64)) out[n++] = c.unicode();
+    for (qsizetype i = 0; i < sepLength; ++i) out[n++] = sep[i].unicode();
   };
   if (v < 0) put('-');
   if (x < -4 || x >= precision) {

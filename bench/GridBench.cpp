@@ -10,12 +10,8 @@
 //
 // GridQtBench.cpp runs the same with the Qt backend offscreen, repaint included.
 #include "bench/GridBenchProgram.h"
-#include "platform/runtime/EventLoop.h"
-#include "platform/ui/Headless.h"
 
 #include <benchmark/benchmark.h>
-
-#include <memory>
 
 namespace {
 
@@ -23,12 +19,7 @@ using gridbench::Program;
 using gridbench::Updates;
 
 Program& program() {
-  static Program p(
-      [] {
-        rt::EventLoop::install(std::make_unique<rt::VirtualEventLoop>());
-        ui::Headless::install();
-      },
-      [] { static_cast<rt::VirtualEventLoop&>(rt::EventLoop::instance()).drain(); });
+  static Program p(bench::headless());
   return p;
 }
 
@@ -45,16 +36,11 @@ void BM_GridDataChange(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * n);
   state.SetLabel(state.range(1) ? "distinct stamps" : "one stamp per update");
 }
-BENCHMARK(BM_GridDataChange)
-    ->Args({1000, 0})
-    ->Args({10000, 0})
-    ->Args({50000, 0})
-    ->Args({10000, 1})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridDataChange)->Apply(gridbench::dataChangeSizes)->Unit(benchmark::kMillisecond);
 
 // Baseline: the same values formatted as texts and stored, nothing else.
 void BM_GridDataChange_Baseline(benchmark::State& state) { gridbench::dataChangeBaseline(state); }
-BENCHMARK(BM_GridDataChange_Baseline)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridDataChange_Baseline)->Apply(gridbench::dataChangeBaselineSizes)->Unit(benchmark::kMillisecond);
 
 // Filling the grid with 10,000 items (the refill that selecting the group's node runs).
 void BM_GridFill(benchmark::State& state) {

@@ -36,15 +36,18 @@ std::unique_ptr<Program>& programSlot() {
   return p;
 }
 
+// The Qt event loop and the Qt Widgets backend; settling handles the posted events.
+bench::Windows qtWindows() {
+  return {[] {
+            rt::EventLoop::install(std::make_unique<rt::QtEventLoop>());
+            ui::qt::QtBackend::install();
+          },
+          [] { QCoreApplication::processEvents(); }};
+}
+
 Program& program() {
   std::unique_ptr<Program>& p = programSlot();
-  if (!p)
-    p = std::make_unique<Program>(
-        [] {
-          rt::EventLoop::install(std::make_unique<rt::QtEventLoop>());
-          ui::qt::QtBackend::install();
-        },
-        [] { QCoreApplication::processEvents(); });
+  if (!p) p = std::make_unique<Program>(qtWindows());
   return *p;
 }
 
@@ -125,16 +128,11 @@ void BM_GridQtDataChange(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * n);
   report(state, table, counter, state.range(1) ? "distinct stamps" : "one stamp per update");
 }
-BENCHMARK(BM_GridQtDataChange)
-    ->Args({1000, 0})
-    ->Args({10000, 0})
-    ->Args({50000, 0})
-    ->Args({10000, 1})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridQtDataChange)->Apply(gridbench::dataChangeSizes)->Unit(benchmark::kMillisecond);
 
 // Baseline: the same values formatted as texts and stored, nothing else.
 void BM_GridDataChange_Baseline(benchmark::State& state) { gridbench::dataChangeBaseline(state); }
-BENCHMARK(BM_GridDataChange_Baseline)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridDataChange_Baseline)->Apply(gridbench::dataChangeBaselineSizes)->Unit(benchmark::kMillisecond);
 
 // The bare table of the repainted baseline: the value column shows the baseline's texts, every
 // other column the text the grid's first item row shows in it.
@@ -205,7 +203,7 @@ void BM_GridQtDataChange_Baseline(benchmark::State& state) {
     k = 1 - k;
   });
 }
-BENCHMARK(BM_GridQtDataChange_Baseline)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridQtDataChange_Baseline)->Apply(gridbench::dataChangeBaselineSizes)->Unit(benchmark::kMillisecond);
 
 // Filling the grid with 10,000 items (the refill that selecting the group's node runs), painted.
 void BM_GridQtFill(benchmark::State& state) {

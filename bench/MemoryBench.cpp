@@ -5,14 +5,10 @@
 // Measured once per process on a fresh program (the heap in use by malloc before and after), so
 // that no earlier run has left room to reuse; the repetitions report the same figure.
 #include "bench/GridBenchProgram.h"
-#include "platform/runtime/EventLoop.h"
-#include "platform/ui/Headless.h"
 
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
-
-#include <memory>
 
 namespace {
 
@@ -27,12 +23,7 @@ size_t heapInUse() {
 
 // Bytes per item of one group of MaxItems items, shown and updated once.
 double measureBytesPerItem() {
-  static Program program(
-      [] {
-        rt::EventLoop::install(std::make_unique<rt::VirtualEventLoop>());
-        ui::Headless::install();
-      },
-      [] { static_cast<rt::VirtualEventLoop&>(rt::EventLoop::instance()).drain(); });
+  static Program program(bench::headless());
   // The arrays of the update exist before the first figure: they are the server's, not the items'.
   Updates updates(MaxItems, false);
   const size_t before = heapInUse();

@@ -4,37 +4,16 @@
 // property of every leaf) and listing it in the leaf list, and committing 10,000 picked items to
 // a group in one call. Each beside a bare baseline: the same number of rows made and stored in
 // plain containers, and the OPC layer's own AddItems with the read-back of every item.
-#include "core/Globals.h"
-#include "core/Main.h"
-#include "core/MainWindowHooks.h"
-#include "mainwindow/ItmWrite.h"
+#include "bench/BenchProgram.h"
 #include "navigator/frmnavigator.h"
-#include "platform/lang/LanguageResources.h"
-#include "platform/opc/Automation.h"
-#include "platform/opc/World.h"
-#include "platform/registry/Registry.h"
-#include "platform/runtime/ErrorKit.h"
-#include "platform/runtime/EventLoop.h"
-#include "platform/ui/Backend.h"
-#include "platform/ui/FormRef.h"
-#include "platform/ui/Headless.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QHash>
-#include <QTemporaryDir>
 
 #include <array>
 #include <memory>
 #include <vector>
-
-class Form1Probe {
- public:
-  static void connect(Form1& f, const std::shared_ptr<opc::OPCServer>& server) {
-    f.MyOpcServer = server;
-    f.MyOPCGroups = server->OPCGroups();
-  }
-};
 
 namespace {
 
@@ -43,29 +22,18 @@ constexpr int Blocks = 100;
 
 QString blockKey(int block) { return QStringLiteral("Big.Block%1").arg(block, 3, 10, QLatin1Char('0')); }
 
-class Program {
+class Program : public bench::Program {
  public:
-  Program() {
-    reg::setLocalFolder(dir_.filePath(QStringLiteral("registry")));
-    qputenv("VINDLE_DATA_DIR", dir_.filePath(QStringLiteral("data")).toUtf8());
-    rt::kit::reset();
-    lang::LanguageResources::setLanguage(lang::Language::English);
-    rt::EventLoop::install(std::make_unique<rt::VirtualEventLoop>());
-    ui::Headless::install();
-    opc::World::install(opc::World::fromJson(QByteArrayLiteral(R"({"local": {"servers": [{"progId": "Bench.Big.1",
+  Program()
+      : bench::Program(bench::headless(), QByteArrayLiteral(R"({"local": {"servers": [{"progId": "Bench.Big.1",
         "space": {"branches": [{"name": "Big", "generate": {"branches": 100, "branchName": "Block{000}",
-          "leaves": 10000, "leafName": "Tag{00000}", "leaf": {"type": "R8", "kind": "constant", "value": 1.5}}}]}}]}})")));
-    forms::Form1->Show();
-    static_cast<rt::VirtualEventLoop&>(rt::EventLoop::instance()).drain();
-    server = opc::OPCServer::create();
-    server->Connect(QStringLiteral("Bench.Big.1"));
-    Form1Probe::connect(*forms::Form1, server);
-    GroupList = std::make_shared<RecordList<CGroup>>();
+          "leaves": 10000, "leafName": "Tag{00000}", "leaf": {"type": "R8", "kind": "constant", "value": 1.5}}}]}}]}})")) {
+    connect(QStringLiteral("Bench.Big.1"));
 
     // The group that receives the items, selected in the main tree as the add-items command
     // leaves it.
     group = std::make_shared<CGroup>();
-    std::shared_ptr<opc::OPCGroup> opcGroup = server->OPCGroups()->Add(QStringLiteral("Bench"));
+    std::shared_ptr<opc::OPCGroup> opcGroup = server()->OPCGroups()->Add(QStringLiteral("Bench"));
     opcGroup->setIsActive(false);
     group->setName(opcGroup->Name());
     group->setDisp(opcGroup);
@@ -76,35 +44,18 @@ class Program {
     nav().Activate();
     browseAnew();
   }
-  Program(const Program&) = delete;
-  Program& operator=(const Program&) = delete;
-  ~Program() {
-    ui::FormRefBase::resetAll();
-    CurrentGroup.reset();
-    GroupList.reset();
-    group.reset();
-    server.reset();
-    opc::World::reset();
-    MainWindowHooks::ReturnMyOPCServer = nullptr;
-    MainWindowHooks::CancelAutoReload = nullptr;
-    ui::Backend::install(nullptr);
-  }
 
   static frmNavigator& nav() { return *forms::frmNavigator; }
 
   // A new browse from the root, with "Big" opened: its 100 blocks are unbrowsed.
   void browseAnew() {
-    nav().SetServer(server);
+    nav().SetServer(server());
     nav().NavigatorTreeView.Nodes().Item(QStringLiteral("Big"))->setExpanded(true);
     next = 1;
   }
 
-  std::shared_ptr<opc::OPCServer> server;
   std::shared_ptr<CGroup> group;
   int next = 1;
-
- private:
-  QTemporaryDir dir_;
 };
 
 Program& program() {
@@ -158,8 +109,8 @@ opc::Array<QString> blockItemIds(int block) {
 
 // Empties the group: a new OPC group in place of the one that holds the items, and no records.
 void emptyGroup(Program& p) {
-  p.server->OPCGroups()->Remove(rt::Variant(p.group->Disp()->ServerHandle()));
-  std::shared_ptr<opc::OPCGroup> fresh = p.server->OPCGroups()->Add(QStringLiteral("Bench"));
+  p.server()->OPCGroups()->Remove(rt::Variant(p.group->Disp()->ServerHandle()));
+  std::shared_ptr<opc::OPCGroup> fresh = p.server()->OPCGroups()->Add(QStringLiteral("Bench"));
   fresh->setIsActive(false);
   p.group->setDisp(fresh);
   p.group->m_Items.Clear();

@@ -1,26 +1,17 @@
 // Saving and opening a project of 100 groups of 100 items against the simulated server, beside a
 // bare baseline that writes (and reads) the same keys through the profile functions only. The
 // open includes connecting, creating every group and adding its items in one call per group.
-#include "core/Globals.h"
-#include "core/MainWindowHooks.h"
-#include "mainwindow/ItmWrite.h"
+#include "bench/BenchProgram.h"
 #include "mainwindow/SharedState.h"
 #include "platform/ini/Ini.h"
-#include "platform/lang/LanguageResources.h"
-#include "platform/opc/Automation.h"
-#include "platform/opc/World.h"
-#include "platform/registry/Registry.h"
-#include "platform/runtime/ErrorKit.h"
-#include "platform/runtime/EventLoop.h"
-#include "platform/ui/FormRef.h"
-#include "platform/ui/Headless.h"
 #include "platform/ui/TreeView.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
+#include <QStringList>
+
+#include <stdexcept>
 
 namespace {
 
@@ -28,37 +19,18 @@ constexpr int Groups = 100;
 constexpr int Items = 100;
 const QString Server = QStringLiteral("Bench.Sim.1");
 
-rt::VirtualEventLoop& loop() { return static_cast<rt::VirtualEventLoop&>(rt::EventLoop::instance()); }
-
 // The program with its main window, the server's node selected; a project of Groups x Items
 // written once by the program itself.
-class Program {
+class Program : public bench::Program {
  public:
-  Program() {
-    reg::setLocalFolder(dir_.filePath(QStringLiteral("registry")));
-    qputenv("VINDLE_DATA_DIR", dir_.filePath(QStringLiteral("data")).toUtf8());
-    rt::kit::reset();
-    lang::LanguageResources::setLanguage(lang::Language::English);
-    rt::EventLoop::install(std::make_unique<rt::VirtualEventLoop>());
-    ui::Headless::install();
-    opc::World::install(opc::World::fromJson(QStringLiteral(R"({"local": {"servers": [{"progId": "Bench.Sim.1",
+  Program()
+      : bench::Program(bench::headless(), QStringLiteral(R"({"local": {"servers": [{"progId": "Bench.Sim.1",
         "minUpdateRate": 100, "space": {"leaves": [%1]}}]}})")
-                                                 .arg(leaves())
-                                                 .toUtf8()));
-    forms::Form1->Show();
-    loop().drain();
-    project = dir_.filePath(QStringLiteral("bench.opp"));
+                                              .arg(leaves())
+                                              .toUtf8()) {
+    project = filePath(QStringLiteral("bench.opp"));
     writeProject(project);
     open();  // the program's own groups, for the save
-  }
-  ~Program() {
-    ui::FormRefBase::resetAll();
-    CurrentGroup.reset();
-    GroupList.reset();
-    opc::World::reset();
-    MainWindowHooks::ReturnMyOPCServer = nullptr;
-    MainWindowHooks::CancelAutoReload = nullptr;
-    ui::Backend::install(nullptr);
   }
 
   // Opens the project as the command line does (a connected server is disconnected first).
@@ -70,7 +42,7 @@ class Program {
     ProjectMode = true;
     bool flag = true;
     if (!form.OpenProjectFile(flag)) throw std::runtime_error("the project did not open");
-    loop().drain();
+    settle();
   }
 
   static QString leaves() {
@@ -119,7 +91,6 @@ class Program {
   }
   static QString group(int g) { return QStringLiteral("Group %1").arg(g); }
 
-  QTemporaryDir dir_;
   QString project;
 };
 
@@ -130,7 +101,7 @@ Program& program() {
 
 void BM_ProjectSave(benchmark::State& state) {
   Program& p = program();
-  const QString file = p.dir_.filePath(QStringLiteral("saved.opp"));
+  const QString file = p.filePath(QStringLiteral("saved.opp"));
   for (auto _ : state) {
     rt::Variant name(file);
     if (!forms::Form1->FunctionSaveGroups(name)) state.SkipWithError("the save failed");
@@ -143,7 +114,7 @@ void BM_ProjectSave_Baseline(benchmark::State& state) {
   Program& p = program();
   int n = 0;
   for (auto _ : state) {
-    const QString file = p.dir_.filePath(QStringLiteral("bare%1.opp").arg(++n));
+    const QString file = p.filePath(QStringLiteral("bare%1.opp").arg(++n));
     Program::writeProject(file);
     state.PauseTiming();
     QFile::remove(file);

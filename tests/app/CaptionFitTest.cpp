@@ -1,7 +1,14 @@
 // Every caption of every window of the program fits its control, in German and in English, at the
 // window's font as the Qt backend draws it: labels (word-wrapped ones in their height too), command
 // buttons, check boxes, option buttons and frames. A failure names the window, the control, the
-// language and the text, and says how many pixels the text needs and how many it has.
+// language and the text, and says how many pixels the text needs and how many it has. The two
+// item-definition dialogs, which open only from a vendor server's branch in the navigator, are
+// opened as the user opens them and checked in every frame they show.
+#include "core/Globals.h"
+#include "definition/New20Definition.h"
+#include "navigator/NewDefinition.h"
+#include "navigator/frmnavigator.h"
+#include "platform/opc/World.h"
 #include "platform/runtime/ErrorKit.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialogs.h"
@@ -9,6 +16,7 @@
 #include "platform/ui/FormRef.h"
 #include "platform/ui/qt/QtBackend.h"
 #include "tests/app/QtProgramFixture.h"
+#include "tests/definition/FieldsFixture.h"
 
 #include <QCheckBox>
 #include <QFontMetrics>
@@ -20,6 +28,9 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
+
+#include <functional>
+#include <set>
 
 namespace apptest {
 namespace {
@@ -89,17 +100,47 @@ QString misfit(QWidget* w) {
   return {};
 }
 
+// Adds the misfits of a form's controls as they are now to `misfits`; `shownOnly`: only the
+// controls the user sees (not those of hidden frames); `context` tells how the form was opened.
+void collectMisfits(ui::qt::QtBackend& backend, ui::Form& form, bool shownOnly, const QString& context,
+                    QStringList& misfits) {
+  for (ui::Control* c : form.controls()) {
+    QWidget* w = backend.widget(*c);
+    if (!w || (shownOnly && !w->isVisible())) continue;
+    const QString why = misfit(w);
+    if (!why.isEmpty())
+      misfits << QStringLiteral("%1.%2 (%3%4, %5 twips wide, font %6 %7 pt): %8")
+                     .arg(form.Name(), c->qualifiedName(),
+                          QLatin1String(languageName(lang::LanguageResources::language())))
+                     .arg(context.isEmpty() ? QString() : QStringLiteral(", ") + context)
+                     .arg(c->Width())
+                     .arg(w->font().family())
+                     .arg(w->font().pointSizeF())
+                     .arg(why);
+  }
+}
+
+const char* const MisfitAdvice =
+    "Captions that do not fit their controls (shorten the text in resources/lang, or widen the control):\n  ";
+
 // Windows are loaded here without the server or selection their commands first ask for, so a
 // load may meet an error or tell the user something: message boxes answer at once, and an error
-// goes on with the next statement.
+// goes on with the next statement. A modal window is handed to the test's `inModal` while it is
+// shown, which closes it.
 class QuietQtBackend : public ui::qt::QtBackend {
  public:
   int msgBox(const QString&, int, const QString&) override { return ui::vbOK; }
+  void runModalForm(ui::Form& form) override {
+    if (inModal) inModal(form);
+    QtBackend::runModalForm(form);
+  }
+  std::function<void(ui::Form&)> inModal;
 };
 
 class CaptionFitTest : public QtProgramTest {
  protected:
   std::unique_ptr<ui::qt::QtBackend> makeBackend() override { return std::make_unique<QuietQtBackend>(); }
+  QuietQtBackend& quiet() { return static_cast<QuietQtBackend&>(*backend); }
 };
 
 TEST_P(CaptionFitTest, EveryCaptionFitsItsControl) {
@@ -115,26 +156,181 @@ TEST_P(CaptionFitTest, EveryCaptionFitsItsControl) {
     form.Show();
     loop->drain();
     backend->flush();
-    for (ui::Control* c : form.controls()) {
-      QWidget* w = backend->widget(*c);
-      if (!w) continue;
-      const QString why = misfit(w);
-      if (!why.isEmpty())
-        misfits << QStringLiteral("%1.%2 (%3, %4 twips wide, font %5 %6 pt): %7")
-                       .arg(form.Name(), c->qualifiedName(), QLatin1String(languageName(GetParam())))
-                       .arg(c->Width())
-                       .arg(w->font().family())
-                       .arg(w->font().pointSizeF())
-                       .arg(why);
-    }
+    collectMisfits(*backend, form, false, QString(), misfits);
   }
   EXPECT_GT(windows, 1);  // the program's windows were found
-  EXPECT_TRUE(misfits.isEmpty()) << "Captions that do not fit their controls (shorten the text in "
-                                    "resources/lang, or widen the control):\n  "
-                                 << misfits.join(QStringLiteral("\n  ")).toStdString();
+  EXPECT_TRUE(misfits.isEmpty()) << MisfitAdvice << misfits.join(QStringLiteral("\n  ")).toStdString();
+}
+
+// The item-definition dialogs, which open only from a branch of a vendor server that the navigator
+// browses: the vendor servers of the built-in world are connected, and each dialog is opened by a
+// click on a branch's new-definition node and checked as shown, then again after each data type of
+// its list is chosen (the range and bit captions follow the type).
+class DefinitionCaptionTest : public CaptionFitTest {
+ protected:
+  QByteArray world() override { return opc::World::builtInJson(); }
+
+  void SetUp() override {
+    CaptionFitTest::SetUp();
+    // The user's way to the dialogs meets no run-time error.
+    rt::kit::setAnswerer([](int32_t number, const QString& description, const QString&, const QString& procedure) {
+      ADD_FAILURE() << "run-time error " << number << " in " << procedure.toStdString() << ": "
+                    << description.toStdString();
+      return rt::kit::AnswerLeave;
+    });
+    // The new-group dialog that follows a connect creates the group whose command items the
+    // navigator's vendor commands use.
+    quiet().inModal = [this](ui::Form& f) {
+      if (f.Name() != QLatin1String("AddNewGroup")) return;
+      driver.type(QStringLiteral("AddNewGroup.GroupName"), Group);
+      driver.click(QStringLiteral("AddNewGroup.cmdDone"));
+    };
+  }
+  void TearDown() override {
+    quiet().inModal = nullptr;
+    CaptionFitTest::TearDown();
+  }
+
+  frmNavigator& nav() { return *forms::frmNavigator; }
+
+  // Connects the server and has the navigator browse it, as the navigator's commands open it.
+  void browse(const QString& progId) {
+    connectServer(progId);
+    ASSERT_TRUE(forms::Form1->ReturnMyOPCServer()) << progId.toStdString();
+    CurrentGroupName = Group;
+    nav().Show();
+    nav().SetServer(forms::Form1->ReturnMyOPCServer());
+    loop->drain();
+  }
+  // Opens the nodes down to the branch with their plus buttons and clicks the branch's
+  // new-definition node; `check` runs while the dialog is shown, which is cancelled afterwards.
+  // False when no dialog opened.
+  bool openDefinition(const QStringList& path, const std::function<void(ui::Form&)>& check) {
+    for (const QString& key : path) {
+      const ui::NodeRef node = nav().NavigatorTreeView.Nodes().find(key);
+      if (!node) return false;
+      if (!node->Expanded()) userOn(QStringLiteral("expand"), key);
+    }
+    userOn(QStringLiteral("click"), path.back());
+    const QString nodeKey = deftest::newDefinitionNode(nav(), path.back());
+    if (nodeKey.isEmpty()) return false;
+    bool opened = false;
+    quiet().inModal = [&](ui::Form& f) {
+      if (f.Name() != QLatin1String("NewDefinitionForm") && f.Name() != QLatin1String("New20DefinitionForm")) return;
+      opened = true;
+      loop->drain();
+      backend->flush();
+      check(f);
+      if (f.isLoaded() && f.Visible()) driver.click(f.Name() + QStringLiteral(".Cancel"));
+    };
+    userOn(QStringLiteral("click"), nodeKey);
+    loop->drain();
+    quiet().inModal = nullptr;
+    return opened;
+  }
+  // The user's action on a node of the navigator's tree.
+  void userOn(const QString& action, const QString& key) {
+    try {
+      driver.item(Tree, action, key);
+    } catch (const ui::ScriptFailure& f) {
+      ADD_FAILURE() << f.message.toStdString();
+    }
+    loop->drain();
+  }
+  // The form's captions as shown now, then after each entry of the data-type box is chosen.
+  void checkEachType(ui::Form& f, ui::ComboBox& types, const QString& typesPath, const QString& context,
+                     QStringList& misfits) {
+    collectMisfits(*backend, f, true, context, misfits);
+    if (!types.Visible() || !types.Enabled()) return;  // some frames open another field first
+    QStringList names;
+    for (int i = 0; i < types.ListCount(); ++i) names << types.List(i);
+    for (const QString& name : names) {
+      try {
+        driver.select(typesPath, name);
+      } catch (const ui::ScriptFailure& e) {
+        ADD_FAILURE() << e.message.toStdString();
+      }
+      loop->drain();
+      backend->flush();
+      collectMisfits(*backend, f, true, context + QStringLiteral(", type ") + name, misfits);
+    }
+  }
+
+  const QString Tree = QStringLiteral("frmNavigator.NavigatorTreeView");
+  const QString Group = QStringLiteral("G1");
+};
+
+// The older dialog on the DA 1.0 vendor server: wide with the count column on a ZQ connection,
+// narrow elsewhere.
+TEST_P(DefinitionCaptionTest, TheOlderDefinitionDialogsCaptionsFit) {
+  browse(QStringLiteral("Velmora.OPCServer.DA1.1"));
+  ASSERT_EQ(ServerOPCVersion, 1);
+  QStringList misfits;
+  const QStringList paths[] = {
+      {QStringLiteral("[ZQ:PLC_2]"), QStringLiteral("[ZQ:PLC_2].DB"), QStringLiteral("[ZQ:PLC_2].DB.DB1")},
+      {QStringLiteral("[DP:Slave_3]"), QStringLiteral("[DP:Slave_3].I")},
+  };
+  for (const QStringList& path : paths) {
+    const bool opened = openDefinition(path, [&](ui::Form& f) {
+      auto& d = dynamic_cast<NewDefinitionForm&>(f);
+      checkEachType(d, d.Datatype[0], QStringLiteral("NewDefinitionForm.Datatype(0)"), path.back(), misfits);
+    });
+    EXPECT_TRUE(opened) << path.back().toStdString();
+  }
+  EXPECT_TRUE(misfits.isEmpty()) << MisfitAdvice << misfits.join(QStringLiteral("\n  ")).toStdString();
+}
+
+// The DA 2.0 dialog on a branch of each object type of the vendor server: every frame it shows,
+// with every caption a frame can have.
+TEST_P(DefinitionCaptionTest, TheDefinitionDialogsCaptionsFitInEveryFrame) {
+  browse(QStringLiteral("Korvane.OPCServer.DA.1"));
+  ASSERT_EQ(ServerOPCVersion, 2);
+  struct Case {
+    const char* connection;
+    const char* branch;  // of the object type in the comment
+  };
+  const Case cases[] = {
+      {"DP_Master", "DP:[Master]Slave_3"},       // 1: DP
+      {"PLC_1", "ZQ:[PLC_1]DB5"},                // 2: ZQ data
+      {"PLC_1", "ZQ:[PLC_1]BRCV_5"},             // 3: block receive
+      {"PLC_1", "ZQ:[PLC_1]BSEND_7"},            // 4: block send
+      {"PLC_1", "ZQ:[PLC_1]Scan"},               // 5: scan
+      {"PLC_1", "ZQ:[PLC_1]Aliases"},            // 6: alias branch
+      {"PLC_1", "ZQ:[PLC_1]Timers"},             // 7: timers and counters
+      {"PLC_1", "ZQ:[PLC_1]Markers"},            // 8: ZQ data, markers
+      {"PLC_1", "ZQ:[PLC_1]Inputs"},             // 9: ZQ data, inputs
+      {"PLC_1", "ZQ:[PLC_1]Outputs"},            // 10: ZQ data, outputs
+      {"PLC_1", "ZQ:[PLC_1]Peripheral"},         // 11: ZQ data, peripheral
+      {"DP_Master", "DP:[Master]Slave_4"},       // 12: DP
+      {"DP_Master", "DP:[Master]Slave_5"},       // 16: DP
+      {"PROFINET", "PN:[Controller]Device_1"},   // 20: PROFINET IO
+      {"PROFINET", "PN:[Controller]Device_2"},   // 21: PROFINET IO
+      {"PROFINET", "PN:[Controller]Records_1"},  // 22: data record
+      {"PROFINET", "PN:[Controller]Records_2"},  // 23: data record
+  };
+  QStringList misfits;
+  std::set<int> frames;
+  for (const Case& c : cases) {
+    const QString branch = QString::fromLatin1(c.branch);
+    const bool opened = openDefinition({QString::fromLatin1(c.connection), branch}, [&](ui::Form& f) {
+      auto& d = dynamic_cast<New20DefinitionForm&>(f);
+      const int frame = d.frameIndex();
+      ASSERT_GE(frame, 0) << c.branch;
+      frames.insert(frame);
+      checkEachType(d, d.Datatype[frame], QStringLiteral("New20DefinitionForm.Datatype(%1)").arg(frame), branch,
+                    misfits);
+    });
+    EXPECT_TRUE(opened) << c.branch;
+  }
+  EXPECT_EQ(frames.size(), 9u);  // every frame was shown
+  EXPECT_TRUE(misfits.isEmpty()) << MisfitAdvice << misfits.join(QStringLiteral("\n  ")).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, CaptionFitTest, ::testing::Values(lang::Language::German, lang::Language::English),
+                         [](const auto& info) { return std::string(languageName(info.param)); });
+
+INSTANTIATE_TEST_SUITE_P(Languages, DefinitionCaptionTest,
+                         ::testing::Values(lang::Language::German, lang::Language::English),
                          [](const auto& info) { return std::string(languageName(info.param)); });
 
 }  // namespace

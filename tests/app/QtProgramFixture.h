@@ -1,6 +1,6 @@
 // The program's windows as the user sees them: the program tests' shared set-up
 // (tests/support/ProgramFixture.h) with the Qt backend offscreen in place of the headless one,
-// the program started on a small world, in the language of the test's parameter.
+// the program started on a small world (or the test's own), in the language of the test's parameter.
 #pragma once
 
 #include "platform/lang/LanguageResources.h"
@@ -37,7 +37,7 @@ class QtProgramTest : public programtest::ProgramTest, public ::testing::WithPar
     // The headless backend waits aside and comes back for the shared tear-down.
     headlessAside_ = ui::Backend::install(makeBackend());
     backend = ui::qt::QtBackend::current();
-    installWorld(QByteArrayLiteral(R"({"local": {"servers": [{"progId": "Velmora.OPC.Sim.1", "da": 2}]}})"));
+    installWorld(world());
     Program::Start(QString());
     loop->drain();
   }
@@ -48,6 +48,10 @@ class QtProgramTest : public programtest::ProgramTest, public ::testing::WithPar
     ProgramTest::TearDown();
   }
 
+  // The world the program starts on; a test that connects servers gives its own.
+  virtual QByteArray world() {
+    return QByteArrayLiteral(R"({"local": {"servers": [{"progId": "Velmora.OPC.Sim.1", "da": 2}]}})");
+  }
   // The backend the test runs with; a test may give one whose dialogs answer by themselves.
   virtual std::unique_ptr<ui::qt::QtBackend> makeBackend() { return std::make_unique<ui::qt::QtBackend>(); }
 

@@ -67,6 +67,24 @@ struct TypeDef {
 
 inline const QString VendorServer = QStringLiteral("Korvane.FieldTest.DA.1");
 
+// The key of the new-definition node below an opened branch of the navigator: the navigator's own,
+// or one made as the navigator makes it where it keeps none (the alias branch). The branch is
+// shown open, so that the user can click the node.
+inline QString newDefinitionNode(frmNavigator& nav, const QString& branchKey) {
+  const ui::NodeRef branch = nav.NavigatorTreeView.Nodes().find(branchKey);
+  if (!branch) return {};
+  QString nodeKey;
+  for (ui::NodeRef n = branch->Child(); n; n = n->Next())
+    if (n->Text() == NewDefinitionNodeText) nodeKey = n->Key();
+  if (nodeKey.isEmpty()) {
+    nodeKey = branchKey + NewDefinitionNodeText;
+    const ui::NodeRef node = nav.NavigatorTreeView.Nodes().Add(branchKey, ui::tvwChild, nodeKey, NewDefinitionNodeText);
+    node->setTag(navigator::TagNewDefinition);
+  }
+  branch->setExpanded(true);
+  return nodeKey;
+}
+
 class FieldsTest : public gridtest::GridTest {
  protected:
   void SetUp() override {
@@ -88,17 +106,7 @@ class FieldsTest : public gridtest::GridTest {
     ASSERT_TRUE(branch) << branchKey.toStdString();
     if (!branch->Expanded())
       driver.item(QStringLiteral("frmNavigator.NavigatorTreeView"), QStringLiteral("expand"), branchKey);
-    // The navigator's new-definition node of the branch, or one made as the navigator makes it.
-    QString nodeKey;
-    for (ui::NodeRef n = branch->Child(); n; n = n->Next())
-      if (n->Text() == NewDefinitionNodeText) nodeKey = n->Key();
-    if (nodeKey.isEmpty()) {
-      nodeKey = branchKey + NewDefinitionNodeText;
-      const ui::NodeRef node =
-          nav().NavigatorTreeView.Nodes().Add(branchKey, ui::tvwChild, nodeKey, NewDefinitionNodeText);
-      node->setTag(navigator::TagNewDefinition);
-    }
-    branch->setExpanded(true);
+    const QString nodeKey = newDefinitionNode(nav(), branchKey);
     headless().expectForm(QStringLiteral("New20DefinitionForm")).act([this, body](ui::Form& f) {
       body();
       if (f.isLoaded() && f.Visible()) driver.click(QStringLiteral("New20DefinitionForm.Cancel"));

@@ -297,10 +297,10 @@ TEST_P(DefinitionCaptionTest, TheDefinitionDialogsCaptionsFitInEveryFrame) {
       {"PLC_1", "ZQ:[PLC_1]Scan"},               // 5: scan
       {"PLC_1", "ZQ:[PLC_1]Aliases"},            // 6: alias branch
       {"PLC_1", "ZQ:[PLC_1]Timers"},             // 7: timers and counters
-      {"PLC_1", "ZQ:[PLC_1]Markers"},            // 8: ZQ data, markers
-      {"PLC_1", "ZQ:[PLC_1]Inputs"},             // 9: ZQ data, inputs
-      {"PLC_1", "ZQ:[PLC_1]Outputs"},            // 10: ZQ data, outputs
-      {"PLC_1", "ZQ:[PLC_1]Peripheral"},         // 11: ZQ data, peripheral
+      {"PLC_1", "ZQ:[PLC_1]Inputs"},             // 8: ZQ data, inputs
+      {"PLC_1", "ZQ:[PLC_1]Outputs"},            // 9: ZQ data, outputs
+      {"PLC_1", "ZQ:[PLC_1]Markers"},            // 10: ZQ data, flags
+      {"PLC_1", "ZQ:[PLC_1]DB6"},                // 11: ZQ data blocks
       {"DP_Master", "DP:[Master]Slave_4"},       // 12: DP
       {"DP_Master", "DP:[Master]Slave_5"},       // 16: DP
       {"PROFINET", "PN:[Controller]Device_1"},   // 20: PROFINET IO

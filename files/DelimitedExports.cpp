@@ -98,9 +98,7 @@ QString dateText(double date) { return rt::Variant::fromDate(date).toString(); }
 
 void Form1::PrintItemsToFile() {
   rt::Procedure proc("ItmWrite", "Sub PrintItemsToFile");
-  proc.onError([](const rt::RuntimeError& e) {
-    return e.Number == rt::err::DialogCancelled ? rt::ErrorAction::Leave : rt::ErrorAction::Pass;
-  });
+  proc.onError(rt::leaveOn(rt::err::DialogCancelled));
   proc.run([&] {
     if (DadOdeGrid.GridRowLimit() - 1 < 1) {
       ui::MsgBox(message(1178), ui::vbOKOnly, message(1179));
@@ -118,9 +116,7 @@ void Form1::PrintItemsToFile() {
 
 void Form1::PrintProjectToFile() {
   rt::Procedure proc("ItmWrite", "Sub PrintProjectToFile");
-  proc.onError([](const rt::RuntimeError& e) {
-    return e.Number == rt::err::DialogCancelled ? rt::ErrorAction::Leave : rt::ErrorAction::Pass;
-  });
+  proc.onError(rt::leaveOn(rt::err::DialogCancelled));
   proc.run([&] {
     if (!GroupList || GroupList->Count() < 1) {
       ui::MsgBox(message(1180), ui::vbOKOnly, message(1181));

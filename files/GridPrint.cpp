@@ -15,9 +15,7 @@ constexpr double Cm = 0.393700787401575;  // one centimetre in inches
 void Form1::PrintItems() {
   rt::Procedure proc("ItmWrite", "Sub PrintItems");
   // A print the user cancelled (or the printer refused) ends the command quietly.
-  proc.onError([](const rt::RuntimeError& e) {
-    return e.Number == ui::F1ErrorPrintCancelled ? rt::ErrorAction::Leave : rt::ErrorAction::Pass;
-  });
+  proc.onError(rt::leaveOn(ui::F1ErrorPrintCancelled));
   proc.run([&] {
     // 1. Header and footer 1 cm from the paper's edges; pages with margins of 2 cm, the right
     // one 1 cm (the top and bottom hold the header and footer); grid lines, column headings,

@@ -140,9 +140,7 @@ bool Form1::FunctionSaveItems(QString& FileName) {
 
 void Form1::SaveItemsAs() {
   rt::Procedure proc("ItmWrite", "Sub SaveItemsAs");
-  proc.onError([](const rt::RuntimeError& e) {
-    return e.Number == rt::err::DialogCancelled ? rt::ErrorAction::Leave : rt::ErrorAction::Pass;
-  });
+  proc.onError(rt::leaveOn(rt::err::DialogCancelled));
   proc.run([&] {
     if (DadOdeGrid.GridRowLimit() - 1 < 1) {
       ui::MsgBox(message(1172), ui::vbOKOnly, message(1173));

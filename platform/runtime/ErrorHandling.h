@@ -70,6 +70,12 @@ struct EndProgram {};
 enum class ErrorAction { Pass, Retry, Next, Leave };
 using ErrorHandler = std::function<ErrorAction(const RuntimeError&)>;
 
+// A handler that ends the procedure quietly on the one error `number` (a dialog or a print the
+// user cancelled) and passes every other error on.
+inline ErrorHandler leaveOn(int32_t number) {
+  return [number](const RuntimeError& e) { return e.Number == number ? ErrorAction::Leave : ErrorAction::Pass; };
+}
+
 // A non-owning reference to a callable, for statements passed to a Procedure.
 template <class Sig>
 class FunctionRef;

@@ -1,7 +1,9 @@
 #include "files/AtomicProfileFile.h"
 
+#include "platform/ini/Ini.h"
 #include "platform/runtime/FileStamp.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -20,6 +22,20 @@ QString oneLine(QString s) {
 
 }  // namespace
 
+WriteFailure writeWhole(const QString& target, const QByteArray& bytes) {
+  const QFileInfo info(target);
+  if (!info.absoluteDir().exists()) return WriteFailure::FolderMissing;
+  // A read-only file is the user's word that it must not change.
+  if (info.exists() && (info.isDir() || !(QFile::permissions(target) & QFileDevice::WriteOwner)))
+    return WriteFailure::Refused;
+  QSaveFile file(target);
+  if (!file.open(QIODevice::WriteOnly)) return WriteFailure::Refused;
+  if (file.write(bytes) != bytes.size() || !file.flush() || ::fsync(file.handle()) != 0 || !file.commit())
+    return WriteFailure::WriteError;  // QSaveFile removes its new file
+  rt::syncFolder(info.absolutePath());
+  return WriteFailure::None;
+}
+
 AtomicProfileFile::AtomicProfileFile(QString target) : target_(std::move(target)) {}
 
 void AtomicProfileFile::write(const QString& section, const QString& key, const QString& value) {
@@ -29,25 +45,16 @@ void AtomicProfileFile::write(const QString& section, const QString& key, const 
   for (Section& each : sections_)
     if (each.folded == folded) s = &each;
   if (!s) s = &sections_.emplace_back(Section{name, folded, {}});
-  s->lines += oneLine(key).trimmed() + QLatin1Char('=') + oneLine(value) + QStringLiteral("\r\n");
+  s->lines += oneLine(key).trimmed() + QLatin1Char('=') + ini::readableValue(oneLine(value)) + QStringLiteral("\r\n");
 }
 
 bool AtomicProfileFile::commit() {
-  const QFileInfo info(target_);
-  // A read-only file is the user's word that it must not change.
-  if (info.exists() && (info.isDir() || !(QFile::permissions(target_) & QFileDevice::WriteOwner))) return false;
   QString text;
   for (size_t i = 0; i < sections_.size(); ++i) {
     if (i > 0) text += QStringLiteral("\r\n");
     text += QLatin1Char('[') + sections_[i].name + QStringLiteral("]\r\n") + sections_[i].lines;
   }
-  const QByteArray bytes = text.toUtf8();
-  QSaveFile file(target_);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() ||
-      ::fsync(file.handle()) != 0 || !file.commit())
-    return false;  // QSaveFile removes its new file
-  rt::syncFolder(info.absolutePath());
-  return true;
+  return writeWhole(target_, text.toUtf8()) == WriteFailure::None;
 }
 
 }  // namespace files

@@ -1,6 +1,8 @@
 // An INI file written whole and put in place at once, in the layout of the profile functions
 // (platform/ini): "[section]" lines, "key=value" lines, a blank line before every section but the
-// first, CRLF line ends, UTF-8; line breaks inside names and values become blanks.
+// first, CRLF line ends, UTF-8; line breaks inside names and values become blanks, and a value
+// that the profile functions would cut on reading (blanks at either end, enclosing quotes of its
+// own) is written in double quotes, so that it reads back as it was.
 //
 // The keys are collected in memory in the order given (a key of a section written before goes to
 // the end of that section, as the profile functions add it); commit() writes them into a new file
@@ -9,11 +11,25 @@
 // file behind. A read-only target is not replaced. Cost: linear in the text written.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <vector>
 
 namespace files {
+
+// Why a whole-file write failed.
+enum class WriteFailure {
+  None,
+  FolderMissing,  // the target's folder does not exist
+  Refused,        // a read-only target, a folder of that name, or a folder that cannot be written
+  WriteError,     // writing, syncing or renaming failed (a full disk...)
+};
+
+// Writes the bytes into a new file beside the target, checks every write, syncs the file, renames
+// it over the target and syncs the folder. On failure the target keeps what it held and no new
+// file is left behind.
+WriteFailure writeWhole(const QString& target, const QByteArray& bytes);
 
 class AtomicProfileFile {
  public:

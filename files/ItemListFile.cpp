@@ -19,6 +19,8 @@
 #include "platform/ui/App.h"
 #include "platform/ui/Dialogs.h"
 
+#include <vector>
+
 namespace {
 
 using lang::LanguageResources;
@@ -211,8 +213,8 @@ void Form1::LoadItems(bool AppendList) {
 
     // 5. The number of items.
     MousePointerHourglass();
-    const int16_t count = static_cast<int16_t>(
-        ini::GetPrivateProfileIntA(QStringLiteral("Items"), QStringLiteral("ItemCount"), -1, CurrentItemPathName));
+    const int32_t count =
+        ini::GetPrivateProfileIntA(QStringLiteral("Items"), QStringLiteral("ItemCount"), -1, CurrentItemPathName);
     if (count < 1) {
       ui::MsgBox(message(1146) + CRLF + message(1147), ui::vbOKOnly, message(1148));
       return;
@@ -234,9 +236,11 @@ void Form1::LoadItems(bool AppendList) {
     WorkOPCGroup = ReturnMyOPCGroup();
     LastAddedNode = selected;
 
-    // 7., 8. The item lines; lines after the count are not read.
-    Global::RedimItemArrays(count);
+    // 7., 8. The item lines; lines after the count are not read. They are all read before
+    // anything is sized by the count, so a count the lines do not bear out ends at the first
+    // missing line.
     mainwindow::NavigatorServices* navigator = otherServer ? mainwindow::navigator() : nullptr;
+    std::vector<ItemListLine> lines;
     for (int32_t i = 1; i <= count; ++i) {
       MousePointerHourglass();
       const QString line = readText(QStringLiteral("Items"), QStringLiteral("Item") + QString::number(i), text(1718));
@@ -244,12 +248,14 @@ void Form1::LoadItems(bool AppendList) {
         ui::MsgBox(message(1149), ui::vbOKOnly, message(1150));
         return;
       }
-      const ItemListLine item = parseLine(line, otherServer);
+      lines.push_back(parseLine(line, otherServer));
+      if (navigator) navigator->AddToAddList(lines.back().itemId);
+    }
+    Global::RedimItemArrays(count);
+    for (int32_t i = 1; i <= count; ++i) {
+      const ItemListLine& item = lines[size_t(i - 1)];
       Global::BatchItemIDs[i] = item.itemId;
-      if (otherServer) {
-        if (navigator) navigator->AddToAddList(item.itemId);
-        continue;
-      }
+      if (otherServer) continue;
       Global::BatchMemoryStatus[i] = item.active;
       Global::BatchClientHandles[i] = NextItemClientHandle++;
       Global::BatchAccessPaths[i] = QString();

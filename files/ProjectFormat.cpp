@@ -8,7 +8,9 @@ namespace project {
 
 namespace {
 
-bool isBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
+// A character that trimming removes from the ends of a name: ASCII blanks and TABs, line and page
+// breaks, and the Unicode blanks (no-break space, ideographic space, next line...).
+bool isBlank(QChar c) { return c.isSpace(); }
 
 QString collapsedTabs(QString text) {
   const QString two = QStringLiteral("\t\t");
@@ -80,6 +82,9 @@ std::array<int32_t, 12> columnHides(const QString& value) {
 }
 
 QString normalisedItemLine(const QString& line) {
+  // The layout the program writes: six fields, five TABs. The ID may hold blanks and the words
+  // "True" and "False" of its own.
+  if (line.count(QLatin1Char('\t')) == 5) return line;
   qsizetype p = line.lastIndexOf(QStringLiteral("True"));  // 0-based here
   if (p < 0) p = line.lastIndexOf(QStringLiteral("False"));
   if (p < 0) {

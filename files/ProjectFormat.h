@@ -21,9 +21,10 @@ inline const QString FileCorrupted = QStringLiteral("FileCorrupted");
 // The item line of an item.
 QString itemLine(const CItem& item);
 
-// The first name that cannot stand as a section of its own (holding "]" or a line break, with
-// blanks or TABs at either end, enclosed in quotes, empty, or equal but for letter case to
-// another group or to "Server" or "Groups"), or a null text when every name can.
+// The first name that cannot stand as a section of its own (holding "]" or a line break, with a
+// blank at either end that trimming removes (ASCII or Unicode blanks, TABs, form feeds...),
+// enclosed in quotes, empty, or equal but for letter case to another group or to "Server" or
+// "Groups"), or a null text when every name can.
 QString unsavableGroupName(const QStringList& names);
 
 // Blanks become TABs and runs of TABs one TAB.
@@ -47,7 +48,9 @@ struct ItemLine {
   int32_t formatType = 0;
   int32_t lineHigh = 0;
 };
-// Blanks that separate fields become TABs (those inside the item ID before the state word stay).
+// A line of the six TAB-separated fields the program writes is kept as it is; in any other line
+// blanks that separate fields become TABs (those inside the item ID before the last state word
+// stay) and runs of TABs one TAB.
 QString normalisedItemLine(const QString& line);
 // Reads line k (for the text of a line without any TAB). A field 3, 5 or 6 that is missing or is
 // no number raises run-time error 13 (6 when it does not fit).

@@ -24,6 +24,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <vector>
+
 namespace {
 
 using lang::LanguageResources;
@@ -45,9 +47,9 @@ QString readText(const QString& section, const QString& key, const QString& def)
   }
 }
 
-// A count of the open project: the low 16 bits of the number read (default -1), signed.
-int16_t readCount(const QString& section, const QString& key) {
-  return static_cast<int16_t>(ini::GetPrivateProfileIntA(section, key, -1, CurrentProjectPathName));
+// A count of the open project, the whole number the file holds (default -1).
+int32_t readCount(const QString& section, const QString& key) {
+  return ini::GetPrivateProfileIntA(section, key, -1, CurrentProjectPathName);
 }
 
 }  // namespace
@@ -199,7 +201,7 @@ bool Form1::OpenProjectFile(bool& flag) {
     status(text(1414) + QStringLiteral(" ") + ConnectedServerName);
 
     // 13. The groups.
-    const int16_t groupCount = readCount(QStringLiteral("Groups"), QStringLiteral("GroupCount"));
+    const int32_t groupCount = readCount(QStringLiteral("Groups"), QStringLiteral("GroupCount"));
     MousePointerHourglass();
     if (groupCount < 0) {
       ui::MsgBox(message(1155) + CRLF + message(1156), ui::vbOKOnly, message(1157));
@@ -235,7 +237,7 @@ bool Form1::OpenProjectFile(bool& flag) {
           ini::GetPrivateProfileIntA(section, QStringLiteral("MemoryGroupStatus"), 0, CurrentProjectPathName) != 0)
         FirstActiveGroupNode = LastAddedNode;
       MousePointerHourglass();
-      const int16_t itemCount = readCount(section, QStringLiteral("ItemCount"));
+      const int32_t itemCount = readCount(section, QStringLiteral("ItemCount"));
       if (itemCount < 0) {
         ui::MsgBox(message(1159) + CRLF + message(1160), ui::vbOKOnly, message(1148));
         return;
@@ -270,7 +272,7 @@ bool Form1::OpenProjectFile(bool& flag) {
 // One group of the project that has items: its column layout, its items in one AddItems call,
 // the refused ones listed, the inactive ones deactivated, and its node's images. False when the
 // file ends the load (a message has said why); a value that does not convert raises error 13.
-bool Form1::RestoreGroup(const QString& section, const QString& name, int16_t n) {
+bool Form1::RestoreGroup(const QString& section, const QString& name, int32_t n) {
   auto status = [&](const QString& t) { DadOdeStatusBar.Panels().Item(1)->setText(t); };
   const QString count = QStringLiteral(" ") + QString::number(n) + QStringLiteral(" ");
   status(text(1419) + QStringLiteral(" ") + name + count + text(1420));
@@ -297,12 +299,9 @@ bool Form1::RestoreGroup(const QString& section, const QString& name, int16_t n)
       project::columnHides(readText(section, QStringLiteral("ColumnHide"), project::FileCorrupted));
   for (int32_t c = 1; c <= 12; ++c) CurrentGroup->setColumnHide(c, hides[size_t(c - 1)]);
 
-  // 5. The item lines; every item takes a client handle of its own.
-  Global::RedimItemArrays(n);
-  opc::Array<QString> itemIds(n);
-  opc::Array<int32_t> clientHandles(n);
-  opc::Array<int16_t> requestedTypes(n);
-  opc::Array<QString> accessPaths(n);
+  // 5. The item lines, all read before anything is sized by the count (a count the file's lines
+  // do not bear out ends at the first missing line); every item takes a client handle of its own.
+  std::vector<project::ItemLine> lines;
   for (int32_t k = 1; k <= n; ++k) {
     const QString raw = readText(section, QStringLiteral("Item") + QString::number(k), project::FileCorrupted);
     const QString line = project::normalisedItemLine(raw);
@@ -310,7 +309,15 @@ bool Form1::RestoreGroup(const QString& section, const QString& name, int16_t n)
       ui::MsgBox(message(1161) + QStringLiteral(" ") + CurrentProjectPathName, ui::vbOKOnly, message(1150));
       return false;
     }
-    const project::ItemLine item = project::parseItemLine(line, k);
+    lines.push_back(project::parseItemLine(line, k));
+  }
+  Global::RedimItemArrays(n);
+  opc::Array<QString> itemIds(n);
+  opc::Array<int32_t> clientHandles(n);
+  opc::Array<int16_t> requestedTypes(n);
+  opc::Array<QString> accessPaths(n);
+  for (int32_t k = 1; k <= n; ++k) {
+    const project::ItemLine& item = lines[size_t(k - 1)];
     Global::BatchItemIDs[k] = item.itemId;
     Global::BatchClientHandles[k] = NextItemClientHandle++;
     Global::BatchMemoryStatus[k] = item.active;

@@ -493,7 +493,7 @@ class Form1 : public ui::Form {
   // ==== Files (files/) ===========================================================================
 
   // files/ProjectOpen.cpp: the layout and items of one group of the project being opened.
-  bool RestoreGroup(const QString& section, const QString& name, int16_t n);
+  bool RestoreGroup(const QString& section, const QString& name, int32_t n);
 
   // ==== Commands of windows still to come (mainwindow/ItmWrite.cpp) ==============================
 

@@ -740,6 +740,11 @@ int32_t GetPrivateProfileIntA(const QString& lpAppName, const QString& lpKeyName
   return leadingNumber(*v);
 }
 
+QString readableValue(const QString& value) {
+  if (value.isEmpty() || (trimmed(value).size() == value.size() && unquote(value).size() == value.size())) return value;
+  return QLatin1Char('"') + value + QLatin1Char('"');
+}
+
 int32_t WritePrivateProfileStringA(const std::optional<QString>& lpAppName, const std::optional<QString>& lpKeyName,
                                    const std::optional<QString>& lpString, const QString& lpFileName) {
   if (lpFileName.isEmpty()) return 0;

@@ -57,6 +57,12 @@ int32_t GetPrivateProfileIntA(const QString& lpAppName, const QString& lpKeyName
 int32_t WritePrivateProfileStringA(const std::optional<QString>& lpAppName, const std::optional<QString>& lpKeyName,
                                    const std::optional<QString>& lpString, const QString& lpFileName);
 
+// The text to write as a value so that GetPrivateProfileStringA reads it back as it is: the value
+// itself, or, when reading would cut it (blanks at either end, or a pair of enclosing quotes of
+// its own), the value enclosed in double quotes. A value written so by an older writer, without
+// the quotes, reads as it always did.
+QString readableValue(const QString& value);
+
 // Syncs the lines appended to one file, or to every file, to the disk. False when that failed.
 bool flush(const QString& fileName);
 bool flushAll();

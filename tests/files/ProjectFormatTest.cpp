@@ -1,5 +1,5 @@
 // The project reader's cutting of item lines and column layouts: blanks that separate fields,
-// doubled TABs, the state word inside an item ID, lines with too few or too many fields.
+// doubled TABs, state words and blanks inside an item ID, lines with too few or too many fields.
 #include "core/CItem.h"
 #include "files/ProjectFormat.h"
 #include "platform/runtime/RuntimeError.h"
@@ -43,17 +43,28 @@ TEST_P(ItemLineTest, IsReadAsTheReaderCutsIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, ItemLineTest,
-    ::testing::Values(ItemLineCase{"Tabs", "Tank\tTrue\t0\t3\t-250\t300", "Tank", true, true, 300, {}},
-                      ItemLineCase{
-                          "BlanksKeepTheIdsOwn", "Tank 1 Level True 0 3 3 250", "Tank 1 Level", true, true, 250, {}},
-                      ItemLineCase{"DoubledTabs", "Tank\t\tFalse\t\t0\t3\t3\t260", "Tank", true, false, 260, {}},
-                      ItemLineCase{"SmallLettersAreInactive", "Tank\ttrue\t0\t3\t3\t250", "Tank", true, false, 250, {}},
-                      ItemLineCase{"NoTab", "Tank", "Invalid ASCII Characters in ItemID3", false, false, 0, {}},
-                      ItemLineCase{"StateOnly", "Tank\tTrue", "Tank", false, false, 0, {}},
-                      ItemLineCase{"StateWordInTheId", "My True x\tFalse\t0\t3\t3\t250", "", false, false, 0, 13},
-                      ItemLineCase{"FourFields", "Tank\tTrue\t0\t3", "", false, false, 0, 13},
-                      ItemLineCase{"SevenFields", "Tank\tTrue\t0\t3\t3\t250\t9", "", false, false, 0, 13},
-                      ItemLineCase{"TypeNoNumber", "Tank\tTrue\tx\t3\t3\t250", "", false, false, 0, 13}),
+    ::testing::Values(
+        ItemLineCase{"Tabs", "Tank\tTrue\t0\t3\t-250\t300", "Tank", true, true, 300, {}},
+        ItemLineCase{"BlanksKeepTheIdsOwn", "Tank 1 Level True 0 3 3 250", "Tank 1 Level", true, true, 250, {}},
+        ItemLineCase{"DoubledTabs", "Tank\t\tFalse\t\t0\t3\t3\t260", "Tank", true, false, 260, {}},
+        ItemLineCase{"SmallLettersAreInactive", "Tank\ttrue\t0\t3\t3\t250", "Tank", true, false, 250, {}},
+        ItemLineCase{"NoTab", "Tank", "Invalid ASCII Characters in ItemID3", false, false, 0, {}},
+        ItemLineCase{"StateOnly", "Tank\tTrue", "Tank", false, false, 0, {}},
+        // The six TAB-separated fields the program writes are cut at their TABs: the ID
+        // keeps its blanks at either end and its own state words.
+        ItemLineCase{"StateWordInTheId", "My True x\tFalse\t0\t3\t3\t250", "My True x", true, false, 250, {}},
+        ItemLineCase{"StateWordsAndBlanksInTheId",
+                     " Tank 1.True level 2 False \tTrue\t0\t5\t5\t260",
+                     " Tank 1.True level 2 False ",
+                     true,
+                     true,
+                     260,
+                     {}},
+        ItemLineCase{
+            "UnicodeBlanksInTheId", "\u00a0Lead\u3000\tFalse\t0\t5\t5\t250", "\u00a0Lead\u3000", true, false, 250, {}},
+        ItemLineCase{"FourFields", "Tank\tTrue\t0\t3", "", false, false, 0, 13},
+        ItemLineCase{"SevenFields", "Tank\tTrue\t0\t3\t3\t250\t9", "", false, false, 0, 13},
+        ItemLineCase{"TypeNoNumber", "Tank\tTrue\tx\t3\t3\t250", "", false, false, 0, 13}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ColumnLayout, WidthsFallBackAndHidesMustBeNumbers) {
@@ -81,9 +92,13 @@ TEST(ColumnLayout, WidthsFallBackAndHidesMustBeNumbers) {
 
 TEST(GroupNames, ThoseThatCannotStandAsSectionsAreFound) {
   EXPECT_TRUE(project::unsavableGroupName({"G1", "Tank [2x", "G2"}).isNull());
+  EXPECT_TRUE(project::unsavableGroupName({"Tank\u00a0Farm", "a\tb", "True False"}).isNull());
   for (const QStringList& names :
        {QStringList{"G1", "a]b"}, QStringList{" G1"}, QStringList{"G1 "}, QStringList{"G1", "g1"},
-        QStringList{"groups"}, QStringList{"\"G1\""}, QStringList{"a\nb"}, QStringList{""}})
+        QStringList{"groups"}, QStringList{"\"G1\""}, QStringList{"a\nb"}, QStringList{""},
+        // Every blank that trimming removes, at either end.
+        QStringList{"G1\u00a0"}, QStringList{"G1\u3000"}, QStringList{"G1\u0085"}, QStringList{"\u00a0G1"},
+        QStringList{"G1\f"}, QStringList{"G1\v"}, QStringList{"\tG1"}})
     EXPECT_EQ(project::unsavableGroupName(names), names.back()) << names.join('|').toStdString();
 }
 

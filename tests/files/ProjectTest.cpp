@@ -235,7 +235,9 @@ INSTANTIATE_TEST_SUITE_P(Failures, FailingSaveTest,
                          [](const auto& info) { return failureName(info.param); });
 
 TEST_F(ProjectTest, GroupNamesThatCannotStandAsSectionsAreNotSaved) {
-  for (const QString& name : {QStringLiteral("a]b"), QStringLiteral("server"), QStringLiteral("g1")}) {
+  // Names that end in a Unicode blank would be trimmed as sections but not as the "Group" values.
+  for (const QString& name : {QStringLiteral("a]b"), QStringLiteral("server"), QStringLiteral("g1"),
+                              QStringLiteral("G2\u00a0"), QStringLiteral("G2\u3000"), QStringLiteral("\u0085G2")}) {
     SCOPED_TRACE(name.toStdString());
     if (!group(G1)) startWithGroup();
     expectNewGroupDialogCreates(name, true);
@@ -331,21 +333,24 @@ TEST_P(ReaderMessageTest, EndsTheLoadWithItsMessage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Messages, ReaderMessageTest,
-    ::testing::Values(ReaderCase{"NoServerName", QByteArray("[Groups]\r\nGroupCount=0\r\n"), 1144, 1154, false},
-                      ReaderCase{"NoGroupCount", head, 1155, 1157, false, true, 1156},
-                      ReaderCase{"GroupKeyMissing",
-                                 head + "[Groups]\r\nGroupCount=2\r\nGroup1=A\r\n[A]\r\nItemCount=0\r\n" + settings,
-                                 1158, 1150, true},
-                      ReaderCase{"NoItemCount", head + group1, 1159, 1148, false, true, 1160},
-                      ReaderCase{"ItemMissing",
-                                 head + group1 + "ItemCount=2\r\n" + hide + "Item1=Ramp\tTrue\t0\t3\t3\t250\r\n", 1161,
-                                 1150, true},
-                      ReaderCase{"NoColumnHide", head + group1 + "ItemCount=1\r\nItem1=Ramp\tTrue\t0\t3\t3\t250\r\n",
-                                 1162, 1150, false},
-                      ReaderCase{"FieldNoNumber",
-                                 head + group1 + "ItemCount=1\r\n" + hide + "Item1=Ramp\tTrue\t0\t3\tx\t250\r\n", 1162,
-                                 1150, false},
-                      ReaderCase{"MissingFile", std::nullopt, 1993, 1814, true}),
+    ::testing::Values(
+        ReaderCase{"NoServerName", QByteArray("[Groups]\r\nGroupCount=0\r\n"), 1144, 1154, false},
+        ReaderCase{"NoGroupCount", head, 1155, 1157, false, true, 1156},
+        ReaderCase{"GroupKeyMissing",
+                   head + "[Groups]\r\nGroupCount=2\r\nGroup1=A\r\n[A]\r\nItemCount=0\r\n" + settings, 1158, 1150,
+                   true},
+        ReaderCase{"NoItemCount", head + group1, 1159, 1148, false, true, 1160},
+        ReaderCase{"ItemMissing", head + group1 + "ItemCount=2\r\n" + hide + "Item1=Ramp\tTrue\t0\t3\t3\t250\r\n", 1161,
+                   1150, true},
+        // A count the lines do not bear out, beyond what a 16-bit count holds.
+        ReaderCase{"CountBeyondItsLines",
+                   head + group1 + "ItemCount=2000000000\r\n" + hide + "Item1=Ramp\tTrue\t0\t3\t3\t250\r\n", 1161, 1150,
+                   true},
+        ReaderCase{"NoColumnHide", head + group1 + "ItemCount=1\r\nItem1=Ramp\tTrue\t0\t3\t3\t250\r\n", 1162, 1150,
+                   false},
+        ReaderCase{"FieldNoNumber", head + group1 + "ItemCount=1\r\n" + hide + "Item1=Ramp\tTrue\t0\t3\tx\t250\r\n",
+                   1162, 1150, false},
+        ReaderCase{"MissingFile", std::nullopt, 1993, 1814, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ProjectTest, AFolderThatDoesNotExistIsNamed) {

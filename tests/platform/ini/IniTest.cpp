@@ -120,6 +120,22 @@ TEST_F(IniTest, ReadsValuesAsTheProfileFunctionsDo) {
   EXPECT_EQ(out, "d");
 }
 
+// A value written as readableValue gives it reads back as it was, whatever its ends; a value the
+// reader would leave alone is written as it is.
+TEST_F(IniTest, ReadableValuesReadBackAsTheyWere) {
+  const QStringList values = {" lead",    "trail ",           "\tboth\t", "\"quoted\"", "'single'", "\"", " ",
+                              "\vform\f", "\u00a0nbsp\u3000", "plain",    "a \"b\" c",  "'x\"",     ""};
+  for (qsizetype i = 0; i < values.size(); ++i) {
+    SCOPED_TRACE(values[i].toStdString());
+    const QString key = QStringLiteral("Key%1").arg(i);
+    ASSERT_EQ(WritePrivateProfileStringA(QString("S"), key, readableValue(values[i]), file()), 1);
+    EXPECT_EQ(get(QString("S"), key), values[i]);
+  }
+  EXPECT_EQ(readableValue("plain"), "plain");
+  EXPECT_EQ(readableValue("\u00a0nbsp\u3000"), "\u00a0nbsp\u3000");  // not cut by the reader
+  EXPECT_EQ(readableValue(" lead"), "\" lead\"");
+}
+
 TEST_F(IniTest, ListsSectionsAndKeysSeparatedByNul) {
   writeFile(file(), sample);
   const QChar nul(u'\0');

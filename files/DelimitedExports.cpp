@@ -2,9 +2,11 @@
 // row, every column, each cell with "," made ";" and line breaks made "\") and a report of the
 // connected server, its groups and their items (written as the values are, not escaped). The
 // separator is "," for the first filter of the save dialog and a TAB for any other; every line
-// ends with CR LF. A file that fails part-way keeps what was written.
+// ends with CR LF. The file is written whole beside the target and then put in its place, so a
+// failed export leaves the old file as it was; the status text names the path either way.
 #include "core/CItem.h"
 #include "core/Globals.h"
+#include "files/AtomicProfileFile.h"
 #include "mainwindow/ItmWrite.h"
 #include "mainwindow/LaterWindows.h"
 #include "mainwindow/SharedState.h"
@@ -14,9 +16,6 @@
 #include "platform/runtime/ErrorHandling.h"
 #include "platform/ui/Dialogs.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QStringList>
 
 #include <cmath>
@@ -64,30 +63,30 @@ QString showSaveDialog(Form1& form, int title, PrintDialogState s) {
 
 QString separatorOf(int16_t filterIndex) { return filterIndex == 1 ? QStringLiteral(",") : QStringLiteral("\t"); }
 
-// A text file created (or emptied) for the export, written line by line; a failing open or write
-// raises the run-time's file error.
+// The text of an export, collected line by line and written whole by close(): into a new file
+// beside the target, checked, synced and renamed over it. A failure raises the run-time's file
+// error (76 for a missing folder, 70 for a target or folder that must not or cannot be written,
+// 57 for a failed write) and leaves the target as it was.
 class ExportFile {
  public:
-  explicit ExportFile(const QString& path) : file_(path) {
-    if (QFileInfo(path).isDir() || !file_.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-      if (!QFileInfo(path).absoluteDir().exists()) rt::raise(rt::err::PathNotFound);
-      rt::raise(rt::err::PermissionDenied);
-    }
-  }
-  void line(const QString& text) {
-    const QByteArray bytes = (text + QStringLiteral("\r\n")).toUtf8();
-    if (file_.write(bytes) != bytes.size()) rt::raise(rt::err::DeviceIOError);
-  }
+  explicit ExportFile(QString path) : path_(std::move(path)) {}
+  void line(const QString& text) { bytes_ += (text + QStringLiteral("\r\n")).toUtf8(); }
   void close() {
-    if (file_.isOpen() && !file_.flush()) {
-      file_.close();
-      rt::raise(rt::err::DeviceIOError);
+    switch (files::writeWhole(path_, bytes_)) {
+      case files::WriteFailure::None:
+        return;
+      case files::WriteFailure::FolderMissing:
+        rt::raise(rt::err::PathNotFound);
+      case files::WriteFailure::Refused:
+        rt::raise(rt::err::PermissionDenied);
+      case files::WriteFailure::WriteError:
+        rt::raise(rt::err::DeviceIOError);
     }
-    file_.close();
   }
 
  private:
-  QFile file_;
+  QString path_;
+  QByteArray bytes_;
 };
 
 QString dateText(double date) { return rt::Variant::fromDate(date).toString(); }
@@ -107,10 +106,11 @@ void Form1::PrintItemsToFile() {
     CurrentItemPrintPathName = showSaveDialog(
         *this, 170, {PrintItemPath, PrintItemFile, PrintItemFilter, PrintItemFilterIndex, PrintItemDefaultExt});
     const QString separator = separatorOf(PrintItemFilterIndex);
+    const QString chosen = CurrentItemPrintPathName;  // the writer forgets it when it fails
     if (FunctionSaveItemPrint(CurrentItemPrintPathName, separator))
-      status(*this, text(70) + QLatin1Char(' ') + CurrentItemPrintPathName + QLatin1Char(' ') + text(1429));
+      status(*this, text(70) + QLatin1Char(' ') + chosen + QLatin1Char(' ') + text(1429));
     else
-      status(*this, text(1428) + QLatin1Char(' ') + CurrentItemPrintPathName);
+      status(*this, text(1428) + QLatin1Char(' ') + chosen);
   });
 }
 
@@ -126,10 +126,11 @@ void Form1::PrintProjectToFile() {
         *this, 171,
         {PrintProjectPath, PrintProjectFile, PrintProjectFilter, PrintProjectFilterExt, PrintProjectDefaultExt});
     const QString separator = separatorOf(PrintProjectFilterExt);
+    const QString chosen = CurrentProjectPrintPathName;  // the writer forgets it when it fails
     if (FunctionSaveProjectPrint(CurrentProjectPrintPathName, separator))
-      status(*this, text(1422) + QLatin1Char(' ') + CurrentProjectPrintPathName + QLatin1Char(' ') + text(1430));
+      status(*this, text(1422) + QLatin1Char(' ') + chosen + QLatin1Char(' ') + text(1430));
     else
-      status(*this, text(1428) + QLatin1Char(' ') + CurrentProjectPrintPathName);
+      status(*this, text(1428) + QLatin1Char(' ') + chosen);
   });
 }
 

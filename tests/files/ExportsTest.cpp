@@ -1,7 +1,8 @@
 // Printing the grid and the delimited exports: the printed pages with header, footer and the
 // grid's visible columns, the font afterwards and a cancelled print; the grid export and the
 // project report with either separator, cells with commas and line breaks, a group without items;
-// the refusals without anything to export, and files that cannot be written.
+// the refusals without anything to export, and files that cannot be written, which keep the old
+// file whole.
 #include "tests/mainwindow/ConnectionFixture.h"
 
 #include "core/CItem.h"
@@ -10,6 +11,9 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+
+#include <signal.h>
+#include <sys/resource.h>
 
 namespace exportstest {
 namespace {
@@ -28,6 +32,11 @@ QByteArray world() {
             R"({"name": "Fixed", "type": "I2", "kind": "constant", "value": 7},
        {"name": "Note", "type": "BSTR", "kind": "constant", "value": "left, right\r\nnext"})");
   return w;
+}
+
+QByteArray bytesOf(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 QStringList linesOf(const QString& path) {
@@ -254,7 +263,7 @@ TEST_F(ExportsTest, AFileThatCannotBeWrittenIsReported) {
   headless().expectKitError().number(rt::err::PermissionDenied).answer(3);
   driver.menu(QStringLiteral("Form1.mnuFilePrintItemsToFile"));
   loop->drain();
-  EXPECT_EQ(status(), text(1428) + ' ');
+  EXPECT_EQ(status(), text(1428) + ' ' + file);
   EXPECT_EQ(CurrentItemPrintPathName, "");
 
   const QString twoBreaks = QStringLiteral("\r\n\r\n");
@@ -263,8 +272,52 @@ TEST_F(ExportsTest, AFileThatCannotBeWrittenIsReported) {
   headless().expectMsgBox(message(1182) + twoBreaks + message(1183) + twoBreaks + message(1184)).title(message(1185));
   driver.menu(QStringLiteral("Form1.mnuFilePrintProjectToFile"));
   loop->drain();
-  EXPECT_EQ(status(), text(1428) + ' ');
+  EXPECT_EQ(status(), text(1428) + ' ' + file);
   EXPECT_EQ(CurrentProjectPrintPathName, "");
+}
+
+// On a full disk both exports keep the old file whole and leave no new file beside it; the grid
+// export says so and hands the error on, the report hands it on; the status names the path.
+TEST_F(ExportsTest, AnExportThatFailsKeepsTheOldFile) {
+  startWithItems();
+  const QString items = path(QStringLiteral("items.csv"));
+  const QString report = path(QStringLiteral("report.csv"));
+  exportGrid(items, 1);
+  exportReport(report, 1);
+  const QByteArray oldItems = bytesOf(items);
+  const QByteArray oldReport = bytesOf(report);
+  ASSERT_GT(oldItems.size(), 64);
+  ASSERT_GT(oldReport.size(), 64);
+
+  rlimit previous{};
+  getrlimit(RLIMIT_FSIZE, &previous);
+  const auto previousHandler = ::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = previous;
+  small.rlim_cur = 64;  // a write beyond 64 bytes fails as on a full disk
+  setrlimit(RLIMIT_FSIZE, &small);
+  auto replace = [&](const QString& name) {
+    headless().expectMsgBox(name + QStringLiteral(" already exists.\r\nDo you want to replace it?")).answer(ui::vbYes);
+  };
+  headless().expectFileDialog().title(text(170)).file(items, 1);
+  replace(QStringLiteral("items.csv"));
+  headless().expectMsgBox(message(1129)).title(message(1130));
+  headless().expectKitError().number(rt::err::DeviceIOError).answer(3);
+  driver.menu(QStringLiteral("Form1.mnuFilePrintItemsToFile"));
+  loop->drain();
+  const QString itemsStatus = status();
+  headless().expectFileDialog().title(text(171)).file(report, 1);
+  replace(QStringLiteral("report.csv"));
+  headless().expectKitError().number(rt::err::DeviceIOError).answer(3);
+  driver.menu(QStringLiteral("Form1.mnuFilePrintProjectToFile"));
+  loop->drain();
+  setrlimit(RLIMIT_FSIZE, &previous);
+  ::signal(SIGXFSZ, previousHandler);
+
+  EXPECT_EQ(bytesOf(items), oldItems);
+  EXPECT_EQ(bytesOf(report), oldReport);
+  EXPECT_EQ(QDir(files_.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"items.csv", "report.csv"}));
+  EXPECT_EQ(itemsStatus, text(1428) + ' ' + items);
+  EXPECT_EQ(status(), text(1428) + ' ' + report);
 }
 
 }  // namespace

@@ -234,12 +234,13 @@ void removeStaleFiles(const QString& folder, const QString& path) {
 
 // An exclusive lock on a lock file, held while the object lives. The system drops it when the
 // holder ends, so a crashed program never leaves the registry locked. Waits up to waitMs for a
-// holder to let go (0: tries once); *busy tells that another holder kept it.
+// holder to let go (0: tries once); *busy tells that another holder kept it. The lock file is
+// readable by its owner only, and a symbolic link in its place is not followed (the change fails).
 class HiveLock {
  public:
   HiveLock(const QString& path, int waitMs, bool* busy) {
     *busy = false;
-    fd_ = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    fd_ = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd_ < 0) {
       qWarning("registry: cannot open the lock %s: %s", qPrintable(path), std::strerror(errno));
       return;

@@ -8,6 +8,9 @@
 
 #include <deque>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace rt::kit {
 
 namespace {
@@ -95,17 +98,28 @@ QString logField(const QString& text) {
 // (the log's name + ".1", replacing the one before) and a new log is begun.
 constexpr qint64 LogRotateBytes = 1024 * 1024;
 
+// Opens the log for appending: a new log is readable by its owner only, and a symbolic link in
+// its place is not followed (nothing is written then).
+bool openLog(QFile& file, const QString& path) {
+  const int fd =
+      ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return false;
+  if (file.open(fd, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle)) return true;
+  ::close(fd);
+  return false;
+}
+
 void writeLog(const RuntimeError& error, const char* sourceFile, const char* procedure) {
   if (!QDir().mkpath(dataFolder())) return;
   const QString path = logFilePath();
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return;
+  QFile file;
+  if (!openLog(file, path)) return;
   if (file.size() >= LogRotateBytes) {
     file.close();
     const QString older = path + QStringLiteral(".1");
     QFile::remove(older);
     QFile::rename(path, older);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return;
+    if (!openLog(file, path)) return;
   }
   QString number = QString::number(error.Number);
   if (error.Number < 0)

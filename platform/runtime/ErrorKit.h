@@ -4,7 +4,9 @@
 // user's data folder.
 //
 // The log has one line per error; it is kept below about 1 MiB: a log that has reached that
-// size is renamed "OPC_Vindle_Error.log.1" (replacing the older one) and a new log begun.
+// size is renamed "OPC_Vindle_Error.log.1" (replacing the older one) and a new log begun. A new
+// log is readable by its owner only; a symbolic link in the log's place is not followed (the
+// error is then not logged).
 //
 // The data folder is the folder named by the environment variable VINDLE_DATA_DIR when it is
 // set, else the application's local data folder (QStandardPaths::AppLocalDataLocation).

@@ -334,6 +334,30 @@ TEST_F(FileStoreTest, ALockHeldByAnotherProgramIsReportedOnceAndWritesGoOn) {
   EXPECT_EQ(makeFileStore(dir.path())->string(HKEY_CURRENT_USER, "Software", "after"), "1");
 }
 
+// The hive's lock is the owner's alone, and a symbolic link in its place (set by another user
+// to make the program create or lock a file of the link's choosing) is not followed: the change
+// fails and the link's target is never made.
+TEST_F(FileStoreTest, TheLockIsTheOwnersAndALinkInItsPlaceIsNotFollowed) {
+  auto s = makeFileStore(dir.path());
+  ASSERT_TRUE(s->setString(HKEY_CURRENT_USER, "Software", "before", "1"));
+  EXPECT_EQ(QFile::permissions(dir.path() + "/HKEY_CURRENT_USER.lock"),
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+
+  const QString target = dir.path() + "/elsewhere";
+  ASSERT_TRUE(QFile::link(target, dir.path() + "/HKEY_LOCAL_MACHINE.lock"));
+  static QStringList warnings;
+  warnings.clear();
+  const QtMessageHandler previous =
+      qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) { warnings << text; });
+  const bool written = s->setString(HKEY_LOCAL_MACHINE, "Software", "v", "x");
+  qInstallMessageHandler(previous);
+  EXPECT_FALSE(written);
+  EXPECT_FALSE(QFile::exists(target));
+  EXPECT_TRUE(warnings.value(0).contains("HKEY_LOCAL_MACHINE.lock")) << warnings.join('\n').toStdString();
+  EXPECT_FALSE(makeFileStore(dir.path())->string(HKEY_LOCAL_MACHINE, "Software", "v"));
+  EXPECT_EQ(makeFileStore(dir.path())->string(HKEY_CURRENT_USER, "Software", "before"), "1");
+}
+
 TEST_F(FileStoreTest, AFolderThatCannotBeCreatedRefusesWrites) {
   auto s = makeFileStore("/dev/null/registry");
   EXPECT_FALSE(s->setString(HKEY_CURRENT_USER, "Software", "v", "x"));

@@ -160,6 +160,43 @@ TEST_F(ErrorKit, TheLogShowsControlCharactersVisibly) {
   }
 }
 
+// The log tells of the user's work: a new log, also one begun after the size limit, is the
+// owner's alone. A symbolic link in the log's place is not followed: the file it names, existing
+// or not, is left as it was, and the error is not logged.
+TEST_F(ErrorKit, TheLogIsTheOwnersAndALinkInItsPlaceIsNotFollowed) {
+  kit::setAnswerer(nullptr);
+  const QFileDevice::Permissions ownerOnly =
+      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
+  sample(ran, 1);
+  ASSERT_EQ(logLines().size(), 1);
+  EXPECT_EQ(QFile::permissions(kit::logFilePath()), ownerOnly);
+  {
+    QFile file(kit::logFilePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Append));
+    file.write(QByteArray(1024 * 1024, 'x'));
+  }
+  sample(ran, 1);  // the full log becomes the older one; the new log is the owner's too
+  EXPECT_EQ(logLines().size(), 1);
+  EXPECT_EQ(QFile::permissions(kit::logFilePath()), ownerOnly);
+
+  for (const bool exists : {true, false}) {
+    SCOPED_TRACE(exists ? "to a file" : "to nothing");
+    const QString target = QDir(dir_.path()).filePath(QStringLiteral("elsewhere"));
+    QFile::remove(target);
+    if (exists) {
+      QFile file(target);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write("kept\n");
+    }
+    ASSERT_TRUE(QFile::remove(kit::logFilePath()));
+    ASSERT_TRUE(QFile::link(target, kit::logFilePath()));
+    sample(ran, 1);
+    QFile file(target);
+    EXPECT_EQ(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>"),
+              exists ? QByteArray("kept\n") : QByteArray("<none>"));
+  }
+}
+
 TEST_F(ErrorKit, TheLogIsKeptBounded) {
   kit::setAnswerer(nullptr);
   const QString older = kit::logFilePath() + ".1";

@@ -28,9 +28,7 @@ QString text(int n) { return LanguageResources::Text(n); }
 const QString BigBranch = QStringLiteral(" True Big");
 constexpr int BigCount = 40002;  // more than 32,767
 
-QString bigId(int i) {
-  return BigBranch + QStringLiteral(".Tag %1 False\u3000").arg(i, 5, 10, QLatin1Char('0'));
-}
+QString bigId(int i) { return BigBranch + QStringLiteral(".Tag %1 False\u3000").arg(i, 5, 10, QLatin1Char('0')); }
 
 // The IDs of the root's leaves and of "Tank 1"'s leaf.
 QStringList trickyIds() {
@@ -62,11 +60,11 @@ QByteArray world() {
   const QJsonArray branches{
       QJsonObject{{"name", "Tank 1"}, {"leaves", QJsonArray{tankLeaf}}},
       QJsonObject{{"name", BigBranch},
-                  {"generate",
-                   QJsonObject{{"leaves", BigCount}, {"leafName", QStringLiteral("Tag {00000} False\u3000")},
-                               {"leaf", constant}}}}};
-  const QJsonObject server{{"progId", Sim}, {"da", 2},
-                           {"space", QJsonObject{{"leaves", leaves}, {"branches", branches}}}};
+                  {"generate", QJsonObject{{"leaves", BigCount},
+                                           {"leafName", QStringLiteral("Tag {00000} False\u3000")},
+                                           {"leaf", constant}}}}};
+  const QJsonObject server{
+      {"progId", Sim}, {"da", 2}, {"space", QJsonObject{{"leaves", leaves}, {"branches", branches}}}};
   return QJsonDocument(QJsonObject{{"local", QJsonObject{{"servers", QJsonArray{server}}}}}).toJson();
 }
 

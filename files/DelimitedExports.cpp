@@ -108,7 +108,8 @@ void Form1::PrintItemsToFile() {
         *this, 170, {PrintItemPath, PrintItemFile, PrintItemFilter, PrintItemFilterIndex, PrintItemDefaultExt});
     const QString separator = separatorOf(PrintItemFilterIndex);
     if (FunctionSaveItemPrint(CurrentItemPrintPathName, separator))
-      status(*this, text(70) + QLatin1Char(' ') + CurrentItemPrintPathName + QLatin1Char(' ') + text(1429));
+      status(*this,
+             mnuItem.plainCaption() + QLatin1Char(' ') + CurrentItemPrintPathName + QLatin1Char(' ') + text(1429));
     else
       status(*this, text(1428) + QLatin1Char(' ') + CurrentItemPrintPathName);
   });

@@ -41,12 +41,17 @@ std::optional<Decimal4> Decimal4::fromText(QStringView text) {
 
 Decimal4 Decimal4::fromVariant(const rt::Variant& v) {
   if (v.isEmpty()) return {};
+  Decimal4 d;
   if (v.isString()) {
-    if (auto d = fromText(v.rawString().trimmed())) return *d;
-    rt::raise(rt::err::TypeMismatch);
+    const std::optional<Decimal4> read = fromText(v.rawString().trimmed());
+    if (!read) rt::raise(rt::err::TypeMismatch);
+    d = *read;
+  } else {
+    if (v.isArray() || v.isObject()) rt::raise(rt::err::TypeMismatch);
+    d = fromScaled(v.toCurrency().scaled);
   }
-  if (v.isArray() || v.isObject()) rt::raise(rt::err::TypeMismatch);
-  return fromScaled(v.toCurrency().scaled);
+  if (d.scaled_ > LargestProperty * Scale || d.scaled_ < -LargestProperty * Scale) rt::raise(rt::err::Overflow);
+  return d;
 }
 
 QString Decimal4::toText() const {

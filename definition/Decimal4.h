@@ -38,8 +38,12 @@ class Decimal4 {
   static std::optional<Decimal4> fromText(QStringView text);
   // A property value as the dialog reads it: Empty gives 0; a number converts (rounded to four
   // decimals); a text must be a number in the form above. Anything else raises run-time error 13
-  // (type mismatch), a value out of range error 6 (overflow).
+  // (type mismatch), a value beyond LargestProperty either way error 6 (overflow).
   static Decimal4 fromVariant(const rt::Variant& v);
+  // The largest magnitude of a property value. The server's limits come in as property values;
+  // limits up to this size can be added, subtracted and multiplied by 8 as the dialog does without
+  // leaving the scaled range.
+  static constexpr int64_t LargestProperty = 1000000000000;
 
   // The plain form: "40", "-3", "50.5", "0.0625".
   QString toText() const;

@@ -158,6 +158,11 @@ void GenerateValue::startBtn_Click() {
       if (!n) return;
       to = *n;
     }
+    // Limits the wrong way round would never let the value change.
+    if (from > to) {
+      ui::MsgBox(message(1117), ui::vbOKOnly, message(1136));
+      return;
+    }
     std::optional<double> cycle;
     try {
       cycle = rt::Variant(cycleText.Text()).toDouble();

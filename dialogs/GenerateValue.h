@@ -4,8 +4,8 @@
 // to the selected items and shows it here with the result of the write. Stop and closing the
 // dialog stop the timer.
 //
-// Limits and a cycle that are no whole numbers, or a cycle of 0, are refused with a message
-// before anything starts: the dialog then stays idle.
+// Limits and a cycle that are no whole numbers, a lower limit above the upper one, or a cycle of 0,
+// are refused with a message before anything starts: the dialog then stays idle.
 #pragma once
 
 #include "mainwindow/GeneratorServices.h"

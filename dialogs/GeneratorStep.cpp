@@ -16,7 +16,6 @@
 #include "platform/runtime/ErrorHandling.h"
 
 #include <chrono>
-#include <optional>
 #include <random>
 
 using lang::LanguageResources;
@@ -24,12 +23,6 @@ using lang::LanguageResources;
 namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
-
-// A sum or difference that must fit in 32 signed bits; nothing when it does not.
-std::optional<int32_t> fits(int64_t value) {
-  if (value < INT32_MIN || value > INT32_MAX) return std::nullopt;
-  return static_cast<int32_t>(value);
-}
 
 // The number of an error as the result text shows it: upper-case hexadecimal digits, a negative
 // number as the eight digits of its two's complement.
@@ -111,26 +104,22 @@ QString Form1::AdvancedSyncInt(std::shared_ptr<opc::OPCGroup>& MySyncOPCGroup, i
         std::uniform_int_distribution<int64_t> draw(std::min(fromValue, toValue), std::max(fromValue, toValue));
         currValue = static_cast<int32_t>(draw(generator));
       } else if (increase) {
-        const std::optional<int32_t> sum = fits(int64_t{currValue} + diffValue);
-        if (sum)
-          currValue = *sum;
-        else
-          lastError = rt::err::Overflow;
-        if (currValue > toValue) {
-          if (upDown) {
-            increase = false;
-            currValue = toValue;
-          } else {
-            currValue = fromValue;
-          }
+        // The step is taken in 64 bits, so that it may pass the limits of a 32-bit value: beyond
+        // the upper limit the generator turns there or starts again at the lower one.
+        const int64_t next = int64_t{currValue} + diffValue;
+        if (next <= toValue) {
+          currValue = static_cast<int32_t>(next);
+        } else if (upDown) {
+          increase = false;
+          currValue = toValue;
+        } else {
+          currValue = fromValue;
         }
       } else {
-        const std::optional<int32_t> difference = fits(int64_t{currValue} - diffValue);
-        if (difference)
-          currValue = *difference;
-        else
-          lastError = rt::err::Overflow;
-        if (currValue < fromValue) {
+        const int64_t next = int64_t{currValue} - diffValue;
+        if (next >= fromValue) {
+          currValue = static_cast<int32_t>(next);
+        } else {
           increase = true;
           currValue = fromValue;
         }

@@ -108,7 +108,7 @@ void Form1::PrintItemsToFile() {
     const QString separator = separatorOf(PrintItemFilterIndex);
     const QString chosen = CurrentItemPrintPathName;  // the writer forgets it when it fails
     if (FunctionSaveItemPrint(CurrentItemPrintPathName, separator))
-      status(*this, text(70) + QLatin1Char(' ') + chosen + QLatin1Char(' ') + text(1429));
+      status(*this, mnuItem.plainCaption() + QLatin1Char(' ') + chosen + QLatin1Char(' ') + text(1429));
     else
       status(*this, text(1428) + QLatin1Char(' ') + chosen);
   });

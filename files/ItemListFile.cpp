@@ -152,7 +152,7 @@ void Form1::SaveItemsAs() {
     MousePointerHourglass();
     if (FunctionSaveItems(CurrentItemPathName)) {
       setCaption(ProgramTitle + QStringLiteral(" - ") + CurrentItemPathName);
-      status(*this, text(70) + QLatin1Char(' ') + CurrentItemPathName + QLatin1Char(' ') + text(1425));
+      status(*this, text(1431) + QLatin1Char(' ') + CurrentItemPathName);
     }
   });
 }
@@ -170,7 +170,7 @@ void Form1::SaveItems() {
     }
     if (FunctionSaveItems(CurrentItemPathName)) {
       setCaption(ProgramTitle + QStringLiteral(" - ") + CurrentItemPathName);
-      status(*this, text(70) + QLatin1Char(' ') + CurrentItemPathName + QLatin1Char(' ') + text(1425));
+      status(*this, text(1431) + QLatin1Char(' ') + CurrentItemPathName);
     }
   });
 }

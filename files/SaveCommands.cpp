@@ -16,9 +16,8 @@ using lang::LanguageResources;
 
 void status(Form1& form, const QString& text) { form.DadOdeStatusBar.Panels().Item(1)->setText(text); }
 
-QString savedText(const QString& first, const QString& path) {
-  return first + QStringLiteral(" ") + path + QStringLiteral(" ") + LanguageResources::Text(1425);
-}
+// "Project saved: <path>".
+QString savedText(const QString& path) { return LanguageResources::Text(1425) + QStringLiteral(" ") + path; }
 
 // The project save dialog with the remembered project state; the chosen path goes to
 // CurrentProjectPathName. A cancel raises 32755.
@@ -68,7 +67,7 @@ void Form1::SaveGroupsAs() {
     CurrentProjectPathName = fileName.toString();
     if (saved) {
       setCaption(ProgramTitle + QStringLiteral(" - ") + CurrentProjectPathName);
-      status(*this, savedText(LanguageResources::Text(60), CurrentProjectPathName));
+      status(*this, savedText(CurrentProjectPathName));
       ProjectMode = true;
     } else {
       CurrentProjectPathName.clear();
@@ -89,7 +88,7 @@ void Form1::SaveGroups() {
     CurrentProjectPathName = fileName.toString();
     if (saved) {
       setCaption(ProgramTitle + QStringLiteral(" - ") + CurrentProjectPathName);
-      status(*this, savedText(LanguageResources::Text(1422), CurrentProjectPathName));
+      status(*this, savedText(CurrentProjectPathName));
     } else {
       CurrentProjectPathName.clear();
     }
@@ -117,7 +116,7 @@ void Form1::SaveTempFileAs(const QString& path) {
       return;
     }
     setCaption(ProgramTitle + QStringLiteral(" - ") + CurrentProjectPathName);
-    status(*this, savedText(LanguageResources::Text(60), CurrentProjectPathName));
+    status(*this, savedText(CurrentProjectPathName));
     ProjectMode = true;
   });
 }

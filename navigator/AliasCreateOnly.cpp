@@ -103,12 +103,14 @@ void AliasCreateOnly::cmdOK_Click() {
       separator.restore();
       proc.step([&] { nav.CollectionLeafArray.Append(must(branch).FullPath(), entry); });
 
-      // The row is keyed by the bare item ID; one with that key makes way for it.
+      // The row is keyed as the leaf list keys its rows ("x" + item ID); one with that key makes
+      // way for it.
       ui::ListItemCollection& rows = nav.NavigatorListView.ListItems();
-      auto addRow = [&] { return rows.Add(0, aliasItemId, name, ImageLeaf, ImageLeaf); };
+      const QString rowKey = LeafKeyPrefix + aliasItemId;
+      auto addRow = [&] { return rows.Add(0, rowKey, name, ImageLeaf, ImageLeaf); };
       ui::ListItemRef row;
       if (!proc.step([&] { row = addRow(); })) {
-        proc.step([&] { rows.Remove(aliasItemId); });
+        proc.step([&] { rows.Remove(rowKey); });
         if (!proc.step([&] { row = addRow(); })) {
           ui::MsgBox(LanguageResources::MessageText(1270), ui::vbOKOnly);
           return;

@@ -24,8 +24,7 @@ constexpr int ShiftCtrlAlt = 7;  // Shift + Ctrl + Alt
 
 }  // namespace
 
-// Rows made by the leaf list have the key "x" + item ID, rows made by the definition dialogs the
-// bare item ID; the first sub-item holds the item ID in both.
+// Every row of the leaf list has the key "x" + item ID; its first sub-item holds the item ID.
 QString frmNavigator::rowItemId(const ui::ListItem& row) { return row.SubItems(1); }
 
 // ---- The alias popup --------------------------------------------------------------------------------

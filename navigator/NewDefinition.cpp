@@ -11,6 +11,7 @@
 #include "platform/runtime/Variant.h"
 #include "platform/ui/Dialogs.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -57,6 +58,20 @@ std::pair<int32_t, int32_t> limitsIn(const QString& tag) {
                : 0;
   };
   return {number(lower), number(upper)};
+}
+
+// Whether digits typed after `value` can still bring it into the limits: a number above the upper
+// limit never can; one below the lower limit can when some run of further digits lands inside them
+// (0 always can: the digits after a leading zero form any number).
+bool canStillReach(int64_t value, int64_t lower, int64_t upper) {
+  if (value > upper) return false;
+  if (value >= lower || value == 0) return true;
+  for (int64_t low = value, high = value; low <= upper;) {
+    low *= 10;
+    high = high * 10 + 9;
+    if (high >= lower && low <= upper) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -370,17 +385,20 @@ int16_t NewDefinitionForm::ValidateRangeInput(int Index, int KeyAscii, int /*unu
       } else if (const std::optional<int32_t> current = wholeNumber(text)) {
         formed = wholeNumber(QString::number(*current) + key);
       }
-      if (formed && *formed >= lower && *formed <= upper) {
+      // A number below the lower limit passes while more digits can still reach the limits; the
+      // field is not valid until they do.
+      if (formed && canStillReach(*formed, lower, upper)) {
         candidate = *formed;
-        valid = true;
+        valid = *formed >= lower;
       } else {
         passed = 0;
       }
     }
   } else if (text.size() >= 2) {
-    // Backspace passes; what stays counts as valid without a range test.
-    candidate = wholeNumber(text.left(text.size() - 1)).value_or(0);
-    valid = true;
+    // Backspace passes; what stays is valid when it is not below the lower limit.
+    const std::optional<int32_t> rest = wholeNumber(text.left(text.size() - 1));
+    candidate = rest.value_or(0);
+    valid = rest && *rest >= lower;
   }
   FieldValid[static_cast<size_t>(Index)] = valid;
 
@@ -388,6 +406,8 @@ int16_t NewDefinitionForm::ValidateRangeInput(int Index, int KeyAscii, int /*unu
     case Byte:
       if (!valid) {
         resetField(Bit);
+        // A count belongs to a valid byte address.
+        if (ZQPosition != 0) resetField(Count);
         enableButtons(false);
       } else if (isBitType()) {
         openField(Bit, 0, 7,
@@ -398,9 +418,11 @@ int16_t NewDefinitionForm::ValidateRangeInput(int Index, int KeyAscii, int /*unu
         resetField(Bit);
         if (ZQPosition != 0) {
           enableButtons(false);
-          const auto [byteLower, byteUpper] = limitsIn(field.Tag());
-          const int32_t countLower = byteLower + 1;
-          const int32_t countUpper = byteUpper - candidate + 1;
+          // From one element up to those that fit between the address and the upper limit,
+          // counted in 64 bits and capped at the largest count a field holds.
+          const int32_t countLower = 1;
+          const int32_t countUpper = static_cast<int32_t>(
+              std::min<int64_t>(int64_t{upper} - candidate + 1, std::numeric_limits<int32_t>::max()));
           openField(
               Count, countLower, countUpper,
               QString::number(countLower) + CRLF + LanguageResources::Text(1315) + CRLF + QString::number(countUpper));
@@ -439,8 +461,8 @@ void NewDefinitionForm::RangeSelect_LostFocus(int Index) {
       field.setBackColor(ui::vbButtonFace);
       break;
     case Count:
-      // An empty count means one element.
-      enableButtons(true);
+      // An empty count means one element; a count below its lower limit is not complete.
+      enableButtons(field.Text().isEmpty() || FieldValid[Count]);
       break;
     default:
       break;
@@ -550,12 +572,13 @@ void NewDefinitionForm::AddDefinedItem(QString& Definition, int32_t& /*Count*/) 
         if (leaf.itemId == itemId) return;
       navigator.CollectionLeafArray.Append(parentPath, LeafEntry{name, itemId, {}, {}});
     });
-    // The same for its row in the leaf list: it is selected again.
+    // The same for its row in the leaf list (keyed as the leaf list keys its rows): it is selected
+    // again.
     step([&] {
       ui::ListItemCollection& rows = navigator.NavigatorListView.ListItems();
-      ui::ListItemRef row = rows.find(itemId);
+      ui::ListItemRef row = rows.find(LeafKeyPrefix + itemId);
       if (!row) {
-        row = rows.Add(0, itemId, name, ImageLeaf, ImageLeaf);
+        row = rows.Add(0, LeafKeyPrefix + itemId, name, ImageLeaf, ImageLeaf);
         row->setTag(TagLeaf);
         row->setSubItems(1, itemId);
       }

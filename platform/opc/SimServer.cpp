@@ -370,6 +370,7 @@ int32_t SimServer::runReadCommand(const Command& command, QString* answer) {
       if (name.isEmpty() || name.contains(u'&') || name.contains(u'|')) return vendor::E_BADDEFINITION;
       const QString itemId = conn->name + idPart;
       auto [vt, elements] = definitionType(typeText);
+      if (elements > MaxArrayLength) return vendor::E_BADDEFINITION;
       if (!space_.findLeaf(itemId)) {
         auto leaf = std::make_shared<LeafDef>();
         leaf->name = name;
@@ -458,6 +459,7 @@ int32_t SimServer::runWriteCommand(const Command& command, const rt::Variant& va
     bool named = false;
     auto [vt, elements] = definitionType(name.mid(bestLen), &named);
     if (!named) std::tie(vt, elements) = definitionType(name);
+    if (elements > MaxArrayLength) return vendor::E_BADDEFINITION;
     auto leaf = std::make_shared<LeafDef>();
     leaf->name = name;
     leaf->itemId = itemId;

@@ -24,6 +24,11 @@ QString valueKindName(ValueKind kind);
 std::optional<rt::VarType> varTypeFromName(const QString& name);
 QString varTypeName(rt::VarType vt);
 
+// The most elements an array value holds: a world file asks for no more, and the vendor's servers
+// refuse to define a longer one, so that no look at the space and no value takes the memory of the
+// computer.
+constexpr int32_t MaxArrayLength = 100000;
+
 // A leaf of an address space: what the item is and how its value behaves.
 struct LeafDef {
   QString name;

@@ -19,7 +19,7 @@ namespace opc {
 namespace {
 // Sizes the world file may ask for: beyond them one look at the space, or one value, would take
 // the memory of the computer.
-constexpr int64_t kMaxArrayLength = 100000;
+constexpr int64_t kMaxArrayLength = sim::MaxArrayLength;
 constexpr int64_t kMaxGeneratedBranches = 1000000;
 constexpr int64_t kMaxGeneratedLeaves = 10000000;
 // Generated names carry at most 18 digits.

@@ -3,7 +3,8 @@
 // buttons, check boxes, option buttons and frames. A failure names the window, the control, the
 // language and the text, and says how many pixels the text needs and how many it has. The two
 // item-definition dialogs, which open only from a vendor server's branch in the navigator, are
-// opened as the user opens them and checked in every frame they show.
+// opened as the user opens them and checked in every frame they show; the older one also takes an
+// address typed into its window below a lower limit of 10, with the count's limits it then shows.
 #include "core/Globals.h"
 #include "definition/New20Definition.h"
 #include "navigator/NewDefinition.h"
@@ -21,7 +22,9 @@
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStringList>
@@ -326,10 +329,77 @@ TEST_P(DefinitionCaptionTest, TheDefinitionDialogsCaptionsFitInEveryFrame) {
   EXPECT_TRUE(misfits.isEmpty()) << MisfitAdvice << misfits.join(QStringLiteral("\n  ")).toStdString();
 }
 
+// The older dialog as the user types into its window, on a DA 1.0 vendor server whose data block
+// has a word type with a lower limit of 10 and a byte type up to the largest 32-bit number: an
+// address below the lower limit is typed digit by digit, the count then runs from 1, and at the
+// largest upper limit the count's limits are counted without overflow and fit their label.
+class OlderDefinitionInputTest : public DefinitionCaptionTest {
+ protected:
+  QByteArray world() override {
+    return QByteArrayLiteral(R"({"local": {"servers": [
+      {"progId": "Korvane.Test.DA1", "da": 1, "minUpdateRate": 100, "space": {"branches": [
+        {"name": "[ZQ:PLC_2]", "branches": [
+          {"name": "DB", "objectKey": "DB", "branches": [
+            {"name": "DB1", "objectKey": "DB1", "scope": [["W", "10", "100"], ["B", "0", "2147483647"]]}]}]}]}}]}})");
+  }
+  // Digits typed into a text box's widget, key by key.
+  void typeDigits(ui::TextBox& box, const QString& digits) {
+    QWidget* edit = backend->widget(box);
+    ASSERT_NE(edit, nullptr);
+    for (QChar c : digits) {
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_0 + c.digitValue(), Qt::NoModifier, QString(c));
+      QApplication::sendEvent(edit, &press);
+      QKeyEvent release(QEvent::KeyRelease, Qt::Key_0 + c.digitValue(), Qt::NoModifier, QString(c));
+      QApplication::sendEvent(edit, &release);
+    }
+    loop->drain();
+    backend->flush();
+  }
+  QString shown(ui::Control& c) {
+    if (auto* edit = qobject_cast<QLineEdit*>(backend->widget(c))) return edit->text();
+    if (auto* label = qobject_cast<QLabel*>(backend->widget(c))) return label->text();
+    return QStringLiteral("<no text widget>");
+  }
+};
+
+TEST_P(OlderDefinitionInputTest, AnAddressBelowALowerLimitOf10CanBeTyped) {
+  browse(QStringLiteral("Korvane.Test.DA1"));
+  QStringList misfits;
+  const QString to = QLatin1Char('\n') + lang::LanguageResources::Text(1315) + QLatin1Char('\n');
+  const bool opened = openDefinition(
+      {QStringLiteral("[ZQ:PLC_2]"), QStringLiteral("[ZQ:PLC_2].DB"), QStringLiteral("[ZQ:PLC_2].DB.DB1")},
+      [&](ui::Form& f) {
+        auto& d = dynamic_cast<NewDefinitionForm&>(f);
+        driver.select(QStringLiteral("NewDefinitionForm.Datatype(0)"), QStringLiteral("W"));
+        backend->flush();
+        EXPECT_EQ(shown(d.Range[0]), QStringLiteral("10") + to + QStringLiteral("100"));
+        typeDigits(d.RangeSelect[0], QStringLiteral("9"));
+        EXPECT_EQ(shown(d.RangeSelect[0]), QStringLiteral("9"));
+        EXPECT_FALSE(backend->widget(d.RangeSelect[2])->isEnabled());
+        EXPECT_FALSE(backend->widget(d.cmdOK)->isEnabled());
+        typeDigits(d.RangeSelect[0], QStringLiteral("5"));
+        EXPECT_EQ(shown(d.RangeSelect[0]), QStringLiteral("95"));
+        EXPECT_TRUE(backend->widget(d.RangeSelect[2])->isEnabled());
+        EXPECT_EQ(shown(d.Range[2]), QStringLiteral("1") + to + QStringLiteral("6"));
+
+        driver.select(QStringLiteral("NewDefinitionForm.Datatype(0)"), QStringLiteral("B"));
+        d.RangeSelect[0].setText(QString());
+        typeDigits(d.RangeSelect[0], QStringLiteral("0"));
+        EXPECT_EQ(shown(d.Range[2]), QStringLiteral("1") + to + QStringLiteral("2147483647"));
+        collectMisfits(*backend, d, true, QStringLiteral("the largest count"), misfits);
+      });
+  EXPECT_TRUE(opened);
+  EXPECT_TRUE(misfits.isEmpty()) << MisfitAdvice << misfits.join(QStringLiteral("\n  ")).toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, CaptionFitTest, ::testing::Values(lang::Language::German, lang::Language::English),
                          [](const auto& info) { return std::string(languageName(info.param)); });
 
 INSTANTIATE_TEST_SUITE_P(Languages, DefinitionCaptionTest,
+                         ::testing::Values(lang::Language::German, lang::Language::English),
+                         [](const auto& info) { return std::string(languageName(info.param)); });
+
+INSTANTIATE_TEST_SUITE_P(Languages, OlderDefinitionInputTest,
                          ::testing::Values(lang::Language::German, lang::Language::English),
                          [](const auto& info) { return std::string(languageName(info.param)); });
 

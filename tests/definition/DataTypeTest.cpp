@@ -105,6 +105,37 @@ TEST_F(DefinitionTest, TheStringTypeRelabelsTheBitFieldAndAFractionIsWrittenWith
   EXPECT_EQ(headless().report(), QString());
 }
 
+// A server's limit beyond the largest one the dialog takes (near the end of the number range) is
+// refused where it is read, with error 6 (overflow): choosing a type opens no byte offset, and no
+// range is made of it.
+TEST_F(DefinitionTest, ALimitNearTheEndOfTheNumberRangeOpensNoByteOffset) {
+  const struct {
+    const char* branch;
+    int32_t property;
+    const char* value;
+  } cases[] = {
+      {"ZQ:[PLC_1]BRCV_5", 5107, "922337203685477"},    // the lowest offset
+      {"ZQ:[PLC_1]DB5", 5103, "922337203685477.5807"},  // the object size
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.branch);
+    const QString branch = QString::fromLatin1(c.branch);
+    simServer(Vendor).space().findBranch(branch)->props[c.property] = rt::Variant(QString::fromLatin1(c.value));
+    openDialog(QStringLiteral("PLC_1"), branch, [&](New20DefinitionForm& d) {
+      const int f = d.Tag().toInt();
+      d.Datatype[f].setEnabled(true);
+      d.Datatype[f].setLocked(false);
+      headless().expectKitError().number(rt::err::Overflow);
+      driver.select(QStringLiteral("New20DefinitionForm.Datatype(%1)").arg(f), QStringLiteral("W"));
+      EXPECT_FALSE(d.RangeSelectByte[f].Enabled());
+      EXPECT_EQ(d.RangeSelectByte[f].Tag(), QString());
+      EXPECT_EQ(d.RangeByte[f].Text(), QString());
+      d.Cancel.setValue(true);
+    });
+  }
+  EXPECT_EQ(headless().report(), QString());
+}
+
 // The empty type of a data record completes the definition at once; entering the box again takes
 // that back except OK and Apply, leaving it hides the alias box.
 TEST_F(DefinitionTest, TheEmptyTypeOfADataRecordIsComplete) {

@@ -66,4 +66,33 @@ TEST(Decimal4Test, QuotientsFloorsAndPropertyValues) {
   EXPECT_THROW(Decimal4::fromVariant(rt::Variant(QStringLiteral("forty"))), rt::RuntimeError);
 }
 
+// A server's limits come in as property values: beyond 10^12 either way they are refused with
+// error 6, so that the dialog's sums and differences of limits stay within the scaled range.
+TEST(Decimal4Test, PropertyValuesBeyondTheLargestLimitOverflow) {
+  const struct {
+    rt::Variant value;
+    int32_t error;  // 0: read
+  } cases[] = {
+      {rt::Variant(QStringLiteral("1000000000000")), 0},
+      {rt::Variant(QStringLiteral("-1000000000000")), 0},
+      {rt::Variant(1e12), 0},
+      {rt::Variant(QStringLiteral("1000000000000.0001")), rt::err::Overflow},
+      {rt::Variant(QStringLiteral("922337203685477")), rt::err::Overflow},
+      {rt::Variant(QStringLiteral("-922337203685477.5808")), rt::err::Overflow},
+      {rt::Variant(922337203685477.0), rt::err::Overflow},
+      {rt::Variant(-922337203685477.0), rt::err::Overflow},
+      {rt::Variant(int64_t{1000000000001}), rt::err::Overflow},
+  };
+  for (const auto& c : cases) {
+    int32_t error = 0;
+    try {
+      EXPECT_EQ(Decimal4::fromVariant(c.value).scaled() / Decimal4::Scale,
+                c.value.toDouble() < 0 ? -1000000000000 : 1000000000000);
+    } catch (const rt::RuntimeError& e) {
+      error = e.Number;
+    }
+    EXPECT_EQ(error, c.error) << c.value.toString().toStdString();
+  }
+}
+
 }  // namespace

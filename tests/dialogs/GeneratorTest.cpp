@@ -1,6 +1,7 @@
 // The value generator on the virtual clock: the sequences of each counting type with their limits,
-// overflow and a failed write (both start again at the lower limit), an item that refuses the
-// value, ticks that write nothing, refused input, the key filters, and closing while it runs.
+// also at the limits of a 32-bit value; a failed write (it starts again at the lower limit), an
+// item that refuses the value, ticks that write nothing, refused input, the key filters, and
+// closing while it runs.
 #include "dialogs/GenerateValue.h"
 #include "tests/dialogs/DialogsFixture.h"
 
@@ -58,6 +59,20 @@ TEST_F(GeneratorTest, CountsBetweenTheLimitsByType) {
       {"step 5 from 10", 1, "10", "20", {"15", "20", "10", "15"}},
       {"step 100", 2, "0", "255", {"100", "200", "0", "100"}},
       {"up and down by 5", 3, "0", "12", {"5", "10", "12", "7", "2", "0", "5", "10"}},
+      // At the limits of a 32-bit value the step turns or starts again as it does inside them.
+      {"step 5 to the largest value", 1, "2147483640", "2147483647", {"2147483645", "2147483640", "2147483645"}},
+      {"step 1 to the largest value", 0, "2147483646", "", {"2147483647", "2147483646", "2147483647"}},
+      {"step 100 past the largest value", 2, "2147483500", "2147483647", {"2147483600", "2147483500"}},
+      {"up and down by 5 at the smallest value",
+       3,
+       "-2147483648",
+       "-2147483640",
+       {"-2147483643", "-2147483640", "-2147483645", "-2147483648", "-2147483643"}},
+      {"up and down by 5 at the largest value",
+       3,
+       "2147483640",
+       "2147483647",
+       {"2147483645", "2147483647", "2147483642", "2147483640", "2147483645"}},
       {"random between equal limits", 4, "3", "3", {"3", "3", "3"}},
   };
   showItems({QStringLiteral("Count"), QStringLiteral("Fixed")});
@@ -93,20 +108,10 @@ TEST_F(GeneratorTest, CountsBetweenTheLimitsByType) {
   EXPECT_EQ(values(1).toLong(), 3);
 }
 
-TEST_F(GeneratorTest, OverflowAndAFailedWriteStartAgainAtTheLowerLimit) {
+TEST_F(GeneratorTest, AFailedWriteStartsAgainAtTheLowerLimit) {
   showItems({QStringLiteral("Count")});
   selectRows(1, 1);
-  const QString overflow = text(213) + QStringLiteral(" '6' ") + text(1298);
   withGenerator([&] {
-    start(0, QStringLiteral("2147483646"), QString());
-    EXPECT_EQ(dialog().toText.Text(), QStringLiteral("2147483647"));
-    EXPECT_EQ(tick(1), Values{"2147483647"});
-    EXPECT_EQ(tick(1), Values{"2147483647"});
-    EXPECT_EQ(dialog().StatusText.Caption(), overflow);
-    EXPECT_EQ(tick(1), Values{"2147483647"});  // from the lower limit again, not from 0
-    EXPECT_EQ(dialog().StatusText.Caption(), QString());
-    driver.click(QStringLiteral("GenerateValue.stopBtn"));
-
     start(1, QStringLiteral("100"), QStringLiteral("200"));
     EXPECT_EQ(tick(2), (Values{"105", "110"}));
     faults().failCall(gridtest::Sim, QStringLiteral("SyncWrite"), opc::result::E_FAIL);
@@ -169,9 +174,17 @@ TEST_F(GeneratorTest, InputThatCannotRunIsRefusedAndTheDialogStaysIdle) {
     int32_t title;  // 0: the error's description
   };
   const Case cases[] = {
-      {"-", "255", "10", 1135, 1136},      {"5-3", "255", "10", 1135, 1136}, {"0", "-", "10", 1135, 1136},
-      {"0", "255", "", 1135, 1136},        {"0", "255", "0", 1134, 1136},    {"99999999999", "255", "10", 1133, 0},
+      {"-", "255", "10", 1135, 1136},
+      {"5-3", "255", "10", 1135, 1136},
+      {"0", "-", "10", 1135, 1136},
+      {"0", "255", "", 1135, 1136},
+      {"0", "255", "0", 1134, 1136},
+      {"99999999999", "255", "10", 1133, 0},
       {"0", "255", "9999999999", 1133, 0},
+      // Limits the wrong way round, given or left to their defaults.
+      {"10", "5", "10", 1117, 1136},
+      {"", "-5", "10", 1117, 1136},
+      {"-1", "-2", "10", 1117, 1136},
   };
   showItems({QStringLiteral("Count")});
   selectRows(1, 1);

@@ -163,7 +163,8 @@ TEST_P(SeparatorTest, GridExportWritesHeaderAndRowsEscaped) {
   EXPECT_EQ(note[grid::GridColGroupName - 1], G1);
   EXPECT_EQ(lines[1].split(p.separator)[0], "Ramp");
   EXPECT_EQ(PrintItemFilterIndex, p.filterIndex);
-  EXPECT_EQ(status(), text(70) + ' ' + file + ' ' + text(1429));
+  // The menu caption's mnemonic is not shown.
+  EXPECT_EQ(status(), QStringLiteral("Item ") + file + QStringLiteral(" exported."));
 }
 
 // The report: the server, then per group its settings and its items; a group without items has

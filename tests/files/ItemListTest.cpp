@@ -104,7 +104,7 @@ TEST_P(RoundTripTest, SavedListLoadsIntoAnotherGroupWithItsStatesAndTypes) {
   EXPECT_EQ(value(file, "Items", "Item2").section('\t', 0, 1), "Fixed\tTrue");
   EXPECT_EQ(value(file, "Items", "Item3"), "<none>");
   EXPECT_EQ(form().Caption(), ProgramTitle + QStringLiteral(" - ") + file);
-  EXPECT_EQ(status(), text(70) + ' ' + file + ' ' + text(1425));
+  EXPECT_EQ(status(), QStringLiteral("Item list saved: ") + file);
   EXPECT_EQ(CurrentItemPathName, file);
 
   addGroup(QStringLiteral("G2"), active);

@@ -91,6 +91,11 @@ TEST_F(ProjectTest, SavedProjectOpensWithTheSameGroupsLayoutsAndItems) {
   saveAs(file);
   EXPECT_EQ(form().Caption(), ProgramTitle + QStringLiteral(" - ") + file);
   EXPECT_TRUE(ProjectMode);
+  EXPECT_EQ(status(), QStringLiteral("Project saved: ") + file);
+  // Saved again under the remembered name: the same sentence.
+  form().DadOdeStatusBar.Panels().Item(1)->setText(QString());
+  driver.menu(QStringLiteral("Form1.mnuFileSaveProject"));
+  EXPECT_EQ(status(), QStringLiteral("Project saved: ") + file);
 
   EXPECT_EQ(value(file, "Server", "Name"), Sim);
   EXPECT_EQ(value(file, "Groups", "GroupCount"), "2");
@@ -289,6 +294,7 @@ TEST_F(ProjectTest, TheTemporaryProjectIsCopiedUnderTheChosenName) {
   EXPECT_EQ(CurrentProjectPathName, chosen);
   EXPECT_TRUE(ProjectMode);
   EXPECT_EQ(form().Caption(), ProgramTitle + QStringLiteral(" - ") + chosen);
+  EXPECT_EQ(status(), QStringLiteral("Project saved: ") + chosen);
 
   headless().expectFileDialog().cancel();
   form().SaveTempFileAs(temp);

@@ -63,10 +63,10 @@ TEST_F(LeafCommandTest, AnAliasIsCreatedListedAndDeletedAgain) {
   EXPECT_EQ(state, QStringLiteral("1 0 1 0"));
   EXPECT_FALSE(forms::AliasCreateOnly.isLoaded());
 
-  // The alias is on the server, in the list (keyed by its bare item ID) and in the cache.
+  // The alias is on the server, in the list (keyed as the leaf list keys its rows) and in the cache.
   EXPECT_TRUE(serverLeaves(opc::Array<QString>{QStringLiteral("PLC_1"), QStringLiteral("DB5")})
                   .contains(QStringLiteral("Spd")));
-  const ui::ListItemRef row = nav().NavigatorListView.ListItems().find(QStringLiteral("ZQ:[PLC_1]Spd"));
+  const ui::ListItemRef row = nav().NavigatorListView.ListItems().find(QStringLiteral("xZQ:[PLC_1]Spd"));
   ASSERT_TRUE(row);
   EXPECT_EQ(row->Text(), QStringLiteral("Spd"));
   EXPECT_EQ(row->Tag(), TagLeaf);
@@ -155,8 +155,8 @@ TEST_F(LeafCommandTest, ThePopupsOtherWaysChangeNothing) {
   EXPECT_EQ(headless().report(), QString());
 }
 
-// A row that a definition dialog added is keyed by the bare item ID, which may itself begin with
-// "x": the item ID comes from the row's first sub-item, not from the key.
+// The item ID of a row comes from its first sub-item, not from its key: a row keyed "xMotor" may
+// stand for the item "xMotor".
 TEST_F(LeafCommandTest, TheItemIdOfARowIsItsFirstSubItem) {
   listDataBlock();
   ui::ListItemRef row = nav().NavigatorListView.ListItems().Add(0, QStringLiteral("xMotor"), QStringLiteral("xMotor"));
@@ -167,6 +167,33 @@ TEST_F(LeafCommandTest, TheItemIdOfARowIsItsFirstSubItem) {
   headless().expectPopupMenu(QStringLiteral("mnuAliases")).whileOpen([&] { state = aliasMenuState(); }).dismiss();
   onRow("rclick", QStringLiteral("xMotor"));
   EXPECT_EQ(state, QStringLiteral("1 1 0 1"));  // an alias
+  EXPECT_EQ(headless().report(), QString());
+}
+
+// Creating an alias that exists already, once the branch's leaves were listed afresh, replaces its
+// row: the list shows the alias once.
+TEST_F(LeafCommandTest, AnAliasCreatedAgainIsListedOnce) {
+  listDataBlock();
+  const QString w10 = QStringLiteral("x") + DB5 + QStringLiteral(",W10");
+  const QString spd = QStringLiteral("ZQ:[PLC_1]Spd");
+  auto createSpd = [&] {
+    onRow("click", w10);
+    headless().expectPopupMenu(QStringLiteral("mnuAliases")).choose(QStringLiteral("mnuAliasesCreateAlias"));
+    headless().expectForm(QStringLiteral("AliasCreateOnly")).act([this](ui::Form&) {
+      driver.type(QStringLiteral("AliasCreateOnly.AliasName"), QStringLiteral("Spd"));
+      driver.click(QStringLiteral("AliasCreateOnly.cmdOK"));
+    });
+    onRow("rclick", w10);
+  };
+  auto spdRows = [&] { return listed().filter(QStringLiteral("|") + spd + QStringLiteral("|")); };
+  createSpd();
+  ASSERT_EQ(spdRows().size(), 1);
+  select(QStringLiteral("PLC_1"));
+  select(DB5);
+  ASSERT_TRUE(rowKeys().contains(QStringLiteral("x") + spd));
+  createSpd();
+  EXPECT_EQ(spdRows(), QStringList{QStringLiteral("Spd|ZQ:[PLC_1]Spd|ZQ:[PLC_1]|DB5,W10")});
+  EXPECT_TRUE(nav().NavigatorListView.ListItems().find(QStringLiteral("x") + spd)->Selected());
   EXPECT_EQ(headless().report(), QString());
 }
 

@@ -20,6 +20,10 @@ const QString CRLF = QStringLiteral("\r\n");
 
 // Two types with line feeds between the elements; the limits of X carry bit numbers.
 const char* const BX = "2\nB\n0\n100\nX\n0.0\n100.7";
+// A lower limit of two digits, a narrow range above 10, and the largest upper limit.
+const char* const W10 = "1\nW\n10\n100";
+const char* const W10to15 = "1\nW\n10\n15";
+const char* const BTop = "1\nB\n0\n2147483647";
 
 class NewDefinitionTest : public NavigatorTest {
  protected:
@@ -127,6 +131,25 @@ TEST_F(NewDefinitionTest, EachKeyIsCheckedAgainstTheLimits) {
       {"DP module", "[DP:Slave]", BX, "B", "k", "", false, "K", "", "", true},
       {"DP module, not for bits", "[DP:Slave]", BX, "X", "k", "", false, "", "", "", false},
       {"module elsewhere", "Plant", BX, "B", "k", "", false, "", "", "", false},
+      // A number below the lower limit passes while more digits can still reach the limits; it is
+      // not valid until they do.
+      {"below the lower limit", "Plant", W10, "W", "9", "", false, "9", "", "", false},
+      {"below, then within", "Plant", W10, "W", "95", "", false, "95", "", "", true},
+      {"leading zero below", "Plant", W10, "W", "012", "", false, "012", "", "", true},
+      {"below, out of reach", "Plant", W10to15, "W", "2", "", false, "", "", "", false},
+      {"below, then above", "Plant", W10to15, "W", "19", "", false, "1", "", "", false},
+      {"Backspace below the lower limit", "Plant", W10, "W", "95\b", "", false, "9", "", "", false},
+      {"pasted below, then within", "Plant", W10, "W", "95", "", true, "95", "", "", true},
+      // The count starts at 1 whatever the byte address's lower limit, and opens only for a
+      // valid address.
+      {"ZQ count above a lower limit of 10", "[ZQ:PLC]", W10, "W", "95", "", false, "95", "", "1 6", false},
+      {"ZQ count closed below the limit", "[ZQ:PLC]", W10, "W", "9", "", false, "9", "", "", false},
+      {"ZQ count closed after Backspace", "[ZQ:PLC]", W10, "W", "95\b", "", false, "9", "", "", false},
+      {"ZQ count 0 is not complete", "[ZQ:PLC]", BX, "B", "40", "0\t", false, "40", "0", "1 61", false},
+      {"ZQ count 0 then more", "[ZQ:PLC]", BX, "B", "40", "07", false, "40", "07", "1 61", true},
+      // The count's upper limit at the top of the 32-bit range does not overflow.
+      {"ZQ count at the top of the range", "[ZQ:PLC]", BTop, "B", "0", "", false, "0", "", "1 2147483647", false},
+      {"ZQ count near the top", "[ZQ:PLC]", BTop, "B", "2147483647", "1", false, "2147483647", "1", "1 1", true},
   };
   for (const Case& c : cases) {
     define(QString::fromLatin1(c.branch), QString::fromLatin1(c.scope), [&](NewDefinitionForm& d) {
@@ -194,16 +217,22 @@ TEST_F(NewDefinitionTest, GoingBackEmptiesTheLaterFields) {
   });
 }
 
-// Backspace performs no range test: what stays counts as valid.
+// Backspace passes; what stays is valid when it is not below the lower limit.
 TEST_F(NewDefinitionTest, BackspaceLeavesAValidRest) {
   define(QStringLiteral("Plant"), QStringLiteral("1\nW\n5\n100"), [&](NewDefinitionForm& d) {
     driver.item(TypeBox, QStringLiteral("select"), QStringLiteral("W"));
-    keys(ByteField, QStringLiteral("1"));  // below 5
-    EXPECT_EQ(d.RangeSelect[0].Text(), QString());
+    keys(ByteField, QStringLiteral("1"));  // below 5: passes, as 10 to 19 are still to come
+    EXPECT_EQ(d.RangeSelect[0].Text(), QStringLiteral("1"));
+    EXPECT_FALSE(d.cmdOK.Enabled());
     d.RangeSelect[0].setText(QStringLiteral("10"));
     d.RangeSelect[0].userSelect(2, 0);
     keys(ByteField, QStringLiteral("\b"));
     EXPECT_EQ(d.RangeSelect[0].Text(), QStringLiteral("1"));
+    EXPECT_FALSE(d.cmdOK.Enabled());
+    d.RangeSelect[0].setText(QStringLiteral("57"));
+    d.RangeSelect[0].userSelect(2, 0);
+    keys(ByteField, QStringLiteral("\b"));
+    EXPECT_EQ(d.RangeSelect[0].Text(), QStringLiteral("5"));
     EXPECT_TRUE(d.cmdOK.Enabled());
     driver.click(QStringLiteral("NewDefinitionForm.Cancel"));
   });
@@ -290,8 +319,9 @@ class DefineItemTest : public VendorTest {
   }
 };
 
-// The definition by branch and type, the item ID the server gives it, and its name in the list;
-// Apply twice leaves one entry in the list and in the cache.
+// The definition by branch and type, the item ID the server gives it, and its name in the list
+// (its row keyed as the leaf list keys its rows); Apply twice, and Apply again after the branch's
+// leaves were listed afresh, leave one entry in the list and in the cache.
 TEST_F(DefineItemTest, ApplyCreatesTheItemOnce) {
   struct Case {
     const char* name;
@@ -362,11 +392,18 @@ TEST_F(DefineItemTest, ApplyCreatesTheItemOnce) {
       EXPECT_FALSE(d.Visible()) << c.name;
     });
     const QString id = QString::fromLatin1(c.itemId);
+    const QStringList oneRow{LeafKeyPrefix + id + QLatin1Char('|') + QString::fromLatin1(c.leaf) + QLatin1Char('|') +
+                             id};
     EXPECT_TRUE(forms::NewDefinitionForm.isLoaded()) << c.name;
-    EXPECT_EQ(rows().filter(id),
-              QStringList{id + QLatin1Char('|') + QString::fromLatin1(c.leaf) + QLatin1Char('|') + id})
-        << c.name;
-    EXPECT_TRUE(nav().NavigatorListView.ListItems().find(id)->Selected()) << c.name;
+    EXPECT_EQ(rows().filter(id), oneRow) << c.name;
+    EXPECT_TRUE(nav().NavigatorListView.ListItems().find(LeafKeyPrefix + id)->Selected()) << c.name;
+    EXPECT_EQ(cachedTimes(QString::fromLatin1(c.path), id), 1) << c.name;
+    // Opening the dialog again lists the branch's leaves afresh; the same definition once more.
+    define(c.branches, [&](NewDefinitionForm&) {
+      fill(c.type, c.byte, c.later);
+      driver.click(QStringLiteral("NewDefinitionForm.cmdOK"));
+    });
+    EXPECT_EQ(rows().filter(id), oneRow) << c.name;
     EXPECT_EQ(cachedTimes(QString::fromLatin1(c.path), id), 1) << c.name;
     EXPECT_EQ(navNode(c.branches.back())->Image(), ImageBranch) << c.name;
     // The item is on the server: a group takes it.

@@ -197,4 +197,38 @@ TEST_F(VendorTest, ScopesAndObjectsAreReadOnVersion1Servers) {
   EXPECT_EQ(run(*group, "[ZQ:PLC_2]&aliascreate(x)", &text).addResult, result::OPC_E_UNKNOWNITEMID);
 }
 
+// A definition of more elements than an array of a world file may hold is refused as a bad
+// definition, and nothing is allocated or defined; up to that bound it is defined.
+TEST_F(VendorTest, DefinitionsHoldAtMostTheElementsOfAWorldArray) {
+  const QString most = QString::number(sim::MaxArrayLength);
+  const QString beyond = QString::number(sim::MaxArrayLength + 1);
+  auto v1 = connect("Velmora.OPC.DA1");
+  auto g1 = v1->OPCGroups()->Add("Work");
+  g1->setIsActive(false);
+  const struct {
+    QString count;
+    int32_t result;
+  } counts[] = {{"2000000000", sim::vendor::E_BADDEFINITION}, {beyond, sim::vendor::E_BADDEFINITION}, {most, 0}};
+  int word = 20;
+  for (const auto& c : counts) {
+    const QString leaf = QStringLiteral("DB10,W0%1,%2").arg(word++).arg(c.count);
+    const Outcome o = run(*g1, QStringLiteral("[ZQ:PLC_2]&set_object(%1;yes)").arg(leaf));
+    EXPECT_EQ(o.result, c.result) << leaf.toStdString();
+    EXPECT_EQ(leaves(*v1, Array<QString>{"[ZQ:PLC_2]", "DB", "DB10"}).contains(leaf), c.result == 0)
+        << leaf.toStdString();
+  }
+  EXPECT_EQ(run(*g1, QStringLiteral("[ZQ:PLC_2]&set_object(MW040,%1;no)").arg(beyond)).result,
+            sim::vendor::E_BADDEFINITION);
+
+  auto v2 = connect("Korvane.OPCServer.DA.1");
+  auto g2 = v2->OPCGroups()->Add("Work");
+  for (const auto& c : counts) {
+    const QString leaf = QStringLiteral("DB5,W%1,%2").arg(word++).arg(c.count);
+    const rt::Variant written(leaf);
+    EXPECT_EQ(run(*g2, QStringLiteral("ZQ:[PLC_1]&aliascreate(%1)").arg(leaf), &written).result, c.result)
+        << leaf.toStdString();
+    EXPECT_EQ(leaves(*v2, Array<QString>{"PLC_1", "DB5"}).contains(leaf), c.result == 0) << leaf.toStdString();
+  }
+}
+
 }  // namespace

@@ -67,6 +67,41 @@ INSTANTIATE_TEST_SUITE_P(Languages, ConnectLocaleTest,
                          ::testing::Values(LocaleCase{lang::Language::English, 1033},
                                            LocaleCase{lang::Language::German, 1031}));
 
+// The built-in world in German: its DA 2.0 servers take the German locale, so a German user creates
+// groups on them without a message. The one server that offers English only (Vindle.Simulation.1 on
+// PLANT-SRV1) says so, in German, and the group is still made.
+TEST_F(ConnectionTest, TheBuiltInWorldsServersTakeTheGermanLocale) {
+  lang::LanguageResources::setLanguage(lang::Language::German);
+  const QString englishOnly = QStringLiteral("\\\\PLANT-SRV1\\Vindle.Simulation.1");
+  RegistryHandler::SetRegString(reg::HKEY_CURRENT_USER, RemoteServersKey, englishOnly, {});
+  opc::World::installDefault();
+  showMainWindow();
+  const struct {
+    QString server;
+    int32_t locale;
+  } cases[] = {
+      {QStringLiteral("Vindle.Simulation.1"), 1031},
+      {QStringLiteral("Vindle.FlatSim.1"), 1031},
+      {QStringLiteral("Vindle.Restarting.1"), 1031},
+      {QStringLiteral("Korvane.OPCServer.DA.1"), 1031},
+      {englishOnly, 1033},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.server.toStdString());
+    expectNewGroupDialogCreates(G1);
+    if (c.locale != 1031) {
+      headless()
+          .expectMsgBox(QStringLiteral("Das Gebietsschema des Servers konnte nicht gesetzt werden, Fehler 5"))
+          .title(QStringLiteral("Fehler: Falscher Parameter."));
+    }
+    connectServer(c.server);
+    EXPECT_EQ(headless().report(), QString());
+    ASSERT_TRUE(group(G1));
+    EXPECT_EQ(group(G1)->Disp()->LocaleID(), c.locale);
+    disconnect();
+  }
+}
+
 TEST_F(ConnectionTest, ADa1ServerIsConnectedAsVersion1AndKeepsItsLocale) {
   lang::LanguageResources::setLanguage(lang::Language::German);
   start();

@@ -61,15 +61,15 @@ TEST_P(WindowTextsTest, BarMenusHaveTheirOwnAccessKeysAndShortcutsSpeakTheLangua
             main.mnuViewRefresh.Caption() + QStringLiteral("\tF5"));
 }
 
-// The navigator's status line names the branch browsed ("Types browsed", "Types durchsucht"): the
-// bar gives it room for the whole text.
+// The navigator's status line names the branch browsed ("Types durchsucht", or the server's name for
+// its root): the bar gives it room for the whole text.
 TEST_P(WindowTextsTest, TheNavigatorsStatusTextIsShownWhole) {
   frmNavigator& navigator = *forms::frmNavigator;
   navigator.Show();
   loop->drain();
   backend->flush();
   ui::Panel& panel = *navigator.DadOdeStatusBar.Panels().Item(1);
-  const QString text = QStringLiteral("Types ") + lang::LanguageResources::Text(1316);
+  const QString text = QStringLiteral("Vindle.Simulation.1 ") + lang::LanguageResources::Text(1316);
   panel.setText(text);
   QWidget* bar = backend->widget(navigator.DadOdeStatusBar);
   ASSERT_NE(bar, nullptr);

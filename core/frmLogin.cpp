@@ -89,8 +89,10 @@ void HelpCommands::ChangeUser() {
         });
         if (!changed) {
           const QString description = proc.err().Description;
-          proc.step(
-              [&] { ui::MsgBox(QStringLiteral("Couldn't change user") + description, ui::vbOKOnly, ui::App().Title); });
+          // The server's reason follows the message after a colon.
+          proc.step([&] {
+            ui::MsgBox(QStringLiteral("Couldn't change user: ") + description, ui::vbOKOnly, ui::App().Title);
+          });
         }
       }
     }

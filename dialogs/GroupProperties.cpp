@@ -35,12 +35,13 @@ const QStringList& deadbands() {
   return values;
 }
 
-// The platform's Boolean text.
-QString booleanText(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }
+// The Boolean text in the interface language, as the user's system writes it.
+QString booleanText(bool value) { return value ? LanguageResources::Text(996) : LanguageResources::Text(997); }
 
 }  // namespace
 
 GroupProperties::GroupProperties() : Form(QStringLiteral("GroupProperties")) {
+  setCaption(QStringLiteral("mls_602"));
   setBorderStyle(ui::vbFixedDialog);
   setWidth(5400);
   setHeight(CompactHeight);

@@ -125,6 +125,8 @@ NetBrowser::NetBrowser() : Form(QStringLiteral("NetBrowser")) {
   }
 
   DadOdeStatusBar.setHeight(330);
+  // The status text ("<node> browsed") has the whole bar, whatever the language.
+  DadOdeStatusBar.Panels().Item(1)->setAutoSize(ui::sbrSpring);
 
   Load = [this] { Form_Load(); };
   Activate = [this] { Form_Activate(); };

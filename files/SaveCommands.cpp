@@ -25,9 +25,10 @@ void showProjectSaveDialog(Form1& form) {
   ui::CommonDialog& dialog = form.DadOdeCommonDialog;
   dialog.setDialogTitle(LanguageResources::Text(101));
   // Right after the start (the caption is still the idle one) the name proposed is the instance's.
+  // The dialog leaves the instance's number alone: the idle caption shows it again after a
+  // disconnect.
   if (form.Caption() == ProgramTitle + CaptionInstanceText + QString::number(InstanceCounter))
     CurrentProjectFile = CaptionInstanceText + QString::number(InstanceCounter);
-  ++InstanceCounter;
   dialog.setFileName(CurrentProjectFile);
   dialog.setFilter(CurrentProjectFilter);
   dialog.setDefaultExt(CurrentProjectDefaultExt);

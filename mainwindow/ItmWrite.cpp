@@ -196,7 +196,7 @@ Form1::Form1() : Form(QStringLiteral("Form1")) {
       {&mnuConnectionDP, "mls_82"},
       {&mnuConnectionZQ, "mls_83"},
       {&mnuConnectionTF, "mls_84"},
-      {&mnuGroup, "mls_60"},
+      {&mnuGroup, "mls_64"},
       {&mnuGroupAddGroup, "mls_61"},
       {&mnuGroupRemoveGroup, "mls_62"},
       {&Group2, "-"},

@@ -19,13 +19,10 @@ inline void commandNotAvailable() {
 }
 
 // Shows the program's window `name` modally without an owner (loading it first); a program
-// without such a window says that the command is not available.
-inline void showModalWindow(const char* name) {
-  if (ui::FormRefBase* ref = ui::FormRefBase::find(QString::fromLatin1(name)))
-    ref->loadedForm().Show(ui::vbModal);
-  else
-    commandNotAvailable();
-}
+// without such a window says that the command is not available. A command that runs under the
+// hourglass shows the main window's normal pointer while the window waits for the user, and the
+// hourglass again once it has closed (mainwindow/Lifecycle.cpp).
+void showModalWindow(const char* name);
 
 // The object a reference holds; error 91 (object variable not set) when it holds none.
 template <class T>

@@ -252,6 +252,26 @@ void Form1::MousePointerHourglass() {
   DadOdeStatusBar.setMousePointer(ui::vbHourglass);
 }
 
+void mainwindow::showModalWindow(const char* name) {
+  ui::FormRefBase* ref = ui::FormRefBase::find(QString::fromLatin1(name));
+  if (!ref) {
+    commandNotAvailable();
+    return;
+  }
+  // The hourglass comes back however the window ends, unless the main window has gone with it.
+  struct NotBusyMeanwhile {
+    Form1* main = forms::Form1.peek();
+    bool busy = main && main->isLoaded() && main->MousePointer() == ui::vbHourglass;
+    NotBusyMeanwhile() {
+      if (busy) main->MousePointerDefault();
+    }
+    ~NotBusyMeanwhile() {
+      if (busy && forms::Form1.peek() == main && main->isLoaded()) main->MousePointerHourglass();
+    }
+  } notBusy;
+  ref->loadedForm().Show(ui::vbModal);
+}
+
 void Form1::MousePointerDefault() {
   setMousePointer(ui::vbDefault);
   DadOdeTreeView.setMousePointer(ui::vbDefault);

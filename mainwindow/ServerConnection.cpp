@@ -58,7 +58,8 @@ void Form1::ServerConnect() {
       return rt::ErrorAction::Leave;
     });
     proc.run([&] {
-      // 1. Connected already: say so and select the connected server's node.
+      // 1. Connected already: say so and select the connected server's node, with the commands
+      // of that node (a selection by code runs no node click).
       if (MyOpcServer) {
         const QString node = MyOpcServer->ServerNode();
         const QString name = MyOpcServer->ServerName();
@@ -68,6 +69,8 @@ void Form1::ServerConnect() {
                        u' ' + host + u'!',
                    ui::vbOKOnly, LanguageResources::MessageText(600));
         DadOdeTreeView.Nodes().Item(nodeKey)->setSelected(true);
+        IsRoot();
+        IsConnectedServer();
         return;
       }
 
@@ -300,6 +303,8 @@ void Form1::ServerDisconnect() {
       DizIzaProgressBar.setVisible(false);
       DizIzaProgressBarFrame.setVisible(false);
       proc.step([&] { DadOdeStatusBar.Panels().Item(1)->setText(LanguageResources::Text(1001)); });
+      // The item count was the server's: the next server's groups write their own.
+      proc.step([&] { DadOdeStatusBar.Panels().Item(3)->setText(QString()); });
 
       // 11. The caption after loading.
       setCaption(ProgramTitle + CaptionInstanceText + QString::number(InstanceCounter));

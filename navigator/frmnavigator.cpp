@@ -136,6 +136,8 @@ frmNavigator::frmNavigator() : Form(QStringLiteral("frmNavigator")) {
   cmdButtons[1].setCancel(true);
 
   DadOdeStatusBar.Move(0, 4100, 9780, 300);
+  // The status text ("<node> browsed") has the whole bar, whatever the language.
+  DadOdeStatusBar.Panels().Item(1)->setAutoSize(ui::sbrSpring);
 
   // The progress display, in the middle of the window while a browse runs.
   DizIzaProgressBarFrameFrame.Move(2640, 1600, 4000, 900);

@@ -1,7 +1,9 @@
 #include "platform/lang/LanguageResources.h"
 
+#include "platform/lang/InterfaceLocale.h"
 #include "platform/lang/TextTables.h"
 #include "platform/registry/Registry.h"
+#include "platform/runtime/SystemTextLanguage.h"
 
 #include <QSet>
 
@@ -23,6 +25,11 @@ State& state() {
   static State instance;
   return instance;
 }
+
+// The system's texts are German once the interface language is known to be German. The question
+// never reads the registry itself: a description made while the language is being read is English.
+bool systemTextsGerman() { return state().language == Language::German; }
+const bool systemTextsFollowTheInterface = (rt::setSystemTextLanguageQuery(&systemTextsGerman), true);
 
 Language readLanguage() {
   try {
@@ -99,6 +106,11 @@ QString LanguageResources::translateDesignText(const QString& designText) {
 }
 
 void LanguageResources::setLanguage(Language language) { state().language = language; }
+
+QLocale interfaceLocale() {
+  return LanguageResources::language() == Language::German ? QLocale(QLocale::German, QLocale::Germany)
+                                                           : QLocale(QLocale::English, QLocale::UnitedStates);
+}
 
 void LanguageResources::reset() { state() = State{}; }
 

@@ -1,10 +1,16 @@
 #include "platform/opc/Link.h"
+#include "platform/runtime/SystemTextLanguage.h"
 
 #include <functional>
 
 namespace opc {
 
 namespace {
+
+// The descriptions of the simulation's refusals, in English and German.
+QString positionGoneText() {
+  return rt::systemText("The browse position no longer exists.", "Die Position im Adressraum besteht nicht mehr.");
+}
 
 // The branch at a position, walking from the root; nullptr when a branch on the way is gone.
 sim::Node* nodeAt(sim::AddressSpace& space, const QStringList& position) {
@@ -62,7 +68,7 @@ void OPCBrowser::ShowBranches() {
   if (l.server->def().organization == OPCFlat) return;
   sim::AddressSpace& space = l.server->space();
   sim::Node* node = nodeAt(space, position_);
-  if (!node) raiseResult(result::E_FAIL, QStringLiteral("The browse position no longer exists."));
+  if (!node) raiseResult(result::E_FAIL, positionGoneText());
   space.forEachBranch(*node, [&](sim::Node& b) {
     if (matches(b.name)) names_.push_back(b.name);
     return true;
@@ -74,7 +80,7 @@ void OPCBrowser::ShowLeafs(bool Flat) {
   names_.clear();
   sim::AddressSpace& space = l.server->space();
   sim::Node* node = nodeAt(space, position_);
-  if (!node) raiseResult(result::E_FAIL, QStringLiteral("The browse position no longer exists."));
+  if (!node) raiseResult(result::E_FAIL, positionGoneText());
   auto wanted = [&](const sim::LeafRef& leaf) {
     if (dataType_ != 0 && leaf.def->type != static_cast<rt::VarType>(dataType_)) return false;
     if (accessRights_ != 0 && (leaf.def->access & accessRights_) != accessRights_) return false;
@@ -113,7 +119,9 @@ void OPCBrowser::ShowLeafs(bool Flat) {
 
 void OPCBrowser::MoveUp() {
   enter("MoveUp");
-  if (position_.isEmpty()) raiseResult(result::E_FAIL, QStringLiteral("The position is the root already."));
+  if (position_.isEmpty())
+    raiseResult(result::E_FAIL, rt::systemText("The position is the root already.",
+                                               "Die Position ist bereits die Wurzel des Adressraums."));
   position_.removeLast();
 }
 

@@ -1,5 +1,6 @@
 #include "platform/opc/Link.h"
 #include "platform/opc/Values.h"
+#include "platform/runtime/SystemTextLanguage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,6 +8,15 @@
 namespace opc {
 
 namespace {
+
+// The descriptions of the simulation's refusals, in English and German.
+QString groupRemovedText() {
+  return rt::systemText("The group has been removed from the server.", "Die Gruppe wurde vom Server entfernt.");
+}
+QString notSubscribedText() {
+  return rt::systemText("The group is not subscribed.", "Die Gruppe ist nicht abonniert.");
+}
+QString itemRemovedText() { return rt::systemText("The item has been removed.", "Das Item wurde entfernt."); }
 
 constexpr int32_t CONNECT_E_NOCONNECTION = rt::hresult(0x80040200);
 
@@ -38,7 +48,7 @@ std::optional<rt::Variant> forClient(const rt::Variant& v, int16_t requested) {
 // of a removed group do.
 std::shared_ptr<OPCGroup> liveGroup(const std::weak_ptr<OPCGroup>& group) {
   auto g = group.lock();
-  if (!g) raiseResult(result::E_FAIL, QStringLiteral("The group has been removed from the server."));
+  if (!g) raiseResult(result::E_FAIL, groupRemovedText());
   return g;
 }
 
@@ -66,7 +76,7 @@ OPCGroup::OPCGroup(std::weak_ptr<OPCGroups> owner, std::weak_ptr<OPCServer> serv
 OPCGroup::~OPCGroup() { removed(); }
 
 detail::Link& OPCGroup::enter(const char* member) {
-  if (removed_) raiseResult(result::E_FAIL, QStringLiteral("The group has been removed from the server."));
+  if (removed_) raiseResult(result::E_FAIL, groupRemovedText());
   link_->enter(member);
   return *link_;
 }
@@ -378,7 +388,7 @@ int32_t OPCGroup::schedule(std::function<void()> completion) {
 void OPCGroup::AsyncRead(int32_t NumItems, const Array<int32_t>& ServerHandles, Array<int32_t>& Errors,
                          int32_t TransactionID, int32_t& CancelID) {
   enter("AsyncRead");
-  if (!subscribed_) raiseResult(CONNECT_E_NOCONNECTION, QStringLiteral("The group is not subscribed."));
+  if (!subscribed_) raiseResult(CONNECT_E_NOCONNECTION, notSubscribedText());
   validateCount(NumItems, ServerHandles.size());
   std::vector<std::weak_ptr<OPCItem>> valid;
   const auto find = [this](int32_t handle) { return itemByHandle(handle); };
@@ -416,7 +426,7 @@ void OPCGroup::AsyncRead(int32_t NumItems, const Array<int32_t>& ServerHandles, 
 void OPCGroup::AsyncWrite(int32_t NumItems, const Array<int32_t>& ServerHandles, const Array<rt::Variant>& Values,
                           Array<int32_t>& Errors, int32_t TransactionID, int32_t& CancelID) {
   enter("AsyncWrite");
-  if (!subscribed_) raiseResult(CONNECT_E_NOCONNECTION, QStringLiteral("The group is not subscribed."));
+  if (!subscribed_) raiseResult(CONNECT_E_NOCONNECTION, notSubscribedText());
   validateCount(NumItems, std::min(ServerHandles.size(), Values.size()));
   std::vector<std::pair<std::weak_ptr<OPCItem>, rt::Variant>> valid;
   const auto find = [this](int32_t handle) { return itemByHandle(handle); };
@@ -448,12 +458,13 @@ void OPCGroup::AsyncWrite(int32_t NumItems, const Array<int32_t>& ServerHandles,
 
 void OPCGroup::AsyncRefresh(int16_t Source, int32_t TransactionID, int32_t& CancelID) {
   enter("AsyncRefresh");
-  if (!subscribed_) raiseResult(CONNECT_E_NOCONNECTION, QStringLiteral("The group is not subscribed."));
+  if (!subscribed_) raiseResult(CONNECT_E_NOCONNECTION, notSubscribedText());
   if (Source != OPCCache && Source != OPCDevice) raiseResult(result::E_INVALIDARG);
   const bool anyActive =
       std::any_of(items_->items_.begin(), items_->items_.end(), [](const auto& item) { return item->s_->active; });
   if (!active_ || !anyActive)
-    raiseResult(result::E_FAIL, QStringLiteral("The group or all of its items are inactive."));
+    raiseResult(result::E_FAIL, rt::systemText("The group or all of its items are inactive.",
+                                               "Die Gruppe oder alle ihre Items sind inaktiv."));
   std::weak_ptr<OPCGroup> self = weak_from_this();
   CancelID = schedule([self, Source, TransactionID] {
     auto g = self.lock();
@@ -494,7 +505,9 @@ void OPCGroup::AsyncRefresh(int16_t Source, int32_t TransactionID, int32_t& Canc
 void OPCGroup::AsyncCancel(int32_t CancelID) {
   enter("AsyncCancel");
   auto it = pending_.find(CancelID);
-  if (it == pending_.end()) raiseResult(result::E_FAIL, QStringLiteral("No request with this cancel id is pending."));
+  if (it == pending_.end())
+    raiseResult(result::E_FAIL, rt::systemText("No request with this cancel id is pending.",
+                                               "Keine Anforderung mit dieser Abbruch-ID steht aus."));
   pending_.erase(it);
   std::weak_ptr<OPCGroup> self = weak_from_this();
   rt::EventLoop::instance().post([self, CancelID] {
@@ -701,14 +714,14 @@ rt::Variant OPCItem::EUInfo() const {
 
 void OPCItem::setClientHandle(int32_t value) {
   auto g = group_.lock();
-  if (!g || s_->removed) raiseResult(result::E_FAIL, QStringLiteral("The item has been removed."));
+  if (!g || s_->removed) raiseResult(result::E_FAIL, itemRemovedText());
   g->enter("SetClientHandles");
   s_->clientHandle = value;
 }
 
 void OPCItem::setIsActive(bool value) {
   auto g = group_.lock();
-  if (!g || s_->removed) raiseResult(result::E_FAIL, QStringLiteral("The item has been removed."));
+  if (!g || s_->removed) raiseResult(result::E_FAIL, itemRemovedText());
   g->enter("SetActive");
   if (value && !s_->active) s_->sent = false;
   s_->active = value;
@@ -716,7 +729,7 @@ void OPCItem::setIsActive(bool value) {
 
 void OPCItem::setRequestedDataType(int16_t value) {
   auto g = group_.lock();
-  if (!g || s_->removed) raiseResult(result::E_FAIL, QStringLiteral("The item has been removed."));
+  if (!g || s_->removed) raiseResult(result::E_FAIL, itemRemovedText());
   g->enter("SetDataTypes");
   if (!requestAccepted(s_->canonicalType, value)) raiseResult(result::OPC_E_BADTYPE);
   s_->requestedType = value;
@@ -725,7 +738,7 @@ void OPCItem::setRequestedDataType(int16_t value) {
 
 void OPCItem::Read(int16_t Source, rt::Variant* Value, int32_t* Quality, double* TimeStamp) {
   auto g = group_.lock();
-  if (!g || s_->removed) raiseResult(result::E_FAIL, QStringLiteral("The item has been removed."));
+  if (!g || s_->removed) raiseResult(result::E_FAIL, itemRemovedText());
   g->enter("Read");
   if (Source != OPCCache && Source != OPCDevice) raiseResult(result::E_INVALIDARG);
   rt::Variant v;
@@ -740,7 +753,7 @@ void OPCItem::Read(int16_t Source, rt::Variant* Value, int32_t* Quality, double*
 
 void OPCItem::Write(const rt::Variant& Value) {
   auto g = group_.lock();
-  if (!g || s_->removed) raiseResult(result::E_FAIL, QStringLiteral("The item has been removed."));
+  if (!g || s_->removed) raiseResult(result::E_FAIL, itemRemovedText());
   auto& l = g->enter("Write");
   int32_t rc;
   if (!(s_->accessRights & OPCWritable))

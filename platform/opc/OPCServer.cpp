@@ -1,9 +1,17 @@
 #include "platform/opc/Link.h"
+#include "platform/runtime/SystemTextLanguage.h"
 
 #include <algorithm>
 #include <atomic>
 
 namespace opc {
+
+namespace {
+// The description of a call on a server object that is not connected, in English and German.
+QString notConnectedText() {
+  return rt::systemText("The OPC server object is not connected.", "Das OPC-Serverobjekt ist nicht verbunden.");
+}
+}  // namespace
 
 namespace detail {
 
@@ -24,7 +32,7 @@ bool Link::alive() const {
 
 void Link::enter(const char* member) {
   auto check = [&] {
-    if (!connected) raiseResult(result::E_FAIL, QStringLiteral("The OPC server object is not connected."));
+    if (!connected) raiseResult(result::E_FAIL, notConnectedText());
     if (!World::installed()) raiseResult(result::RPC_E_DISCONNECTED);
     if (remote) {
       sim::Computer* c = World::current().computer(computer);
@@ -77,7 +85,7 @@ OPCServer::~OPCServer() {
 bool OPCServer::isConnected() const { return link_ && link_->connected; }
 
 detail::Link& OPCServer::link(const char* member) {
-  if (!link_) raiseResult(result::E_FAIL, QStringLiteral("The OPC server object is not connected."));
+  if (!link_) raiseResult(result::E_FAIL, notConnectedText());
   link_->enter(member);
   return *link_;
 }
@@ -96,7 +104,8 @@ void OPCServer::Connect(const QString& ProgID, const QString& Node) {
   const QString progId = stripNul(ProgID);
   const QString node = stripNul(Node);
   if (link_ && link_->alive())
-    raiseResult(result::E_FAIL, QStringLiteral("The OPC server object is connected already."));
+    raiseResult(result::E_FAIL, rt::systemText("The OPC server object is connected already.",
+                                               "Das OPC-Serverobjekt ist bereits verbunden."));
   World& w = World::current();
   sim::Computer* c = w.computer(node);
   if (!c || !c->reachable()) raiseResult(result::RPC_S_SERVER_UNAVAILABLE);
@@ -188,7 +197,8 @@ QString OPCServer::ServerNode() {
 std::shared_ptr<OPCBrowser> OPCServer::CreateBrowser() {
   auto& l = link("CreateBrowser");
   if (!l.server->def().browsable)
-    raiseResult(result::E_FAIL, QStringLiteral("The server does not offer a browser of its address space."));
+    raiseResult(result::E_FAIL, rt::systemText("The server does not offer a browser of its address space.",
+                                               "Der Server bietet kein Durchsuchen seines Adressraums an."));
   return std::make_shared<OPCBrowser>(weak_from_this(), link_);
 }
 
@@ -240,9 +250,7 @@ void OPCServer::GetItemProperties(const QString& ItemID, int32_t Count, const Ar
 }
 
 rt::Variant OPCServer::CallByName(const QString& member, const std::vector<rt::Variant>& args) {
-  auto noSuchMember = [] {
-    rt::raise(rt::err::NoSuchMember, {}, QStringLiteral("Object doesn't support this property or method"));
-  };
+  auto noSuchMember = [] { rt::raise(rt::err::NoSuchMember); };
   if (member.compare(QLatin1String("Security"), Qt::CaseInsensitive) == 0) {
     auto& l = link("Security");
     if (!l.server->def().security) noSuchMember();
@@ -251,11 +259,15 @@ rt::Variant OPCServer::CallByName(const QString& member, const std::vector<rt::V
   if (member.compare(QLatin1String("ChangeUser"), Qt::CaseInsensitive) == 0) {
     auto& l = link("ChangeUser");
     if (!l.server->def().security) noSuchMember();
-    if (args.size() < 2) rt::raise(450, {}, QStringLiteral("Wrong number of arguments or invalid property assignment"));
+    if (args.size() < 2)
+      rt::raise(450, {},
+                rt::systemText("Wrong number of arguments or invalid property assignment",
+                               "Falsche Anzahl an Argumenten oder ungültige Zuweisung zu einer Eigenschaft"));
     const QString user = textArg(args[0]);
     const QString password = textArg(args[1]);
     if (!l.server->acceptsUser(user, password))
-      raiseResult(result::E_ACCESSDENIED, QStringLiteral("The user name or the password is not valid."));
+      raiseResult(result::E_ACCESSDENIED, rt::systemText("The user name or the password is not valid.",
+                                                         "Der Benutzername oder das Kennwort ist ungültig."));
     l.user = user;
     return {};
   }

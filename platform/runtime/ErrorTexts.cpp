@@ -1,83 +1,93 @@
 #include "platform/runtime/RuntimeError.h"
+#include "platform/runtime/SystemTextLanguage.h"
 
 namespace rt {
 
+// Each text as the run-time writes it in English and in German.
 QString standardDescription(int32_t number) {
   switch (number) {
     case err::InvalidProcedureCall:
-      return QStringLiteral("Invalid procedure call or argument");
+      return systemText("Invalid procedure call or argument", "Unzulässiger Prozeduraufruf oder ungültiges Argument");
     case err::Overflow:
-      return QStringLiteral("Overflow");
+      return systemText("Overflow", "Überlauf");
     case err::OutOfMemory:
-      return QStringLiteral("Out of memory");
+      return systemText("Out of memory", "Nicht genügend Speicher");
     case err::SubscriptOutOfRange:
-      return QStringLiteral("Subscript out of range");
+      return systemText("Subscript out of range", "Index außerhalb des gültigen Bereichs");
     case err::DivisionByZero:
-      return QStringLiteral("Division by zero");
+      return systemText("Division by zero", "Division durch Null");
     case err::TypeMismatch:
-      return QStringLiteral("Type mismatch");
+      return systemText("Type mismatch", "Typen unverträglich");
     case err::BadFileNameOrNumber:
-      return QStringLiteral("Bad file name or number");
+      return systemText("Bad file name or number", "Dateiname oder -nummer falsch");
     case err::FileNotFound:
-      return QStringLiteral("File not found");
+      return systemText("File not found", "Datei nicht gefunden");
     case err::DeviceIOError:
-      return QStringLiteral("Device I/O error");
+      return systemText("Device I/O error", "Geräte-E/A-Fehler");
     case err::DiskFull:
-      return QStringLiteral("Disk full");
+      return systemText("Disk full", "Datenträger voll");
     case err::InputPastEndOfFile:
-      return QStringLiteral("Input past end of file");
+      return systemText("Input past end of file", "Einlesen hinter Dateiende");
     case err::PermissionDenied:
-      return QStringLiteral("Permission denied");
+      return systemText("Permission denied", "Zugriff verweigert");
     case err::PathFileAccessError:
-      return QStringLiteral("Path/File access error");
+      return systemText("Path/File access error", "Fehler beim Zugriff auf Pfad/Datei");
     case err::PathNotFound:
-      return QStringLiteral("Path not found");
+      return systemText("Path not found", "Pfad nicht gefunden");
     case err::ObjectNotSet:
-      return QStringLiteral("Object variable or With block variable not set");
+      return systemText("Object variable or With block variable not set",
+                        "Objektvariable oder With-Blockvariable nicht festgelegt");
     case err::InvalidUseOfNull:
-      return QStringLiteral("Invalid use of Null");
+      return systemText("Invalid use of Null", "Unzulässige Verwendung von Null");
     case err::InvalidPropertyValue:
-      return QStringLiteral("Invalid property value");
+      return systemText("Invalid property value", "Unzulässiger Eigenschaftswert");
     case err::CantShowNonModal:
-      return QStringLiteral("Can't show non-modal form when modal form is displayed");
+      return systemText("Can't show non-modal form when modal form is displayed",
+                        "Nicht-modales Formular kann nicht angezeigt werden, wenn ein modales Formular angezeigt wird");
     case err::NoSuchMember:
-      return QStringLiteral("Object doesn't support this property or method");
+      return systemText("Object doesn't support this property or method",
+                        "Objekt unterstützt diese Eigenschaft oder Methode nicht");
     case err::NoSuchMemberLate:
-      return QStringLiteral("Object doesn't support this action");
+      return systemText("Object doesn't support this action", "Objekt unterstützt diese Aktion nicht");
     case err::RemoteMachineUnavailable:
-      return QStringLiteral("The remote server machine does not exist or is unavailable");
+      return systemText("The remote server machine does not exist or is unavailable",
+                        "Der Remote-Server-Computer existiert nicht oder ist nicht verfügbar");
     case err::DialogCancelled:
-      return QStringLiteral("Cancel was selected.");
+      return systemText("Cancel was selected.", "Abbrechen wurde gewählt.");
     case err::ElementNotFound:
-      return QStringLiteral("Element not found");
+      return systemText("Element not found", "Element nicht gefunden");
     case err::KeyNotUnique:
-      return QStringLiteral("Key is not unique in collection");
+      return systemText("Key is not unique in collection", "Schlüssel ist in der Auflistung nicht eindeutig");
 
     case err::E_FAIL:
-      return QStringLiteral("Unspecified error");
+      return systemText("Unspecified error", "Unbekannter Fehler");
     case err::E_INVALIDARG:
-      return QStringLiteral("The parameter is incorrect.");
+      return systemText("The parameter is incorrect.", "Falscher Parameter.");
     case err::E_OUTOFMEMORY:
-      return QStringLiteral("Not enough storage is available to complete this operation.");
+      return systemText("Not enough storage is available to complete this operation.",
+                        "Nicht genügend Speicher verfügbar, um diesen Vorgang abzuschließen.");
     case err::E_ACCESSDENIED:
-      return QStringLiteral("Access is denied.");
+      return systemText("Access is denied.", "Zugriff verweigert");
     case err::RPC_E_CANTCALLOUT_ININPUTSYNCCALL:
-      return QStringLiteral(
-          "An outgoing call cannot be made since the application is dispatching an input-synchronous call.");
+      return systemText(
+          "An outgoing call cannot be made since the application is dispatching an input-synchronous call.",
+          "Ein ausgehender Aufruf kann nicht ausgeführt werden, da die Anwendung einen eingabesynchronen Aufruf "
+          "weiterleitet.");
     case err::RPC_E_DISCONNECTED:
-      return QStringLiteral("The object invoked has disconnected from its clients.");
+      return systemText("The object invoked has disconnected from its clients.",
+                        "Das aufgerufene Objekt wurde von den Clients getrennt.");
     case err::RPC_S_SERVER_UNAVAILABLE:
-      return QStringLiteral("The RPC server is unavailable.");
+      return systemText("The RPC server is unavailable.", "Der RPC-Server ist nicht verfügbar.");
     case err::REGDB_E_CLASSNOTREG:
-      return QStringLiteral("Class not registered");
+      return systemText("Class not registered", "Klasse nicht registriert");
     case err::DISP_E_TYPEMISMATCH:
-      return QStringLiteral("Type mismatch.");
+      return systemText("Type mismatch.", "Typkonflikt.");
     case err::DISP_E_OVERFLOW:
-      return QStringLiteral("Out of present range.");
+      return systemText("Out of present range.", "Außerhalb des gültigen Bereichs.");
     case err::DISP_E_UNKNOWNNAME:
-      return QStringLiteral("Unknown name.");
+      return systemText("Unknown name.", "Unbekannter Name.");
     default:
-      return QStringLiteral("Application-defined or object-defined error");
+      return systemText("Application-defined or object-defined error", "Anwendungs- oder objektdefinierter Fehler");
   }
 }
 

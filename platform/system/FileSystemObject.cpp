@@ -1,5 +1,7 @@
 #include "platform/system/FileSystemObject.h"
 
+#include "platform/runtime/SystemTextLanguage.h"
+
 #include "platform/runtime/RuntimeError.h"
 
 #include <QDir>
@@ -20,8 +22,9 @@ namespace {
 constexpr int32_t FileAlreadyExists = 58;
 
 [[noreturn]] void fail(int32_t number, const QString& path) {
-  const QString description =
-      number == FileAlreadyExists ? QStringLiteral("File already exists") : rt::standardDescription(number);
+  const QString description = number == FileAlreadyExists
+                                  ? rt::systemText("File already exists", "Datei existiert bereits")
+                                  : rt::standardDescription(number);
   rt::raise(number, QStringLiteral("FileSystemObject"), description + QStringLiteral(": ") + path);
 }
 

@@ -8,7 +8,8 @@
 
 namespace sys {
 
-// The system's one-line text for the code, without a line break or blanks at either end; an
+// The system's one-line text for the code, without a line break or blanks at either end, in
+// German or English as the interface language is (platform/runtime/SystemTextLanguage.h); an
 // empty text for a code the system has no text for. A COM result code of the Win32 facility
 // (&H8007xxxx) has the text of its Win32 code (&H800706BA that of 1722).
 //

@@ -1,5 +1,6 @@
 #include "platform/ui/CommonControls.h"
 
+#include "platform/lang/InterfaceLocale.h"
 #include "platform/runtime/RuntimeError.h"
 #include "platform/ui/Keys.h"
 
@@ -291,8 +292,9 @@ int Panel::Left() const {
 }
 
 QString Panel::displayText() const {
-  if (style_ == sbrDate) return QLocale().toString(QDate::currentDate(), QLocale::ShortFormat);
-  if (style_ == sbrTime) return QLocale().toString(QTime::currentTime(), QLocale::ShortFormat);
+  // Written as the user's system writes them in the interface language.
+  if (style_ == sbrDate) return lang::interfaceLocale().toString(QDate::currentDate(), QLocale::ShortFormat);
+  if (style_ == sbrTime) return lang::interfaceLocale().toString(QTime::currentTime(), QLocale::ShortFormat);
   return text_;
 }
 

@@ -97,22 +97,25 @@ TEST_F(LoginTest, TheTypedUserAndPasswordGoToTheServerAndThePasswordIsForgotten)
   EXPECT_EQ(passwordShown, "");
 }
 
-TEST_F(LoginTest, ARefusedChangeShowsTheServersReasonJoinedToTheMessage) {
+// The server's reason is in the interface language, as a German user's system writes it.
+TEST_F(LoginTest, ARefusedChangeShowsTheServersReasonAfterAColon) {
   const struct {
     const char* name;
-    QString user, password;
+    lang::Language language;
+    QString user, password, message;
   } cases[] = {
-      {"wrong password", "operator", "wrong"},
-      {"blanks are a user name", "  ", Secret},
+      {"wrong password", lang::Language::English, "operator", "wrong",
+       "Couldn't change user: The user name or the password is not valid."},
+      {"blanks are a user name", lang::Language::English, "  ", Secret,
+       "Couldn't change user: The user name or the password is not valid."},
+      {"German", lang::Language::German, "operator", "wrong",
+       "Couldn't change user: Der Benutzername oder das Kennwort ist ungültig."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    lang::LanguageResources::setLanguage(c.language);
     scriptLogin(c.user, c.password, "cmdOK");
-    headless()
-        .expectMsgBox("Couldn't change userThe user name or the password is not valid.")
-        .title("OPC Vindle")
-        .style(ui::vbOKOnly)
-        .answer(ui::vbOK);
+    headless().expectMsgBox(c.message).title("OPC Vindle").style(ui::vbOKOnly).answer(ui::vbOK);
 
     HelpCommands::ChangeUser();
 

@@ -196,6 +196,18 @@ TEST_F(GroupPropertiesTest, WithoutACurrentGroupOnlyCancelIsLeft) {
   EXPECT_FALSE(forms::GroupProperties.isLoaded());
 }
 
+// A German user reads the dialog's title and the public flag in German.
+TEST_F(GroupPropertiesTest, TitleAndPublicFlagAreInTheInterfaceLanguage) {
+  lang::LanguageResources::setLanguage(lang::Language::German);
+  showItems({QStringLiteral("Level")});
+  withProperties([&] {
+    EXPECT_EQ(dialog().Caption(), QStringLiteral("Gruppeneigenschaften"));
+    driver.check(QStringLiteral("GroupProperties.ExtendedInformation"), 1);
+    EXPECT_EQ(dialog().MyPublic.Caption(), QStringLiteral("Falsch"));
+    click("Cancel");
+  });
+}
+
 TEST_F(GroupPropertiesTest, AServerWithoutPublicGroupsIsNamedSo) {
   showItems({QStringLiteral("Level")});
   faults().failCall(gridtest::Sim, QStringLiteral("IsPublic"), 445);

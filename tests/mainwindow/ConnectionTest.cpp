@@ -67,6 +67,41 @@ INSTANTIATE_TEST_SUITE_P(Languages, ConnectLocaleTest,
                          ::testing::Values(LocaleCase{lang::Language::English, 1033},
                                            LocaleCase{lang::Language::German, 1031}));
 
+// The built-in world in German: its DA 2.0 servers take the German locale, so a German user creates
+// groups on them without a message. The one server that offers English only (Vindle.Simulation.1 on
+// PLANT-SRV1) says so, in German, and the group is still made.
+TEST_F(ConnectionTest, TheBuiltInWorldsServersTakeTheGermanLocale) {
+  lang::LanguageResources::setLanguage(lang::Language::German);
+  const QString englishOnly = QStringLiteral("\\\\PLANT-SRV1\\Vindle.Simulation.1");
+  RegistryHandler::SetRegString(reg::HKEY_CURRENT_USER, RemoteServersKey, englishOnly, {});
+  opc::World::installDefault();
+  showMainWindow();
+  const struct {
+    QString server;
+    int32_t locale;
+  } cases[] = {
+      {QStringLiteral("Vindle.Simulation.1"), 1031},
+      {QStringLiteral("Vindle.FlatSim.1"), 1031},
+      {QStringLiteral("Vindle.Restarting.1"), 1031},
+      {QStringLiteral("Korvane.OPCServer.DA.1"), 1031},
+      {englishOnly, 1033},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.server.toStdString());
+    expectNewGroupDialogCreates(G1);
+    if (c.locale != 1031) {
+      headless()
+          .expectMsgBox(QStringLiteral("Das Gebietsschema des Servers konnte nicht gesetzt werden, Fehler 5"))
+          .title(QStringLiteral("Fehler: Falscher Parameter."));
+    }
+    connectServer(c.server);
+    EXPECT_EQ(headless().report(), QString());
+    ASSERT_TRUE(group(G1));
+    EXPECT_EQ(group(G1)->Disp()->LocaleID(), c.locale);
+    disconnect();
+  }
+}
+
 TEST_F(ConnectionTest, ADa1ServerIsConnectedAsVersion1AndKeepsItsLocale) {
   lang::LanguageResources::setLanguage(lang::Language::German);
   start();
@@ -215,6 +250,48 @@ TEST_F(ConnectionTest, AConnectWhileConnectedNamesTheConnectedServerAndSelectsIt
   EXPECT_EQ(form().mnuServerConnect.Tag(), Sim);
   EXPECT_EQ(simServer(QStringLiteral("Test.Old.1")).clientCount(), 0u);
   EXPECT_EQ(simServer(Sim).clientCount(), 1u);
+
+  // The commands are those of the connected server's node, selected now: Ctrl+D disconnects.
+  EXPECT_FALSE(form().mnuServerConnect.Enabled());
+  EXPECT_TRUE(form().mnuServerDisconnect.Enabled());
+  EXPECT_TRUE(form().mnuServerProperties.Enabled());
+  EXPECT_FALSE(buttonEnabled(9));
+  EXPECT_TRUE(buttonEnabled(10));
+  headless().expectMsgBox(LanguageResources::MessageText(1109)).answer(ui::vbNo);
+  driver.shortcut(QStringLiteral("Form1"), QStringLiteral("Ctrl+D"));
+  EXPECT_FALSE(form().ReturnMyOPCServer());
+}
+
+// While the new-group dialog waits for the user the main window shows the normal pointer, not the
+// hourglass of the command that opened it; that command ends with the normal pointer too.
+TEST_F(ConnectionTest, TheNewGroupDialogWaitsUnderTheNormalPointer) {
+  start();
+  std::vector<int> whileWaiting;
+  const struct {
+    const char* way;
+    std::function<void()> open;
+  } ways[] = {
+      {"Server > Connect", [&] { connectServer(Sim); }},
+      {"double-click on the new-group node", [&] { dblClickNode(newGroupKey()); }},
+      {"Group > Add group",
+       [&] {
+         clickNode(newGroupKey());
+         driver.menu(QStringLiteral("Form1.mnuGroupAddGroup"));
+       }},
+  };
+  for (const auto& w : ways) {
+    SCOPED_TRACE(w.way);
+    whileWaiting.clear();
+    headless().expectForm(QStringLiteral("AddNewGroup")).act([&](ui::Form&) {
+      whileWaiting = {form().MousePointer(), form().DadOdeTreeView.MousePointer(), form().DadOdeGrid.MousePointer()};
+      driver.click(QStringLiteral("AddNewGroup.Cancel"));
+    });
+    w.open();
+    loop->drain();
+    EXPECT_EQ(whileWaiting, (std::vector<int>{ui::vbDefault, ui::vbDefault, ui::vbDefault}));
+    EXPECT_EQ(form().MousePointer(), ui::vbDefault);
+    EXPECT_EQ(headless().report(), QString());
+  }
 }
 
 TEST_F(ConnectionTest, AConnectWhileTheConnectedServerIsGoneShowsTheFailureAndDisconnects) {
@@ -304,6 +381,22 @@ TEST_F(ConnectionTest, TheToolbarConnectsAndDisconnects) {
   driver.item(QStringLiteral("Form1.DadOdeToolbar"), QStringLiteral("click"), QStringLiteral("10"));
   EXPECT_FALSE(form().ReturnMyOPCServer());
   EXPECT_EQ(status(), LanguageResources::Text(1001));
+}
+
+// After a save dialog and a disconnect the window is the instance it was (a German user's window
+// too), and the item count of the server's group is gone with the server.
+TEST_F(ConnectionTest, DisconnectAfterASaveDialogShowsTheSameInstanceAndNoItemCount) {
+  lang::LanguageResources::setLanguage(lang::Language::German);
+  startWithGroup();
+  loop->advance(1000);
+  ASSERT_EQ(form().DadOdeStatusBar.Panels().Item(3)->Text(), QStringLiteral("2"));
+  headless().expectFileDialog().cancel();
+  driver.menu(QStringLiteral("Form1.mnuFileSaveProjectAs"));
+  disconnect();
+
+  EXPECT_EQ(form().Caption(), QStringLiteral("OPC Vindle - Instanz 1"));
+  EXPECT_EQ(form().DadOdeStatusBar.Panels().Item(3)->Text(), QString());
+  EXPECT_EQ(headless().report(), QString());
 }
 
 // ---- View > Refresh ---------------------------------------------------------------------------

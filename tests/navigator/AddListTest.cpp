@@ -152,6 +152,8 @@ TEST_F(AddListTest, TheEntryDialogAddsAndChangesEntries) {
     EXPECT_EQ(d.AddModifyOK.Caption(), text(1339));
     EXPECT_EQ(d.AddModifyText.Text(), QString());
     EXPECT_EQ(d.Status.Caption(), text(1331));
+    // The hint names no button the dialog lacks: its button is "Add" or "Change", Enter presses it.
+    EXPECT_FALSE(d.Status.Caption().contains(text(1500))) << d.Status.Caption().toStdString();
     driver.click(QStringLiteral("AddModify.AddModifyOK"));
     EXPECT_TRUE(d.Visible());
     EXPECT_EQ(d.Status.Caption(), text(1724));

@@ -767,7 +767,7 @@ void FormWindow::updateMenu(ui::Menu& m) {
   QAction* a = it->second;
   if (!m.isSeparator()) {
     QString text = menuText(m.Caption());
-    if (m.shortcutKey() != 0) text += QLatin1Char('\t') + ui::keyName(m.shortcutKey(), m.shortcutShift());
+    if (m.shortcutKey() != 0) text += QLatin1Char('\t') + shortcutText(m.shortcutKey(), m.shortcutShift());
     if (a->text() != text) a->setText(text);
     if (QMenu* sub = a->menu(); sub && sub->title() != text) sub->setTitle(text);
     a->setCheckable(m.Checked());
@@ -797,7 +797,7 @@ ui::Menu* FormWindow::runPopup(ui::Menu& menu, const QPoint& globalPos, ui::Menu
       }
       QString text = menuText(child->Caption());
       if (child->shortcutKey() != 0)
-        text += QLatin1Char('\t') + ui::keyName(child->shortcutKey(), child->shortcutShift());
+        text += QLatin1Char('\t') + shortcutText(child->shortcutKey(), child->shortcutShift());
       if (!child->children().empty() && hasVisibleChildren(*child)) {
         QMenu* sub = into->addMenu(text);
         sub->setEnabled(child->Enabled());

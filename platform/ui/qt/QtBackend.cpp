@@ -1,5 +1,6 @@
 #include "platform/ui/qt/QtBackend.h"
 
+#include "platform/lang/InterfaceLocale.h"
 #include "platform/lang/LanguageResources.h"
 #include "platform/runtime/ErrorHandling.h"
 #include "platform/runtime/ErrorKit.h"
@@ -295,7 +296,7 @@ void QtBackend::followLanguage() {
   }
   if (!german) return;  // Qt's own texts are English
   auto translator = std::make_unique<QTranslator>();
-  if (translator->load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"), QStringLiteral("_"),
+  if (translator->load(lang::interfaceLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
       QCoreApplication::installTranslator(translator.get()))
     qtTexts_ = std::move(translator);

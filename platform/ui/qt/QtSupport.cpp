@@ -8,6 +8,7 @@
 #include <QFontDatabase>
 #include <QHash>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QScreen>
 #include <QWidget>
 
@@ -266,6 +267,13 @@ QString withoutMnemonics(const QString& caption) {
 }
 
 QString menuText(const QString& caption) { return caption; }
+
+QString shortcutText(int keyCode, int shift) {
+  const QString portable = ui::keyName(keyCode, shift);
+  const QString native =
+      QKeySequence::fromString(portable, QKeySequence::PortableText).toString(QKeySequence::NativeText);
+  return native.isEmpty() ? portable : native;
+}
 
 QString withLineFeeds(const QString& text) {
   if (!text.contains(QLatin1Char('\r'))) return text;

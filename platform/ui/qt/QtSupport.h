@@ -56,6 +56,9 @@ QString withoutMnemonics(const QString& caption);
 QString withLineFeeds(const QString& text);
 // A caption as Qt menus show it (the same "&" convention).
 QString menuText(const QString& caption);
+// A menu entry's shortcut as the desktop writes it, in the language of Qt's installed texts
+// ("Ctrl+O", in German "Strg+O").
+QString shortcutText(int keyCode, int shift);
 
 // --- Pictures and icons ----------------------------------------------------------------------------
 // The program's icon of that name (resources/icons/<name>.png), or a null icon.

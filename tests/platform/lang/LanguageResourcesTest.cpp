@@ -1,8 +1,13 @@
 #include "platform/lang/ErrorKitTexts.h"
+#include "platform/lang/InterfaceLocale.h"
 #include "platform/lang/LanguageResources.h"
 #include "platform/lang/TextTables.h"
 #include "platform/registry/Registry.h"
 #include "platform/runtime/ErrorKit.h"
+#include "platform/runtime/RuntimeError.h"
+#include "platform/system/SystemErrorText.h"
+
+#include <QDate>
 
 #include <QTemporaryDir>
 
@@ -158,6 +163,29 @@ TEST_F(LanguageTest, TheErrorKitShowsItsTextsInTheInterfaceLanguage) {
   EXPECT_EQ(english, rt::kit::text(rt::kit::TextRetry));  // the kit's own English default
   EXPECT_NE(german, english);
   EXPECT_FALSE(german.startsWith(QLatin1String("[#")));
+}
+
+// What the user's system writes follows the interface language: the run-time's error descriptions,
+// the system's texts of error codes and the dates. Before the language is known they are English.
+TEST_F(LanguageTest, SystemTextsAndDatesFollowTheInterfaceLanguage) {
+  const struct {
+    const char* name;
+    std::optional<Language> language;
+    QString invalidArgument, typeMismatch, accessDenied, date;
+  } cases[] = {
+      {"not known yet", std::nullopt, "The parameter is incorrect.", "Type mismatch", "Access is denied.", "12/14/26"},
+      {"German", Language::German, "Falscher Parameter.", "Typen unverträglich", "Zugriff verweigert", "14.12.26"},
+      {"English", Language::English, "The parameter is incorrect.", "Type mismatch", "Access is denied.", "12/14/26"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LanguageResources::reset();
+    if (c.language) LanguageResources::setLanguage(*c.language);
+    EXPECT_EQ(rt::RuntimeError(rt::err::E_INVALIDARG).Description, c.invalidArgument);
+    EXPECT_EQ(rt::standardDescription(rt::err::TypeMismatch), c.typeMismatch);
+    EXPECT_EQ(sys::systemErrorText(rt::err::E_ACCESSDENIED), c.accessDenied);
+    EXPECT_EQ(lang::interfaceLocale().toString(QDate(2026, 12, 14), QLocale::ShortFormat), c.date);
+  }
 }
 
 TEST(TextFile, ReadsEntriesAndReportsEveryMalformedLine) {

@@ -1,6 +1,10 @@
 #include "ControlsFixture.h"
 
+#include "platform/lang/LanguageResources.h"
 #include "platform/ui/Keys.h"
+
+#include <QDate>
+#include <QTime>
 
 #include <QStringList>
 
@@ -137,6 +141,38 @@ TEST_F(ControlsTest, StatusBarPanels) {
   EXPECT_EQ(errorOf([&] { s.Panels().Item(1)->setBevel(3); }), ui::ccerr::InvalidPropertyValue);
   s.Panels().Item(2)->setBevel(ui::sbrRaised);
   EXPECT_EQ(s.Panels().Item(2)->Bevel(), ui::sbrRaised);
+}
+
+// The date and time panels write today as the user's system does in the interface language: a
+// German user reads "14.12.26" and "17:36", not the month's English name.
+TEST_F(ControlsTest, DateAndTimePanelsSpeakTheInterfaceLanguage) {
+  auto& s = f().bar;
+  ui::PanelRef date = s.Panels().Add(0, {}, {}, ui::sbrDate);
+  ui::PanelRef time = s.Panels().Add(0, {}, {}, ui::sbrTime);
+  const struct {
+    lang::Language language;
+    const char *datePicture, *timePicture;
+  } cases[] = {
+      {lang::Language::German, "dd.MM.yy", "HH:mm"},
+      {lang::Language::English, "M/d/yy", "h:mm AP"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.datePicture);
+    lang::LanguageResources::setLanguage(c.language);
+    // Read between two looks at the clock, so that a change of the minute or day in between is seen.
+    const QDateTime before = QDateTime::currentDateTime();
+    const QString dateShown = date->displayText();
+    const QString timeShown = time->displayText();
+    const QDateTime after = QDateTime::currentDateTime();
+    const QLocale plain = QLocale::c();
+    EXPECT_TRUE(dateShown == plain.toString(before.date(), QString::fromLatin1(c.datePicture)) ||
+                dateShown == plain.toString(after.date(), QString::fromLatin1(c.datePicture)))
+        << dateShown.toStdString();
+    EXPECT_TRUE(timeShown == plain.toString(before.time(), QString::fromLatin1(c.timePicture)) ||
+                timeShown == plain.toString(after.time(), QString::fromLatin1(c.timePicture)))
+        << timeShown.toStdString();
+  }
+  lang::LanguageResources::reset();
 }
 
 // --- ProgressBar ---------------------------------------------------------------------------------

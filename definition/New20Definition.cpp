@@ -81,7 +81,7 @@ const std::array<FrameDesign, FrameCount>& frameDesigns() {
       {4320, 2430, {{ByteOffset, 210}}, 3000, "mls_650", "DISPLAYTYPE_ZQ_TC"},
       {8415,
        2775,
-       {{RefNo, 360}, {Length, 1755}, {DataType, 3045}, {ByteOffset, 4305}, {Bit, 5670}, {Count, 6825}},
+       {{RefNo, 315}, {Length, 1680}, {DataType, 3045}, {ByteOffset, 4305}, {Bit, 5670}, {Count, 6825}},
        7095,
        "mls_652",
        "DISPLAYTYPE_PNIO"},

@@ -406,6 +406,24 @@ TEST_P(DefinitionCaptionTest, TheDefinitionDialogsCaptionsAndControlsFitInEveryF
       frames.insert(frame);
       checkEachType(d, d.Datatype[frame], QStringLiteral("New20DefinitionForm.Datatype(%1)").arg(frame), branch,
                     misfits, faults);
+      // Extended addressing shows the PROFINET IO frame's reference number and length.
+      if (frame == 7) {
+        try {
+          driver.click(QStringLiteral("New20DefinitionForm.chkExtended(7)"));
+        } catch (const ui::ScriptFailure& e) {
+          ADD_FAILURE() << e.message.toStdString();
+        }
+        loop->drain();
+        backend->flush();
+        EXPECT_TRUE(d.RangeSelectRefNo[7].Visible());
+        collectMisfits(*backend, d, true, branch + QStringLiteral(", extended"), misfits);
+        collectLayoutFaults(*backend, d, branch + QStringLiteral(", extended"), faults);
+      }
+      // The alias row, as a complete definition shows it.
+      d.AliasName[frame].setVisible(true);
+      loop->drain();
+      backend->flush();
+      collectLayoutFaults(*backend, d, branch + QStringLiteral(", alias row"), faults);
     });
     EXPECT_TRUE(opened) << c.branch;
   }

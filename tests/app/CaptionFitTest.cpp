@@ -1,11 +1,12 @@
 // Every window of the program as the Qt backend draws it, in German and in English, at the window's
-// font. Every caption fits its control: labels (word-wrapped ones in their height too), command
-// buttons, check boxes, option buttons and frames; a failure names the window, the control, the
-// language and the text, and says how many pixels the text needs and how many it has. Every control
-// the user sees lies whole inside its container and covers none of its neighbours, and a status bar
-// lies along the bottom edge; windows the user can size are checked again enlarged. The two
-// item-definition dialogs, which open only from a vendor server's branch in the navigator, are
-// opened as the user opens them and checked in every frame they show.
+// font. Every caption fits: the window's in its title bar, and the controls' in the controls:
+// labels (word-wrapped ones in their height too), command buttons, check boxes, option buttons and
+// frames; a failure names the window, the control, the language and the text, and says how many
+// pixels the text needs and how many it has. Every control the user sees lies whole inside its
+// container and covers none of its neighbours, and a status bar lies along the bottom edge; windows
+// the user can size are checked again enlarged. The two item-definition dialogs, which open only
+// from a vendor server's branch in the navigator, are opened as the user opens them and checked in
+// every frame they show.
 #include "core/Globals.h"
 #include "definition/New20Definition.h"
 #include "navigator/NewDefinition.h"
@@ -104,10 +105,32 @@ QString misfit(QWidget* w) {
   return {};
 }
 
-// Adds the misfits of a form's controls as they are now to `misfits`; `shownOnly`: only the
-// controls the user sees (not those of hidden frames); `context` tells how the form was opened.
+// Why a window's caption does not fit its title bar; empty when it fits. The window system draws
+// the caption in a bold font beside the window's icon and three buttons, each about as wide as the
+// bar is high.
+QString titleMisfit(ui::qt::QtBackend& backend, ui::Form& form) {
+  QWidget* window = backend.window(form);
+  if (!window || form.BorderStyle() == ui::vbBSNone || form.Caption().isEmpty()) return {};
+  QFont bold = QApplication::font();
+  bold.setBold(true);
+  const int need = QFontMetrics(bold).horizontalAdvance(form.Caption()) +
+                   4 * window->style()->pixelMetric(QStyle::PM_TitleBarHeight);
+  if (need <= window->width()) return {};
+  return QStringLiteral("\"%1\" needs %2 px with the title bar's icon and buttons, has %3 px")
+      .arg(form.Caption())
+      .arg(need)
+      .arg(window->width());
+}
+
+// Adds the misfits of a form's caption and controls as they are now to `misfits`; `shownOnly`:
+// only the controls the user sees (not those of hidden frames); `context` tells how the form was
+// opened.
 void collectMisfits(ui::qt::QtBackend& backend, ui::Form& form, bool shownOnly, const QString& context,
                     QStringList& misfits) {
+  if (const QString why = titleMisfit(backend, form); !why.isEmpty())
+    misfits << QStringLiteral("%1.Caption (%2%3): %4")
+                   .arg(form.Name(), QLatin1String(languageName(lang::LanguageResources::language())),
+                        context.isEmpty() ? QString() : QStringLiteral(", ") + context, why);
   for (ui::Control* c : form.controls()) {
     QWidget* w = backend.widget(*c);
     if (!w || (shownOnly && !w->isVisible())) continue;

@@ -72,21 +72,22 @@ const std::array<FrameDesign, FrameCount>& frameDesigns() {
        "DISPLAYTYPE_ZQ_BSEND"},
       {8415,
        2430,
-       {{DataType, 315}, {ByteOffset, 1680}, {Bit, 3150}, {Count, 4305}, {EventNo, 5565}, {AdditionalNo, 6930}},
+       {{DataType, 315}, {ByteOffset, 1680}, {Bit, 3045}, {Count, 4200}, {EventNo, 5565}, {AdditionalNo, 6930}},
        7095,
        "mls_665",
        "DISPLAYTYPE_ZQ_SCAN"},
       {4320, 2430, {{DataType, 315}, {ByteOffset, 1680}, {Bit, 3045}}, 3000, "mls_648", "DISPLAYTYPE_ZQ_ALIASBRANCH"},
-      {3375, 2430, {{ByteOffset, 210}}, 3000, "mls_650", "DISPLAYTYPE_ZQ_TC"},
+      // As wide as the alias-branch frame: the buttons and the dialog's caption need the room.
+      {4320, 2430, {{ByteOffset, 210}}, 3000, "mls_650", "DISPLAYTYPE_ZQ_TC"},
       {8415,
        2775,
-       {{RefNo, 360}, {Length, 1755}, {DataType, 3045}, {ByteOffset, 4305}, {Bit, 5670}, {Count, 6825}},
+       {{RefNo, 315}, {Length, 1680}, {DataType, 3045}, {ByteOffset, 4305}, {Bit, 5670}, {Count, 6825}},
        7095,
        "mls_652",
        "DISPLAYTYPE_PNIO"},
       {9735,
        2415,
-       {{RefNo, 360},
+       {{RefNo, 270},
         {RecordIndex, 1665},
         {Length, 3015},
         {DataType, 4425},
@@ -169,7 +170,7 @@ New20DefinitionForm::New20DefinitionForm() : Form(QStringLiteral("New20Definitio
           label = &RefNoLabel[f];
           input = &RangeSelectRefNo[f];
           range = &RangeRefNo[f];
-          caption = f == 2 || f == 3 ? "mls_663" : "mls_654";
+          caption = "mls_663";
           break;
         case Length:
           label = &LengthLabel[f];
@@ -233,8 +234,9 @@ New20DefinitionForm::New20DefinitionForm() : Form(QStringLiteral("New20Definitio
     alias.setContainer(&frame);
     aliasLabel.setCaption(QStringLiteral("mls_660"));
     if (f == 6) {
-      aliasLabel.Move(1680, 1575, 735, 255);
-      alias.Move(210, 1890, d.aliasWidth, 375);
+      // The one column of this frame starts further left, and the row with it.
+      aliasLabel.Move(210, 1995, 735, 255);
+      alias.Move(1050, 1890, d.aliasWidth, 375);
     } else {
       const int labelLeft = f == 8 ? 375 : 315;
       const int boxLeft = f == 8 ? 1215 : 1155;

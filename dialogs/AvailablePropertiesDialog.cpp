@@ -186,6 +186,8 @@ void AvailablePropertiesDialog::SizeControls() {
     proc.step([&] { OKButton.setTop(Height() - OKButton.Height() - MyStatusBar.Height() - 450); });
     proc.step([&] { OKButton.setLeft(Width() - OKButton.Width() - 150); });
     proc.step([&] { PropertyListView.setHeight(std::max(0, OKButton.Top() - 50)); });
+    // The status bar keeps to the bottom edge (the window layer docks no controls).
+    proc.step([&] { MyStatusBar.Move(0, ScaleHeight() - MyStatusBar.Height(), ScaleWidth()); });
   });
 }
 

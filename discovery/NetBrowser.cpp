@@ -69,7 +69,7 @@ NetBrowser::NetBrowser() : Form(QStringLiteral("NetBrowser")) {
 
   picTitles.setBorderStyle(0);
   picTitles.setPicture(QStringLiteral(":/icons/network.png"));
-  picTitles.Move(0, 0, ScaleWidth(), 330);
+  picTitles.Move(0, 0, ScaleWidth(), 315);  // ends where the lists begin
   lblTitle[0].Move(0, 0, 1905, 300);
   lblTitle[1].Move(2310, 0, 3165, 300);
   lblTitle[2].Move(5670, 0, 3165, 300);

@@ -50,6 +50,7 @@ void storeTwips(const QString& name, int value) {
 void frmNavigator::SizeControls(int32_t& X) {
   // The status bar lies along the bottom edge (the window layer docks no controls).
   DadOdeStatusBar.Move(0, ScaleHeight() - DadOdeStatusBar.Height(), ScaleWidth());
+  picTitles.setWidth(ScaleWidth());
   if (X < MinTree) X = MinTree;
   if (imgSplitter2.Left() - MinTree < X) X = imgSplitter2.Left() - MinTree;
   NavigatorTreeView.setWidth(X);

@@ -236,8 +236,11 @@ void NewDefinitionForm::Form_Activate() {
     }
     ZQPosition = static_cast<int32_t>(node->FullPath().indexOf(QStringLiteral("[ZQ"), 0, Qt::CaseInsensitive) + 1);
 
-    // 3. The count column shows on ZQ branches only; the buttons stand at the right edge.
+    // 3. The count column shows on ZQ branches only; the buttons stand at the right edge. The
+    // narrow window leaves the column just outside its edge, where a sliver of it would show.
     setWidth(ZQPosition != 0 ? WideWidth : NarrowWidth);
+    for (ui::Control* c : std::initializer_list<ui::Control*>{&Label4, &RangeSelect[Count], &Range[Count]})
+      c->setVisible(ZQPosition != 0);
     Apply.setLeft(Width() - Apply.Width() - 200);
     Cancel.setLeft(Apply.Left() - 100 - Cancel.Width());
     cmdOK.setLeft(Cancel.Left() - 100 - cmdOK.Width());

@@ -75,9 +75,10 @@ frmNavigator::frmNavigator() : Form(QStringLiteral("frmNavigator")) {
                                "folder-unbrowsed"});
 
   // ---- Titles -----------------------------------------------------------------------------------
-  picTitles.Move(0, 0, 9780, 315);
+  // The strip ends where the lists begin.
+  picTitles.Move(0, 0, 9780, 240);
   picTitles.setBorderStyle(0);
-  const int titleDesign[3][4] = {{0, 0, 1875, 255}, {2640, 0, 3135, 255}, {6510, 0, 3135, 255}};
+  const int titleDesign[3][4] = {{0, 0, 1875, 240}, {2640, 0, 3135, 240}, {6510, 0, 3135, 240}};
   const char* titleCaption[3] = {"mls_1342", "mls_1343", "mls_775"};
   for (int i = 0; i < 3; ++i) {
     lblTitle[i].setContainer(&picTitles);

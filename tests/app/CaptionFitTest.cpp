@@ -1,20 +1,25 @@
-// Every caption of every window of the program fits its control, in German and in English, at the
-// window's font as the Qt backend draws it: labels (word-wrapped ones in their height too), command
-// buttons, check boxes, option buttons and frames. A failure names the window, the control, the
-// language and the text, and says how many pixels the text needs and how many it has. The two
-// item-definition dialogs, which open only from a vendor server's branch in the navigator, are
-// opened as the user opens them and checked in every frame they show; the older one also takes an
-// address typed into its window below a lower limit of 10, with the count's limits it then shows.
+// Every window of the program as the Qt backend draws it, in German and in English, at the window's
+// font. Every caption fits: the window's in its title bar, and the controls' in the controls:
+// labels (word-wrapped ones in their height too), command buttons, check boxes, option buttons and
+// frames; a failure names the window, the control, the language and the text, and says how many
+// pixels the text needs and how many it has. Every control the user sees lies whole inside its
+// container and covers none of its neighbours, and a status bar lies along the bottom edge; windows
+// the user can size are checked again enlarged. The two item-definition dialogs, which open only
+// from a vendor server's branch in the navigator, are opened as the user opens them and checked in
+// every frame they show; the older one also takes an address typed into its window below a lower
+// limit of 10, with the count's limits it then shows.
 #include "core/Globals.h"
 #include "definition/New20Definition.h"
 #include "navigator/NewDefinition.h"
 #include "navigator/frmnavigator.h"
 #include "platform/opc/World.h"
 #include "platform/runtime/ErrorKit.h"
+#include "platform/ui/CommonControls.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/FormRef.h"
+#include "platform/ui/qt/FormWindow.h"
 #include "platform/ui/qt/QtBackend.h"
 #include "tests/app/QtProgramFixture.h"
 #include "tests/definition/FieldsFixture.h"
@@ -103,10 +108,32 @@ QString misfit(QWidget* w) {
   return {};
 }
 
-// Adds the misfits of a form's controls as they are now to `misfits`; `shownOnly`: only the
-// controls the user sees (not those of hidden frames); `context` tells how the form was opened.
+// Why a window's caption does not fit its title bar; empty when it fits. The window system draws
+// the caption in a bold font beside the window's icon and three buttons, each about as wide as the
+// bar is high.
+QString titleMisfit(ui::qt::QtBackend& backend, ui::Form& form) {
+  QWidget* window = backend.window(form);
+  if (!window || form.BorderStyle() == ui::vbBSNone || form.Caption().isEmpty()) return {};
+  QFont bold = QApplication::font();
+  bold.setBold(true);
+  const int need = QFontMetrics(bold).horizontalAdvance(form.Caption()) +
+                   4 * window->style()->pixelMetric(QStyle::PM_TitleBarHeight);
+  if (need <= window->width()) return {};
+  return QStringLiteral("\"%1\" needs %2 px with the title bar's icon and buttons, has %3 px")
+      .arg(form.Caption())
+      .arg(need)
+      .arg(window->width());
+}
+
+// Adds the misfits of a form's caption and controls as they are now to `misfits`; `shownOnly`:
+// only the controls the user sees (not those of hidden frames); `context` tells how the form was
+// opened.
 void collectMisfits(ui::qt::QtBackend& backend, ui::Form& form, bool shownOnly, const QString& context,
                     QStringList& misfits) {
+  if (const QString why = titleMisfit(backend, form); !why.isEmpty())
+    misfits << QStringLiteral("%1.Caption (%2%3): %4")
+                   .arg(form.Name(), QLatin1String(languageName(lang::LanguageResources::language())),
+                        context.isEmpty() ? QString() : QStringLiteral(", ") + context, why);
   for (ui::Control* c : form.controls()) {
     QWidget* w = backend.widget(*c);
     if (!w || (shownOnly && !w->isVisible())) continue;
@@ -123,8 +150,74 @@ void collectMisfits(ui::qt::QtBackend& backend, ui::Form& form, bool shownOnly, 
   }
 }
 
+QString pixels(const QRect& r) {
+  return QStringLiteral("(%1, %2, %3 x %4 px)").arg(r.left()).arg(r.top()).arg(r.width()).arg(r.height());
+}
+
+// Adds the layout faults of the controls the user sees in a shown form to `faults`: a control that
+// does not lie wholly inside its container (the window's client area, a frame, a picture box), two
+// controls of one container that overlap, and a status bar that does not lie along the bottom edge
+// of the window.
+void collectLayoutFaults(ui::qt::QtBackend& backend, ui::Form& form, const QString& context, QStringList& faults) {
+  struct Shown {
+    ui::Control* control;
+    QWidget* widget;
+  };
+  std::vector<Shown> shown;
+  for (ui::Control* c : form.controls()) {
+    QWidget* w = backend.widget(*c);
+    if (!w || !w->isVisible() || !w->parentWidget()) continue;
+    // Wholly left of or above its container: put out of sight, as inactive tab pages are.
+    const QRect at = w->geometry();
+    if (at.right() < 0 || at.bottom() < 0) continue;
+    shown.push_back({c, w});
+  }
+  // Graphical controls are drawn on the background, under the others: captions on a picture,
+  // splitter bars over the edges of the lists they divide, a line drawn twice for its relief.
+  auto background = [](const Shown& s) {
+    return dynamic_cast<ui::Image*>(s.control) || dynamic_cast<ui::Line*>(s.control);
+  };
+  // The pages of a tab strip lie on it.
+  auto onPage = [](const Shown& strip, const Shown& page) {
+    return dynamic_cast<ui::TabStrip*>(strip.control) && strip.widget->geometry().contains(page.widget->geometry());
+  };
+  const QString where = QStringLiteral(" (%1%2)").arg(QLatin1String(languageName(lang::LanguageResources::language())),
+                                                      context.isEmpty() ? QString() : QStringLiteral(", ") + context);
+  auto name = [&](const Shown& s) { return form.Name() + QLatin1Char('.') + s.control->qualifiedName(); };
+  for (size_t i = 0; i < shown.size(); ++i) {
+    const Shown& a = shown[i];
+    const QRect room = a.widget->parentWidget()->rect();
+    const QRect at = a.widget->geometry();
+    if (!room.contains(at))
+      faults << QStringLiteral("%1%2: %3 lies outside its container of %4 x %5 px")
+                    .arg(name(a), where, pixels(at))
+                    .arg(room.width())
+                    .arg(room.height());
+    if (dynamic_cast<ui::StatusBar*>(a.control) && a.widget->parentWidget() == backend.window(form)->client() &&
+        (at.bottom() != room.bottom() || at.left() != 0 || at.width() != room.width()))
+      faults << QStringLiteral("%1%2: the status bar %3 does not lie along the bottom edge of the window (%4 x %5 px)")
+                    .arg(name(a), where, pixels(at))
+                    .arg(room.width())
+                    .arg(room.height());
+    for (size_t j = i + 1; j < shown.size(); ++j) {
+      const Shown& b = shown[j];
+      if (b.widget->parentWidget() != a.widget->parentWidget() || background(a) || background(b) || onPage(a, b) ||
+          onPage(b, a))
+        continue;
+      const QRect both = at.intersected(b.widget->geometry());
+      if (!both.isEmpty())
+        faults << QStringLiteral("%1 and %2%3 overlap by %4 x %5 px: %6 and %7")
+                      .arg(name(a), name(b), where)
+                      .arg(both.width())
+                      .arg(both.height())
+                      .arg(pixels(at), pixels(b.widget->geometry()));
+    }
+  }
+}
+
 const char* const MisfitAdvice =
     "Captions that do not fit their controls (shorten the text in resources/lang, or widen the control):\n  ";
+const char* const LayoutAdvice = "Controls cut off or overlapping (move or size them in the window's design):\n  ";
 
 // Windows are loaded here without the server or selection their commands first ask for, so a
 // load may meet an error or tell the user something: message boxes answer at once, and an error
@@ -146,8 +239,9 @@ class CaptionFitTest : public QtProgramTest {
   QuietQtBackend& quiet() { return static_cast<QuietQtBackend&>(*backend); }
 };
 
-TEST_P(CaptionFitTest, EveryCaptionFitsItsControl) {
+TEST_P(CaptionFitTest, EveryCaptionFitsAndEveryControlLiesWhole) {
   QStringList misfits;
+  QStringList faults;
   int windows = 0;
   rt::kit::setAnswerer([](int32_t, const QString&, const QString&, const QString&) { return rt::kit::AnswerNext; });
   for (ui::FormRefBase* ref : ui::FormRefBase::all()) {
@@ -160,9 +254,19 @@ TEST_P(CaptionFitTest, EveryCaptionFitsItsControl) {
     loop->drain();
     backend->flush();
     collectMisfits(*backend, form, false, QString(), misfits);
+    collectLayoutFaults(*backend, form, QString(), faults);
+    // A window the user can size is checked again larger: the controls follow its edges.
+    const int border = form.BorderStyle();
+    if (form.isLoaded() && form.Visible() && (border == ui::vbSizable || border == ui::vbSizableToolWindow)) {
+      form.userResize(form.Width() + 2250, form.Height() + 1500);
+      loop->drain();
+      backend->flush();
+      collectLayoutFaults(*backend, form, QStringLiteral("enlarged"), faults);
+    }
   }
   EXPECT_GT(windows, 1);  // the program's windows were found
   EXPECT_TRUE(misfits.isEmpty()) << MisfitAdvice << misfits.join(QStringLiteral("\n  ")).toStdString();
+  EXPECT_TRUE(faults.isEmpty()) << LayoutAdvice << faults.join(QStringLiteral("\n  ")).toStdString();
 }
 
 // The item-definition dialogs, which open only from a branch of a vendor server that the navigator
@@ -242,8 +346,9 @@ class DefinitionCaptionTest : public CaptionFitTest {
   }
   // The form's captions as shown now, then after each entry of the data-type box is chosen.
   void checkEachType(ui::Form& f, ui::ComboBox& types, const QString& typesPath, const QString& context,
-                     QStringList& misfits) {
+                     QStringList& misfits, QStringList& faults) {
     collectMisfits(*backend, f, true, context, misfits);
+    collectLayoutFaults(*backend, f, context, faults);
     if (!types.Visible() || !types.Enabled()) return;  // some frames open another field first
     QStringList names;
     for (int i = 0; i < types.ListCount(); ++i) names << types.List(i);
@@ -256,6 +361,7 @@ class DefinitionCaptionTest : public CaptionFitTest {
       loop->drain();
       backend->flush();
       collectMisfits(*backend, f, true, context + QStringLiteral(", type ") + name, misfits);
+      collectLayoutFaults(*backend, f, context + QStringLiteral(", type ") + name, faults);
     }
   }
 
@@ -264,28 +370,31 @@ class DefinitionCaptionTest : public CaptionFitTest {
 };
 
 // The older dialog on the DA 1.0 vendor server: wide with the count column on a ZQ connection,
-// narrow elsewhere.
-TEST_P(DefinitionCaptionTest, TheOlderDefinitionDialogsCaptionsFit) {
+// narrow without it elsewhere, and wide again on a ZQ connection after a narrow opening.
+TEST_P(DefinitionCaptionTest, TheOlderDefinitionDialogsCaptionsAndControlsFit) {
   browse(QStringLiteral("Velmora.OPCServer.DA1.1"));
   ASSERT_EQ(ServerOPCVersion, 1);
   QStringList misfits;
+  QStringList faults;
   const QStringList paths[] = {
       {QStringLiteral("[ZQ:PLC_2]"), QStringLiteral("[ZQ:PLC_2].DB"), QStringLiteral("[ZQ:PLC_2].DB.DB1")},
       {QStringLiteral("[DP:Slave_3]"), QStringLiteral("[DP:Slave_3].I")},
+      {QStringLiteral("[ZQ:PLC_2]"), QStringLiteral("[ZQ:PLC_2].DB"), QStringLiteral("[ZQ:PLC_2].DB.DB1")},
   };
   for (const QStringList& path : paths) {
     const bool opened = openDefinition(path, [&](ui::Form& f) {
       auto& d = dynamic_cast<NewDefinitionForm&>(f);
-      checkEachType(d, d.Datatype[0], QStringLiteral("NewDefinitionForm.Datatype(0)"), path.back(), misfits);
+      checkEachType(d, d.Datatype[0], QStringLiteral("NewDefinitionForm.Datatype(0)"), path.back(), misfits, faults);
     });
     EXPECT_TRUE(opened) << path.back().toStdString();
   }
   EXPECT_TRUE(misfits.isEmpty()) << MisfitAdvice << misfits.join(QStringLiteral("\n  ")).toStdString();
+  EXPECT_TRUE(faults.isEmpty()) << LayoutAdvice << faults.join(QStringLiteral("\n  ")).toStdString();
 }
 
 // The DA 2.0 dialog on a branch of each object type of the vendor server: every frame it shows,
 // with every caption a frame can have.
-TEST_P(DefinitionCaptionTest, TheDefinitionDialogsCaptionsFitInEveryFrame) {
+TEST_P(DefinitionCaptionTest, TheDefinitionDialogsCaptionsAndControlsFitInEveryFrame) {
   browse(QStringLiteral("Korvane.OPCServer.DA.1"));
   ASSERT_EQ(ServerOPCVersion, 2);
   struct Case {
@@ -312,6 +421,7 @@ TEST_P(DefinitionCaptionTest, TheDefinitionDialogsCaptionsFitInEveryFrame) {
       {"PROFINET", "PN:[Controller]Records_2"},  // 23: data record
   };
   QStringList misfits;
+  QStringList faults;
   std::set<int> frames;
   for (const Case& c : cases) {
     const QString branch = QString::fromLatin1(c.branch);
@@ -321,12 +431,31 @@ TEST_P(DefinitionCaptionTest, TheDefinitionDialogsCaptionsFitInEveryFrame) {
       ASSERT_GE(frame, 0) << c.branch;
       frames.insert(frame);
       checkEachType(d, d.Datatype[frame], QStringLiteral("New20DefinitionForm.Datatype(%1)").arg(frame), branch,
-                    misfits);
+                    misfits, faults);
+      // Extended addressing shows the PROFINET IO frame's reference number and length.
+      if (frame == 7) {
+        try {
+          driver.click(QStringLiteral("New20DefinitionForm.chkExtended(7)"));
+        } catch (const ui::ScriptFailure& e) {
+          ADD_FAILURE() << e.message.toStdString();
+        }
+        loop->drain();
+        backend->flush();
+        EXPECT_TRUE(d.RangeSelectRefNo[7].Visible());
+        collectMisfits(*backend, d, true, branch + QStringLiteral(", extended"), misfits);
+        collectLayoutFaults(*backend, d, branch + QStringLiteral(", extended"), faults);
+      }
+      // The alias row, as a complete definition shows it.
+      d.AliasName[frame].setVisible(true);
+      loop->drain();
+      backend->flush();
+      collectLayoutFaults(*backend, d, branch + QStringLiteral(", alias row"), faults);
     });
     EXPECT_TRUE(opened) << c.branch;
   }
   EXPECT_EQ(frames.size(), 9u);  // every frame was shown
   EXPECT_TRUE(misfits.isEmpty()) << MisfitAdvice << misfits.join(QStringLiteral("\n  ")).toStdString();
+  EXPECT_TRUE(faults.isEmpty()) << LayoutAdvice << faults.join(QStringLiteral("\n  ")).toStdString();
 }
 
 // The older dialog as the user types into its window, on a DA 1.0 vendor server whose data block

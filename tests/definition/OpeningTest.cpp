@@ -31,7 +31,7 @@ const FrameCase frameCases[] = {
     {"BlockSend", "PLC_1", "ZQ:[PLC_1]BSEND", 3, 652, 8465, 3465, 4870},
     {"Scan", "PLC_1", "ZQ:[PLC_1]Scan", 4, 665, 8465, 3465, 4870},
     {"AliasBranch", "PLC_1", "ZQ:[PLC_1]Aliases", 5, 1332, 4370, 3465, 775},
-    {"TimersAndCounters", "PLC_1", "ZQ:[PLC_1]Timers", 6, 650, 3425, 3465, -170},
+    {"TimersAndCounters", "PLC_1", "ZQ:[PLC_1]Timers", 6, 650, 4370, 3465, 775},
     {"ProfinetIo", "PROFINET", "PN:[Controller]Device_1", 7, 1511, 8465, 3810, 4870},
     {"ProfinetIoType21", "PROFINET", "PN:[Controller]Device_2", 7, 1511, 8465, 3810, 4870},
     {"DataRecord", "PROFINET", "PN:[Controller]Records_1", 8, 1512, 9785, 3450, 6190},

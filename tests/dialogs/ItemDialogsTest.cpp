@@ -238,14 +238,23 @@ TEST_F(AvailablePropertiesTest, NothingToListGivesAnEmptyListWithoutAMessage) {
 }
 
 TEST_F(AvailablePropertiesTest, KeepsItsPlacementAndColumnWidths) {
+  // The status bar lies along the bottom edge at every size, the restored one too.
+  auto expectStatusBarAtTheBottom = [&](const char* when) {
+    const ui::StatusBar& bar = dialog().MyStatusBar;
+    EXPECT_EQ(bar.Top() + bar.Height(), dialog().ScaleHeight()) << when;
+    EXPECT_EQ(bar.Left(), 0) << when;
+    EXPECT_EQ(bar.Width(), dialog().ScaleWidth()) << when;
+  };
   connect();
   withList(QStringLiteral("Level"), [&] {
+    expectStatusBarAtTheBottom("opened");
     EXPECT_EQ(dialog().Width(), 10000);
     EXPECT_EQ(setting(QStringLiteral("AvailableProperty"), QStringLiteral("MainWidth")), QStringLiteral("10000"));
     dialog().userResize(5000, 2000);  // below the minimum: springs back
     EXPECT_EQ(dialog().Width(), 7500);
     EXPECT_EQ(dialog().Height(), 3500);
     dialog().userResize(9000, 4000);
+    expectStatusBarAtTheBottom("resized");
     dialog().PropertyListView.ColumnHeaders().Item(2)->setWidth(2500);
   });
   EXPECT_EQ(setting(QStringLiteral("AvailableProperty"), QStringLiteral("MainWidth")), QStringLiteral("9000"));
@@ -254,6 +263,7 @@ TEST_F(AvailablePropertiesTest, KeepsItsPlacementAndColumnWidths) {
     EXPECT_EQ(dialog().Width(), 9000);
     EXPECT_EQ(dialog().Height(), 4000);
     EXPECT_EQ(dialog().PropertyListView.ColumnHeaders().Item(2)->Width(), 2500);
+    expectStatusBarAtTheBottom("restored");
   });
 }
 

@@ -163,8 +163,8 @@ void writeGroup(Form1& form, Group group) {
 
 }  // namespace
 
-// Steps 9 to 11 of the load: the file dialogs, the window's place and size, the splitter, and the
-// grid with its column layout. Every failing step is skipped.
+// The settings the main window reads while it loads: the file dialogs, the window's place and
+// size, the splitter, and the grid with its column layout. Every failing step is skipped.
 void Form1::readSettings() {
   rt::Procedure proc;
   proc.resumeNext();

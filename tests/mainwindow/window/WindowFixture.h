@@ -17,6 +17,7 @@
 #include "platform/ui/Headless.h"
 #include "platform/ui/UserDriver.h"
 #include "program/Program.h"
+#include "tests/support/Form1Probe.h"
 #include "tests/support/ProgramFixture.h"
 
 #include <gtest/gtest.h>
@@ -26,42 +27,6 @@
 #include <optional>
 #include <utility>
 #include <vector>
-
-// The tests' access to the main window's private procedures.
-class Form1Probe {
- public:
-  enum Proc {
-    SetAllToFalse,
-    IsRoot,
-    IsServerToConnect,
-    IsConnectedServer,
-    IsNotConnectedServer,
-    IsNewGroup,
-    IsActivatedGroup,
-    IsDeactivatedGroup
-  };
-  static void call(Form1& f, Proc p) {
-    switch (p) {
-      case SetAllToFalse:
-        return f.SetAllToFalse();
-      case IsRoot:
-        return f.IsRoot();
-      case IsServerToConnect:
-        return f.IsServerToConnect();
-      case IsConnectedServer:
-        return f.IsConnectedServer();
-      case IsNotConnectedServer:
-        return f.IsNotConnectedServer();
-      case IsNewGroup:
-        return f.IsNewGroup();
-      case IsActivatedGroup:
-        return f.IsActivatedGroup();
-      case IsDeactivatedGroup:
-        return f.IsDeactivatedGroup();
-    }
-  }
-  static void removeItems(Form1& f) { f.DadOdeGridRemoveItems(); }
-};
 
 namespace windowtest {
 

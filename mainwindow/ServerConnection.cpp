@@ -231,17 +231,7 @@ void Form1::ServerDisconnect() {
       proc.step([&] { clearNavigatorTree(); });
 
       // The remote servers are remembered for the next start.
-      if (ServerList) {
-        for (const std::shared_ptr<CServer>& server : *ServerList) {
-          if (server && !server->ServerNode.isEmpty()) {
-            proc.step([&] {
-              RegistryHandler::SetRegString(reg::HKEY_CURRENT_USER,
-                                            QStringLiteral("SOFTWARE\\VELMORA\\KORVANE\\OPC Vindle\\RemoteServers"),
-                                            server->Name, QString());
-            });
-          }
-        }
-      }
+      proc.step([&] { writeRemoteServers(false); });
 
       // A server that is gone already has nothing to remove.
       if (MyOpcServer) {

@@ -26,7 +26,7 @@ const QString CRLF = QStringLiteral("\r\n");
 
 // The root's text and the separator that the connection follows in a node's split path: the
 // connection begins right after them.
-constexpr qsizetype ConnectionStart = 11 + 14;  // "Connections" + SplitSeparator
+const qsizetype ConnectionStart = RootKey.size() + SplitSeparator.size();
 
 // The item ID of a command item, by the server's version; empty for an unknown version.
 QString commandItemId(const QString& ItemNewDefinition, const QString& ItemBase, const QString& Action) {

@@ -11,6 +11,7 @@
 #include "mainwindow/SharedState.h"
 #include "platform/lang/LanguageResources.h"
 #include "platform/opc/World.h"
+#include "platform/registry/ProgramKey.h"
 #include "platform/registry/Registry.h"
 #include "platform/runtime/ErrorKit.h"
 #include "platform/ui/Dialogs.h"
@@ -30,9 +31,7 @@
 
 namespace windowtest {
 
-inline QString programKey(const char* subkey) {
-  return QStringLiteral("SOFTWARE\\VELMORA\\KORVANE\\OPC Vindle\\%1").arg(QLatin1String(subkey));
-}
+inline QString programKey(const char* subkey) { return reg::programKey(QLatin1String(subkey)); }
 
 // Two local servers, one of the maker's (its ProgID holds "Velmora") and one of another maker.
 inline QByteArray smallWorld() {

@@ -27,6 +27,7 @@
 #include "platform/ui/Backend.h"
 #include "platform/ui/FormRef.h"
 #include "platform/ui/Headless.h"
+#include "tests/support/Form1Probe.h"
 
 #include <QByteArray>
 #include <QString>
@@ -35,20 +36,6 @@
 #include <functional>
 #include <memory>
 #include <utility>
-
-// The benchmarks' access to the main window's private handlers and connected objects.
-class Form1Probe {
- public:
-  static void connect(Form1& f, const std::shared_ptr<opc::OPCServer>& server) {
-    f.MyOpcServer = server;
-    f.MyOPCGroups = server->OPCGroups();
-  }
-  static void dataChange(Form1& f, const opc::Array<int32_t>& handles, const opc::Array<rt::Variant>& values,
-                         const opc::Array<int32_t>& qualities, const opc::Array<double>& stamps) {
-    f.MyOPCGroup_DataChange(0, handles.size(), handles, values, qualities, stamps);
-  }
-  static void tick(Form1& f) { f.Timer1_Timer(); }
-};
 
 namespace bench {
 

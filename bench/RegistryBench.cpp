@@ -1,5 +1,6 @@
 // 1,000 registry writes as the program makes them (create or open the key, set a text value,
 // close), each written through to the hive's file, beside bare baselines.
+#include "platform/registry/ProgramKey.h"
 #include "platform/registry/Registry.h"
 
 #include <benchmark/benchmark.h>
@@ -14,7 +15,7 @@
 namespace {
 
 constexpr int Writes = 1000;
-const QString KeyPath = QStringLiteral("SOFTWARE\\VELMORA\\KORVANE\\OPC Vindle\\Settings");
+const QString KeyPath = reg::programKey(u"Settings");
 
 QString valueName(int i) { return QStringLiteral("Value%1").arg(i); }
 QByteArray valueData(int i) { return QStringLiteral("setting %1").arg(i).toUtf8() + QByteArray(1, '\0'); }

@@ -2,22 +2,25 @@
 // node it is, and the commands and menus choose by it. Compared and set as these names, never as literal texts.
 #pragma once
 
-#include <QLatin1String>
 #include <QString>
 
 namespace NodeTags {
 
 // The main tree: its root, the local and remote computers' branches, the node that adds a remote
 // server, the servers and the groups of the connected server.
-inline constexpr QLatin1String Root("Is__Root");
-inline constexpr QLatin1String LocalRoot("Is__Local__Root");
-inline constexpr QLatin1String RemoteRoot("Is__Remote__Root");
-inline constexpr QLatin1String RemoteRootAdd("Is__Remote__Root__Add");
-inline constexpr QLatin1String Server("Is__Server");
-inline constexpr QLatin1String Group("Is__Group");
+inline const QString Root = QStringLiteral("Is__Root");
+inline const QString LocalRoot = QStringLiteral("Is__Local__Root");
+inline const QString RemoteRoot = QStringLiteral("Is__Remote__Root");
+inline const QString RemoteRootAdd = QStringLiteral("Is__Remote__Root__Add");
+inline const QString Server = QStringLiteral("Is__Server");
+inline const QString Group = QStringLiteral("Is__Group");
+
+// The key and text of the navigator's browse-tree root (navigator/NavigatorTags.h), which the
+// split of a navigator path checks for.
+inline const QString NavigatorRoot = QStringLiteral("Connections");
 
 // The new-group node of the connected server is tagged with this prefix and its text.
-inline constexpr QLatin1String Prefix("Is__");
+inline const QString Prefix = QStringLiteral("Is__");
 inline QString newGroup(const QString& nodeText) { return Prefix + nodeText; }
 
 }  // namespace NodeTags

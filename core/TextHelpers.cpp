@@ -3,6 +3,7 @@
 #include "core/Global.h"
 
 #include "core/Globals.h"
+#include "core/NodeTags.h"
 #include "platform/lang/LanguageResources.h"
 #include "platform/opc/Automation.h"
 #include "platform/runtime/Conversions.h"
@@ -178,7 +179,7 @@ opc::Array<QString> SplitNodePath(const QString& text, const rt::Variant& sep) {
     segments.append(text.mid(position, found - position));
     position = found + separator.size();
   }
-  if (segments.first() != QStringLiteral("Connections")) rt::raise(rt::err::SubscriptOutOfRange);
+  if (segments.first() != NodeTags::NavigatorRoot) rt::raise(rt::err::SubscriptOutOfRange);
   opc::Array<QString> branches;
   for (qsizetype i = 1; i < segments.size(); ++i) {
     branches.push_back(segments[i] == NewDefinitionNodeText ? QString() : segments[i]);

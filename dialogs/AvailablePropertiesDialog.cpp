@@ -5,6 +5,7 @@
 #include "mainwindow/ItmWrite.h"
 #include "mainwindow/SharedState.h"
 #include "platform/opc/Automation.h"
+#include "platform/registry/ProgramKey.h"
 #include "platform/registry/Registry.h"
 #include "platform/runtime/Conversions.h"
 #include "platform/runtime/ErrorHandling.h"
@@ -24,7 +25,7 @@ constexpr int32_t HeaderTexts[ColumnCount] = {lang::TextNo(3100), lang::TextNo(3
 constexpr int MinimumWidth = 7500;
 constexpr int MinimumHeight = 3500;
 
-QString layoutKey() { return QString::fromLatin1(ProgramRegistryKey) + QStringLiteral("\\AvailableProperty"); }
+QString layoutKey() { return reg::programKey(u"AvailableProperty"); }
 
 QString readLayout(const QString& name, const QString& fallback) {
   return RegistryHandler::GetRegStringDefault(reg::HKEY_CURRENT_USER, layoutKey(), name, fallback);
@@ -98,7 +99,7 @@ void AvailablePropertiesDialog::Form_Load() {
   setHeight(twipsOf(readLayout(QStringLiteral("MainHeight"), QStringLiteral("3500"))));
   for (int n = 1; n <= ColumnCount; ++n) {
     const ui::ColumnHeaderRef column = PropertyListView.ColumnHeaders().Item(n);
-    column->setWidth(twipsOf(readLayout(QStringLiteral("HeaderWidth%1").arg(n), QStringLiteral("1000"))));
+    column->setWidth(twipsOf(readLayout(HeaderWidthSetting(n), QStringLiteral("1000"))));
     column->setText(LanguageResources::Text(HeaderTexts[n - 1]));
   }
   listProperties();
@@ -202,7 +203,7 @@ void AvailablePropertiesDialog::Form_Unload(int& /*Cancel*/) {
   write(QStringLiteral("MainWidth"), Width());
   write(QStringLiteral("MainHeight"), Height());
   for (int n = 1; n <= ColumnCount; ++n)
-    write(QStringLiteral("HeaderWidth%1").arg(n), PropertyListView.ColumnHeaders().Item(n)->Width());
+    write(HeaderWidthSetting(n), PropertyListView.ColumnHeaders().Item(n)->Width());
   MyOpcServer.reset();
   if (LanguageFormHandle) {
     LanguageResources::Forms().Remove(LanguageFormHandle->Key());

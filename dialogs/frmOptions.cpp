@@ -5,6 +5,7 @@
 #include "core/RegistryHandler.h"
 #include "mainwindow/ItmWrite.h"
 #include "mainwindow/SharedState.h"
+#include "platform/registry/ProgramKey.h"
 #include "platform/registry/Registry.h"
 #include "platform/runtime/ErrorHandling.h"
 #include "platform/ui/App.h"
@@ -21,7 +22,7 @@ constexpr int DefaultWidth = 2000;
 constexpr int ShownFrameLeft = 210;
 constexpr int HiddenFrameLeft = -20000;
 
-QString settingsKey() { return QString::fromLatin1(ProgramRegistryKey) + QStringLiteral("\\Settings"); }
+QString settingsKey() { return reg::programKey(u"Settings"); }
 
 // Compared and stored as the grid's 16-bit widths: a wider column raises the overflow error.
 int16_t width16(int twips) { return rt::Variant(twips).toInteger(); }
@@ -184,10 +185,10 @@ void DadOdeOptions::SetSettings() {
   proc.run([&] {
     ui::Grid& grid = forms::Form1->DadOdeGrid;
     for (int n = 1; n <= ColumnCount; ++n)
-      RegistryHandler::SetRegString(reg::HKEY_CURRENT_USER, settingsKey(), QStringLiteral("HeaderHide%1").arg(n),
+      RegistryHandler::SetRegString(reg::HKEY_CURRENT_USER, settingsKey(), HeaderHideSetting(n),
                                     grid.GridColumnHidden(n) ? QStringLiteral("True") : QStringLiteral("False"));
     for (int n = 1; n <= ColumnCount; ++n)
-      RegistryHandler::SetRegString(reg::HKEY_CURRENT_USER, settingsKey(), QStringLiteral("HeaderWidth%1").arg(n),
+      RegistryHandler::SetRegString(reg::HKEY_CURRENT_USER, settingsKey(), HeaderWidthSetting(n),
                                     QString::number(width16(grid.GridColumnWidth(n))));
     cmdApply.setEnabled(false);
   });

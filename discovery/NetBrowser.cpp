@@ -7,6 +7,7 @@
 #include "discovery/RemoteServerNodes.h"
 #include "mainwindow/SharedState.h"
 #include "platform/opc/Automation.h"
+#include "platform/registry/ProgramKey.h"
 #include "platform/runtime/ErrorHandling.h"
 #include "platform/runtime/EventLoop.h"
 #include "platform/ui/DataObject.h"
@@ -24,7 +25,7 @@ namespace {
 QString text(int32_t number) { return LanguageResources::Text(number); }
 QString message(int32_t number) { return LanguageResources::MessageText(number); }
 
-QString settingsKey() { return QString::fromLatin1(ProgramRegistryKey) + QStringLiteral("\\NetBrowserSettings"); }
+QString settingsKey() { return reg::programKey(u"NetBrowserSettings"); }
 
 // A stored layout value: the number at the start of the text (period as decimal separator).
 double storedNumber(const QString& name, const QString& fallback) {

@@ -5,6 +5,7 @@
 #include "core/RegistryHandler.h"
 #include "core/WindowsVersion.h"
 #include "mainwindow/ItmWrite.h"
+#include "platform/registry/ProgramKey.h"
 #include "platform/registry/Registry.h"
 #include "platform/runtime/Conversions.h"
 #include "platform/runtime/ErrorHandling.h"
@@ -21,7 +22,7 @@ using lang::LanguageResources;
 
 namespace {
 
-const QString SettingsKey = QStringLiteral("SOFTWARE\\VELMORA\\KORVANE\\OPC Vindle\\QueryRegistry");
+const QString SettingsKey = reg::programKey(u"QueryRegistry");
 const QString ClassRoot = QStringLiteral("HKEY_CLASSES_ROOT");
 const QString DefaultValueMark = QStringLiteral("(Standard)");
 

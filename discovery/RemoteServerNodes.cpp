@@ -1,6 +1,7 @@
 #include "discovery/RemoteServerNodes.h"
 
 #include "core/Globals.h"
+#include "core/NodeTags.h"
 #include "mainwindow/ItmWrite.h"
 #include "mainwindow/SharedState.h"
 #include "platform/runtime/ErrorHandling.h"
@@ -9,8 +10,6 @@
 namespace RemoteServerNodes {
 
 namespace {
-const QString TagRemoteRoot = QStringLiteral("Is__Remote__Root");
-const QString TagServer = QStringLiteral("Is__Server");
 constexpr int ComputerImage = 4;
 }  // namespace
 
@@ -39,7 +38,7 @@ void addServerNodes() {
       proc.step([&] {
         LastAddedNode = nodes.Add(RemoteRootNodeText, ui::tvwChild, computerKey,
                                   QStringLiteral(" ") + CurrentServer->ServerNode, ComputerImage, ComputerImage);
-        LastAddedNode->setTag(TagRemoteRoot);
+        LastAddedNode->setTag(NodeTags::RemoteRoot);
       });
     }
     int32_t image = 0, selectedImage = 0;
@@ -47,7 +46,7 @@ void addServerNodes() {
     proc.step([&] {
       LastAddedNode =
           nodes.Add(computerKey, ui::tvwChild, CurrentServer->Name, CurrentServer->ProgID, image, selectedImage);
-      LastAddedNode->setTag(TagServer);
+      LastAddedNode->setTag(NodeTags::Server);
     });
     LastAddedNode.reset();
     proc.step([&] {

@@ -8,6 +8,7 @@
 #include "core/Global.h"
 #include "core/Globals.h"
 #include "core/MessageList.h"
+#include "core/NodeTags.h"
 #include "files/ProjectFormat.h"
 #include "mainwindow/GroupCreationServices.h"
 #include "mainwindow/ItmWrite.h"
@@ -152,13 +153,13 @@ bool Form1::OpenProjectFile(bool& flag) {
           if (!LastAddedNode) {
             LastAddedNode = DadOdeTreeView.Nodes().Add(RemoteRootNodeText, ui::tvwChild, QStringLiteral("x") + computer,
                                                        QStringLiteral(" ") + computer, 4, 4);
-            LastAddedNode->setTag(QStringLiteral("Is__Remote__Root"));
+            LastAddedNode->setTag(NodeTags::RemoteRoot);
           }
           int32_t image = 0, selectedImage = 0;
           ServerList->IsKorvaneServer(image, selectedImage);
           LastAddedNode = DadOdeTreeView.Nodes().Add(QStringLiteral("x") + computer, ui::tvwChild, IniValue,
                                                      CurrentServer->ProgID, image, selectedImage);
-          LastAddedNode->setTag(QStringLiteral("Is__Server"));
+          LastAddedNode->setTag(NodeTags::Server);
           ConnectedServerName = IniValue;
           DadOdeTreeView.setSelectedItem(LastAddedNode);
           LastAddedNode.reset();
@@ -232,7 +233,7 @@ bool Form1::OpenProjectFile(bool& flag) {
       MousePointerHourglass();
       LastAddedNode = DadOdeTreeView.Nodes().Add(ConnectedServerName + NewGroupNodeText, ui::tvwPrevious,
                                                  ConnectedServerName + name, name, 20, 21);
-      LastAddedNode->setTag(QStringLiteral("Is__Group"));
+      LastAddedNode->setTag(NodeTags::Group);
       if (!FirstActiveGroupNode &&
           ini::GetPrivateProfileIntA(section, QStringLiteral("MemoryGroupStatus"), 0, CurrentProjectPathName) != 0)
         FirstActiveGroupNode = LastAddedNode;

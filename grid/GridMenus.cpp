@@ -3,6 +3,7 @@
 // a header's column or row, open the write dialog on a value, or add items below the last one;
 // moving the pointer names what the cell under it is for.
 #include "core/Globals.h"
+#include "core/NodeTags.h"
 #include "grid/CellTexts.h"
 #include "grid/SelectionCounts.h"
 #include "mainwindow/ItmWrite.h"
@@ -99,7 +100,7 @@ void Form1::DadOdeGrid_DblClick(int32_t nRow, int32_t nCol) {
     // The spare row below the items adds items to the group of the selected tree node.
     if (nRow == DadOdeGrid.GridRowLimit() && nCol > 0) {
       const ui::NodeRef node = DadOdeTreeView.SelectedItem();
-      if (node && node->Tag() == QStringLiteral("Is__Group")) mnuItemAddItem_Click();
+      if (node && node->Tag() == NodeTags::Group) mnuItemAddItem_Click();
     }
   });
 }

@@ -95,10 +95,10 @@ void Form1::GroupStatusMemory(bool Memory) {
 void Form1::RemoveGroup() {
   rt::Procedure proc("ItmWrite", "Sub RemoveGroup");
   proc.run([&] {
-    // 1. The group is inactive before the user is asked anything.
+    // The group is inactive before the user is asked anything.
     proc.step([&] { GroupStatus(false); });
 
-    // 2. The group of the selected node.
+    // The group of the selected node.
     const ui::NodeRef selected = DadOdeTreeView.SelectedItem();
     const QString selectedText = must(selected).Text();
     int32_t position = 0;
@@ -119,13 +119,13 @@ void Form1::RemoveGroup() {
     proc.step([&] { SetMyOPCGroup(CurrentGroup->Disp()); });
     WorkOPCGroup = ReturnMyOPCGroup();
 
-    // 3. The question; No leaves the group inactive.
+    // The question; No leaves the group inactive.
     const int answer =
         ui::MsgBox(LanguageResources::MessageText(1193) + u' ' + CurrentGroupName + u'?',
                    ui::vbYesNo | ui::vbCritical | ui::vbDefaultButton2, LanguageResources::MessageText(1194));
     if (answer == ui::vbNo) return;
 
-    // 4. - 8. Off the server, out of the list, out of the grid.
+    // Off the server, out of the list, out of the grid.
     if (CurrentGroup->IsSubscribed() != 0) {
       proc.step([&] { must(WorkOPCGroup).setIsSubscribed(false); });
       CurrentGroup->setIsSubscribed(0);
@@ -136,7 +136,7 @@ void Form1::RemoveGroup() {
     WorkOPCGroup.reset();
     proc.step([&] { DadOdeGridRemoveItems(); });
 
-    // 9. The group's own node: the selected group node (another node with the same text, such as
+    // The group's own node: the selected group node (another node with the same text, such as
     // a server whose ProgID is the group's name, stays).
     bool removed = false;
     if (selected->Tag() == NodeTags::Group && !selected->removed()) {
@@ -145,7 +145,7 @@ void Form1::RemoveGroup() {
     }
 
     if (removed) {
-      // 10. The tree has selected a neighbour; its last sibling, normally the new-group node,
+      // The tree has selected a neighbour; its last sibling, normally the new-group node,
       // becomes the selected node.
       ui::NodeRef next = DadOdeTreeView.SelectedItem();
       if (next) {
@@ -158,7 +158,7 @@ void Form1::RemoveGroup() {
           proc.step([&] { IsConnectedServer(); });
       }
     } else {
-      // 11.
+      // The node stayed in the tree: the user is told.
       ui::MsgBox(LanguageResources::MessageText(1196), ui::vbOKOnly);
     }
   });

@@ -1,7 +1,6 @@
 // The commands on the items of the current group: adding items through the address-space
 // navigator, removing the items of the selected grid rows, switching them active or inactive,
-// opening the write dialog, and the dispatchers of the Item and Format menus. Generating values and
-// the item properties are not offered yet: their commands tell the user so.
+// opening the write dialog, and the dispatchers of the Item and Format menus.
 //
 // Adding items suspends the group (no subscription, inactive) while the modal navigator is open,
 // because the group's events keep arriving through the message loop meanwhile; once the navigator
@@ -159,11 +158,11 @@ void Form1::AddItem() {
     return rt::ErrorAction::Leave;
   });
   proc.run([&] {
-    // 1. The main window's progress display.
+    // The main window's progress display.
     CurrentProgressBarFrame = &DizIzaProgressBarFrame;
     CurrentProgressBarFrameFrame = &DizIzaProgressBarFrameFrame;
 
-    // 2. A navigator without a browse tree must browse again.
+    // A navigator without a browse tree must browse again.
     if (proc.cond([&] { return mainwindow::navigatorTreeNodeCount() == 0; })) NavigatorBrowsed = false;
 
     if (NavigatorBrowsed || GroupList) {
@@ -238,14 +237,14 @@ void Form1::AddItemSub() {
     return rt::ErrorAction::Leave;
   });
   proc.run([&] {
-    // 1. The user picks the items; the navigator adds them to the server and to CurrentGroup.
+    // The user picks the items; the navigator adds them to the server and to CurrentGroup.
     const ui::NodeRef node = DadOdeTreeView.SelectedItem();
     const QString groupName = must(node).Text();
     proc.step([&] {
       if (mainwindow::NavigatorServices* navigator = mainwindow::navigator()) navigator->AddItemstoGroup(groupName);
     });
 
-    // 2. - 4.
+    // The group's node shows it active; the grid lists its items.
     proc.step([&] {
       must(node).setImage(9);
       node->setSelectedImage(14);
@@ -254,7 +253,7 @@ void Form1::AddItemSub() {
     NavigatorBrowsed = true;
     proc.step([&] { AddItemToListBox(); });
 
-    // 5. The remembered active state, whatever fails.
+    // The remembered active state, whatever fails.
     proc.resumeNext();
     proc.step([&] { must(WorkOPCGroup).setIsActive(must(CurrentGroup).MemoryGroupStatus() != 0); });
     if (proc.cond([&] { return !must(WorkOPCGroup).IsActive(); })) {
@@ -269,7 +268,7 @@ void Form1::AddItemSub() {
         proc.step([&] { must(WorkOPCGroup).setIsSubscribed(true); });
     }
 
-    // 6. After that a failure ends the command quietly.
+    // After that a failure ends the command quietly.
     proc.quietEnd();
     proc.step([&] { ListCountIsNull(); });
     proc.step([&] { DadOdeStatusBar.Panels().Item(1)->setText(LanguageResources::Text(1003)); });
@@ -283,7 +282,7 @@ void Form1::AddItemSub() {
 void Form1::RemoveItem() {
   rt::Procedure proc("ItmWrite", "Sub RemoveItem");
   proc.run([&] {
-    // 1. The group of the selected tree node becomes current.
+    // The group of the selected tree node becomes current.
     const std::shared_ptr<CGroup> found = groupNamed(must(DadOdeTreeView.SelectedItem()).Text());
     if (!found) {
       ui::MsgBox(LanguageResources::MessageText(1177), ui::vbOKOnly);
@@ -294,7 +293,7 @@ void Form1::RemoveItem() {
     SetMyOPCGroup(found->Disp());
     WorkOPCGroup = ReturnMyOPCGroup();
 
-    // 2. - 4. Subscribed and inactive while items go.
+    // Subscribed and inactive while items go.
     if (CurrentGroup->IsSubscribed() == 0) {
       must(WorkOPCGroup).setIsSubscribed(true);
       CurrentGroup->setIsSubscribed(-1);
@@ -304,7 +303,7 @@ void Form1::RemoveItem() {
     DadOdeToolbar.Buttons().Item(16)->setEnabled(false);
     if (DadOdeGrid.GridRowLimit() < 2) return;
 
-    // 5. One removal per selected row; the first range whose last removal failed ends the walk.
+    // One removal per selected row; the first range whose last removal failed ends the walk.
     mainwindow::NavigatorServices* navigator = mainwindow::navigator();
     bool removed = false;
     walkSelectedRows(
@@ -321,7 +320,7 @@ void Form1::RemoveItem() {
           return false;
         });
 
-    // 6. - 9.
+    // The grid again, a first read of the values, and the commands as the group now stands.
     AddItemToListBox();
     if (must(CurrentGroup).m_Items.Count() > 0) {
       WorkOPCGroup = ReturnMyOPCGroup();

@@ -351,7 +351,7 @@ class Form1 : public ui::Form {
   static QString StringCompare(const QString& StringToCompare);
 
  private:
-  friend class Form1Probe;  // the tests' access to the private procedures
+  friend class Form1Probe;  // the tests' and benchmarks' access (tests/support/Form1Probe.h)
 
   // ==== Private state ============================================================================
 

@@ -11,6 +11,7 @@
 #include "mainwindow/SharedState.h"
 #include "platform/lang/LanguageResources.h"
 #include "platform/opc/Automation.h"
+#include "platform/registry/ProgramKey.h"
 #include "platform/registry/Registry.h"
 #include "platform/runtime/ErrorHandling.h"
 #include "platform/ui/App.h"
@@ -19,10 +20,6 @@
 namespace {
 
 using lang::LanguageResources;
-
-QString key(const char* subkey) {
-  return QStringLiteral("%1\\%2").arg(QLatin1String(ProgramRegistryKey), QLatin1String(subkey));
-}
 
 // Loads the program's window `name` without showing it (nothing when the program has none).
 void loadWindow(const char* name) {
@@ -229,7 +226,7 @@ void Form1::Form_Unload(int& Cancel) {
 // The registry list of remote servers: one empty value per server of another computer, named by
 // its CServer Name. The unload and Server > Delete server delete the key first.
 void Form1::writeRemoteServers(bool deleteKeyFirst) {
-  const QString remote = key("RemoteServers");
+  const QString remote = reg::programKey(u"RemoteServers");
   if (deleteKeyFirst) reg::RegDeleteKeyA(reg::HKEY_CURRENT_USER, remote);
   if (deleteKeyFirst) MousePointerHourglass();
   if (!ServerList) return;

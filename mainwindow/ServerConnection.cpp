@@ -58,7 +58,7 @@ void Form1::ServerConnect() {
       return rt::ErrorAction::Leave;
     });
     proc.run([&] {
-      // 1. Connected already: say so and select the connected server's node, with the commands
+      // Connected already: say so and select the connected server's node, with the commands
       // of that node (a selection by code runs no node click).
       if (MyOpcServer) {
         const QString node = MyOpcServer->ServerNode();
@@ -74,7 +74,7 @@ void Form1::ServerConnect() {
         return;
       }
 
-      // 2. The record of the selected server node. A selection that names no record connects
+      // The record of the selected server node. A selection that names no record connects
       // nothing (the command is offered only on server nodes).
       const QString selectedKey = must(DadOdeTreeView.SelectedItem()).Key();
       std::shared_ptr<CServer> record;
@@ -90,10 +90,10 @@ void Form1::ServerConnect() {
       ConnectedServerNode = record->ServerNode;
       ConnectedKorvaneServer = record->KorvaneServer;
 
-      // 3.
+      // A server without a ProgID cannot be connected.
       if (ConnectedProgID.isEmpty()) return;
 
-      // 4. Progress display while the connection is made.
+      // Progress display while the connection is made.
       CurrentProgressBarFrame = &DizIzaProgressBarFrame;
       CurrentProgressBarFrameFrame = &DizIzaProgressBarFrameFrame;
       CurrentProgressBar = &DizIzaProgressBar;
@@ -112,19 +112,19 @@ void Form1::ServerConnect() {
                                                 ConnectedServerName + QStringLiteral("' !"));
       DadOdeStatusBar.Refresh();
 
-      // 5. The connection.
+      // The connection.
       MyOpcServer = opc::OPCServer::create();
       MyOpcServer->ServerShutDown = [this](const QString& Reason) { MyOPCServer_ServerShutDown(Reason); };
       MyOpcServer->Connect(ConnectedProgID + QChar(0), ConnectedServerNode + QChar(0));
 
-      // 6.
+      // Connected: the progress display goes and the watchdog starts.
       Timer3.setEnabled(false);
       CurrentProgressBarFrameFrame->setVisible(false);
       CurrentProgressBarFrame->setVisible(false);
       ServerWatchdog.setInterval(5000);
       ServerWatchdog.setEnabled(true);
 
-      // 7. A server that answers the locale query speaks OPC DA 2.0 and gets the interface's locale.
+      // A server that answers the locale query speaks OPC DA 2.0 and gets the interface's locale.
       proc.resumeNext();
       if (proc.step([&] { MyOpcServer->QueryAvailableLocaleIDs(); })) {
         ServerOPCVersion = 2;
@@ -140,11 +140,11 @@ void Form1::ServerConnect() {
       }
       proc.clearErr();
 
-      // 8. The change of user is offered only by servers that have "Security".
+      // The change of user is offered only by servers that have "Security".
       mnuHelpChangeUser.setEnabled(proc.step([&] { MyOpcServer->CallByName(QStringLiteral("Security")); }));
       proc.clearErr();
 
-      // 9. The connection's set-up; a failure from here on ends the command quietly.
+      // The connection's set-up; a failure from here on ends the command quietly.
       proc.quietEnd();
       proc.step([&] { GroupList = std::make_shared<RecordList<CGroup>>(); });
       proc.step([&] { MyOPCGroups = MyOpcServer->OPCGroups(); });
@@ -188,7 +188,7 @@ void Form1::ServerConnect() {
     }
   }
 
-  // 10. Every way out.
+  // Every way out.
   Timer3.setEnabled(false);
   if (CurrentProgressBarFrame) CurrentProgressBarFrame->setVisible(false);
   if (CurrentProgressBarFrameFrame) CurrentProgressBarFrameFrame->setVisible(false);
@@ -220,33 +220,23 @@ void Form1::ServerDisconnect() {
       return rt::ErrorAction::Pass;
     });
     proc.run([&] {
-      // 1.
+      // No watchdog for a server being let go.
       proc.step([&] { ServerWatchdog.setEnabled(false); });
       proc.step([&] { ServerWatchdog.setInterval(0); });
 
-      // 2.
+      // The group and item commands are disabled.
       proc.step([&] { GroupStatus(false); });
       proc.step([&] { SetAllToFalse(); });
 
-      // 3.
+      // The navigator's tree and the project mode belong to the connection.
       NavigatorBrowsed = false;
       ProjectMode = false;
       proc.step([&] { clearNavigatorTree(); });
 
-      // 4. The remote servers are remembered for the next start.
-      if (ServerList) {
-        for (const std::shared_ptr<CServer>& server : *ServerList) {
-          if (server && !server->ServerNode.isEmpty()) {
-            proc.step([&] {
-              RegistryHandler::SetRegString(reg::HKEY_CURRENT_USER,
-                                            QStringLiteral("SOFTWARE\\VELMORA\\KORVANE\\OPC Vindle\\RemoteServers"),
-                                            server->Name, QString());
-            });
-          }
-        }
-      }
+      // The remote servers are remembered for the next start.
+      proc.step([&] { writeRemoteServers(false); });
 
-      // 5. A server that is gone already has nothing to remove.
+      // A server that is gone already has nothing to remove.
       if (MyOpcServer) {
         const auto gone = [](const rt::RuntimeError& e) {
           return e.Number == rt::err::RPC_E_DISCONNECTED ? rt::ErrorAction::Next : rt::ErrorAction::Pass;
@@ -256,7 +246,7 @@ void Form1::ServerDisconnect() {
         mnuHelpChangeUser.setEnabled(false);
       }
 
-      // 6. The connection's objects are released.
+      // The connection's objects are released.
       LastAddedNode.reset();
       CurrentServer.reset();
       ServerList.reset();
@@ -277,7 +267,7 @@ void Form1::ServerDisconnect() {
       CurrentGroup.reset();
       GroupList.reset();
 
-      // 7. The navigator keeps nothing of the connection.
+      // The navigator keeps nothing of the connection.
       proc.step([&] {
         if (mainwindow::NavigatorServices* navigator = mainwindow::loadedNavigator()) navigator->ClearLeafList();
       });
@@ -287,18 +277,18 @@ void Form1::ServerDisconnect() {
       });
       AliasBranchItemID.clear();
 
-      // 8.
+      // The grid is emptied and every other window closed.
       proc.step([&] { DadOdeGridRemoveItems(); });
       MousePointerHourglass();
       proc.step([&] { Global::UnloadAllForms(); });
 
-      // 9.
+      // Connect, the server's properties and their toolbar buttons wait for a new selection.
       mnuServerConnect.setTag(QString());
       mnuServerConnect.setEnabled(false);
       mnuServerProperties.setEnabled(false);
       for (int button : {4, 6, 9}) proc.step([&] { DadOdeToolbar.Buttons().Item(button)->setEnabled(false); });
 
-      // 10.
+      // No progress bar; the status bar says that no server is connected.
       DizIzaProgressBarFrameFrame.setVisible(false);
       DizIzaProgressBar.setVisible(false);
       DizIzaProgressBarFrame.setVisible(false);
@@ -306,17 +296,17 @@ void Form1::ServerDisconnect() {
       // The item count was the server's: the next server's groups write their own.
       proc.step([&] { DadOdeStatusBar.Panels().Item(3)->setText(QString()); });
 
-      // 11. The caption after loading.
+      // The caption after loading.
       setCaption(ProgramTitle + CaptionInstanceText + QString::number(InstanceCounter));
 
-      // 12. The tree as after loading.
+      // The tree as after loading.
       NavigatorBrowsed = false;
       proc.step([&] { GetAllServers(); });
       GroupShownInGrid = false;
       proc.step([&] { IsRoot(); });
     });
   }
-  // 13.
+  // The pointer is restored even when a step above failed.
   MousePointerDefault();
 }
 

@@ -109,7 +109,7 @@ void Form1::ServerWatchdog_Timer() {
 void Form1::TimerMyMessageBox_Timer() {
   // A loss noticed while an earlier one is still being handled waits for its end.
   if (recoveryRunning_) return;
-  // 1.
+  // One recovery at a time: the timers stay off until it ends.
   TimerMyMessageBox.setEnabled(false);
   TimerMyMessageBox.setInterval(0);
   ServerWatchdog.setEnabled(false);
@@ -121,11 +121,11 @@ void Form1::TimerMyMessageBox_Timer() {
     connectMyOPCGroupEvents(released);  // no group now: only disconnects the released one
   };
 
-  // 2.
+  // The reason the server gave, and a fresh start for the box's Cancel.
   const QString reason = reasonBox().ReasonText.Text();
   AutoReloadCanceled = false;
 
-  // 3. With a modal window open the box can only be shown modally: the bare reason, the ordinary
+  // With a modal window open the box can only be shown modally: the bare reason, the ordinary
   // save offer and the disconnect; no temporary project and no waiting.
   try {
     showWaiting(reason, nullptr);
@@ -144,7 +144,7 @@ void Form1::TimerMyMessageBox_Timer() {
   // The main window closed while the recovery yielded: nothing is left to reload into.
   auto mainWindowGone = [] { return MainWindowClosing || MainWindowUnloaded; };
 
-  // 4., 5. The temporary project: a new file of this user's only, in the temporary folder.
+  // The temporary project: a new file of this user's only, in the temporary folder.
   sleepAndPump(11);
   QString tempPath;
   try {
@@ -154,18 +154,18 @@ void Form1::TimerMyMessageBox_Timer() {
   pumpMessages();
   if (forms::MyMessageBox.isLoaded()) ui::SetForegroundWindow(reasonBox().hWnd());
 
-  // 6.
+  // What the reload needs later; the lost server's objects are let go.
   const QString caption = Caption();
   const QString serverName = ConnectedServerName;
   WorkOPCServer.reset();
   releaseGroup();
 
   auto finish = [&] {
-    deleteQuietly(tempPath);  // 13.
+    deleteQuietly(tempPath);
     recoveryRunning_ = false;
   };
 
-  // 7.
+  // The groups go to the temporary project; without it there is nothing to wait for.
   rt::Variant fileName(tempPath);
   if (mainWindowGone() || !FunctionSaveGroups(fileName)) {
     if (mainWindowGone()) {
@@ -178,15 +178,15 @@ void Form1::TimerMyMessageBox_Timer() {
     return;
   }
 
-  // 8. The disconnect unloads the box: shown again, now owned by the main window.
+  // The disconnect unloads the box: shown again, now owned by the main window.
   ServerDisconnect();
   showWaiting(reason, this);
   ui::SetForegroundWindow(reasonBox().hWnd());
 
-  // 9.
+  // Half a second for the box to be painted before the wait begins.
   sleepAndPump(501);
 
-  // 10. The wait.
+  // The wait: once a second the service's state, and a trial connect once it runs again.
   enum class End { ServerBack, Cancelled, UserConnected, TimedOut, WindowGone } end = End::TimedOut;
   for (int32_t pass = 0; pass < WaitPasses; ++pass) {
     pumpMessages();
@@ -222,10 +222,10 @@ void Form1::TimerMyMessageBox_Timer() {
     rt::EventLoop::instance().sleep(1000);
   }
 
-  // 11.
+  // The box goes, whatever ended the wait.
   forms::MyMessageBox.unload();
 
-  // 12.
+  // Reload the work, or offer the temporary project, by how the wait ended.
   switch (end) {
     case End::ServerBack: {
       const QString remembered = CurrentProjectPathName;
@@ -261,7 +261,7 @@ void Form1::TimerMyMessageBox_Timer() {
       break;
   }
 
-  // 13.
+  // The temporary project is deleted once it is no longer the only copy.
   finish();
 }
 

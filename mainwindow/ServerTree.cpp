@@ -8,6 +8,7 @@
 #include "mainwindow/LaterWindows.h"
 #include "mainwindow/SharedState.h"
 #include "platform/lang/LanguageResources.h"
+#include "platform/registry/ProgramKey.h"
 #include "platform/runtime/ErrorHandling.h"
 #include "platform/ui/Dialogs.h"
 
@@ -15,7 +16,7 @@ namespace {
 
 using lang::LanguageResources;
 
-QString remoteServersKey() { return QStringLiteral("%1\\RemoteServers").arg(QLatin1String(ProgramRegistryKey)); }
+QString remoteServersKey() { return reg::programKey(u"RemoteServers"); }
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include "core/RegistryHandler.h"
 #include "mainwindow/ItmWrite.h"
 #include "mainwindow/SharedState.h"
+#include "platform/registry/ProgramKey.h"
 #include "platform/registry/Registry.h"
 #include "platform/runtime/Conversions.h"
 #include "platform/runtime/ErrorHandling.h"
@@ -16,10 +17,6 @@
 #include <vector>
 
 namespace {
-
-QString key(const char* subkey) {
-  return QStringLiteral("%1\\%2").arg(QLatin1String(ProgramRegistryKey), QLatin1String(subkey));
-}
 
 // A number read from its text: the leading number, as a 16-bit integer (6 beyond its range).
 int16_t readInteger(const QString& text) { return rt::Variant(rt::Val(text)).toInteger(); }
@@ -123,13 +120,12 @@ const std::vector<Setting>& settings() {
 
     for (int n = 1; n <= 12; ++n)
       t.push_back(
-          {Group::ColumnWidths, "Settings", QStringLiteral("HeaderWidth%1").arg(n),
-           [] { return QStringLiteral("1000"); },
+          {Group::ColumnWidths, "Settings", HeaderWidthSetting(n), [] { return QStringLiteral("1000"); },
            [n](Form1& f, const QString& text) { f.DadOdeGrid.setGridColumnWidth(n, readInteger(text)); },
            [n](Form1& f) { return QString::number(rt::Variant(f.DadOdeGrid.GridColumnWidth(n)).toInteger()); }});
     for (int n = 1; n <= 12; ++n)
       t.push_back(
-          {Group::ColumnHidden, "Settings", QStringLiteral("HeaderHide%1").arg(n),
+          {Group::ColumnHidden, "Settings", HeaderHideSetting(n),
            [n] { return n <= 7 ? QStringLiteral("False") : QStringLiteral("True"); },
            [n](Form1& f, const QString& text) { f.DadOdeGrid.setGridColumnHidden(n, rt::Variant(text).toBool()); },
            [n](Form1& f) {
@@ -145,8 +141,8 @@ void readGroup(Form1& form, rt::Procedure& proc, Group group) {
   for (const Setting& s : settings()) {
     if (s.group != group) continue;
     proc.step([&] {
-      s.apply(form,
-              RegistryHandler::GetRegStringDefault(reg::HKEY_CURRENT_USER, key(s.subkey), s.name, s.defaultText()));
+      s.apply(form, RegistryHandler::GetRegStringDefault(
+                        reg::HKEY_CURRENT_USER, reg::programKey(QLatin1String(s.subkey)), s.name, s.defaultText()));
     });
   }
 }
@@ -157,14 +153,15 @@ void writeGroup(Form1& form, Group group) {
   for (const Setting& s : settings()) {
     if (s.group != group) continue;
     if (column) form.MousePointerHourglass();
-    RegistryHandler::SetRegString(reg::HKEY_CURRENT_USER, key(s.subkey), s.name, s.text(form));
+    RegistryHandler::SetRegString(reg::HKEY_CURRENT_USER, reg::programKey(QLatin1String(s.subkey)), s.name,
+                                  s.text(form));
   }
 }
 
 }  // namespace
 
-// Steps 9 to 11 of the load: the file dialogs, the window's place and size, the splitter, and the
-// grid with its column layout. Every failing step is skipped.
+// The settings the main window reads while it loads: the file dialogs, the window's place and
+// size, the splitter, and the grid with its column layout. Every failing step is skipped.
 void Form1::readSettings() {
   rt::Procedure proc;
   proc.resumeNext();

@@ -8,8 +8,10 @@
 
 #include <cstdint>
 
-// The program's key in the registry of the current user; each window or purpose has a subkey.
-inline constexpr const char* ProgramRegistryKey = "SOFTWARE\\VELMORA\\KORVANE\\OPC Vindle";
+// The names of the grid columns' settings: whether column n is hidden and its width (the main
+// window's "Settings" key; the available-properties list keeps its column widths by the same name).
+inline QString HeaderHideSetting(int n) { return QStringLiteral("HeaderHide%1").arg(n); }
+inline QString HeaderWidthSetting(int n) { return QStringLiteral("HeaderWidth%1").arg(n); }
 
 // The program's command line: its arguments as one text (the program's start sets it).
 inline QString CommandLine;

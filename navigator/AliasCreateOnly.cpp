@@ -63,14 +63,14 @@ void AliasCreateOnly::cmdOK_Click() {
   rt::Procedure proc;
   proc.resumeNext();
   proc.run([&] {
-    // 1. - 2. The branch: the selected node, or the parent of a selected new-definition node.
+    // The branch: the selected node, or the parent of a selected new-definition node.
     ui::NodeRef branch = tree.SelectedItem();
     if (branch && branch->Key().contains(NewDefinitionNodeText, Qt::CaseInsensitive)) branch = branch->Parent();
     SeparatorSwitch separator(tree, SplitSeparator);
     QString splitPath;
     proc.step([&] { splitPath = must(branch).FullPath(); });
 
-    // 3. - 5. A browser at the branch; the window is busy meanwhile.
+    // A browser at the branch; the window is busy meanwhile.
     proc.step([&] { CurrentOPCBrowser = must(server_).CreateBrowser(); });
     Cancel.setEnabled(false);
     cmdOK.setEnabled(false);
@@ -78,7 +78,7 @@ void AliasCreateOnly::cmdOK_Click() {
     setEnabled(false);
     proc.step([&] { must(CurrentOPCBrowser).MoveTo(Global::SplitNodePath(splitPath, SplitSeparator)); });
 
-    // 7. - 9. The base and the item that the alias stands for: the leaf's item ID less the base.
+    // The base and the item that the alias stands for: the leaf's item ID less the base.
     QString base;
     proc.step([&] { base = nav.SetGetAlias(QStringLiteral("5101"), must(branch).Key(), QString()).toString(); });
     QString target;
@@ -90,7 +90,7 @@ void AliasCreateOnly::cmdOK_Click() {
     else
       AliasName.setText(QString());
 
-    // 10. The alias.
+    // The alias.
     bool created = false;
     if (!AliasName.Text().isEmpty()) {
       const QString name = AliasName.Text();
@@ -123,10 +123,10 @@ void AliasCreateOnly::cmdOK_Click() {
       row->setSelected(true);
       created = true;
     }
-    // 11. An empty name, or a created alias: the alias branch is to be browsed again.
+    // An empty name, or a created alias: the alias branch is to be browsed again.
     if (created || AliasName.Text().isEmpty()) markAliasBranch();
   });
-  // 12. Every way out.
+  // Every way out.
   CurrentOPCBrowser.reset();
   tree.setPathSeparator(TreeSeparator);
   Cancel.setEnabled(true);

@@ -99,7 +99,7 @@ void frmNavigator::SetServer(const std::shared_ptr<opc::OPCServer>& SrvDisp) {
     return rt::ErrorAction::Pass;
   });
   proc.run([&] {
-    // 1. - 3.
+    // A new browse: no cached leaves, the progress bar from zero.
     CollectionLeafArray = LeafCache{};
     if (CurrentProgressBarFrameFrame) CurrentProgressBarFrameFrame->setVisible(true);
     if (CurrentProgressBarFrame) CurrentProgressBarFrame->setVisible(true);
@@ -111,7 +111,7 @@ void frmNavigator::SetServer(const std::shared_ptr<opc::OPCServer>& SrvDisp) {
     AliasBranchItemID.clear();
     CurrentOPCBrowser.reset();
 
-    // 4. - 5. The browser, and how the server organizes its address space.
+    // The browser, and how the server organizes its address space.
     proc.resumeNext();
     auto noBrowser = [&] {
       BrowseOrganization = NoBrowser;
@@ -129,7 +129,7 @@ void frmNavigator::SetServer(const std::shared_ptr<opc::OPCServer>& SrvDisp) {
       return;
     }
 
-    // 6. - 8. The user's filters; a server that cannot list its branches is browsed flat.
+    // The user's filters; a server that cannot list its branches is browsed flat.
     BrowseAccessRights = (BrowseReadOn == 1 && BrowseWriteOn == 1) ? 0 : (BrowseReadOn != 0 ? 1 : 2);
     FlatAddressSpace = BrowseFlatOption != 0;
     bool filtered = proc.step([&] { browser.setAccessRights(BrowseAccessRights); });
@@ -141,7 +141,7 @@ void frmNavigator::SetServer(const std::shared_ptr<opc::OPCServer>& SrvDisp) {
       FlatAddressSpace = true;
     }
 
-    // 9. - 10. A new tree with its root.
+    // A new tree with its root.
     NavigatorListView.ListItems().Clear();
     NavigatorTreeView.Nodes().Clear();
     LastListedNodeKey.clear();
@@ -152,7 +152,7 @@ void frmNavigator::SetServer(const std::shared_ptr<opc::OPCServer>& SrvDisp) {
 
     QString lastName;
     if (!FlatAddressSpace) {
-      // 11. The root's leaves and the first-level branches, without the user's filters.
+      // The root's leaves and the first-level branches, without the user's filters.
       proc.step([&] { browser.MoveToRoot(); });
       proc.step([&] { browser.setAccessRights(0); });
       proc.step([&] { browser.setDataType(0); });
@@ -176,7 +176,7 @@ void frmNavigator::SetServer(const std::shared_ptr<opc::OPCServer>& SrvDisp) {
         lastName = name;
       }
     } else {
-      // 12. Every leaf of the address space under the root, with the user's filters; a leaf's base
+      // Every leaf of the address space under the root, with the user's filters; a leaf's base
       // is its item ID less its name.
       LeafList leaves;
       for (const QString& name : shownNames(browser)) {
@@ -190,7 +190,7 @@ void frmNavigator::SetServer(const std::shared_ptr<opc::OPCServer>& SrvDisp) {
       CollectionLeafArray.Add(RootKey, std::move(leaves));
     }
 
-    // 13.
+    // The tree opened at its root, or the message that nothing could be browsed.
     if (!lastName.isEmpty()) {
       proc.step([&] { CurrentProgressBar->setMax(static_cast<float>(std::max(BrowseCounter, 1))); });
       proc.step([&] { NavigatorTreeView.Nodes().Item(RootKey)->setExpanded(true); });
@@ -198,7 +198,7 @@ void frmNavigator::SetServer(const std::shared_ptr<opc::OPCServer>& SrvDisp) {
       ui::MsgBox(LanguageResources::MessageText(1294), ui::vbOKOnly);
     }
   });
-  // 14. Every way out.
+  // Every way out.
   LastAddedNode.reset();
   CurrentOPCBrowser.reset();
   FlatAddressSpace = false;
@@ -221,7 +221,7 @@ void frmNavigator::AddLevel(const std::shared_ptr<opc::OPCServer>& BrowserObj, c
     return rt::ErrorAction::Pass;
   });
   proc.run([&] {
-    // 1. - 3.
+    // A browser of the server, and how it organizes its address space.
     MousePointerHourglass();
     CurrentOPCBrowser.reset();
     proc.resumeNext();
@@ -233,11 +233,11 @@ void frmNavigator::AddLevel(const std::shared_ptr<opc::OPCServer>& BrowserObj, c
     NavigatorTreeView.setPathSeparator(SplitSeparator);
     const QString splitPath = MyNode->FullPath();
 
-    // 4. Flat or hierarchical.
+    // Flat or hierarchical.
     const bool flat = flatOptionValue() == 1 || BrowseOrganization == opc::OPCFlat || FlatAddressSpace;
     LeafList leaves;
     if (flat) {
-      // 5. - 8.
+      // A flat space: every leaf below the filter in one list.
       proc.step([&] {
         CurrentProgressBar->setMax(250);
         CurrentProgressBar->setValue(50);
@@ -260,7 +260,7 @@ void frmNavigator::AddLevel(const std::shared_ptr<opc::OPCServer>& BrowserObj, c
           leaves.push_back(std::move(entry));
         }
       }
-      // 9. - 11.
+      // The leaves are cached under the node's path; an empty node shows so.
       separator.restore();
       const bool empty = leaves.empty();
       proc.step([&] { CollectionLeafArray.Add(MyNode->FullPath(), std::move(leaves)); });
@@ -280,7 +280,7 @@ void frmNavigator::AddLevel(const std::shared_ptr<opc::OPCServer>& BrowserObj, c
       return;
     }
 
-    // 12. - 13. To the node's position, then its branches with the user's filters.
+    // To the node's position, then its branches with the user's filters.
     opc::Array<QString> position;
     proc.step([&] { position = Global::SplitNodePath(splitPath, SplitSeparator); });
     onBrowser([&](opc::OPCBrowser& b) { b.MoveTo(position); });
@@ -290,7 +290,7 @@ void frmNavigator::AddLevel(const std::shared_ptr<opc::OPCServer>& BrowserObj, c
     const bool branchesShown = browser && proc.step([&] { browser->ShowBranches(); });
     separator.restore();
 
-    // 14. The child branches.
+    // The child branches.
     if (branchesShown) {
       for (const QString& name : shownNames(*browser)) {
         progressStep();
@@ -303,7 +303,7 @@ void frmNavigator::AddLevel(const std::shared_ptr<opc::OPCServer>& BrowserObj, c
       }
     }
 
-    // 15. - 18. The leaves.
+    // The leaves.
     onBrowser([](opc::OPCBrowser& b) { b.setAccessRights(BrowseAccessRights); });
     onBrowser([](opc::OPCBrowser& b) { b.setDataType(BrowseDataType); });
     onBrowser([](opc::OPCBrowser& b) { b.setFilter(BrowseFilter); });
@@ -322,7 +322,7 @@ void frmNavigator::AddLevel(const std::shared_ptr<opc::OPCServer>& BrowserObj, c
     const bool empty = leaves.empty();
     proc.step([&] { CollectionLeafArray.Add(MyNode->FullPath(), std::move(leaves)); });
 
-    // 19. The node's images tell whether it holds anything.
+    // The node's images tell whether it holds anything.
     proc.step([&] {
       if (empty && MyNode->Children() == 0) {
         MyNode->setExpandedImage(ImageEmpty);
@@ -334,15 +334,15 @@ void frmNavigator::AddLevel(const std::shared_ptr<opc::OPCServer>& BrowserObj, c
       }
     });
 
-    // 20. - 22. The new-definition node, from which the item-definition dialogs are opened.
+    // The new-definition node, from which the item-definition dialogs are opened.
     addNewDefinitionNode(proc, MyNode, iRel);
 
-    // 23.
+    // Back to the root, so that the next browse starts there.
     proc.clearErr();
     if (browser && !proc.step([&] { browser->MoveToRoot(); }))
       ui::MsgBox(LanguageResources::MessageText(1289), ui::vbOKOnly);
   });
-  // 25. Every way out: the browser goes back to the root before it is released.
+  // Every way out: the browser goes back to the root before it is released.
   if (CurrentOPCBrowser) {
     try {
       CurrentOPCBrowser->MoveToRoot();

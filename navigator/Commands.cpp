@@ -26,7 +26,7 @@ const QString CRLF = QStringLiteral("\r\n");
 
 // The root's text and the separator that the connection follows in a node's split path: the
 // connection begins right after them.
-constexpr qsizetype ConnectionStart = 11 + 14;  // "Connections" + SplitSeparator
+const qsizetype ConnectionStart = RootKey.size() + SplitSeparator.size();
 
 // The item ID of a command item, by the server's version; empty for an unknown version.
 QString commandItemId(const QString& ItemNewDefinition, const QString& ItemBase, const QString& Action) {
@@ -59,7 +59,7 @@ QString frmNavigator::AddItemNewDefinition(const QString& ItemNewDefinition, con
   });
   LastCommandResult = -1;
   proc.run([&] {
-    // 1. - 2.
+    // The group the command item goes to.
     Global::RedimItemArrays(1);
     const std::shared_ptr<CGroup> group = lookUpGroup(CurrentGroupName);
     if (!group) {
@@ -67,13 +67,13 @@ QString frmNavigator::AddItemNewDefinition(const QString& ItemNewDefinition, con
       return;
     }
 
-    // 3. The group's subscription stays off; the main window switches it on again later.
+    // The group's subscription stays off; the main window switches it on again later.
     if (CurrentGroup->IsSubscribed() != 0) {
       must(WorkOPCGroup).setIsSubscribed(false);
       CurrentGroup->setIsSubscribed(0);
     }
 
-    // 4. The batch entry; the client handle is used up also when the add fails.
+    // The batch entry; the client handle is used up also when the add fails.
     const QString itemId = commandItemId(ItemNewDefinition, ItemBase, Action);
     Global::BatchItemIDs[1] = itemId;
     Global::BatchMemoryStatus[1] = false;
@@ -82,10 +82,10 @@ QString frmNavigator::AddItemNewDefinition(const QString& ItemNewDefinition, con
     Global::BatchRequestedDataTypes[1] = rt::VT_BSTR;
     Global::BatchLineHighs[1] = 250;
 
-    // 5.
+    // A browser to find the command's item by.
     if (!CurrentOPCBrowser) CurrentOPCBrowser = must(NavigatorServer).CreateBrowser();
 
-    // 6. - 8. From here on a failing call is skipped; the outcome is judged by the per-item
+    // From here on a failing call is skipped; the outcome is judged by the per-item
     // results.
     proc.resumeNext();
     WorkOPCGroup = forms::Form1->ReturnMyOPCGroup();
@@ -120,7 +120,7 @@ QString frmNavigator::AddItemNewDefinition(const QString& ItemNewDefinition, con
                             Global::BatchQualities[1], Global::BatchGroupNames[1], Global::BatchTimeStamps[1]);
     });
 
-    // 9. Read (version 1) or write (version 2).
+    // Read (version 1) or write (version 2).
     opc::Array<rt::Variant> values(1);
     opc::Array<int32_t> handles{Global::BatchServerHandles[1]};
     if (ServerOPCVersion == 1) {
@@ -153,13 +153,13 @@ QString frmNavigator::AddItemNewDefinition(const QString& ItemNewDefinition, con
       }
     }
 
-    // 10. - 11. The command item goes again.
+    // The command item goes again.
     values = {};
     WorkOPCGroup.reset();
     if (!DelItem(CurrentGroup->Name(), itemId, Global::BatchServerHandles[1]))
       ui::MsgBox(LanguageResources::MessageText(1175), ui::vbOKOnly, LanguageResources::MessageText(1176));
   });
-  // 12. Every way out.
+  // Every way out.
   WorkOPCGroup.reset();
   Global::EraseItemArrays();
   return result;
@@ -175,14 +175,14 @@ QString frmNavigator::SetGetScope(const QString& Scope, QString& MyNewStrDevice,
   };
   rt::Procedure proc("frmnavigator", "Function SetGetScope", args());
   proc.run([&] {
-    // 1. - 2. The connection: the first name after the root in the split path.
+    // The connection: the first name after the root in the split path.
     SeparatorSwitch separator(NavigatorTreeView, SplitSeparator);
     const ui::NodeRef node = NavigatorTreeView.SelectedItem();
     const QString P = must(node).FullPath();
     const qsizetype next = P.indexOf(SplitSeparator, ConnectionStart, Qt::CaseInsensitive);
     strDevice = next >= 0 ? P.mid(ConnectionStart, next - ConnectionStart) : P.mid(ConnectionStart);
 
-    // 3. - 6. The names below the connection, joined, up to the new-definition node.
+    // The names below the connection, joined, up to the new-definition node.
     NavigatorTreeView.setPathSeparator(QString());
     const QString Q = node->FullPath().mid(RootKey.size());
     const QString R = Q.mid(strDevice.size());
@@ -191,7 +191,7 @@ QString frmNavigator::SetGetScope(const QString& Scope, QString& MyNewStrDevice,
     MyNewStrDevice = definition >= 0 ? R.left(definition) : R;
     if (MyNewStrDevice.contains(QStringLiteral("DBDB"), Qt::CaseInsensitive)) MyNewStrDevice = MyNewStrDevice.mid(2);
 
-    // 7. The command string.
+    // The command string.
     const bool zq = Q.contains(QStringLiteral("[ZQ:"));
     if (Scope == QStringLiteral("&get_scope")) {
       result = strDevice + Scope + QStringLiteral("(") + MyNewStrDevice + QStringLiteral(")");

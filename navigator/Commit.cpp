@@ -58,7 +58,7 @@ void frmNavigator::EnableButtons(bool b0, bool b1, bool b2) {
 void frmNavigator::cmdButtons_Click(int16_t Index) {
   rt::Procedure proc("frmnavigator", "Sub cmdButtons_Click", rt::argText({{"Index", Index}}));
   proc.run([&] {
-    // 1. - 2. The group of the main tree's selected node.
+    // The group of the main tree's selected node.
     std::shared_ptr<CGroup> group;
     proc.step([&] { group = groupNamed(must(forms::Form1->DadOdeTreeView.SelectedItem()).Text()); },
               [&](const rt::RuntimeError&) {
@@ -85,7 +85,7 @@ void frmNavigator::cmdButtons_Click(int16_t Index) {
     proc.step([&] { forms::Form1->SetMyOPCGroup(group->Disp()); });
     WorkOPCGroup = forms::Form1->ReturnMyOPCGroup();
 
-    // 3. - 4. From here on a failing step is skipped. The group is suspended while items are added.
+    // From here on a failing step is skipped. The group is suspended while items are added.
     proc.resumeNext();
     if (group->IsSubscribed() == 0) {
       proc.step([&] { must(WorkOPCGroup).setIsSubscribed(true); });
@@ -202,7 +202,7 @@ void frmNavigator::cmdButtons_Click(int16_t Index) {
       }
     }
 
-    // 6. Closing steps.
+    // Closing steps.
     Global::EraseItemArrays();
     EnableButtons(true, true, true);
     MousePointerDefault();

@@ -7,6 +7,7 @@
 #include "core/RegistryHandler.h"
 #include "mainwindow/SharedState.h"
 #include "navigator/frmnavigator.h"
+#include "platform/registry/ProgramKey.h"
 #include "platform/registry/Registry.h"
 #include "platform/runtime/Conversions.h"
 #include "platform/runtime/ErrorHandling.h"
@@ -30,7 +31,7 @@ constexpr int ButtonGap = 50;         // between command buttons, and above them
 constexpr int DragBarShorter = 20;    // taken from the grip's height for the dragged bar
 constexpr int ListViewBorders = 140;  // taken from the window width beside the tree
 
-QString settingsKey() { return QString::fromLatin1(ProgramRegistryKey) + QStringLiteral("\\NavigatorSettings"); }
+QString settingsKey() { return reg::programKey(u"NavigatorSettings"); }
 
 // A stored number of twips: the number at the start of the text, 0 for none.
 int storedTwips(const QString& name, const char* fallback) {

@@ -2,12 +2,14 @@
 // leaf-list rows apart, the root's key and text, and the prefixes of generated keys.
 #pragma once
 
+#include "core/NodeTags.h"
+
 #include <QString>
 
 namespace navigator {
 
 // The root of the browse tree: key, text, and the leaf-cache key of the root's own leaves.
-inline const QString RootKey = QStringLiteral("Connections");
+inline const QString RootKey = NodeTags::NavigatorRoot;
 
 // Tags of the tree nodes. The root has no Tag.
 inline const QString TagRoot = QStringLiteral("Is__Root");      // a first-level branch

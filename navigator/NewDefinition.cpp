@@ -223,7 +223,7 @@ void NewDefinitionForm::Form_Load() { LanguageFormHandle = LanguageResources::Fo
 void NewDefinitionForm::Form_Activate() {
   rt::Procedure proc("NewDefinition", "Sub Form_Activate");
   proc.run([&] {
-    // 1. - 2.
+    // The server and the navigator node the definition is for.
     setMousePointer(ui::vbHourglass);
     DefinitionServer = forms::Form1->ReturnMyOPCServer();
     frmNavigator& navigator = *forms::frmNavigator;
@@ -236,7 +236,7 @@ void NewDefinitionForm::Form_Activate() {
     }
     ZQPosition = static_cast<int32_t>(node->FullPath().indexOf(QStringLiteral("[ZQ"), 0, Qt::CaseInsensitive) + 1);
 
-    // 3. The count column shows on ZQ branches only; the buttons stand at the right edge. The
+    // The count column shows on ZQ branches only; the buttons stand at the right edge. The
     // narrow window leaves the column just outside its edge, where a sliver of it would show.
     setWidth(ZQPosition != 0 ? WideWidth : NarrowWidth);
     for (ui::Control* c : std::initializer_list<ui::Control*>{&Label4, &RangeSelect[Count], &Range[Count]})
@@ -245,7 +245,7 @@ void NewDefinitionForm::Form_Activate() {
     Cancel.setLeft(Apply.Left() - 100 - Cancel.Width());
     cmdOK.setLeft(Cancel.Left() - 100 - cmdOK.Width());
 
-    // 4. - 6.
+    // Empty fields and the node's data types.
     enableButtons(false);
     Datatype[0].Clear();
     Datatype[0].setLocked(false);
@@ -261,13 +261,13 @@ void NewDefinitionForm::Form_Activate() {
     navigator.ErrorString = Missing;
     navigator.MyValue = navigator.ErrorString;
 
-    // 7. The data types, in the server's order.
+    // The data types, in the server's order.
     ScopeText = node->Tag();
     ScopeFields = newdefinition::splitScope(ScopeText);
     const int32_t types = rt::Variant(scopeField(1)).toLong();
     for (int k = 1; k <= types; ++k) Datatype[0].AddItem(scopeField(3 * k - 1));
 
-    // 8.
+    // Ready for input.
     setMousePointer(ui::vbDefault);
   });
 }
@@ -489,7 +489,7 @@ void NewDefinitionForm::Cancel_Click() { unload(); }
 
 void NewDefinitionForm::ApplyDefinition(bool& closing) {
   frmNavigator& navigator = *forms::frmNavigator;
-  // 1. - 3.
+  // The definition from the fields: type, byte offset and, for a bit, the bit number.
   navigator.MyValue = navigator.ErrorString;
   const QString type = Datatype[0].Text();
   const QString byte = RangeSelect[Byte].Text();
@@ -500,19 +500,19 @@ void NewDefinitionForm::ApplyDefinition(bool& closing) {
     definition = type + newdefinition::byteText(byte);
     if (type.compare(QStringLiteral("X"), Qt::CaseInsensitive) == 0) definition += QStringLiteral(".") + bit;
   }
-  // 4. - 5.
+  // Handed to the navigator with the count, and added there.
   navigator.MyValue = definition;
   navigator.MyNumber = newdefinition::countOf(count);
   QString value = navigator.MyValue;
   int32_t number = navigator.MyNumber;
   AddDefinedItem(value, number);
-  // 6.
+  // A closing dialog forgets the node's fields.
   if (closing) ScopeFields.clear();
 }
 
 void NewDefinitionForm::AddDefinedItem(QString& Definition, int32_t& /*Count*/) {
   frmNavigator& navigator = *forms::frmNavigator;
-  // 1. - 2.
+  // A fresh browser of the definition's server.
   CurrentOPCBrowser.reset();
   try {
     CurrentOPCBrowser = mainwindow::must(DefinitionServer).CreateBrowser();
@@ -524,7 +524,7 @@ void NewDefinitionForm::AddDefinedItem(QString& Definition, int32_t& /*Count*/) 
     return;
   }
 
-  // 3. The object command of the branch; the server answers with the object's name.
+  // The object command of the branch; the server answers with the object's name.
   QString myNewStrDevice;
   QString strDevice;
   const QString command = navigator.SetGetScope(QStringLiteral("&set_object"), myNewStrDevice, strDevice);
@@ -534,7 +534,7 @@ void NewDefinitionForm::AddDefinedItem(QString& Definition, int32_t& /*Count*/) 
     return;
   }
 
-  // 4. - 5. The object name: after the "&", or after the branch text (and its comma in a data
+  // The object name: after the "&", or after the branch text (and its comma in a data
   // block), up to the first "|".
   const bool dataBlock = answer.contains(QStringLiteral("DB"), Qt::CaseInsensitive);
   const qsizetype start = answer.contains(u'&') ? 1 : myNewStrDevice.size() + (dataBlock ? 1 : 0);
@@ -542,7 +542,7 @@ void NewDefinitionForm::AddDefinedItem(QString& Definition, int32_t& /*Count*/) 
   const QString objectName = answer.mid(start, bar < 0 ? -1 : bar - start);
   ++BrowseCounter;
 
-  // 6. - 12. The new leaf in the navigator: a failing step is passed over and told once at the end.
+  // The new leaf in the navigator: a failing step is passed over and told once at the end.
   rt::Procedure proc;
   bool failed = false;
   proc.run([&] {
@@ -589,6 +589,6 @@ void NewDefinitionForm::AddDefinedItem(QString& Definition, int32_t& /*Count*/) 
     });
   });
   if (failed) ui::MsgBox(LanguageResources::MessageText(1238), ui::vbOKOnly);
-  // 13.
+  // The browser is let go.
   CurrentOPCBrowser.reset();
 }

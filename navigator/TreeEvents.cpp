@@ -31,7 +31,7 @@ bool frmNavigator::isDeviceNode(const ui::Node& node) {
 
 void frmNavigator::NavigatorTreeView_Expand(const ui::NodeRef& Node) {
   if (!Node) return;
-  // 1. - 2. An opened node with content, and the parent of an opened node.
+  // An opened node with content, and the parent of an opened node.
   if (Node->Image() != ImageEmpty && !Node->Tag().isEmpty() && Node->Text() != NewDefinitionNodeText &&
       Node->SelectedImage() != ImageBranchOpen)
     Node->setSelectedImage(ImageBranchOpen);
@@ -41,7 +41,7 @@ void frmNavigator::NavigatorTreeView_Expand(const ui::NodeRef& Node) {
       !parent->Tag().isEmpty())
     parent->setSelectedImage(ImageBranch);
 
-  // 4. An unbrowsed branch is browsed now; one browsed before only names itself.
+  // An unbrowsed branch is browsed now; one browsed before only names itself.
   if (!first) return;
   const QString tag = first->Tag();
   if (tag == TagDummy) {

@@ -228,7 +228,7 @@ class frmNavigator : public ui::Form, public mainwindow::NavigatorServices {
   // Adds a branch node with its placeholder below `parentKey`; false when the tree refused it.
   bool addBranchNode(const QString& parentKey, int relationship, const QString& itemId, const QString& name,
                      const QString& tag);
-  // Steps 20 to 22 of AddLevel: the new-definition node below MyNode, where the server can define
+  // The last part of AddLevel: the new-definition node below MyNode, where the server can define
   // items.
   void addNewDefinitionNode(rt::Procedure& proc, const ui::NodeRef& MyNode, int32_t iRel);
   // The value of the browse-options dialog's flat box (1: flat).

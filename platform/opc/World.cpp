@@ -1,6 +1,7 @@
 #include "platform/opc/World.h"
 
 #include "platform/net/Network.h"
+#include "platform/registry/ProgramKey.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -18,7 +19,7 @@ const QString kDa2Category = QStringLiteral("{63D5F432-CFE4-11d1-B2C8-0060083BA1
 const QString kServicePath = QStringLiteral("SOFTWARE\\Velmora\\Tollet\\Service\\General");
 const QString kServiceValue = QStringLiteral("RTServerState");
 // Where the world notes which class registrations of this computer it wrote.
-const QString kRegisteredPath = QStringLiteral("SOFTWARE\\VELMORA\\KORVANE\\OPC Vindle\\SimulatedServers");
+const QString kRegisteredPath = reg::programKey(u"SimulatedServers");
 
 // 2024-01-01 00:00:00 UTC: the date of time 0 when the clock is virtual, so that tests see
 // the same time stamps on every run.

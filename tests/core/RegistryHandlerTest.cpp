@@ -1,4 +1,5 @@
 #include "core/RegistryHandler.h"
+#include "platform/registry/ProgramKey.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@ using namespace reg;
 
 namespace {
 
-const QString Path = "SOFTWARE\\VELMORA\\KORVANE\\OPC Vindle\\Settings";
+const QString Path = reg::programKey(u"Settings");
 // A folder path of 300 characters, as Linux allows.
 const QString LongFolder = "/home/user/" + QString(289, QChar(u'd'));
 

@@ -6,6 +6,7 @@
 #include "dialogs/AvailablePropertiesDialog.h"
 #include "dialogs/ItemProperties.h"
 #include "dialogs/frmOptions.h"
+#include "platform/registry/ProgramKey.h"
 #include "tests/dialogs/DialogsFixture.h"
 
 namespace dialogtest {
@@ -14,8 +15,7 @@ namespace {
 using namespace grid;
 
 QString setting(const QString& subkey, const QString& name) {
-  return RegistryHandler::GetRegString(reg::HKEY_CURRENT_USER,
-                                       QString::fromLatin1(ProgramRegistryKey) + QLatin1Char('\\') + subkey, name);
+  return RegistryHandler::GetRegString(reg::HKEY_CURRENT_USER, reg::programKey(subkey), name);
 }
 
 // ---- Column options ---------------------------------------------------------------------------------

@@ -3,11 +3,12 @@
 #include "tests/discovery/DiscoveryFixture.h"
 
 #include "core/RegistryHandler.h"
+#include "platform/registry/ProgramKey.h"
 
 namespace discoverytest {
 namespace {
 
-const QString SettingsKey = QStringLiteral("SOFTWARE\\VELMORA\\KORVANE\\OPC Vindle\\NetBrowserSettings");
+const QString SettingsKey = reg::programKey(u"NetBrowserSettings");
 
 class NetBrowserLayoutTest : public DiscoveryTest {
  protected:

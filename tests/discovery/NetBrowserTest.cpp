@@ -4,6 +4,7 @@
 
 #include "discovery/API_Declarations.h"
 #include "discovery/NetBrowserAbout.h"
+#include "platform/registry/ProgramKey.h"
 #include "platform/runtime/EventLoop.h"
 #include "platform/system/SystemErrorText.h"
 #include "platform/ui/DataObject.h"
@@ -353,7 +354,7 @@ TEST_F(NetBrowserTest, ThePickListFillsByButtonWithoutDuplicatesAndByDragWithThe
 }
 
 TEST_F(NetBrowserTest, OkAddsThePickedServersToTheServerListAndTheMainTree) {
-  registry().setString(reg::HKEY_CURRENT_USER, QStringLiteral("SOFTWARE\\VELMORA\\KORVANE\\OPC Vindle\\RemoteServers"),
+  registry().setString(reg::HKEY_CURRENT_USER, reg::programKey(u"RemoteServers"),
                        QStringLiteral("\\\\PLANT1\\Known.Server.1"), QString());
   start();
   const QString known = QStringLiteral("\\\\PLANT1\\Known.Server.1");

@@ -8,6 +8,7 @@
 #include "core/Global.h"
 #include "core/MessageList.h"
 #include "platform/ini/Ini.h"
+#include "tests/support/AccessRights.h"
 
 #include <QDir>
 #include <QFile>
@@ -208,6 +209,7 @@ TEST_P(FailingSaveTest, LeavesTheOldProjectAsItWasAndForgetsThePath) {
   ASSERT_FALSE(old.isEmpty());
   addItems(G1, {QStringLiteral("Ramp")});  // the project has changed since
 
+  std::optional<testsupport::AccessRightsBind> bind;
   switch (GetParam()) {
     case Failure::FullDisk: {
       ::signal(SIGXFSZ, SIG_IGN);
@@ -221,8 +223,8 @@ TEST_P(FailingSaveTest, LeavesTheOldProjectAsItWasAndForgetsThePath) {
       break;
     case Failure::ReadOnlyFolder:
       QFile::setPermissions(files_.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-      if (::access(QFile::encodeName(files_.path()).constData(), W_OK) == 0)
-        GTEST_SKIP() << "the user may write into every folder";
+      bind.emplace();
+      ASSERT_NE(::access(QFile::encodeName(files_.path()).constData(), W_OK), 0);
       break;
   }
   headless().expectMsgBox(writeFailure(file)).title(LanguageResources::MessageText(1128)).style(ui::vbOKOnly);

@@ -21,6 +21,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Headless.h"
 #include "platform/ui/UserDriver.h"
+#include "tests/support/Form1Probe.h"
 #include "tests/support/ProgramFixture.h"
 
 #include <gtest/gtest.h>
@@ -30,26 +31,6 @@
 #include <functional>
 #include <memory>
 #include <utility>
-
-// The tests' access to the main window's private event handlers and connected objects.
-class Form1Probe {
- public:
-  static void dataChange(Form1& f, const opc::Array<int32_t>& handles, const opc::Array<rt::Variant>& values,
-                         const opc::Array<int32_t>& qualities, const opc::Array<double>& stamps) {
-    f.MyOPCGroup_DataChange(0, handles.size(), handles, values, qualities, stamps);
-  }
-  static void readComplete(Form1& f, int32_t transactionId, const opc::Array<int32_t>& handles,
-                           const opc::Array<rt::Variant>& values, const opc::Array<int32_t>& qualities,
-                           const opc::Array<double>& stamps, const opc::Array<int32_t>& errors) {
-    f.MyOPCGroup_AsyncReadComplete(transactionId, handles.size(), handles, values, qualities, stamps, errors);
-  }
-  static void cancelComplete(Form1& f, int32_t cancelId) { f.MyOPCGroup_AsyncCancelComplete(cancelId); }
-  static void writeComplete(Form1& f, const opc::Array<int32_t>& handles, const opc::Array<int32_t>& errors) {
-    f.MyOPCGroup_AsyncWriteComplete(0, handles.size(), handles, errors);
-  }
-  static void asyncRefreshTimer(Form1& f) { f.MyAsyncRefresh_Timer(); }
-  static std::shared_ptr<opc::OPCGroup> eventGroup(Form1& f) { return f.MyOPCGroup; }
-};
 
 namespace gridtest {
 

@@ -13,6 +13,7 @@
 #include "platform/lang/LanguageResources.h"
 #include "platform/opc/Automation.h"
 #include "platform/opc/World.h"
+#include "platform/registry/ProgramKey.h"
 #include "platform/registry/Registry.h"
 #include "platform/runtime/ErrorKit.h"
 #include "platform/ui/Dialogs.h"
@@ -29,7 +30,7 @@
 
 namespace connectiontest {
 
-inline const QString RemoteServersKey = QStringLiteral("SOFTWARE\\VELMORA\\KORVANE\\OPC Vindle\\RemoteServers");
+inline const QString RemoteServersKey = reg::programKey(u"RemoteServers");
 
 // Three local servers (a DA 2.0 server with two locales and "Security", a DA 1.0 server, and a
 // server whose ProgID another test uses as a group name) and a network with one reachable and one

@@ -171,7 +171,8 @@ TEST_F(NodeSelectionTest, WithoutLocalServersTheFirstClickOnTheLocalServersNodeS
 TEST_F(NodeSelectionTest, AClickOnAnotherNodeFirstClearsTheHint) {
   start(QByteArrayLiteral(R"({"local": {"servers": []}})"), {});
   clickNode(LanguageResources::Text(500));
-  clickNode(LanguageResources::Text(501));  // no hint
+  clickNode(LanguageResources::Text(501));
+  EXPECT_EQ(headless().shown(), QStringList());  // the hint is not shown
 }
 
 }  // namespace

@@ -179,8 +179,8 @@ INSTANTIATE_TEST_SUITE_P(Browse, FailingLevelTest,
                          [](const ::testing::TestParamInfo<FailCase>& info) { return std::string(info.param.member); });
 
 // The browse menu: a level browsed again loses its children and their cached leaves and is read
-// anew; the list shows the node's leaves as first cached. Properties need a window that the
-// program does not offer yet.
+// anew; the list shows the node's leaves as first cached. Properties opens the available
+// properties of the branch.
 TEST_F(NavigatorTest, TheBrowseMenuBrowsesALevelAgain) {
   browse();
   open(QStringLiteral("Plant"));
@@ -208,7 +208,8 @@ TEST_F(NavigatorTest, TheBrowseMenuBrowsesALevelAgain) {
 }
 
 // The tree leaves room for the new-definition node of the vendor's servers: a click on it lists
-// its branch's leaves and asks for the definition dialog (not offered yet); it has no browse menu.
+// its branch's leaves and opens the definition dialog only for a branch with an object type; it
+// has no browse menu.
 TEST_F(NavigatorTest, ANewDefinitionNodeListsItsBranchsLeaves) {
   browse();
   open(QStringLiteral("Plant"));

@@ -5,13 +5,13 @@
 
 #include "core/RegistryHandler.h"
 #include "mainwindow/SharedState.h"
+#include "platform/registry/ProgramKey.h"
 
 namespace navtest {
 namespace {
 
 QString stored(const char* name) {
-  return RegistryHandler::GetRegString(reg::HKEY_CURRENT_USER,
-                                       QString::fromLatin1(ProgramRegistryKey) + QStringLiteral("\\NavigatorSettings"),
+  return RegistryHandler::GetRegString(reg::HKEY_CURRENT_USER, reg::programKey(u"NavigatorSettings"),
                                        QString::fromLatin1(name));
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/WindowsVersion.h"
 #include "discovery/QueryRegistry.h"
+#include "platform/registry/ProgramKey.h"
 #include "platform/system/SystemErrorText.h"
 #include "platform/ui/App.h"
 #include "platform/ui/CommonControls.h"
@@ -12,7 +13,7 @@
 namespace serverinfotest {
 namespace {
 
-const QString SettingsKey = QStringLiteral("SOFTWARE\\VELMORA\\KORVANE\\OPC Vindle\\QueryRegistry");
+const QString SettingsKey = reg::programKey(u"QueryRegistry");
 
 class RegistryViewTest : public ServerInfoTest {
  protected:

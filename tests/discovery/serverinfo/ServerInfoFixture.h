@@ -9,6 +9,7 @@
 #include "mainwindow/ItmWrite.h"
 #include "platform/lang/LanguageResources.h"
 #include "platform/opc/World.h"
+#include "platform/registry/ProgramKey.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Form.h"
@@ -25,7 +26,7 @@ namespace serverinfotest {
 
 using lang::LanguageResources;
 
-inline const QString RemoteServersKey = QStringLiteral("SOFTWARE\\VELMORA\\KORVANE\\OPC Vindle\\RemoteServers");
+inline const QString RemoteServersKey = reg::programKey(u"RemoteServers");
 
 // This computer: a server of another maker with a changing item and one of the maker's own. The
 // network: SRV1 with one server of the maker, which knows its bandwidth and has public groups (one

@@ -11,12 +11,14 @@
 #include "mainwindow/SharedState.h"
 #include "platform/lang/LanguageResources.h"
 #include "platform/opc/World.h"
+#include "platform/registry/ProgramKey.h"
 #include "platform/registry/Registry.h"
 #include "platform/runtime/ErrorKit.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Headless.h"
 #include "platform/ui/UserDriver.h"
 #include "program/Program.h"
+#include "tests/support/Form1Probe.h"
 #include "tests/support/ProgramFixture.h"
 
 #include <gtest/gtest.h>
@@ -27,47 +29,9 @@
 #include <utility>
 #include <vector>
 
-// The tests' access to the main window's private procedures.
-class Form1Probe {
- public:
-  enum Proc {
-    SetAllToFalse,
-    IsRoot,
-    IsServerToConnect,
-    IsConnectedServer,
-    IsNotConnectedServer,
-    IsNewGroup,
-    IsActivatedGroup,
-    IsDeactivatedGroup
-  };
-  static void call(Form1& f, Proc p) {
-    switch (p) {
-      case SetAllToFalse:
-        return f.SetAllToFalse();
-      case IsRoot:
-        return f.IsRoot();
-      case IsServerToConnect:
-        return f.IsServerToConnect();
-      case IsConnectedServer:
-        return f.IsConnectedServer();
-      case IsNotConnectedServer:
-        return f.IsNotConnectedServer();
-      case IsNewGroup:
-        return f.IsNewGroup();
-      case IsActivatedGroup:
-        return f.IsActivatedGroup();
-      case IsDeactivatedGroup:
-        return f.IsDeactivatedGroup();
-    }
-  }
-  static void removeItems(Form1& f) { f.DadOdeGridRemoveItems(); }
-};
-
 namespace windowtest {
 
-inline QString programKey(const char* subkey) {
-  return QStringLiteral("SOFTWARE\\VELMORA\\KORVANE\\OPC Vindle\\%1").arg(QLatin1String(subkey));
-}
+inline QString programKey(const char* subkey) { return reg::programKey(QLatin1String(subkey)); }
 
 // Two local servers, one of the maker's (its ProgID holds "Velmora") and one of another maker.
 inline QByteArray smallWorld() {

@@ -1,5 +1,6 @@
 #include "platform/runtime/RuntimeError.h"
 #include "platform/system/FileSystemObject.h"
+#include "tests/support/AccessRights.h"
 #include "tests/support/Errors.h"
 
 #include <QDir>
@@ -88,7 +89,7 @@ TEST_F(FileSystemTest, AMissingTmpdirFallsBackToAnExistingFolder) {
 }
 
 TEST_F(FileSystemTest, ATempFileInAFolderWithoutWriteAccessIsRefused) {
-  if (::geteuid() == 0) GTEST_SKIP() << "access rights do not bind the super-user";
+  const testsupport::AccessRightsBind bind;
   QFile::setPermissions(folder_.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
   EXPECT_EQ(errorOf([&] { fso_.CreateTempFile(); }), rt::err::PermissionDenied);
   QFile::setPermissions(folder_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -115,7 +116,7 @@ TEST_F(FileSystemTest, CopyReplacesOnlyWhenAllowedAndReportsFailures) {
 }
 
 TEST_F(FileSystemTest, CopyIntoAFolderWithoutWriteAccessIsRefused) {
-  if (::geteuid() == 0) GTEST_SKIP() << "access rights do not bind the super-user";
+  const testsupport::AccessRightsBind bind;
   const QString source = path(QStringLiteral("source.opp"));
   write(source, "data");
   const QString locked = path(QStringLiteral("locked"));

@@ -1,0 +1,16 @@
+// The program's own key in the registry; each window or purpose keeps its settings in a subkey
+// of it (programKey("Settings"), programKey("RemoteServers"), ...). The simulated world notes its
+// class registrations there too.
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+namespace reg {
+
+inline const QString ProgramKey = QStringLiteral("SOFTWARE\\VELMORA\\KORVANE\\OPC Vindle");
+
+// ProgramKey's subkey `subkey`.
+inline QString programKey(QStringView subkey) { return ProgramKey + QLatin1Char('\\') + subkey; }
+
+}  // namespace reg

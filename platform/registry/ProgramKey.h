@@ -4,13 +4,13 @@
 #pragma once
 
 #include <QString>
-#include <QStringView>
+#include <QAnyStringView>
 
 namespace reg {
 
 inline const QString ProgramKey = QStringLiteral("SOFTWARE\\VELMORA\\KORVANE\\OPC Vindle");
 
 // ProgramKey's subkey `subkey`.
-inline QString programKey(QStringView subkey) { return ProgramKey + QLatin1Char('\\') + subkey; }
+inline QString programKey(QAnyStringView subkey) { return ProgramKey + QLatin1Char('\\') + subkey.toString(); }
 
 }  // namespace reg

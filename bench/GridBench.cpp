@@ -1,7 +1,9 @@
 // The item grid on the user-interface thread, with the headless window backend: one data change
 // of N items whose values all change (N = 1,000, 10,000, 50,000), and filling the grid with
-// 10,000 items; each beside a bare baseline that only formats the same values as texts and
-// stores them in a vector.
+// 10,000 items; each beside a bare baseline that does the same with plain Qt and standard
+// containers (gridbench::BareGrid): the data change finds each row, stores its value and time stamp
+// and marks it for repaint; the fill stores each row's texts and raw values. The headless backend
+// paints nothing, so neither side makes the texts of the value and time-stamp cells.
 //
 // The data change is the main window's handler as the OPC component calls it: find each item by
 // client handle, write its row's cells (value, time stamp, client handle, group name every time;
@@ -38,8 +40,8 @@ void BM_GridDataChange(benchmark::State& state) {
 }
 BENCHMARK(BM_GridDataChange)->Apply(gridbench::dataChangeSizes)->Unit(benchmark::kMillisecond);
 
-// Baseline: the same values formatted as texts and stored, nothing else.
-void BM_GridDataChange_Baseline(benchmark::State& state) { gridbench::dataChangeBaseline(state); }
+// Baseline: the same values stored in the bare grid, rows marked for repaint.
+void BM_GridDataChange_Baseline(benchmark::State& state) { gridbench::dataChangeBaseline(state, program()); }
 BENCHMARK(BM_GridDataChange_Baseline)->Apply(gridbench::dataChangeBaselineSizes)->Unit(benchmark::kMillisecond);
 
 // Filling the grid with 10,000 items (the refill that selecting the group's node runs).
@@ -52,7 +54,7 @@ void BM_GridFill(benchmark::State& state) {
 }
 BENCHMARK(BM_GridFill)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-// Baseline: the 10,000 values the fill shows, formatted as texts and stored.
+// Baseline: the bare grid filled with the same 10,000 items.
 void BM_GridFill_Baseline(benchmark::State& state) { gridbench::fillBaseline(state, program()); }
 BENCHMARK(BM_GridFill_Baseline)->Arg(10000)->Unit(benchmark::kMillisecond);
 

@@ -1,7 +1,8 @@
 // The item grid on the user-interface thread, with the Qt Widgets backend offscreen: the same data
 // changes and fill as GridBench.cpp, each followed by the view's share of the work, and beside
-// bare baselines: the data change's formats the same values, stores the texts and repaints a bare
-// table view of the same size and columns showing them.
+// bare baselines: the same work on the bare grid of plain Qt and standard containers
+// (gridbench::BareGrid), then a bare table view of the same size and columns told of the changed
+// rows and repainted; its model makes the texts of the cells it paints, as the grid does.
 //
 // The view's share is what the event loop would run next: the backend takes the grid's dirty rows
 // and marks those on screen (flush), then the pending layouts and the update request are handled,
@@ -22,6 +23,7 @@
 #include <QPaintEvent>
 #include <QTableView>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -130,76 +132,79 @@ void BM_GridQtDataChange(benchmark::State& state) {
 }
 BENCHMARK(BM_GridQtDataChange)->Apply(gridbench::dataChangeSizes)->Unit(benchmark::kMillisecond);
 
-// Baseline: the same values formatted as texts and stored, nothing else.
-void BM_GridDataChange_Baseline(benchmark::State& state) { gridbench::dataChangeBaseline(state); }
+// Baseline: the same values stored in the bare grid, rows marked for repaint (no view).
+void BM_GridDataChange_Baseline(benchmark::State& state) { gridbench::dataChangeBaseline(state, program()); }
 BENCHMARK(BM_GridDataChange_Baseline)->Apply(gridbench::dataChangeBaselineSizes)->Unit(benchmark::kMillisecond);
 
-// The bare table of the repainted baseline: the value column shows the baseline's texts, every
-// other column the text the grid's first item row shows in it.
+// A bare table model over the bare grid: each cell's text is made when the view asks for it.
 class BareTable : public QAbstractTableModel {
  public:
-  BareTable(const std::vector<QString>& values, std::vector<QString> fixed, int valueColumn)
-      : values_(values), fixed_(std::move(fixed)), valueColumn_(valueColumn) {}
-  int rowCount(const QModelIndex& parent = {}) const override {
-    return parent.isValid() ? 0 : static_cast<int>(values_.size());
-  }
+  explicit BareTable(const gridbench::BareGrid& grid) : grid_(grid) {}
+  int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : grid_.rows(); }
   int columnCount(const QModelIndex& parent = {}) const override {
-    return parent.isValid() ? 0 : static_cast<int>(fixed_.size());
+    return parent.isValid() ? 0 : gridbench::BareGrid::Columns;
   }
   QVariant data(const QModelIndex& index, int role) const override {
     if (role != Qt::DisplayRole) return {};
-    if (index.column() == valueColumn_) return values_[static_cast<size_t>(index.row())];
-    return fixed_[static_cast<size_t>(index.column())];
+    return grid_.text(index.row(), index.column());
   }
-  // Every cell may have changed.
-  void changed() { emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1)); }
+  // The rows from..to (0-based) may have changed.
+  void changed(int from, int to) { emit dataChanged(index(from, 0), index(to, columnCount() - 1)); }
+  // Every row may have changed (a fill).
+  void refilled() {
+    beginResetModel();
+    endResetModel();
+  }
 
  private:
-  const std::vector<QString>& values_;
-  std::vector<QString> fixed_;
-  int valueColumn_;
+  const gridbench::BareGrid& grid_;
 };
 
-// A bare table view of the grid's size, column widths and row height over BareTable; each
-// iteration runs `store` (which writes the value texts) and then tells the view that every row
-// changed and repaints it.
-template <typename Store>
-void bareTableRun(benchmark::State& state, QTableView* grid, std::vector<QString>& texts, Store store) {
-  // The grid's first row holds its column headings; its second row is the first item's.
-  QAbstractItemModel* shown = grid->model();
-  std::vector<QString> fixed;
-  for (int c = 0; c < shown->columnCount(); ++c) fixed.push_back(shown->index(1, c).data().toString());
-  BareTable model(texts, fixed, 1);
+// A bare table view of the grid's size, column widths and row height over the bare grid; each
+// iteration runs `work` (which changes or fills the bare grid), then tells the view which rows
+// changed (the span of the dirty rows, or every row after a fill) and repaints it.
+template <typename Work>
+void bareTableRun(benchmark::State& state, QTableView* grid, gridbench::BareGrid& bare, bool fill, Work work) {
+  BareTable model(bare);
   QTableView view;
   view.setModel(&model);
   view.verticalHeader()->hide();
   view.verticalHeader()->setDefaultSectionSize(grid->rowHeight(1));
-  for (int c = 0; c < shown->columnCount(); ++c) view.setColumnWidth(c, grid->columnWidth(c));
+  for (int c = 0; c < gridbench::BareGrid::Columns && c < grid->model()->columnCount(); ++c)
+    view.setColumnWidth(c, grid->columnWidth(c));
   view.resize(grid->size());
   view.show();
   repaint();
   PaintCounter counter(view.viewport(), grid->rowHeight(1));
   for (auto _ : state) {
-    store();
-    model.changed();
+    work();
+    if (fill) {
+      model.refilled();
+    } else {
+      const std::vector<int> dirty = bare.takeDirty();
+      if (!dirty.empty()) {
+        const auto [low, high] = std::minmax_element(dirty.begin(), dirty.end());
+        model.changed(*low - 1, *high - 1);
+      }
+    }
     repaint();
   }
-  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(texts.size()));
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(bare.rows()));
   report(state, &view, counter, "bare table view");
 }
 
-// Baseline with the view's share: the same values formatted as texts and stored, then the bare
-// table view repainted.
+// Baseline with the view's share: the same values stored in the bare grid, then the bare table
+// view told of the changed rows and repainted (which makes the texts of the rows on screen).
 void BM_GridQtDataChange_Baseline(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   QTableView* grid = shownGrid(state, n);
   if (!grid) return;
-  gridbench::Updates updates(n, false);
-  std::vector<QString> texts(static_cast<size_t>(n));
+  const gridbench::BareUpdates updates(n);
+  gridbench::BareGrid bare;
+  bare.fill(gridbench::bareItems(*program().show(n)));
   int k = 0;
-  bareTableRun(state, grid, texts, [&] {
-    const opc::Array<rt::Variant>& values = updates.values[k];
-    for (int i = 1; i <= n; ++i) texts[static_cast<size_t>(i - 1)] = values(i).toString();
+  bareTableRun(state, grid, bare, false, [&] {
+    bare.change(updates.handles, updates.values[k], updates.stamps[k]);
     k = 1 - k;
   });
 }
@@ -221,21 +226,20 @@ void BM_GridQtFill(benchmark::State& state) {
 }
 BENCHMARK(BM_GridQtFill)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-// Baseline: the 10,000 values the fill shows, formatted as texts and stored.
+// Baseline: the bare grid filled with the same 10,000 items.
 void BM_GridFill_Baseline(benchmark::State& state) { gridbench::fillBaseline(state, program()); }
 BENCHMARK(BM_GridFill_Baseline)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-// Baseline with the view's share: the same texts stored, then the bare table view repainted.
+// Baseline with the view's share: the bare grid filled with the same items, then the bare table
+// view reset and repainted.
 void BM_GridQtFill_Baseline(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   QTableView* grid = shownGrid(state, n);
   if (!grid) return;
-  std::shared_ptr<CGroup> g = program().show(n);
-  std::vector<QString> texts(static_cast<size_t>(n));
-  bareTableRun(state, grid, texts, [&] {
-    size_t i = 0;
-    for (const std::shared_ptr<CItem>& item : g->m_Items) texts[i++] = item->m_Disp->Value().toString();
-  });
+  const std::vector<gridbench::BareGrid::Item> items = gridbench::bareItems(*program().show(n));
+  gridbench::BareGrid bare;
+  bare.fill(items);
+  bareTableRun(state, grid, bare, true, [&] { bare.fill(items); });
 }
 BENCHMARK(BM_GridQtFill_Baseline)->Arg(10000)->Unit(benchmark::kMillisecond);
 

@@ -1,6 +1,10 @@
-// Saving and opening a project of 100 groups of 100 items against the simulated server, beside a
-// bare baseline that writes (and reads) the same keys through the profile functions only. The
-// open includes connecting, creating every group and adding its items in one call per group.
+// Saving and opening a project of 100 groups of 100 items against the simulated server, each
+// beside a bare baseline with no layer of ours. The save's baseline makes the same sections and
+// keys into one text and writes it as a plain write does (a new file beside the old one, sync,
+// rename over it); the open's baseline reads the same file and parses it into a QHash of sections
+// and keys, then looks up every key the open reads. The open also connects, creates every group
+// and adds its items in one call per group, which the baseline does not (there is no server
+// without our OPC layer).
 #include "bench/BenchProgram.h"
 #include "mainwindow/SharedState.h"
 #include "platform/ini/Ini.h"
@@ -8,10 +12,17 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QByteArray>
 #include <QFile>
+#include <QHash>
 #include <QStringList>
 
 #include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include <unistd.h>
+#include <cstdio>
 
 namespace {
 
@@ -74,21 +85,6 @@ class Program : public bench::Program {
     }
     ini::flush(file);
   }
-  static void readProject(const QString& file) {
-    QString buffer;
-    auto r = [&](const QString& s, const QString& k) {
-      benchmark::DoNotOptimize(ini::GetPrivateProfileStringA(s, k, QStringLiteral("x"), buffer, 250, file));
-    };
-    r(QStringLiteral("Server"), QStringLiteral("Name"));
-    for (int g = 1; g <= Groups; ++g) r(QStringLiteral("Groups"), QStringLiteral("Group%1").arg(g));
-    for (int g = 1; g <= Groups; ++g) {
-      const QString s = group(g);
-      for (const char* k :
-           {"ItemCount", "RevisedUpdateRate", "PercentDeadband", "MemoryGroupStatus", "ColumnWidth", "ColumnHide"})
-        r(s, QLatin1String(k));
-      for (int i = 1; i <= Items; ++i) r(s, QStringLiteral("Item%1").arg(i));
-    }
-  }
   static QString group(int g) { return QStringLiteral("Group %1").arg(g); }
 
   QString project;
@@ -110,15 +106,51 @@ void BM_ProjectSave(benchmark::State& state) {
 }
 BENCHMARK(BM_ProjectSave)->Unit(benchmark::kMillisecond);
 
+// The sections of an INI file and their keys, in the file's order (read plainly).
+using Sections = std::vector<std::pair<QString, std::vector<std::pair<QString, QString>>>>;
+Sections plainSections(const QString& file) {
+  QFile f(file);
+  if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("the saved project cannot be read");
+  Sections sections;
+  for (const QString& line : QString::fromLatin1(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+    if (line.startsWith(QLatin1Char('['))) {
+      sections.push_back({line.mid(1, line.size() - 2), {}});
+    } else if (!sections.empty()) {
+      const qsizetype eq = line.indexOf(QLatin1Char('='));
+      sections.back().second.push_back({line.left(eq), line.mid(eq + 1)});
+    }
+  }
+  return sections;
+}
+
+// Baseline: the sections and keys of the file the save writes, made into one text and written
+// plainly: a new file beside the old one, written, synced and renamed over it.
 void BM_ProjectSave_Baseline(benchmark::State& state) {
   Program& p = program();
-  int n = 0;
+  const QString file = p.filePath(QStringLiteral("saved.opp"));
+  rt::Variant name(file);
+  if (!forms::Form1->FunctionSaveGroups(name)) state.SkipWithError("the save failed");
+  const Sections sections = plainSections(file);
+  const QString target = p.filePath(QStringLiteral("bare.opp"));
+  const QString temporary = target + QStringLiteral(".new");
   for (auto _ : state) {
-    const QString file = p.filePath(QStringLiteral("bare%1.opp").arg(++n));
-    Program::writeProject(file);
-    state.PauseTiming();
-    QFile::remove(file);
-    state.ResumeTiming();
+    QString text;
+    for (const auto& [section, keys] : sections) {
+      text += QLatin1Char('[') + section + QStringLiteral("]\r\n");
+      for (const auto& [key, value] : keys) text += key + QLatin1Char('=') + value + QStringLiteral("\r\n");
+      text += QStringLiteral("\r\n");
+    }
+    QFile out(temporary);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(text.toLatin1()) < 0 || !out.flush() ||
+        ::fsync(out.handle()) != 0) {
+      state.SkipWithError("the plain write failed");
+      break;
+    }
+    out.close();
+    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0) {
+      state.SkipWithError("the plain rename failed");
+      break;
+    }
   }
   state.SetItemsProcessed(state.iterations() * Groups * Items);
 }
@@ -131,9 +163,39 @@ void BM_ProjectOpen(benchmark::State& state) {
 }
 BENCHMARK(BM_ProjectOpen)->Unit(benchmark::kMillisecond);
 
+// Baseline: the same file read and parsed plainly into a QHash of sections and keys, then every
+// key the open reads looked up.
 void BM_ProjectOpen_Baseline(benchmark::State& state) {
   Program& p = program();
-  for (auto _ : state) Program::readProject(p.project);
+  for (auto _ : state) {
+    QFile f(p.project);
+    if (!f.open(QIODevice::ReadOnly)) {
+      state.SkipWithError("the project cannot be read");
+      break;
+    }
+    QHash<QString, QHash<QString, QString>> keys;
+    QHash<QString, QString>* section = nullptr;
+    for (const QString& line : QString::fromLatin1(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+      if (line.startsWith(QLatin1Char('['))) {
+        section = &keys[line.mid(1, line.size() - 2).toLower()];
+      } else if (section) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        section->insert(line.left(eq).toLower(), line.mid(eq + 1));
+      }
+    }
+    auto r = [&](const QString& s, const QString& k) {
+      benchmark::DoNotOptimize(keys.value(s.toLower()).value(k.toLower(), QStringLiteral("x")));
+    };
+    r(QStringLiteral("Server"), QStringLiteral("Name"));
+    for (int g = 1; g <= Groups; ++g) r(QStringLiteral("Groups"), QStringLiteral("Group%1").arg(g));
+    for (int g = 1; g <= Groups; ++g) {
+      const QString s = Program::group(g);
+      for (const char* k :
+           {"ItemCount", "RevisedUpdateRate", "PercentDeadband", "MemoryGroupStatus", "ColumnWidth", "ColumnHide"})
+        r(s, QLatin1String(k));
+      for (int i = 1; i <= Items; ++i) r(s, QStringLiteral("Item%1").arg(i));
+    }
+  }
   state.SetItemsProcessed(state.iterations() * Groups * Items);
 }
 BENCHMARK(BM_ProjectOpen_Baseline)->Unit(benchmark::kMillisecond);

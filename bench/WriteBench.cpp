@@ -1,12 +1,16 @@
 // Writing values from the write dialog, with the headless window backend: one synchronous write
 // of one hexadecimal text to 10,000 selected items (collect the selected rows, convert the text
 // for each row, one SyncWrite, rewrite each row's cells), beside a bare loop that only converts
-// the 10,000 texts to their decimal values.
+// the 10,000 texts to their decimal values with Qt's own number parsing (no layer of ours; it has
+// no server to write to and no grid).
 #include "bench/BenchProgram.h"
-#include "core/Global.h"
 #include "dialogs/WriteValue.h"
 
 #include <benchmark/benchmark.h>
+
+#include <QStringView>
+
+#include <cstdint>
 
 #include <vector>
 
@@ -52,11 +56,16 @@ void BM_WriteSelectedItems(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteSelectedItems)->Unit(benchmark::kMillisecond);
 
-// Baseline: the same text converted to its decimal value for every item, and kept.
+// Baseline: the same text converted to its decimal value for every item, and kept: the digits
+// after the last '#' read as a hexadecimal number by Qt, and the number made into text.
 void BM_WriteSelectedItems_Baseline(benchmark::State& state) {
   std::vector<QString> values(Items);
   for (auto _ : state) {
-    for (QString& value : values) value = Global::Hex2Dez(HexText, rt::VT_I2);
+    for (QString& value : values) {
+      bool ok = false;
+      const int number = QStringView(HexText).mid(HexText.lastIndexOf(QLatin1Char('#')) + 1).toInt(&ok, 16);
+      value = ok ? QString::number(static_cast<int16_t>(number)) : QString();
+    }
     benchmark::DoNotOptimize(values.data());
   }
   state.SetItemsProcessed(state.iterations() * Items);

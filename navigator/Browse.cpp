@@ -145,6 +145,7 @@ void frmNavigator::SetServer(const std::shared_ptr<opc::OPCServer>& SrvDisp) {
     NavigatorListView.ListItems().Clear();
     NavigatorTreeView.Nodes().Clear();
     LastListedNodeKey.clear();
+    releasedNodeKey_.clear();
     ++BrowseCounter;
     proc.step([&] {
       LastAddedNode = NavigatorTreeView.Nodes().Add({}, ui::tvwLast, RootKey, RootKey, ImageRoot, ImageRoot);

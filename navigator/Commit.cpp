@@ -1,6 +1,7 @@
 // Adding the picked items to a group, and the navigator's group and item operations by name.
 //
-// AddItemstoGroup shows the navigator modally; OK adds every entry of the add list to the group in
+// AddItemstoGroup shows the navigator modally (its leaf list is freed while it is closed and
+// listed again from the leaf cache when it shows); OK adds every entry of the add list to the group in
 // one call, records the accepted items and lists the refused ones with the server's reason, while
 // putting them back into the add list (the navigator then stays open). Cancel empties the add list
 // and hides the navigator.
@@ -16,6 +17,7 @@
 #include "navigator/frmnavigator.h"
 #include "platform/opc/Automation.h"
 #include "platform/runtime/ErrorHandling.h"
+#include "platform/system/SystemInfo.h"
 #include "platform/ui/Dialogs.h"
 
 using lang::LanguageResources;
@@ -28,6 +30,14 @@ const QString CRLF = QStringLiteral("\r\n");
 
 // Every commit asks for text values: flat browsing ends before the user can commit.
 constexpr int16_t RequestedType(bool flat) { return flat ? rt::VT_EMPTY : rt::VT_BSTR; }
+
+// The text, as the string of the previous equal text when there is one: the items of a commit
+// mostly have the same access rights and quality, and every item and its grid row keep these texts.
+QString sharedText(QString text, QString& previous) {
+  if (text == previous) return previous;
+  previous = text;
+  return text;
+}
 
 }  // namespace
 
@@ -43,7 +53,11 @@ void frmNavigator::AddItemstoGroup(const QString& GrpName) {
     CurrentProgressBar = &DizIzaProgressBar;
     CurrentProgressBarFrame = &DizIzaProgressBarFrame;
     CurrentProgressBarFrameFrame = &DizIzaProgressBarFrameFrame;
+    relistLeaves();
     Show(ui::vbModal);
+    // Closed: its leaf rows, the add list and the commit's batch are freed, and given back.
+    releaseLeafList();
+    sys::releaseFreedMemory();
   });
 }
 
@@ -155,6 +169,7 @@ void frmNavigator::cmdButtons_Click(int16_t Index) {
       // accepted ones are recorded in the group, in add-list order.
       const std::shared_ptr<opc::OPCServer> server = forms::Form1->ReturnMyOPCServer();
       bool refused = false;
+      QString lastRights, lastQuality;
       addList.setVisible(false);
       addList.Clear();
       proc.step([&] { forms::MessageList->MsgListView.ListItems().Clear(); });
@@ -172,8 +187,13 @@ void frmNavigator::cmdButtons_Click(int16_t Index) {
         proc.step([&] { item = must(must(WorkOPCGroup).OPCItems()).GetOPCItem(Global::BatchServerHandles[i]); });
         proc.step([&] { Global::BatchCanonTypes[i] = must(item).CanonicalDataType(); });
         proc.step([&] { Global::BatchItemAccessPaths[i] = must(item).AccessPath(); });
-        proc.step([&] { Global::BatchAccessRights[i] = Global::AccessRightsToString(must(item).AccessRights()); });
-        proc.step([&] { Global::BatchQualities[i] = Global::QualityToString(must(item).Quality()); });
+        proc.step([&] {
+          Global::BatchAccessRights[i] =
+              sharedText(Global::AccessRightsToString(must(item).AccessRights()), lastRights);
+        });
+        proc.step([&] {
+          Global::BatchQualities[i] = sharedText(Global::QualityToString(must(item).Quality()), lastQuality);
+        });
         proc.step([&] { Global::BatchTimeStamps[i] = must(item).TimeStamp(); });
         proc.step([&] { Global::BatchGroupNames[i] = must(must(item).Parent()).Name(); });
         proc.step([&] {

@@ -15,6 +15,8 @@
 #include "platform/runtime/ErrorHandling.h"
 #include "platform/ui/Dialogs.h"
 
+#include <utility>
+
 using lang::LanguageResources;
 using namespace navigator;
 
@@ -70,16 +72,17 @@ void frmNavigator::NavigatorTreeView_NodeClick(const ui::NodeRef& Node) {
   NavigatorListView.ListItems().Clear();
   MousePointerHourglass();
   NavigatorTreeView_Expand(Node);
+  listLeaves(Node);
+  MousePointerDefault();
+}
 
+void frmNavigator::listLeaves(const ui::NodeRef& node) {
   // The new-definition node lists the leaves of its branch.
   ui::NodeRef selected = NavigatorTreeView.SelectedItem();
-  if (!selected) selected = Node;
+  if (!selected) selected = node;
   if (selected->Text() == NewDefinitionNodeText && selected->Parent()) selected = selected->Parent();
   const LeafList* leaves = CollectionLeafArray.find(selected->FullPath());
-  if (!leaves) {
-    MousePointerDefault();
-    return;
-  }
+  if (!leaves) return;
   ui::ListItemCollection& rows = NavigatorListView.ListItems();
   int i = 0;
   for (const LeafEntry& leaf : *leaves) {
@@ -97,7 +100,23 @@ void frmNavigator::NavigatorTreeView_NodeClick(const ui::NodeRef& Node) {
       // A second leaf with the same item ID is not listed.
     }
   }
-  MousePointerDefault();
+}
+
+void frmNavigator::releaseLeafList() {
+  if (Visible() || LastListedNodeKey.isEmpty()) return;
+  releasedNodeKey_ = LastListedNodeKey;
+  LastListedNodeKey.clear();
+  NavigatorListView.ListItems().Clear();
+}
+
+void frmNavigator::relistLeaves() {
+  const QString key = std::exchange(releasedNodeKey_, QString());
+  if (key.isEmpty() || !LastListedNodeKey.isEmpty()) return;
+  const ui::NodeRef node = NavigatorTreeView.Nodes().find(key);
+  if (!node) return;
+  LastListedNodeKey = key;
+  NavigatorListView.ListItems().Clear();
+  listLeaves(node);
 }
 
 // ---- Tooltip and the browse menu --------------------------------------------------------------------

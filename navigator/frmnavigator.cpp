@@ -244,9 +244,15 @@ frmNavigator::frmNavigator() : Form(QStringLiteral("frmNavigator")) {
 // ---- Lifecycle ------------------------------------------------------------------------------------
 int frmNavigator::BrowseTreeNodeCount() const { return NavigatorTreeView.Nodes().Count(); }
 
-void frmNavigator::ClearBrowseTree() { NavigatorTreeView.Nodes().Clear(); }
+void frmNavigator::ClearBrowseTree() {
+  NavigatorTreeView.Nodes().Clear();
+  releasedNodeKey_.clear();
+}
 
-void frmNavigator::ClearLeafList() { NavigatorListView.ListItems().Clear(); }
+void frmNavigator::ClearLeafList() {
+  NavigatorListView.ListItems().Clear();
+  releasedNodeKey_.clear();
+}
 
 void frmNavigator::ClearStatusText() { DadOdeStatusBar.Panels().Item(1)->setText(QString()); }
 

@@ -244,6 +244,14 @@ class frmNavigator : public ui::Form, public mainwindow::NavigatorServices {
   void mnuBrowseCase(int32_t& code);
   void BrowseNavigator();
   void statusForNode(const ui::Node& node);
+  // Fills the leaf list with the cached leaves of the node (the new-definition node: of its
+  // branch); nothing when the cache has none.
+  void listLeaves(const ui::NodeRef& node);
+  // While the navigator is closed its leaf list is empty: closing frees the listed rows (a branch
+  // may list a great many), and showing it again lists the same node's leaves from the cache (the
+  // rows come back unselected, scrolled to the top).
+  void releaseLeafList();
+  void relistLeaves();
   // Device nodes ("\...:") and the root keep their children sorted after browsing.
   static bool isDeviceNode(const ui::Node& node);
 
@@ -309,6 +317,8 @@ class frmNavigator : public ui::Form, public mainwindow::NavigatorServices {
   int32_t BrowseOrganization = 0;
   // Key of the node whose leaves the list shows.
   QString LastListedNodeKey;
+  // Key of the node whose leaves the list showed when the navigator closed; empty when none.
+  QString releasedNodeKey_;
   // The indexes (1-based) of the leaves being dragged.
   std::vector<int> DragIndexes;
   bool SplitterMoving = false;

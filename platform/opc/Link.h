@@ -57,11 +57,9 @@ struct ItemState {
 
   // What the data change sent last (for change detection).
   bool sent = false;
-  bool sentIsNumber = false;
   int32_t sentQuality = -1;
   int64_t sentStep = -1;
   uint64_t sentWrites = 0;
-  double sentNumber = 0;
   rt::Variant sentValue;
 };
 

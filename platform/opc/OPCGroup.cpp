@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <optional>
+#include <vector>
 
 namespace opc {
 
@@ -43,6 +46,64 @@ std::optional<rt::Variant> forClient(const rt::Variant& v, int16_t requested) {
     return std::nullopt;
   }
 }
+
+// The conversions of one slice of a data change. The items of a slice often carry equal values (a
+// generated branch steps through few of them), and the conversion to text is the largest part of an
+// update: an equal scalar number converted to the same type gives the result remembered for it, its
+// text shared. A number's identity is its type and its bits; other values and failed conversions
+// are not remembered. Memory: a table of Slots entries, made on the first number.
+class SliceConversions {
+ public:
+  std::optional<rt::Variant> convert(const rt::Variant& v, int16_t requested) {
+    uint64_t bits = 0;
+    if (!numberBits(v, &bits)) return forClient(v, requested);
+    if (table_.empty()) table_.resize(Slots);
+    const uint64_t key = bits ^ (bits >> 31) ^ (uint64_t(v.vt()) << 48) ^ (uint64_t(uint16_t(requested)) << 32);
+    Entry& e = table_[(key * 0x9E3779B97F4A7C15ULL) >> 56];
+    if (e.used && e.bits == bits && e.vt == v.vt() && e.requested == requested) return e.result;
+    std::optional<rt::Variant> r = forClient(v, requested);
+    if (r) e = Entry{true, bits, v.vt(), requested, *r};
+    return r;
+  }
+
+ private:
+  static constexpr size_t Slots = 256;  // the top 8 bits of the hash
+  struct Entry {
+    bool used = false;
+    uint64_t bits = 0;
+    rt::VarType vt = rt::VT_EMPTY;
+    int16_t requested = 0;
+    rt::Variant result;
+  };
+  static bool numberBits(const rt::Variant& v, uint64_t* bits) {
+    switch (v.vt()) {
+      case rt::VT_R4:
+      case rt::VT_R8: {
+        const double d = v.rawDouble();
+        std::memcpy(bits, &d, sizeof d);
+        return true;
+      }
+      case rt::VT_I1:
+      case rt::VT_I2:
+      case rt::VT_I4:
+      case rt::VT_I8:
+      case rt::VT_INT:
+      case rt::VT_BOOL:
+        *bits = static_cast<uint64_t>(v.rawInt());
+        return true;
+      case rt::VT_UI1:
+      case rt::VT_UI2:
+      case rt::VT_UI4:
+      case rt::VT_UI8:
+      case rt::VT_UINT:
+        *bits = v.rawUInt();
+        return true;
+      default:
+        return false;
+    }
+  }
+  std::vector<Entry> table_;
+};
 
 // The group of an item collection. The collection of a group that is gone fails as the calls
 // of a removed group do.
@@ -224,6 +285,7 @@ void OPCGroup::sendSlice(uint64_t update) {
   Array<rt::Variant> itemValues;
   Array<int32_t> qualities;
   Array<double> stamps;
+  SliceConversions conversions;
   const size_t total = items_->items_.size();
   const size_t first = std::min(updatePosition_, total);
   const size_t last = std::min(total, first + UpdateSlice);
@@ -255,7 +317,7 @@ void OPCGroup::sendSlice(uint64_t update) {
       const auto requested = static_cast<rt::VarType>(s.requestedType);
       if (requested == rt::VT_EMPTY || requested == sample.value.vt() || sample.value.isEmpty()) {
         value = std::move(sample.value);  // the client takes the value as it is
-      } else if (auto v = forClient(sample.value, s.requestedType)) {
+      } else if (auto v = conversions.convert(sample.value, s.requestedType)) {
         value = std::move(*v);
       } else {
         q = quality::OPC_QUALITY_BAD;

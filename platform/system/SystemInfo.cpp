@@ -5,6 +5,9 @@
 
 #include <pwd.h>
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <cstdlib>
 #include <vector>
@@ -58,6 +61,12 @@ QString userName() {
     return QString::fromLocal8Bit(found->pw_name);
   }
   return qEnvironmentVariable("USER");
+}
+
+void releaseFreedMemory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
 }
 
 }  // namespace sys

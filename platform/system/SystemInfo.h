@@ -1,5 +1,5 @@
 // Facts of the running system: its version in place of GetVersionExA, a text that names it,
-// and the computer's and the logged-on user's names.
+// and the computer's and the logged-on user's names; and the return of freed memory to it.
 #pragma once
 
 #include <QString>
@@ -41,5 +41,12 @@ QString systemVersionText();
 QString computerName();
 // The name of the user running the program (from the user database; $USER when it has none).
 QString userName();
+
+// Gives the memory the program has freed back to the system. The C library keeps freed heap
+// memory for reuse, also whole pages of it lying between blocks still in use, so freeing a large
+// structure alone does not lower the program's resident memory. For after such a structure was
+// freed: the cost is one walk of the heap's free blocks. Does nothing where the C library has no
+// such call.
+void releaseFreedMemory();
 
 }  // namespace sys

@@ -49,7 +49,7 @@ void ListControl::RemoveItem(int index) {
 }
 
 void ListControl::Clear() {
-  items_.clear();
+  items_ = std::vector<Item>();  // frees the storage too: a list may have held a great many entries
   newIndex_ = -1;
   topIndex_ = 0;
   const bool hadIndex = listIndex_ != -1;

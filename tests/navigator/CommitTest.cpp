@@ -103,6 +103,36 @@ TEST_F(CommitTest, OkOnAnEmptyListTellsAndCancelEmptiesTheList) {
   EXPECT_TRUE(NavigatorCanceled);
 }
 
+// The leaf list of a closed navigator holds no rows (a branch may list a great many); shown again,
+// the navigator lists the leaves of the same node from its cache, after OK and after Cancel alike.
+TEST_F(CommitTest, AClosedNavigatorHoldsNoLeafRowsAndListsThemAgainWhenShown) {
+  QStringList first, afterOk, afterCancel;
+  addItemsTo(QStringLiteral("G1"), [&] {
+    open(QStringLiteral("Plant"));
+    select(QStringLiteral("Plant.Line1"));
+    first = listed();
+    fill({QStringLiteral("Plant.Line1.Speed")});
+    driver.click(QStringLiteral("frmNavigator.cmdButtons(0)"));
+  });
+  EXPECT_FALSE(nav().Visible());
+  EXPECT_EQ(nav().NavigatorListView.ListItems().Count(), 0);
+  addItemsTo(QStringLiteral("G1"), [&] {
+    afterOk = listed();
+    driver.click(QStringLiteral("frmNavigator.cmdButtons(1)"));
+  });
+  EXPECT_EQ(nav().NavigatorListView.ListItems().Count(), 0);
+  addItemsTo(QStringLiteral("G1"), [&] {
+    afterCancel = listed();
+    driver.click(QStringLiteral("frmNavigator.cmdButtons(1)"));
+  });
+
+  EXPECT_EQ(first, (QStringList{QStringLiteral("Speed|Plant.Line1.Speed||"), QStringLiteral("Temp|Plant.Line1.Temp||"),
+                                QStringLiteral("Count|Plant.Line1.Count||")}));
+  EXPECT_EQ(afterOk, first);
+  EXPECT_EQ(afterCancel, first);
+  EXPECT_EQ(g1()->m_Items.Count(), 1);
+}
+
 // The selected node of the main tree names no group: the navigator hides and tells.
 TEST_F(CommitTest, AGroupThatIsGoneIsTold) {
   clickNode(ConnectedServerName);

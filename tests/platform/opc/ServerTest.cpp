@@ -490,6 +490,30 @@ TEST_F(ServerTest, RequestedDataTypesConvertTheValues) {
   EXPECT_EQ(errorOf([&] { item->Write(rt::Variant(1)); }), result::OPC_E_BADRIGHTS);
 }
 
+// The items of one update that carry equal numbers asked as the same type get equal values; a
+// single and a double of the same bits, or the same number asked as another type, each get their own.
+TEST_F(ServerTest, EqualNumbersOfAnUpdateAreConvertedAlikeAndOthersEachTheirOwnWay) {
+  install(R"({"local": {"servers": [{"progId": "Test.Sim.1", "minUpdateRate": 100, "space": {"leaves": [
+      {"name": "A", "type": "R8", "kind": "constant", "value": 2.5},
+      {"name": "B", "type": "R8", "kind": "constant", "value": 2.5},
+      {"name": "S", "type": "R4", "kind": "constant", "value": 0.1},
+      {"name": "D", "type": "R8", "kind": "constant", "value": 0.10000000149011612},
+      {"name": "N", "type": "I4", "kind": "constant", "value": 3}]}}]}})");
+  auto f = group({"A", "B", "S", "D", "A", "N", "N"});
+  ASSERT_EQ(f.errors, Array<int32_t>(7));
+  const std::vector<int16_t> requested{rt::VT_BSTR, rt::VT_BSTR, rt::VT_BSTR, rt::VT_BSTR,
+                                       rt::VT_I4,   rt::VT_BSTR, rt::VT_R8};
+  for (int i = 1; i <= 7; ++i)
+    f.group->OPCItems()->GetOPCItem(f.handles(i))->setRequestedDataType(requested[static_cast<size_t>(i - 1)]);
+  Array<rt::Variant> values;
+  f.group->DataChange = [&](int32_t, int32_t, const Array<int32_t>&, const Array<rt::Variant>& v, const Array<int32_t>&,
+                            const Array<double>&) { values = v; };
+  loop->advance(100);
+  EXPECT_EQ(values, (Array<rt::Variant>{rt::Variant("2.5"), rt::Variant("2.5"), rt::Variant("0.1"),
+                                        rt::Variant("0.100000001490116"), rt::Variant(int32_t{2}), rt::Variant("3"),
+                                        rt::Variant(3.0)}));
+}
+
 TEST_F(ServerTest, ItemPropertiesStandardAndMissing) {
   auto s = connect("Test.Sim.1");
   int32_t count = 0;

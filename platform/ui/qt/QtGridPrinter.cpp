@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <utility>
 
 namespace ui::qt {
@@ -176,6 +177,19 @@ class PdfOutputScope {
   QPrinter* printer_;
 };
 
+// Qt's PDF engine (also behind the system's printers) takes two buffers of 10 MiB for every page
+// it writes. The C library's allocator maps such blocks from the system and unmaps them again, or,
+// once it has raised its mapping threshold, gives them back to the system at the end of each page:
+// either way every page costs fresh memory, more than the page itself. A freed block of 24 MiB
+// raises the allocator's thresholds by its own rule, so that the page buffers stay in the heap and
+// are reused from page to page.
+void keepPageBuffersInTheHeap() {
+  static void* volatile block = nullptr;  // volatile: the allocation is what counts
+  block = std::malloc(std::size_t{24} << 20);
+  std::free(block);
+  block = nullptr;
+}
+
 // What a failed print names: the file, else the printer.
 QString target(const QPrinter& printer) {
   if (!printer.outputFileName().isEmpty()) return printer.outputFileName();
@@ -234,6 +248,7 @@ bool QtGridPrinter::print(ui::Grid& grid, bool showDialog) {
   if (toFile && (file.isEmpty() || QFileInfo(file).isDir())) failed(printer);
 
   printer.setFullPage(true);
+  keepPageBuffersInTheHeap();
   QPainter painter;
   if (!painter.begin(&printer)) failed(printer);
   int pages = -1;

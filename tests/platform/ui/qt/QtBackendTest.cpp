@@ -524,6 +524,39 @@ TEST_F(QtBackendTest, GridPdfPagesHoldHeaderFooterAndTheirRows) {
   EXPECT_EQ(next, rows + 1);
 }
 
+// The printed columns take the widths of their texts, not the screen's: item IDs and time stamps
+// in columns narrow on the screen come out whole.
+TEST_F(QtBackendTest, GridPdfShowsTextsWholeInColumnsNarrowOnTheScreen) {
+  SampleForm& f = make<SampleForm>();
+  const QString id = QStringLiteral("Types.Typical.Item.Identifier.0001");
+  const QString stamp = QStringLiteral("14.12.2026 17:36:20.123");
+  f.grid.setGridRowLimit(3);
+  f.grid.setGridColumnLimit(3);
+  f.grid.setGridHeaderText(1, QStringLiteral("Item ID"));
+  f.grid.setGridHeaderText(2, QStringLiteral("Quality"));
+  f.grid.setGridHeaderText(3, QStringLiteral("Time stamp"));
+  for (int c = 1; c <= 3; ++c) f.grid.setGridColumnWidth(c, 600);
+  for (int r = 1; r <= 2; ++r) {
+    f.grid.setGridCellText(r, 1, id);
+    f.grid.setGridCellText(r, 2, QStringLiteral("Good"));
+    f.grid.setGridCellText(r, 3, stamp);
+  }
+  f.grid.setGridPrintOption(1, true);
+  f.grid.setGridPrintOption(5, true);
+  QTemporaryDir dir;
+  const QString pdf = dir.filePath(QStringLiteral("narrow.pdf"));
+  backend_->gridPrinter().setPdfOutput(pdf);
+  f.grid.GridPrint(false);
+  backend_->gridPrinter().setPdfOutput(QString());
+  QProcess toText;
+  toText.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+  ASSERT_TRUE(toText.waitForFinished()) << "pdftotext (package poppler-utils) is needed";
+  const QString text = QString::fromUtf8(toText.readAllStandardOutput());
+  EXPECT_EQ(text.count(id), 2) << text.toStdString();
+  EXPECT_EQ(text.count(stamp), 2) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("Time stamp")));
+}
+
 // A grid of `rows` rows whose texts repeat as an item grid's do, with its print layout.
 void fillForPrint(ui::Grid& grid, int rows) {
   grid.setGridRowLimit(rows + 1);

@@ -6,7 +6,8 @@
 // how far the print is, and the input that waits is handled, so the windows repaint and answer
 // the window manager while a long print runs. Meanwhile the user's input to the program's windows
 // is held back (as a modal window would), except Escape, which cancels the print: a print to a
-// file then leaves no file behind.
+// file then leaves no file behind; a system printer still gets the pages made so far (Qt's print
+// engines cannot abort a job they have begun).
 //
 // Costs per page: one path for all grid lines, one pen change per change of text colour, and the
 // texts drawn from their shaped glyphs, which are kept for the texts that repeat (formats, data

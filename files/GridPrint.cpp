@@ -17,11 +17,13 @@ using lang::LanguageResources;
 
 constexpr double Cm = 0.393700787401575;  // one centimetre in inches
 
-// The grid's print progress goes to the status bar for one print.
+// The grid's print progress goes to the status bar for one print; `begun` tells whether pages were
+// being made.
 class ProgressInStatusBar {
  public:
-  explicit ProgressInStatusBar(Form1& form) : grid_(form.DadOdeGrid) {
-    grid_.PrintProgress = [&form](int page, int pages) {
+  ProgressInStatusBar(Form1& form, bool& begun) : grid_(form.DadOdeGrid) {
+    grid_.PrintProgress = [&form, &begun](int page, int pages) {
+      begun = true;
       form.DadOdeStatusBar.Panels().Item(1)->setText(LanguageResources::Text(1565).arg(page).arg(pages));
     };
   }
@@ -38,10 +40,11 @@ class ProgressInStatusBar {
 void Form1::PrintItems() {
   rt::Procedure proc("ItmWrite", "Sub PrintItems");
   auto status = [this](const QString& text) { DadOdeStatusBar.Panels().Item(1)->setText(text); };
+  bool pagesBegun = false;
   // A print the user cancelled ends the command quietly; one that produced nothing is reported.
   proc.onError([&](const rt::RuntimeError& e) {
     if (e.Number == ui::F1ErrorPrintCancelled) {
-      if (!DadOdeGrid.lastPrintJob().empty()) status(LanguageResources::Text(1566));
+      if (pagesBegun) status(LanguageResources::Text(1566));
       return rt::ErrorAction::Leave;
     }
     if (e.Number == ui::F1ErrorPrintFailed) {
@@ -70,7 +73,7 @@ void Form1::PrintItems() {
     // 4. The print set-up, then the print.
     DadOdeGrid.GridPrintSetup();
     {
-      ProgressInStatusBar progress(*this);
+      ProgressInStatusBar progress(*this, pagesBegun);
       DadOdeGrid.GridPrint(true);
     }
     status(LanguageResources::Text(1567).arg(DadOdeGrid.lastPrintJob().size()));

@@ -159,10 +159,12 @@ TEST_F(ExportsTest, ACancelledPrintKeepsTheFont) {
   } refusing;
   ui::GridPrinter* previous = ui::Grid::setPrinter(&refusing);
   const ui::Font before = form().DadOdeGrid.font();
+  const QString statusBefore = status();
   driver.item(QStringLiteral("Form1.DadOdeToolbar"), QStringLiteral("click"), QStringLiteral("6"));
   loop->drain();
   ui::Grid::setPrinter(previous);
   EXPECT_EQ(form().DadOdeGrid.font(), before);
+  EXPECT_EQ(status(), statusBefore);
   EXPECT_TRUE(form().DadOdeGrid.lastPrintJob().empty());
   EXPECT_TRUE(opcGroup().IsActive());
 }

@@ -20,9 +20,8 @@ Grid::TextMeasure& measureSlot() {
   return measure;
 }
 
-// Padding around a cell's text, in twips.
-constexpr int kCellPaddingX = 120;
-constexpr int kCellPaddingY = 60;
+using detail::kCellPaddingX;
+using detail::kCellPaddingY;
 
 }  // namespace
 
@@ -201,7 +200,7 @@ void Grid::GridColumnWidthFixed(int col1, int col2, int twips, bool defaultWidth
 
 void Grid::setTextMeasure(TextMeasure measure) { measureSlot() = std::move(measure); }
 
-int Grid::textWidth(const QString& text) const {
+int Grid::textWidth(const QString& text, const Font& font) const {
   if (text.isEmpty()) return 0;
   int widest = 0;
   const QStringList lines = text.split(QLatin1Char('\n'));
@@ -209,9 +208,9 @@ int Grid::textWidth(const QString& text) const {
     if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
     int w;
     if (measureSlot()) {
-      w = measureSlot()(line, font());
+      w = measureSlot()(line, font);
     } else {
-      w = static_cast<int>(std::lround(line.size() * font().Size * 20.0 * 0.55));
+      w = static_cast<int>(std::lround(line.size() * font.Size * 20.0 * (font.Bold ? 0.6 : 0.55)));
     }
     widest = std::max(widest, w);
   }
@@ -244,6 +243,19 @@ void Grid::GridColumnWidthAuto(int row1, int col1, int row2, int col2, bool setD
     }
   }
   changed(QStringLiteral("GridColumnWidth"));
+}
+
+void Grid::fitHeaderWidths(int col1, int col2) {
+  resolveCols(col1, col2);
+  bool widened = false;
+  for (int c = col1; c <= col2; ++c) {
+    const int needed = textWidth(displayHeader(c)) + kCellPaddingX;
+    if (needed > model_.colWidth(c)) {
+      model_.setColWidth(c, needed);
+      widened = true;
+    }
+  }
+  if (widened) changed(QStringLiteral("GridColumnWidth"));
 }
 
 int Grid::GridRowHeight(int row) const {

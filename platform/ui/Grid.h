@@ -49,8 +49,10 @@ constexpr int F1ClearAll = 1;
 constexpr int F1ClearFormats = 2;
 constexpr int F1ClearValues = 3;
 
-// The error the grid raises when printing is cancelled or fails.
+// The error the grid raises when printing is cancelled.
 constexpr int32_t F1ErrorPrintCancelled = 20023;
+// The error the grid raises when a print produced nothing (the run-time's device I/O error).
+constexpr int32_t F1ErrorPrintFailed = 57;
 
 // Makes the texts of deferred cells (GridModel::defer).
 class GridCellSource {
@@ -189,14 +191,18 @@ class GridSelection {
 // What one printed page holds.
 struct GridPrintPage {
   int firstRow = 1, lastRow = 0;
-  std::vector<int> cols;   // the visible columns on this page, in order
-  QString header, footer;  // with &P and &N replaced
+  std::vector<int> cols;    // the visible columns on this page, in order
+  std::vector<int> widths;  // their printed widths in twips (see Grid::paginate)
+  QString header, footer;   // with &P and &N replaced
 };
 
 // The print settings of the grid (lengths in inches).
 struct GridPrintSettings {
   QString header;
   QString footer;
+  // The print job's name: the printer's queue shows it, and a print to a file proposes it as the
+  // file's name (with ".pdf").
+  QString jobName;
   double leftMargin = 0.75, rightMargin = 0.75, topMargin = 1.0, bottomMargin = 1.0;
   double headerMargin = 0.5, footerMargin = 0.5;
   // The seven print options, in their numbering order.
@@ -218,7 +224,9 @@ class GridPrinter {
   virtual ~GridPrinter() = default;
   // The print set-up dialog; false when the user cancelled.
   virtual bool printSetup(Grid& grid) = 0;
-  // Prints the pages; `showDialog` asks for the print dialog first. False when cancelled or failed.
+  // Prints the pages; `showDialog` asks for the print dialog first. False when the user cancelled.
+  // A print that produces nothing (no file name, a file or printer that cannot be written) raises
+  // F1ErrorPrintFailed with the file or printer as its description.
   virtual bool print(Grid& grid, bool showDialog) = 0;
 };
 
@@ -272,6 +280,9 @@ class Grid : public Control {
   // Fits the widths of columns col1..col2 to the texts of rows row1..row2 (-1, -1: all rows and
   // the header); with `setDefaults`, a column with nothing to measure gets the default width.
   void GridColumnWidthAuto(int row1, int col1, int row2, int col2, bool setDefaults);
+  // Widens each of the columns col1..col2 whose header text does not fit it in the grid's font
+  // (after a change of the font); a column is never made narrower.
+  void fitHeaderWidths(int col1, int col2);
   int GridRowHeight(int row) const;
   // Sets the height of rows row1..row2; `defaultHeight` also makes it the default height.
   void GridRowHeightFixed(int row1, int row2, int twips, bool defaultHeight);
@@ -308,6 +319,7 @@ class Grid : public Control {
   void setGridPrintHeader(const QString& text) { print_.header = text; }
   QString GridPrintFooter() const { return print_.footer; }
   void setGridPrintFooter(const QString& text) { print_.footer = text; }
+  void setGridPrintJobName(const QString& name) { print_.jobName = name; }
   // The four page margins in inches: left, right, top, bottom.
   void setGridPrintMargins(double left, double right, double top, double bottom);
   // The distances of header and footer from the page edge, in inches.
@@ -321,8 +333,16 @@ class Grid : public Control {
   // Prints the grid; raises F1ErrorPrintCancelled when cancelled or failed.
   void GridPrint(bool showDialog);
   // Lays the grid out on pages of the given printable size (twips, inside the margins; the
-  // header and footer take their lines out of it). Hidden columns are left out.
+  // header and footer take their lines out of it). Hidden columns are left out. Each column is
+  // printed as wide as its widest text (its heading in bold, the printed rows' cells) and its
+  // padding, whatever its width on the screen; when the columns are wider than the page together,
+  // the narrow ones keep their width and the wide ones share the rest of the page equally (their
+  // texts are cut). Only columns that would get less than kMinPrintColWidth go to further pages.
   std::vector<GridPrintPage> paginate(int pageWidthTwips, int pageHeightTwips) const;
+  static constexpr int kMinPrintColWidth = 1134;  // 2 cm
+  // Told while the pages of a print are made: the pages made so far and all pages. The printer
+  // handles the waiting input between calls; the print can be cancelled meanwhile (Escape).
+  std::function<void(int page, int pages)> PrintProgress;
   // The pages of the last GridPrint (for tests and the headless backend).
   const std::vector<GridPrintPage>& lastPrintJob() const { return lastPrintJob_; }
   // The printer in use; nullptr for none. Returns the previous one.
@@ -365,7 +385,8 @@ class Grid : public Control {
   // measure, the default estimates from the font size.
   using TextMeasure = std::function<int(const QString& text, const Font& font)>;
   static void setTextMeasure(TextMeasure measure);
-  int textWidth(const QString& text) const;
+  int textWidth(const QString& text) const { return textWidth(text, font()); }
+  int textWidth(const QString& text, const Font& font) const;
   int lineHeight() const;
   // The top-left corner (twips in the grid) of a cell as the view shows it now.
   void cellOrigin(int row, int col, int& x, int& y) const;

@@ -3,6 +3,10 @@
 
 namespace ui::detail {
 
+// Padding around a cell's text, in twips (both sides together for X).
+constexpr int kCellPaddingX = 120;
+constexpr int kCellPaddingY = 60;
+
 // Raises 380 (invalid property value).
 [[noreturn]] void invalidValue();
 

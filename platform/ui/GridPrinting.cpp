@@ -12,6 +12,7 @@ namespace ui {
 namespace {
 
 using detail::invalidValue;
+using detail::kCellPaddingX;
 
 GridPrinter*& printerSlot() {
   static GridPrinter* printer = nullptr;
@@ -103,6 +104,45 @@ QString pageText(const QString& format, int page, int pages) {
   return out;
 }
 
+// Splits the columns into bands one page wide and gives each its printed width: a band takes
+// columns while each can have at least kMinPrintColWidth (or its natural width when smaller);
+// within a band the narrow columns keep their natural width and the wide ones share the rest
+// equally. `widths` receives the widths band by band; returns the columns band by band.
+std::vector<std::vector<int>> fitColumns(const std::vector<int>& cols, const std::vector<int>& natural, int pageWidth,
+                                         std::vector<std::vector<int>>& widths) {
+  std::vector<std::vector<int>> bands;
+  widths.clear();
+  size_t i = 0;
+  while (i < cols.size() || bands.empty()) {
+    size_t end = i;
+    int least = 0;
+    while (end < cols.size()) {
+      const int need = std::min(natural[end], Grid::kMinPrintColWidth);
+      if (end > i && least + need > pageWidth) break;
+      least += need;
+      ++end;
+    }
+    // Water-filling: the columns in order of their natural width; each takes its width while it
+    // is below an equal share of what is left.
+    std::vector<size_t> order;
+    for (size_t k = i; k < end; ++k) order.push_back(k);
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return natural[a] < natural[b]; });
+    std::vector<int> band(end - i);
+    int left = pageWidth;
+    for (size_t n = 0; n < order.size(); ++n) {
+      const int share = left / static_cast<int>(order.size() - n);
+      const int w = std::min(natural[order[n]], share);
+      band[order[n] - i] = w;
+      left -= w;
+    }
+    bands.emplace_back(cols.begin() + static_cast<std::ptrdiff_t>(i), cols.begin() + static_cast<std::ptrdiff_t>(end));
+    widths.push_back(std::move(band));
+    if (end == i) break;  // no columns at all
+    i = end;
+  }
+  return bands;
+}
+
 }  // namespace
 
 std::vector<GridPrintPage> Grid::paginate(int pageWidthTwips, int pageHeightTwips) const {
@@ -137,39 +177,44 @@ std::vector<GridPrintPage> Grid::paginate(int pageWidthTwips, int pageHeightTwip
     rowBands.emplace_back(first, r - 1);
   }
   if (rowBands.empty()) rowBands.emplace_back(1, 0);
-  // Bands of visible columns (one page wide each).
-  int bodyWidth = std::max(1, pageWidthTwips - (print_.rowHeadings ? rowHeaderWidth_ : 0));
+  // Bands of visible columns (one page wide each), with their printed widths.
+  const int bodyWidth = std::max(1, pageWidthTwips - (print_.rowHeadings ? rowHeaderWidth_ : 0));
   std::vector<std::vector<int>> colBands;
-  std::vector<int> band;
-  int usedWidth = 0;
-  for (int c = 1; c <= model_.colLimit(); ++c) {
-    if (model_.colHidden(c)) continue;
-    int w = model_.colWidth(c);
-    if (!band.empty() && usedWidth + w > bodyWidth) {
-      colBands.push_back(band);
-      band.clear();
-      usedWidth = 0;
+  std::vector<std::vector<int>> widthBands;
+  {
+    std::vector<int> visible;
+    std::vector<int> natural;
+    Font bold = font();
+    bold.Bold = true;
+    for (int c = 1; c <= model_.colLimit(); ++c) {
+      if (model_.colHidden(c)) continue;
+      visible.push_back(c);
+      natural.push_back(print_.colHeadings ? textWidth(displayHeader(c), bold) : 0);
     }
-    band.push_back(c);
-    usedWidth += w;
+    for (int r = 1; r <= lastRow; ++r) {
+      const int stored = model_.storedCols(r);
+      for (size_t i = 0; i < visible.size() && visible[i] <= stored; ++i)
+        natural[i] = std::max(natural[i], textWidth(model_.text(r, visible[i])));
+    }
+    for (int& w : natural) w = std::min(bodyWidth, w + w / 20 + kCellPaddingX);  // 5 %: the printer's own glyphs
+    colBands = fitColumns(visible, natural, bodyWidth, widthBands);
   }
-  if (!band.empty() || colBands.empty()) colBands.push_back(band);
-
   std::vector<GridPrintPage> pages;
-  auto addPage = [&](const std::pair<int, int>& rows, const std::vector<int>& cols) {
+  auto addPage = [&](const std::pair<int, int>& rows, size_t band) {
     GridPrintPage p;
     p.firstRow = rows.first;
     p.lastRow = rows.second;
-    p.cols = cols;
+    p.cols = colBands[band];
+    p.widths = widthBands[band];
     pages.push_back(std::move(p));
   };
   if (print_.leftToRight) {
     for (const auto& rows : rowBands) {
-      for (const auto& cols : colBands) addPage(rows, cols);
+      for (size_t band = 0; band < colBands.size(); ++band) addPage(rows, band);
     }
   } else {
-    for (const auto& cols : colBands) {
-      for (const auto& rows : rowBands) addPage(rows, cols);
+    for (size_t band = 0; band < colBands.size(); ++band) {
+      for (const auto& rows : rowBands) addPage(rows, band);
     }
   }
   int n = static_cast<int>(pages.size());

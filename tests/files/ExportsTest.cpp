@@ -109,7 +109,53 @@ TEST_F(ExportsTest, PrintsTheGridWithGroupAndPageNumbersThenShowsArial) {
   EXPECT_FALSE(s.rowHeadings || s.hCenter || s.vCenter);
   EXPECT_EQ(grid.font().Name, "Arial");
   EXPECT_EQ(grid.font().Size, 10.0f);
-  EXPECT_TRUE(opcGroup().IsActive());  // the group runs again afterwards
+  EXPECT_TRUE(opcGroup().IsActive());          // the group runs again afterwards
+  EXPECT_EQ(s.jobName, QStringLiteral("G1"));  // a print to a file proposes "G1.pdf"
+  EXPECT_EQ(status(), text(1567).arg(1));
+  // Every header fits its column in the new font.
+  for (int c = 1; c <= grid.GridColumnLimit(); ++c)
+    EXPECT_GT(grid.GridColumnWidth(c), grid.textWidth(grid.GridHeaderText(c))) << c;
+}
+
+// A print cancelled while its pages are made (Escape) ends quietly and says so in the status bar;
+// one that produced nothing says so in a message with the file it could not write. Either way the
+// grid keeps its font and the group runs again.
+TEST_F(ExportsTest, ACancelledOrEmptyPrintIsToldAndKeepsTheFont) {
+  struct Case {
+    const char* name;
+    bool cancel;  // else the print fails
+  };
+  struct Printer : ui::GridPrinter {
+    bool cancel = false;
+    std::function<QString()> statusNow;
+    QString shownWhileMaking;
+    bool printSetup(ui::Grid&) override { return true; }
+    bool print(ui::Grid& grid, bool) override {
+      grid.PrintProgress(0, 3);
+      shownWhileMaking = statusNow();
+      if (cancel) return false;
+      rt::raise(ui::F1ErrorPrintFailed, {}, QStringLiteral("/nowhere/G1.pdf"));
+    }
+  };
+  startWithItems();
+  for (const Case c : {Case{"cancelled", true}, Case{"produced nothing", false}}) {
+    SCOPED_TRACE(c.name);
+    Printer printer;
+    printer.cancel = c.cancel;
+    printer.statusNow = [this] { return status(); };
+    ui::GridPrinter* previous = ui::Grid::setPrinter(&printer);
+    const ui::Font before = form().DadOdeGrid.font();
+    if (!c.cancel) headless().expectMsgBox(message(1205) + QStringLiteral("\r\n/nowhere/G1.pdf")).title(text(42));
+    driver.menu(QStringLiteral("Form1.mnuFilePrintItems"));
+    loop->drain();
+    ui::Grid::setPrinter(previous);
+    EXPECT_EQ(printer.shownWhileMaking, text(1565).arg(0).arg(3));
+    EXPECT_EQ(status(), c.cancel ? text(1566) : QString());
+    EXPECT_EQ(form().DadOdeGrid.font(), before);
+    EXPECT_FALSE(form().DadOdeGrid.PrintProgress) << "the progress goes to the status bar for one print only";
+    EXPECT_TRUE(opcGroup().IsActive());
+    EXPECT_EQ(headless().report(), "");
+  }
 }
 
 // A print set-up the user cancels ends the command without a message; the grid keeps its font.
@@ -122,10 +168,12 @@ TEST_F(ExportsTest, ACancelledPrintKeepsTheFont) {
   } refusing;
   ui::GridPrinter* previous = ui::Grid::setPrinter(&refusing);
   const ui::Font before = form().DadOdeGrid.font();
+  const QString statusBefore = status();
   driver.item(QStringLiteral("Form1.DadOdeToolbar"), QStringLiteral("click"), QStringLiteral("6"));
   loop->drain();
   ui::Grid::setPrinter(previous);
   EXPECT_EQ(form().DadOdeGrid.font(), before);
+  EXPECT_EQ(status(), statusBefore);
   EXPECT_TRUE(form().DadOdeGrid.lastPrintJob().empty());
   EXPECT_TRUE(opcGroup().IsActive());
 }

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <numeric>
+
 namespace uitest {
 namespace {
 
@@ -316,6 +318,83 @@ TEST_F(GridTest, PrintLaysOutPagesWithPageNumbers) {
   EXPECT_EQ(errorOf([&] { g.GridPrintSetup(); }), ui::F1ErrorPrintCancelled);
   EXPECT_EQ(errorOf([&] { g.GridPrint(true); }), ui::F1ErrorPrintCancelled);
   ui::Grid::setPrinter(previous);
+}
+
+// The printed columns take the widths of their texts, not those on the screen: on a page wide
+// enough each column is as wide as its widest text (the heading in bold) and its padding; on a
+// narrow page the narrow columns keep that width and the wide ones share the rest of the page
+// equally; columns that cannot get 2 cm each go to a further band of pages.
+TEST_F(GridTest, PrintedColumnsFitTheirTextsWithinThePage) {
+  struct Case {
+    const char* name;
+    int pageWidth;       // twips
+    int visibleColumns;  // 1 .. n shown
+    std::vector<size_t> bandSizes;
+    bool fillsPage;  // the columns of the first band take the whole page width
+  };
+  const Case cases[] = {
+      {"wide page", 15000, 3, {3}, false},
+      {"narrow page", 4000, 3, {3}, true},
+      {"too many columns", 2000, 3, {2, 1}, true},
+  };
+  const QString longId = QStringLiteral("Types.Typical.Long.Item.Identifier.Number.0001");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui::Grid& g = grid();
+    g.setGridRowLimit(4);
+    g.setGridColumnLimit(c.visibleColumns);
+    for (int col = 1; col <= c.visibleColumns; ++col) {
+      g.setGridHeaderText(col, QStringLiteral("H%1").arg(col));
+      g.setGridColumnWidth(col, 300);  // narrow on the screen
+    }
+    g.setGridColumnWidth(2, 9000);  // wide on the screen
+    for (int r = 1; r <= 3; ++r) {
+      g.setGridCellText(r, 1, r == 2 ? longId : QStringLiteral("Item%1").arg(r));
+      for (int col = 2; col <= c.visibleColumns; ++col) g.setGridCellText(r, col, QStringLiteral("Good"));
+    }
+    g.setGridPrintOption(5, true);  // column headings
+    const std::vector<ui::GridPrintPage> pages = g.paginate(c.pageWidth, 20000);
+    std::vector<size_t> bands;
+    for (const ui::GridPrintPage& page : pages) {
+      ASSERT_EQ(page.widths.size(), page.cols.size());
+      bands.push_back(page.cols.size());
+      EXPECT_LE(std::accumulate(page.widths.begin(), page.widths.end(), 0), c.pageWidth);
+    }
+    EXPECT_EQ(bands, c.bandSizes);
+    const std::vector<int>& w = pages.front().widths;
+    const int good = g.textWidth(QStringLiteral("Good"));
+    // "Good" is never cut, and not printed as wide as the screen shows column 2.
+    for (size_t i = 1; i < w.size(); ++i) {
+      EXPECT_GT(w[i], good);
+      EXPECT_LT(w[i], 9000);
+    }
+    if (c.fillsPage) {
+      EXPECT_EQ(std::accumulate(w.begin(), w.end(), 0), c.pageWidth);
+      EXPECT_LT(w[0], g.textWidth(longId));  // the long ID shares what is left, cut
+    } else {
+      EXPECT_GT(w[0], g.textWidth(longId));  // the long ID whole
+    }
+    g.setGridColumnWidth(2, 300);
+  }
+}
+
+// After a change to a larger font the columns whose headers no longer fit are widened; the others
+// keep their widths.
+TEST_F(GridTest, FitHeaderWidthsWidensOnlyColumnsTooNarrowForTheirHeader) {
+  ui::Grid& g = grid();
+  g.setGridColumnLimit(3);
+  g.setGridHeaderText(1, QStringLiteral("ID"));
+  g.setGridHeaderText(2, QStringLiteral("Time stamp"));
+  g.setGridHeaderText(3, QStringLiteral("Quality"));
+  g.setGridColumnWidth(1, 3000);
+  g.setGridColumnWidth(2, g.textWidth(QStringLiteral("Time stamp")) + 120);
+  g.setGridColumnWidth(3, 5000);
+  g.setDispProperty(1361, rt::Variant(QStringLiteral("Arial")));
+  g.setDispProperty(1362, rt::Variant(int32_t{10}));
+  g.fitHeaderWidths(1, 3);
+  EXPECT_EQ(g.GridColumnWidth(1), 3000);
+  EXPECT_GE(g.GridColumnWidth(2), g.textWidth(QStringLiteral("Time stamp")) + 120);
+  EXPECT_EQ(g.GridColumnWidth(3), 5000);
 }
 
 TEST_F(GridTest, DispatchIdentifiersReachTheNamedOperations) {

@@ -3,6 +3,7 @@
 #include "platform/lang/LanguageResources.h"
 #include "platform/runtime/EventLoop.h"
 #include "platform/runtime/QtEventLoop.h"
+#include "platform/runtime/RuntimeError.h"
 #include "platform/ui/CommonControls.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DataObject.h"
@@ -24,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
@@ -32,6 +35,7 @@
 #include <QDir>
 #include <QDrag>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -39,6 +43,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QPushButton>
 #include <QSet>
@@ -517,6 +522,164 @@ TEST_F(QtBackendTest, GridPdfPagesHoldHeaderFooterAndTheirRows) {
     EXPECT_GT(onPage, 0);
   }
   EXPECT_EQ(next, rows + 1);
+}
+
+// The printed columns take the widths of their texts, not the screen's: item IDs and time stamps
+// in columns narrow on the screen come out whole.
+TEST_F(QtBackendTest, GridPdfShowsTextsWholeInColumnsNarrowOnTheScreen) {
+  SampleForm& f = make<SampleForm>();
+  const QString id = QStringLiteral("Types.Typical.Item.Identifier.0001");
+  const QString stamp = QStringLiteral("14.12.2026 17:36:20.123");
+  f.grid.setGridRowLimit(3);
+  f.grid.setGridColumnLimit(3);
+  f.grid.setGridHeaderText(1, QStringLiteral("Item ID"));
+  f.grid.setGridHeaderText(2, QStringLiteral("Quality"));
+  f.grid.setGridHeaderText(3, QStringLiteral("Time stamp"));
+  for (int c = 1; c <= 3; ++c) f.grid.setGridColumnWidth(c, 600);
+  for (int r = 1; r <= 2; ++r) {
+    f.grid.setGridCellText(r, 1, id);
+    f.grid.setGridCellText(r, 2, QStringLiteral("Good"));
+    f.grid.setGridCellText(r, 3, stamp);
+  }
+  f.grid.setGridPrintOption(1, true);
+  f.grid.setGridPrintOption(5, true);
+  QTemporaryDir dir;
+  const QString pdf = dir.filePath(QStringLiteral("narrow.pdf"));
+  backend_->gridPrinter().setPdfOutput(pdf);
+  f.grid.GridPrint(false);
+  backend_->gridPrinter().setPdfOutput(QString());
+  QProcess toText;
+  toText.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+  ASSERT_TRUE(toText.waitForFinished()) << "pdftotext (package poppler-utils) is needed";
+  const QString text = QString::fromUtf8(toText.readAllStandardOutput());
+  EXPECT_EQ(text.count(id), 2) << text.toStdString();
+  EXPECT_EQ(text.count(stamp), 2) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("Time stamp")));
+}
+
+// A grid of `rows` rows whose texts repeat as an item grid's do, with its print layout.
+void fillForPrint(ui::Grid& grid, int rows) {
+  grid.setGridRowLimit(rows + 1);
+  grid.setGridColumnLimit(3);
+  for (int r = 1; r <= rows; ++r) {
+    grid.setGridCellText(r, 1, QStringLiteral("Types.Item%1").arg(r));
+    grid.setGridCellText(r, 2, QStringLiteral("Double"));
+    grid.setGridCellText(r, 3, QStringLiteral("Good"));
+  }
+  grid.setGridPrintOption(1, true);
+  grid.setGridPrintOption(5, true);
+  grid.setGridPrintFooter(QStringLiteral("&P / &N"));
+}
+
+// While the pages are made the progress is told from the first page to the last, and the input
+// that waits is handled without reaching the windows: a click on the grid does nothing. Escape
+// cancels the print: it raises the cancel error and leaves no file behind.
+TEST_F(QtBackendTest, GridPrintTellsItsProgressHoldsInputAndEscapeCancels) {
+  SampleForm& f = make<SampleForm>();
+  f.Show();
+  fillForPrint(f.grid, 2000);
+  QWidget* window = backend_->windowWidget(f);
+  auto* table = qobject_cast<QAbstractScrollArea*>(widget(f.grid));
+  ASSERT_TRUE(window && table);
+  QCoreApplication::processEvents();
+  int clicks = 0;
+  f.grid.Click = [&](int, int) { ++clicks; };
+  std::vector<std::pair<int, int>> progress;
+  f.grid.PrintProgress = [&](int page, int pages) { progress.emplace_back(page, pages); };
+  QTemporaryDir dir;
+  const QString pdf = dir.filePath(QStringLiteral("items.pdf"));
+  backend_->gridPrinter().setPdfOutput(pdf);
+
+  const QPoint at(20, 5);
+  const QPointF global = table->viewport()->mapToGlobal(QPointF(at));
+  auto postClick = [&] {
+    QCoreApplication::postEvent(table->viewport(), new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton,
+                                                                   Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(table->viewport(), new QMouseEvent(QEvent::MouseButtonRelease, at, global,
+                                                                   Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+  };
+  postClick();
+  f.grid.GridPrint(false);
+  QCoreApplication::processEvents();
+  const int pages = static_cast<int>(f.grid.lastPrintJob().size());
+  ASSERT_GT(pages, 10);
+  ASSERT_GE(progress.size(), 2u);
+  EXPECT_EQ(progress.front(), std::make_pair(0, pages));
+  EXPECT_EQ(progress.back(), std::make_pair(pages, pages));
+  EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+  EXPECT_EQ(clicks, 0);
+  EXPECT_TRUE(QFile::exists(pdf));
+  postClick();  // the same click after the print reaches the grid
+  QCoreApplication::processEvents();
+  EXPECT_EQ(clicks, 1);
+
+  // Escape waiting when the print starts: nothing is printed.
+  QFile::remove(pdf);
+  progress.clear();
+  QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+  int error = 0;
+  try {
+    f.grid.GridPrint(false);
+  } catch (const rt::RuntimeError& e) {
+    error = e.Number;
+  }
+  EXPECT_EQ(error, ui::F1ErrorPrintCancelled);
+  EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{0, pages}}));
+  EXPECT_FALSE(QFile::exists(pdf));
+  backend_->gridPrinter().setPdfOutput(QString());
+  f.grid.PrintProgress = nullptr;
+}
+
+// A print to a file without a file name (a folder) produces nothing and says so with the error
+// that names the file; the printer is ready for the next print.
+TEST_F(QtBackendTest, GridPrintToAFolderIsReportedAsFailed) {
+  SampleForm& f = make<SampleForm>();
+  fillForPrint(f.grid, 20);
+  QTemporaryDir dir;
+  backend_->gridPrinter().setPdfOutput(dir.path());
+  int error = 0;
+  QString description;
+  try {
+    f.grid.GridPrint(false);
+  } catch (const rt::RuntimeError& e) {
+    error = e.Number;
+    description = e.Description;
+  }
+  EXPECT_EQ(error, ui::F1ErrorPrintFailed);
+  EXPECT_EQ(description, dir.path());
+  const QString pdf = dir.filePath(QStringLiteral("after.pdf"));
+  backend_->gridPrinter().setPdfOutput(pdf);
+  f.grid.GridPrint(false);
+  EXPECT_GT(QFileInfo(pdf).size(), 0);
+  backend_->gridPrinter().setPdfOutput(QString());
+}
+
+// Without a printer on the system: the print set-up shows no dialog (the page set-up dialog works
+// only with the system's printers), and the print dialog proposes a file named after the job in
+// the home folder, which the print writes when the user accepts.
+TEST_F(QtBackendTest, GridPrintWithoutPrinterProposesTheJobsFile) {
+  if (!QPrinterInfo::availablePrinterNames().isEmpty()) GTEST_SKIP() << "this system has printers";
+  SampleForm& f = make<SampleForm>();
+  fillForPrint(f.grid, 20);
+  f.grid.setGridPrintJobName(QStringLiteral("G/1"));
+  QTemporaryDir home;
+  const QByteArray oldHome = qgetenv("HOME");
+  qputenv("HOME", home.path().toUtf8());
+  QStringList dialogs;
+  QTimer watcher;
+  QObject::connect(&watcher, &QTimer::timeout, [&] {
+    if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+      dialogs << QString::fromLatin1(d->metaObject()->className());
+      d->accept();
+    }
+  });
+  watcher.start(20);
+  f.grid.GridPrintSetup();
+  f.grid.GridPrint(true);
+  watcher.stop();
+  qputenv("HOME", oldHome);
+  EXPECT_EQ(dialogs, QStringList({QStringLiteral("QPrintDialog")}));
+  EXPECT_GT(QFileInfo(QDir(home.path()).filePath(QStringLiteral("G_1.pdf"))).size(), 0);
 }
 
 // The event loop of the program, counting what is posted to it.

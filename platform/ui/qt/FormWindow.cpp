@@ -484,10 +484,15 @@ void FormWindow::hideFromModel() {
 
 void FormWindow::activateFromModel() {
   if (!isVisible()) return;
-  ++applying_;
-  if (platformHasFrames()) raise();
-  activateWindow();
-  --applying_;
+  // A window the window system holds active already (it may have just activated it, and the
+  // model follows) is not asked again: each request is answered by another activation, and two
+  // windows whose answers come late would hand the activation to each other for ever.
+  if (!isActiveWindow()) {
+    ++applying_;
+    if (platformHasFrames()) raise();
+    activateWindow();
+    --applying_;
+  }
   syncFocus();
 }
 

@@ -149,7 +149,26 @@ QtBackend::~QtBackend() {
   windows_.clear();
 }
 
+namespace {
+ui::Backend* leftAtExit = nullptr;
+// At exit, before the static window references are destroyed (they were made before the backend).
+void leaveWindowsAtExit() {
+  if (QtBackend* b = QtBackend::current()) b->leaveWindows();
+}
+}  // namespace
+
+void QtBackend::leaveWindows() {
+  for (auto& [form, window] : windows_) window->detach();
+  windows_.clear();
+  if (currentSlot() == this) currentSlot() = nullptr;
+  // Never destroyed: the process ends, and the window system may be gone.
+  if (ui::Backend::installed() && &ui::Backend::instance() == this)
+    leftAtExit = ui::Backend::install(nullptr).release();
+}
+
 QtBackend& QtBackend::install() {
+  static const bool atExit = std::atexit(leaveWindowsAtExit) == 0;
+  (void)atExit;
   auto backend = std::make_unique<QtBackend>();
   QtBackend& ref = *backend;
   ui::Backend::install(std::move(backend));
@@ -331,6 +350,14 @@ void QtBackend::formUnloaded(ui::Form& form) {
   w->hideFromModel();
   // The window may be handling the event that unloaded it: it goes when the loop is back.
   w->deleteLater();
+  windowGone();
+}
+
+void QtBackend::windowGone() {
+  if (!windows_.empty() || !lastWindowUnloaded_) return;
+  QTimer::singleShot(0, qApp, [this] {
+    if (currentSlot() == this && windows_.empty() && lastWindowUnloaded_) lastWindowUnloaded_();
+  });
 }
 
 void QtBackend::controlAdded(ui::Control& control) {
@@ -374,6 +401,7 @@ void QtBackend::formDestroyed(ui::Form& form) {
   w->detach();
   w->hide();
   w->deleteLater();
+  windowGone();
 }
 
 void QtBackend::runModalForm(ui::Form& form) {
@@ -386,10 +414,7 @@ void QtBackend::runModalForm(ui::Form& form) {
 }
 
 void QtBackend::bringToFront(ui::Form& form) {
-  if (FormWindow* w = window(form); w && w->isVisible()) {
-    if (QGuiApplication::platformName() != QLatin1String("offscreen")) w->raise();
-    w->activateWindow();
-  }
+  if (FormWindow* w = window(form)) w->activateFromModel();
 }
 
 void QtBackend::repaint(ui::Form& form) {

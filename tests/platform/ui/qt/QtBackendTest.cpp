@@ -3,6 +3,7 @@
 #include "platform/lang/LanguageResources.h"
 #include "platform/runtime/EventLoop.h"
 #include "platform/runtime/QtEventLoop.h"
+#include "platform/ui/App.h"
 #include "platform/ui/CommonControls.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DataObject.h"
@@ -45,6 +46,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include <QThread>
 #include <QTimer>
 
 #include <memory>
@@ -564,6 +566,135 @@ TEST_F(QtBackendTest, AWindowClosedByItsOwnHandlerIsFreedAndTheLoopGoesIdle) {
   EXPECT_EQ(loop->posts, postedWhenIdle);
   window.reset();
   EXPECT_EQ(alive, 0);
+}
+
+}  // namespace
+
+// The program ends when its last window has unloaded: the backend says so once, from the event
+// loop, when the last loaded window (hidden ones count) goes; a window loaded again in the same
+// handler keeps the program running.
+TEST_F(QtBackendTest, TheLastWindowUnloadedIsAnEvent) {
+  int calls = 0;
+  backend_->setLastWindowUnloaded([&] { ++calls; });
+  auto runLoop = [] {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  };
+  SampleForm& main = make<SampleForm>();
+  SampleForm& hidden = make<SampleForm>();
+  main.Show();
+  hidden.load();
+  main.unload();
+  runLoop();
+  EXPECT_EQ(calls, 0);  // the hidden window is still loaded
+  backend_->runInput([&] {
+    hidden.unload();
+    main.Show();
+  });
+  runLoop();
+  EXPECT_EQ(calls, 0);
+  main.unload();
+  EXPECT_EQ(calls, 0);  // not from inside the unload
+  runLoop();
+  EXPECT_EQ(calls, 1);
+  runLoop();
+  EXPECT_EQ(calls, 1);
+}
+
+// Counts the activations the window system gives the program's windows.
+class ActivationCounter : public QObject {
+ public:
+  ActivationCounter() { QCoreApplication::instance()->installEventFilter(this); }
+  ~ActivationCounter() override { QCoreApplication::instance()->removeEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    // Beyond a few dozen the windows hand the activation to each other for ever: the loop is cut
+    // here (the window never hears of it), so that the test fails rather than hangs.
+    if (e->type() == QEvent::WindowActivate && dynamic_cast<ui::qt::FormWindow*>(watched)) return ++count > 50;
+    return false;
+  }
+  int count = 0;
+};
+
+// The window system answers the program's requests for activation late: the model follows each
+// answer without asking again, so the windows settle at once, with a few activations, however long
+// the program then pumps messages. The cases: two windows shown one after the other; the main window
+// brought to the front and then a box of its own (modeless and owned, as the lost-server notice
+// is, or a modal message box) shown from a timer while another window is active.
+TEST_F(QtBackendTest, ActivationsSettleWhenTheWindowSystemAnswersLate) {
+  // Bounded in time: while the windows hand the activation to each other the queue never empties.
+  auto pump = [](int rounds) {
+    for (int i = 0; i < rounds; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  };
+  SampleForm& main = make<SampleForm>();
+  SampleForm& box = make<SampleForm>();
+  SampleForm& other = make<SampleForm>();
+  {
+    ActivationCounter counter;
+    main.Show();
+    other.Show();
+    pump(300);
+    EXPECT_LE(counter.count, 3);
+    EXPECT_EQ(ui::ActiveForm(), &other);
+  }
+  enum class Notice { OwnedBox, MessageBox };
+  for (const Notice notice : {Notice::OwnedBox, Notice::MessageBox}) {
+    SCOPED_TRACE(notice == Notice::OwnedBox ? "owned modeless box" : "modal message box");
+    other.Show();
+    pump(20);
+    ActivationCounter counter;
+    int whileShown = -1;
+    ui::Timer timer{&main, QStringLiteral("tmrNotice")};
+    timer.setInterval(1);
+    timer.Timer = [&] {
+      timer.setEnabled(false);
+      ui::SetForegroundWindow(main.hWnd());
+      if (notice == Notice::MessageBox) {
+        QTimer::singleShot(300, [&] {
+          whileShown = counter.count;
+          if (auto* b = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) b->accept();
+        });
+        ui::MsgBox(QStringLiteral("The server is gone."), ui::vbOKOnly);
+      } else {
+        box.Show(ui::vbModeless, &main);
+        ui::SetForegroundWindow(box.hWnd());
+        pump(300);
+        whileShown = counter.count;
+      }
+    };
+    timer.formLoaded();
+    for (int i = 0; i < 400 && whileShown < 0; ++i) {
+      pump(1);
+      QThread::msleep(5);
+    }
+    ASSERT_GE(whileShown, 0);
+    EXPECT_LE(whileShown, 4);
+    pump(300);
+    EXPECT_LE(counter.count, 5);
+    timer.formUnloaded();
+    box.Hide();
+  }
+}
+
+namespace {
+
+// A window held by a reference of static storage, made before main as the program's windows are.
+ui::FormRef<SampleForm> heldAtExit;
+
+// The process ends by exit() with a window shown, after the QApplication is gone (or, as when Qt's
+// X plugin ends the process, the display): the window is left to the system, not destroyed or
+// hidden by the reference's static destructor, and the process ends with its own exit code.
+TEST(QtBackendExitTest, WindowsHeldByStaticReferencesAreLeftAtExit) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        app();
+        rt::EventLoop::install(std::make_unique<rt::QtEventLoop>());
+        ui::qt::QtBackend::install();
+        heldAtExit->Show();
+        QCoreApplication::processEvents();
+        delete QCoreApplication::instance();
+        std::exit(7);
+      },
+      ::testing::ExitedWithCode(7), "");
 }
 
 }  // namespace

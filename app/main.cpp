@@ -42,7 +42,12 @@ void closeOnSignals(ui::qt::QtBackend& backend) {
     char byte = 0;
     while (::read(signalPipe[0], &byte, 1) == 1) {
     }
+    // One close at a time: a request that comes while the program asks the user is the same one.
+    static bool closing = false;
+    if (closing) return;
+    closing = true;
     backend.runInput([] { Program::Close(); });
+    closing = false;
   });
   for (int number : {SIGTERM, SIGINT, SIGHUP}) std::signal(number, onSignal);
 }

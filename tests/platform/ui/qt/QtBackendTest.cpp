@@ -600,6 +600,61 @@ TEST_F(QtBackendTest, TheLastWindowUnloadedIsAnEvent) {
   EXPECT_EQ(calls, 1);
 }
 
+// A report list cuts a text only where its column has no room for it: names of every length in a
+// column wider than each are drawn whole, as they are in a column three times as wide.
+TEST_F(QtBackendTest, ListColumnsWiderThanTheirTextsShowThemWhole) {
+  struct ListForm : ui::Form {
+    ListForm() : Form(QStringLiteral("frmList")) {
+      Move(0, 0, 9000, 6000);
+      list.Move(0, 0, 8800, 5600);
+      list.setView(ui::lvwReport);
+      list.ColumnHeaders().Add(0, QString(), QStringLiteral("Name"), 1000);
+      list.ColumnHeaders().Add(0, QString(), QStringLiteral("ID"), 1000);
+    }
+    ui::ListView list{this, QStringLiteral("list")};
+  };
+  ListForm& f = make<ListForm>();
+  const QStringList names = {QStringLiteral("T"),
+                             QStringLiteral("Ra"),
+                             QStringLiteral("101"),
+                             QStringLiteral("Type"),
+                             QStringLiteral("Value"),
+                             QStringLiteral("Rights"),
+                             QStringLiteral("Quality"),
+                             QStringLiteral("Timestamp"),
+                             QStringLiteral("Item Canonical"),
+                             QStringLiteral("Item EU Type"),
+                             QStringLiteral("fill"),
+                             QStringLiteral("W")};
+  for (const QString& n : names) f.list.ListItems().Add(0, {}, n)->setSubItems(1, n);
+  f.Show();
+  auto* area = qobject_cast<QAbstractScrollArea*>(widget(f.list));
+  ASSERT_NE(area, nullptr);
+  const int tpp = ui::qt::twipsPerPixel();
+  for (const float size : {8.25f, 9.75f, 11.3f, 13.1f}) {
+    SCOPED_TRACE(size);
+    f.list.setFontSize(size);
+    backend_->flush();
+    const QFontMetrics fm(area->font());
+    int widest = 0;
+    for (const QString& n : names) widest = std::max(widest, fm.horizontalAdvance(n));
+    auto picture = [&](int columnPixels) {
+      for (int c = 1; c <= 2; ++c) f.list.ColumnHeaders().Item(c)->setWidth(columnPixels * tpp);
+      backend_->flush();
+      return area->viewport()->grab().toImage();
+    };
+    // Room for the widest text and its margins, and a few pixels more.
+    const int narrow = widest + 12 + 4;
+    const QImage fitting = picture(narrow);
+    const QImage wide = picture(3 * narrow);
+    const int rows = static_cast<int>(names.size()) * fm.height();
+    ASSERT_GE(fitting.height(), rows);
+    EXPECT_EQ(fitting.copy(0, 0, narrow - 4, rows), wide.copy(0, 0, narrow - 4, rows));
+    // The sub-items' column starts at 3 * narrow in the wide picture.
+    EXPECT_EQ(fitting.copy(narrow, 0, narrow - 4, rows), wide.copy(3 * narrow, 0, narrow - 4, rows));
+  }
+}
+
 // Counts the activations the window system gives the program's windows.
 class ActivationCounter : public QObject {
  public:

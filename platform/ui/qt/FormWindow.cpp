@@ -330,8 +330,9 @@ void FormWindow::applyFlags() {
       f = Qt::Window | Qt::FramelessWindowHint;
       break;
     case ui::vbFixedSingle:
+      // Fixed in size: neither minimised nor maximised, as a dialog.
       f = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-      if (box) f |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint;
+      if (box) f |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
       break;
     case ui::vbFixedDialog:
       f = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;

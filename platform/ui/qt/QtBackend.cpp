@@ -88,6 +88,8 @@ class GuardedEventLoop : public rt::EventLoop {
 
 QtBackend::QtBackend() {
   initProgramIcons();
+  // Every window shows the program's icon.
+  QApplication::setWindowIcon(programIcon(QStringLiteral("program")));
   // (A virtual loop of tests stays as it is: the tests drive it themselves.)
   if (rt::EventLoop::installed() && !dynamic_cast<GuardedEventLoop*>(&rt::EventLoop::instance()) &&
       !dynamic_cast<rt::VirtualEventLoop*>(&rt::EventLoop::instance()))

@@ -655,6 +655,32 @@ TEST_F(QtBackendTest, ListColumnsWiderThanTheirTextsShowThemWhole) {
   }
 }
 
+// Every window shows the program's icon; a window of fixed size offers neither minimising nor
+// maximising, a sizable one both.
+TEST_F(QtBackendTest, WindowsHaveTheProgramsIconAndFixedOnesNoSizeButtons) {
+  struct Case {
+    int borderStyle;
+    bool sizeButtons;
+  };
+  const Case cases[] = {
+      {ui::vbFixedSingle, false}, {ui::vbFixedDialog, false}, {ui::vbFixedToolWindow, false}, {ui::vbSizable, true}};
+  const QImage program = ui::qt::programIcon(QStringLiteral("program")).pixmap(32, 32).toImage();
+  ASSERT_FALSE(program.isNull());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.borderStyle);
+    SampleForm& f = make<SampleForm>();
+    f.setBorderStyle(c.borderStyle);
+    f.Show();
+    QWidget* w = backend_->windowWidget(f);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowIcon().pixmap(32, 32).toImage(), program);
+    const Qt::WindowFlags flags = w->windowFlags();
+    EXPECT_EQ(flags.testFlag(Qt::WindowMinimizeButtonHint), c.sizeButtons);
+    EXPECT_EQ(flags.testFlag(Qt::WindowMaximizeButtonHint), c.sizeButtons);
+    f.unload();
+  }
+}
+
 // Counts the activations the window system gives the program's windows.
 class ActivationCounter : public QObject {
  public:

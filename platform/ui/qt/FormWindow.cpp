@@ -616,6 +616,7 @@ bool FormWindow::eventFilter(QObject* watched, QEvent* e) {
         auto* ke = static_cast<QKeyEvent*>(e);
         ui::KeyStroke k = toKeyStroke(ke);
         if (!isModelKey(k)) return true;
+        markKeyboardUse(this, k);
         ui::Form* f = form_;
         QPointer<FormWindow> self(this);
         backend_->runInput([f, self, k] {

@@ -43,6 +43,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSet>
+#include <QStyleOption>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTextDocument>
@@ -679,6 +680,31 @@ TEST_F(QtBackendTest, WindowsHaveTheProgramsIconAndFixedOnesNoSizeButtons) {
     EXPECT_EQ(flags.testFlag(Qt::WindowMaximizeButtonHint), c.sizeButtons);
     f.unload();
   }
+}
+
+// Moving about a window with Tab marks the control that has the focus, whatever its kind (the
+// style draws the focus rectangle of buttons, check boxes and drop-down lists only then).
+TEST_F(QtBackendTest, TabMarksTheFocusedControlOfEveryKind) {
+  SampleForm& f = make<SampleForm>();
+  f.Show();
+  backend_->windowWidget(f)->activateWindow();
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  backend_->runInput([&] { f.txtName.SetFocus(); });
+  QSet<QString> marked;
+  for (int i = 0; i < 12; ++i) {
+    QWidget* from = QApplication::focusWidget();
+    ASSERT_NE(from, nullptr);
+    send(from, QKeyEvent(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier));
+    send(from, QKeyEvent(QEvent::KeyRelease, Qt::Key_Tab, Qt::NoModifier));
+    QWidget* now = QApplication::focusWidget();
+    ASSERT_NE(now, nullptr);
+    QStyleOption option;
+    option.initFrom(now);
+    if (option.state.testFlag(QStyle::State_HasFocus) && option.state.testFlag(QStyle::State_KeyboardFocusChange))
+      marked.insert(QString::fromLatin1(now->metaObject()->className()));
+  }
+  for (const char* kind : {"QCheckBox", "QRadioButton", "QComboBox", "QPushButton"})
+    EXPECT_TRUE(marked.contains(QString::fromLatin1(kind))) << kind;
 }
 
 // Counts the activations the window system gives the program's windows.

@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
+#include <QDialog>
 #include <QDrag>
 #include <QFontMetrics>
 #include <QHash>
@@ -322,6 +323,21 @@ void QtBackend::followLanguage() {
     qtTexts_ = std::move(translator);
 }
 
+namespace {
+void deleteWhenFree(FormWindow* w) {
+  // A box of Qt's own open on the window (a message box whose exec() is on the stack) is its
+  // child: the window goes only once the box has closed.
+  for (QDialog* d : w->findChildren<QDialog*>()) {
+    if (d->isWindow() && d->isVisible()) {
+      QObject::connect(
+          d, &QDialog::finished, w, [w] { deleteWhenFree(w); }, Qt::SingleShotConnection);
+      return;
+    }
+  }
+  w->deleteLater();
+}
+}  // namespace
+
 void QtBackend::formLoaded(ui::Form& form) {
   if (window(form)) return;
   followLanguage();
@@ -351,7 +367,7 @@ void QtBackend::formUnloaded(ui::Form& form) {
   w->detach();
   w->hideFromModel();
   // The window may be handling the event that unloaded it: it goes when the loop is back.
-  w->deleteLater();
+  deleteWhenFree(w);
   windowGone();
 }
 
@@ -402,7 +418,7 @@ void QtBackend::formDestroyed(ui::Form& form) {
   windows_.erase(it);
   w->detach();
   w->hide();
-  w->deleteLater();
+  deleteWhenFree(w);
   windowGone();
 }
 

@@ -252,6 +252,7 @@ New20DefinitionForm::New20DefinitionForm() : Form(QStringLiteral("New20Definitio
   Cancel.setCaption(QStringLiteral("mls_1501"));
   Apply.setCaption(QStringLiteral("mls_1502"));
   Cancel.setCancel(true);
+  cmdOK.setDefault(true);
   for (ui::CommandButton* b : {&cmdOK, &Cancel, &Apply}) {
     b->Move(0, 0, ButtonWidth, ButtonHeight);
     b->setVisible(false);

@@ -68,6 +68,7 @@ AvailablePropertiesDialog::AvailablePropertiesDialog() : Form(QStringLiteral("Av
   for (int n = 1; n <= ColumnCount; ++n)
     PropertyListView.ColumnHeaders().Add(0, QString(), QStringLiteral("mls_%1").arg(HeaderTexts[n - 1]), 1000);
   OKButton.setCaption(QStringLiteral("mls_1500"));
+  OKButton.setCancel(true);  // it closes the window: Escape presses it
   OKButton.Move(8600, 2000, 1215, 375);
   MyStatusBar.Move(0, 3000, 10000, 300);
 

@@ -64,6 +64,7 @@ DadOdeOptions::DadOdeOptions() : Form(QStringLiteral("DadOdeOptions")) {
   cmdApply.setVisible(false);
   cmdCancel.setCaption(QStringLiteral("mls_1501"));
   cmdCancel.setVisible(false);
+  cmdCancel.setCancel(true);  // Escape closes without storing, as the close box does
 
   Load = [this] { Form_Load(); };
   Activate = [this] { Form_Activate(); };

@@ -118,6 +118,7 @@ NetBrowser::NetBrowser() : Form(QStringLiteral("NetBrowser")) {
   cmdButtons[0].setToolTipText(QStringLiteral("The selected items are added to the main program"));
   cmdButtons[1].setCaption(QStringLiteral("mls_1501"));
   cmdButtons[1].setToolTipText(QStringLiteral("Cancel your action"));
+  cmdButtons[1].setCancel(true);
   cmdButtons[2].setCaption(QStringLiteral("mls_1504"));
   cmdButtons[2].setToolTipText(QStringLiteral("Browse the ZUD-Avazuzive with a selection"));
   for (int i = 0; i <= 2; ++i) {

@@ -32,6 +32,7 @@ AliasCreateOnly::AliasCreateOnly() : Form(QStringLiteral("AliasCreateOnly")) {
   Cancel.Move(2280, 960, 1215, 375);
   Cancel.setCaption(QStringLiteral("mls_1501"));
   Cancel.setCancel(true);
+  cmdOK.setDefault(true);
 
   Load = [this] { Form_Load(); };
   Activate = [this] { Form_Activate(); };

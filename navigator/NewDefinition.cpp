@@ -152,6 +152,7 @@ NewDefinitionForm::NewDefinitionForm() : Form(QStringLiteral("NewDefinitionForm"
   }
   cmdOK.setCaption(QStringLiteral("mls_1500"));
   Cancel.setCaption(QStringLiteral("mls_1501"));
+  Cancel.setCancel(true);
   Apply.setCaption(QStringLiteral("mls_1502"));
   Datatype[0].setTabIndex(0);
   for (int i = 0; i < 3; ++i) RangeSelect[i].setTabIndex(1 + i);

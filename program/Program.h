@@ -16,6 +16,11 @@ namespace Program {
 // when the main window is up and the event loop is to drive the program.
 void Start(const QString& commandLine);
 
+// Closes the main window as its close box does (the program may ask the user first, and saves its
+// settings); false when no main window is loaded or it refused (a modal window is open, the user
+// cancelled).
+bool Close();
+
 // Registers the program with the headless drivers under the name "opcvindle"; each start there
 // runs on a fresh simulated world (the built-in one, or the file that VINDLE_WORLD names).
 void Register();

@@ -604,6 +604,12 @@ void Form::userKey(int keyCode, int shift, int ascii) {
       cancel->press();
       return;
     }
+    // A hidden Cancel button still takes Escape (a dialog whose one visible button stores and
+    // closes keeps a hidden one that closes without storing); a disabled one does not.
+    if (cancel && !cancel->Visible() && cancel->Enabled()) {
+      cancel->raise(cancel->Click);
+      return;
+    }
   }
 
   int kc = keyCode;

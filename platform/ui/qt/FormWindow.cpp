@@ -330,8 +330,9 @@ void FormWindow::applyFlags() {
       f = Qt::Window | Qt::FramelessWindowHint;
       break;
     case ui::vbFixedSingle:
+      // Fixed in size: neither minimised nor maximised, as a dialog.
       f = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-      if (box) f |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint;
+      if (box) f |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
       break;
     case ui::vbFixedDialog:
       f = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
@@ -484,10 +485,15 @@ void FormWindow::hideFromModel() {
 
 void FormWindow::activateFromModel() {
   if (!isVisible()) return;
-  ++applying_;
-  if (platformHasFrames()) raise();
-  activateWindow();
-  --applying_;
+  // A window the window system holds active already (it may have just activated it, and the
+  // model follows) is not asked again: each request is answered by another activation, and two
+  // windows whose answers come late would hand the activation to each other for ever.
+  if (!isActiveWindow()) {
+    ++applying_;
+    if (platformHasFrames()) raise();
+    activateWindow();
+    --applying_;
+  }
   syncFocus();
 }
 
@@ -610,6 +616,7 @@ bool FormWindow::eventFilter(QObject* watched, QEvent* e) {
         auto* ke = static_cast<QKeyEvent*>(e);
         ui::KeyStroke k = toKeyStroke(ke);
         if (!isModelKey(k)) return true;
+        markKeyboardUse(this, k);
         ui::Form* f = form_;
         QPointer<FormWindow> self(this);
         backend_->runInput([f, self, k] {

@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
+#include <QDialog>
 #include <QDrag>
 #include <QFontMetrics>
 #include <QHash>
@@ -89,6 +90,8 @@ class GuardedEventLoop : public rt::EventLoop {
 
 QtBackend::QtBackend() {
   initProgramIcons();
+  // Every window shows the program's icon.
+  QApplication::setWindowIcon(programIcon(QStringLiteral("program")));
   // (A virtual loop of tests stays as it is: the tests drive it themselves.)
   if (rt::EventLoop::installed() && !dynamic_cast<GuardedEventLoop*>(&rt::EventLoop::instance()) &&
       !dynamic_cast<rt::VirtualEventLoop*>(&rt::EventLoop::instance()))
@@ -150,7 +153,26 @@ QtBackend::~QtBackend() {
   windows_.clear();
 }
 
+namespace {
+ui::Backend* leftAtExit = nullptr;
+// At exit, before the static window references are destroyed (they were made before the backend).
+void leaveWindowsAtExit() {
+  if (QtBackend* b = QtBackend::current()) b->leaveWindows();
+}
+}  // namespace
+
+void QtBackend::leaveWindows() {
+  for (auto& [form, window] : windows_) window->detach();
+  windows_.clear();
+  if (currentSlot() == this) currentSlot() = nullptr;
+  // Never destroyed: the process ends, and the window system may be gone.
+  if (ui::Backend::installed() && &ui::Backend::instance() == this)
+    leftAtExit = ui::Backend::install(nullptr).release();
+}
+
 QtBackend& QtBackend::install() {
+  static const bool atExit = std::atexit(leaveWindowsAtExit) == 0;
+  (void)atExit;
   auto backend = std::make_unique<QtBackend>();
   QtBackend& ref = *backend;
   ui::Backend::install(std::move(backend));
@@ -302,6 +324,21 @@ void QtBackend::followLanguage() {
     qtTexts_ = std::move(translator);
 }
 
+namespace {
+void deleteWhenFree(FormWindow* w) {
+  // A box of Qt's own open on the window (a message box whose exec() is on the stack) is its
+  // child: the window goes only once the box has closed.
+  for (QDialog* d : w->findChildren<QDialog*>()) {
+    if (d->isWindow() && d->isVisible()) {
+      QObject::connect(
+          d, &QDialog::finished, w, [w] { deleteWhenFree(w); }, Qt::SingleShotConnection);
+      return;
+    }
+  }
+  w->deleteLater();
+}
+}  // namespace
+
 void QtBackend::formLoaded(ui::Form& form) {
   if (window(form)) return;
   followLanguage();
@@ -331,7 +368,15 @@ void QtBackend::formUnloaded(ui::Form& form) {
   w->detach();
   w->hideFromModel();
   // The window may be handling the event that unloaded it: it goes when the loop is back.
-  w->deleteLater();
+  deleteWhenFree(w);
+  windowGone();
+}
+
+void QtBackend::windowGone() {
+  if (!windows_.empty() || !lastWindowUnloaded_) return;
+  QTimer::singleShot(0, qApp, [this] {
+    if (currentSlot() == this && windows_.empty() && lastWindowUnloaded_) lastWindowUnloaded_();
+  });
 }
 
 void QtBackend::controlAdded(ui::Control& control) {
@@ -374,7 +419,8 @@ void QtBackend::formDestroyed(ui::Form& form) {
   windows_.erase(it);
   w->detach();
   w->hide();
-  w->deleteLater();
+  deleteWhenFree(w);
+  windowGone();
 }
 
 void QtBackend::runModalForm(ui::Form& form) {
@@ -387,10 +433,7 @@ void QtBackend::runModalForm(ui::Form& form) {
 }
 
 void QtBackend::bringToFront(ui::Form& form) {
-  if (FormWindow* w = window(form); w && w->isVisible()) {
-    if (QGuiApplication::platformName() != QLatin1String("offscreen")) w->raise();
-    w->activateWindow();
-  }
+  if (FormWindow* w = window(form)) w->activateFromModel();
 }
 
 void QtBackend::repaint(ui::Form& form) {

@@ -44,7 +44,10 @@ class QtBackend : public ui::Backend {
   QtBackend();
   ~QtBackend() override;
 
-  // Installs a new Qt backend (see above) and returns it.
+  // Installs a new Qt backend (see above) and returns it. From then on, a process that ends by
+  // exit() (Qt's X plugin does so when the display goes away) leaves the windows to the system:
+  // windows held by static references are not destroyed or hidden after the connection to the
+  // window system, or the QApplication, is gone.
   static QtBackend& install();
   // The installed Qt backend, nullptr when another backend (or none) is installed.
   static QtBackend* current();
@@ -96,6 +99,12 @@ class QtBackend : public ui::Backend {
   bool syncingFocus() const { return syncingFocus_ > 0; }
   // Ends the program when the error-reporting kit was answered so (no unloading, as End does).
   void endProgram();
+  // Called from the event loop when the last loaded window has unloaded (hidden windows count),
+  // once the handler that unloaded it has returned; not called while a window is loaded again.
+  void setLastWindowUnloaded(std::function<void()> fn) { lastWindowUnloaded_ = std::move(fn); }
+  // Lets go of every window without touching its widgets and uninstalls itself; the windows stay
+  // to the system. For the end of the process only.
+  void leaveWindows();
   // Shows a run-time error that no handler of the program took.
   void showUnhandledError(int32_t number, const QString& description);
   // Qt's own texts (the buttons of message boxes, the file dialog, the editors' context menus)
@@ -105,6 +114,8 @@ class QtBackend : public ui::Backend {
 
  private:
   void syncClipboard();
+  void windowGone();
+  std::function<void()> lastWindowUnloaded_;
   void syncScreenPointer();
   std::map<const ui::Form*, FormWindow*> windows_;
   std::unique_ptr<QtGridPrinter> printer_;

@@ -300,6 +300,24 @@ QIcon programIcon(const QString& name) {
   return icon;
 }
 
+void markKeyboardUse(QWidget* inWindow, const ui::KeyStroke& stroke) {
+  if (!inWindow) return;
+  switch (stroke.keyCode) {
+    case ui::vbKeyTab:
+    case ui::vbKeyLeft:
+    case ui::vbKeyRight:
+    case ui::vbKeyUp:
+    case ui::vbKeyDown:
+      if (QWidget* w = inWindow->window(); !w->testAttribute(Qt::WA_KeyboardFocusChange)) {
+        w->setAttribute(Qt::WA_KeyboardFocusChange);
+        w->update();
+      }
+      break;
+    default:
+      break;
+  }
+}
+
 QPixmap programPixmap(const QString& name, int size) {
   QIcon icon = programIcon(name);
   if (icon.isNull()) return {};

@@ -63,6 +63,10 @@ QString shortcutText(int keyCode, int shift);
 // --- Pictures and icons ----------------------------------------------------------------------------
 // The program's icon of that name (resources/icons/<name>.png), or a null icon.
 QIcon programIcon(const QString& name);
+// The user moves about the window with the keyboard (Tab, the arrow keys): from now on the window
+// marks the control with the focus (the focus rectangle of buttons, check boxes and lists), as
+// Qt does when it moves the focus by Tab itself. The model moves the focus, so Qt never does.
+void markKeyboardUse(QWidget* inWindow, const ui::KeyStroke& stroke);
 QPixmap programPixmap(const QString& name, int size);
 // A Picture property: ":/icons/x.png", a plain icon name, or a file path.
 QPixmap loadPicture(const QString& picture);

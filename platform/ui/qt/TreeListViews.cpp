@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace ui::qt {
 
@@ -626,6 +627,9 @@ class ListViewView : public RowView {
       x += 16 + 3;
     }
     const QString text = item.Text();
+    // The text is cut only where the column has no room for it (the space it has, not the
+    // rounded width of the text itself).
+    const int room = rep ? textRoom(item, 0) : std::numeric_limits<int>::max() / 4;
     int textWidth = fm.horizontalAdvance(text) + 6;
     if (rep) textWidth = std::min(textWidth, r.left() + firstWidth - x);
     QRect textRect(x, r.top() + 1, std::max(0, textWidth), r.height() - 2);
@@ -637,8 +641,8 @@ class ListViewView : public RowView {
     }
     if (highlight) paintSelection(p, selRect, focused);
     p.setPen(highlight ? hfg : fg);
-    p.drawText(textRect.adjusted(3, 0, -3, 0), Qt::AlignVCenter | Qt::AlignLeft,
-               fm.elidedText(text, Qt::ElideRight, std::max(0, textRect.width() - 6)));
+    p.drawText(QRect(x + 3, textRect.top(), std::max(0, room), textRect.height()), Qt::AlignVCenter | Qt::AlignLeft,
+               fm.elidedText(text, Qt::ElideRight, std::max(0, room)));
     if (!rep && r.left() + fm.horizontalAdvance(text) + 30 > area_->contentWidth)
       area_->contentWidth = fm.horizontalAdvance(text) + 30;
 
@@ -653,7 +657,7 @@ class ListViewView : public RowView {
                               : a == ui::lvwColumnCenter ? Qt::AlignHCenter
                                                          : Qt::AlignLeft;
         p.setPen(highlight && list().FullRowSelect() ? hfg : fg);
-        QRect cell(left + 6, r.top(), std::max(0, w - 12), r.height());
+        QRect cell(left + 6, r.top(), std::max(0, textRoom(item, i)), r.height());
         p.drawText(cell, static_cast<int>(align | Qt::AlignVCenter), fm.elidedText(sub, Qt::ElideRight, cell.width()));
         left += w;
       }

@@ -271,6 +271,7 @@ bool ViewBase::mouseMove(QMouseEvent* e, const QPointF& pos) {
 bool ViewBase::keyPress(QKeyEvent* e) {
   ui::KeyStroke k = toKeyStroke(e);
   if (!isModelKey(k)) return true;
+  markKeyboardUse(widget_, k);
   input([this, k] { control().userKey(k.keyCode, k.shift, k.ascii); });
   return true;
 }

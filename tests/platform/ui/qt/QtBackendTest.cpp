@@ -4,6 +4,7 @@
 #include "platform/runtime/EventLoop.h"
 #include "platform/runtime/QtEventLoop.h"
 #include "platform/runtime/RuntimeError.h"
+#include "platform/ui/App.h"
 #include "platform/ui/CommonControls.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DataObject.h"
@@ -47,9 +48,11 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSet>
+#include <QStyleOption>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include <QThread>
 #include <QTimer>
 
 #include <memory>
@@ -727,6 +730,241 @@ TEST_F(QtBackendTest, AWindowClosedByItsOwnHandlerIsFreedAndTheLoopGoesIdle) {
   EXPECT_EQ(loop->posts, postedWhenIdle);
   window.reset();
   EXPECT_EQ(alive, 0);
+}
+
+}  // namespace
+
+// The program ends when its last window has unloaded: the backend says so once, from the event
+// loop, when the last loaded window (hidden ones count) goes; a window loaded again in the same
+// handler keeps the program running.
+TEST_F(QtBackendTest, TheLastWindowUnloadedIsAnEvent) {
+  int calls = 0;
+  backend_->setLastWindowUnloaded([&] { ++calls; });
+  auto runLoop = [] {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  };
+  SampleForm& main = make<SampleForm>();
+  SampleForm& hidden = make<SampleForm>();
+  main.Show();
+  hidden.load();
+  main.unload();
+  runLoop();
+  EXPECT_EQ(calls, 0);  // the hidden window is still loaded
+  backend_->runInput([&] {
+    hidden.unload();
+    main.Show();
+  });
+  runLoop();
+  EXPECT_EQ(calls, 0);
+  main.unload();
+  EXPECT_EQ(calls, 0);  // not from inside the unload
+  runLoop();
+  EXPECT_EQ(calls, 1);
+  runLoop();
+  EXPECT_EQ(calls, 1);
+}
+
+// A report list cuts a text only where its column has no room for it: names of every length in a
+// column wider than each are drawn whole, as they are in a column three times as wide.
+TEST_F(QtBackendTest, ListColumnsWiderThanTheirTextsShowThemWhole) {
+  struct ListForm : ui::Form {
+    ListForm() : Form(QStringLiteral("frmList")) {
+      Move(0, 0, 9000, 6000);
+      list.Move(0, 0, 8800, 5600);
+      list.setView(ui::lvwReport);
+      list.ColumnHeaders().Add(0, QString(), QStringLiteral("Name"), 1000);
+      list.ColumnHeaders().Add(0, QString(), QStringLiteral("ID"), 1000);
+    }
+    ui::ListView list{this, QStringLiteral("list")};
+  };
+  ListForm& f = make<ListForm>();
+  const QStringList names = {QStringLiteral("T"),
+                             QStringLiteral("Ra"),
+                             QStringLiteral("101"),
+                             QStringLiteral("Type"),
+                             QStringLiteral("Value"),
+                             QStringLiteral("Rights"),
+                             QStringLiteral("Quality"),
+                             QStringLiteral("Timestamp"),
+                             QStringLiteral("Item Canonical"),
+                             QStringLiteral("Item EU Type"),
+                             QStringLiteral("fill"),
+                             QStringLiteral("W")};
+  for (const QString& n : names) f.list.ListItems().Add(0, {}, n)->setSubItems(1, n);
+  f.Show();
+  auto* area = qobject_cast<QAbstractScrollArea*>(widget(f.list));
+  ASSERT_NE(area, nullptr);
+  const int tpp = ui::qt::twipsPerPixel();
+  for (const float size : {8.25f, 9.75f, 11.3f, 13.1f}) {
+    SCOPED_TRACE(size);
+    f.list.setFontSize(size);
+    backend_->flush();
+    const QFontMetrics fm(area->font());
+    int widest = 0;
+    for (const QString& n : names) widest = std::max(widest, fm.horizontalAdvance(n));
+    auto picture = [&](int columnPixels) {
+      for (int c = 1; c <= 2; ++c) f.list.ColumnHeaders().Item(c)->setWidth(columnPixels * tpp);
+      backend_->flush();
+      return area->viewport()->grab().toImage();
+    };
+    // Room for the widest text and its margins, and a few pixels more.
+    const int narrow = widest + 12 + 4;
+    const QImage fitting = picture(narrow);
+    const QImage wide = picture(3 * narrow);
+    const int rows = static_cast<int>(names.size()) * fm.height();
+    ASSERT_GE(fitting.height(), rows);
+    EXPECT_EQ(fitting.copy(0, 0, narrow - 4, rows), wide.copy(0, 0, narrow - 4, rows));
+    // The sub-items' column starts at 3 * narrow in the wide picture.
+    EXPECT_EQ(fitting.copy(narrow, 0, narrow - 4, rows), wide.copy(3 * narrow, 0, narrow - 4, rows));
+  }
+}
+
+// Every window shows the program's icon; a window of fixed size offers neither minimising nor
+// maximising, a sizable one both.
+TEST_F(QtBackendTest, WindowsHaveTheProgramsIconAndFixedOnesNoSizeButtons) {
+  struct Case {
+    int borderStyle;
+    bool sizeButtons;
+  };
+  const Case cases[] = {
+      {ui::vbFixedSingle, false}, {ui::vbFixedDialog, false}, {ui::vbFixedToolWindow, false}, {ui::vbSizable, true}};
+  const QImage program = ui::qt::programIcon(QStringLiteral("program")).pixmap(32, 32).toImage();
+  ASSERT_FALSE(program.isNull());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.borderStyle);
+    SampleForm& f = make<SampleForm>();
+    f.setBorderStyle(c.borderStyle);
+    f.Show();
+    QWidget* w = backend_->windowWidget(f);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowIcon().pixmap(32, 32).toImage(), program);
+    const Qt::WindowFlags flags = w->windowFlags();
+    EXPECT_EQ(flags.testFlag(Qt::WindowMinimizeButtonHint), c.sizeButtons);
+    EXPECT_EQ(flags.testFlag(Qt::WindowMaximizeButtonHint), c.sizeButtons);
+    f.unload();
+  }
+}
+
+// Moving about a window with Tab marks the control that has the focus, whatever its kind (the
+// style draws the focus rectangle of buttons, check boxes and drop-down lists only then).
+TEST_F(QtBackendTest, TabMarksTheFocusedControlOfEveryKind) {
+  SampleForm& f = make<SampleForm>();
+  f.Show();
+  backend_->windowWidget(f)->activateWindow();
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  backend_->runInput([&] { f.txtName.SetFocus(); });
+  QSet<QString> marked;
+  for (int i = 0; i < 12; ++i) {
+    QWidget* from = QApplication::focusWidget();
+    ASSERT_NE(from, nullptr);
+    send(from, QKeyEvent(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier));
+    send(from, QKeyEvent(QEvent::KeyRelease, Qt::Key_Tab, Qt::NoModifier));
+    QWidget* now = QApplication::focusWidget();
+    ASSERT_NE(now, nullptr);
+    QStyleOption option;
+    option.initFrom(now);
+    if (option.state.testFlag(QStyle::State_HasFocus) && option.state.testFlag(QStyle::State_KeyboardFocusChange))
+      marked.insert(QString::fromLatin1(now->metaObject()->className()));
+  }
+  for (const char* kind : {"QCheckBox", "QRadioButton", "QComboBox", "QPushButton"})
+    EXPECT_TRUE(marked.contains(QString::fromLatin1(kind))) << kind;
+}
+
+// Counts the activations the window system gives the program's windows.
+class ActivationCounter : public QObject {
+ public:
+  ActivationCounter() { QCoreApplication::instance()->installEventFilter(this); }
+  ~ActivationCounter() override { QCoreApplication::instance()->removeEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    // Beyond a few dozen the windows hand the activation to each other for ever: the loop is cut
+    // here (the window never hears of it), so that the test fails rather than hangs.
+    if (e->type() == QEvent::WindowActivate && dynamic_cast<ui::qt::FormWindow*>(watched)) return ++count > 50;
+    return false;
+  }
+  int count = 0;
+};
+
+// The window system answers the program's requests for activation late: the model follows each
+// answer without asking again, so the windows settle at once, with a few activations, however long
+// the program then pumps messages. The cases: two windows shown one after the other; the main window
+// brought to the front and then a box of its own (modeless and owned, as the lost-server notice
+// is, or a modal message box) shown from a timer while another window is active.
+TEST_F(QtBackendTest, ActivationsSettleWhenTheWindowSystemAnswersLate) {
+  // Bounded in time: while the windows hand the activation to each other the queue never empties.
+  auto pump = [](int rounds) {
+    for (int i = 0; i < rounds; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  };
+  SampleForm& main = make<SampleForm>();
+  SampleForm& box = make<SampleForm>();
+  SampleForm& other = make<SampleForm>();
+  {
+    ActivationCounter counter;
+    main.Show();
+    other.Show();
+    pump(300);
+    EXPECT_LE(counter.count, 3);
+    EXPECT_EQ(ui::ActiveForm(), &other);
+  }
+  enum class Notice { OwnedBox, MessageBox };
+  for (const Notice notice : {Notice::OwnedBox, Notice::MessageBox}) {
+    SCOPED_TRACE(notice == Notice::OwnedBox ? "owned modeless box" : "modal message box");
+    other.Show();
+    pump(20);
+    ActivationCounter counter;
+    int whileShown = -1;
+    ui::Timer timer{&main, QStringLiteral("tmrNotice")};
+    timer.setInterval(1);
+    timer.Timer = [&] {
+      timer.setEnabled(false);
+      ui::SetForegroundWindow(main.hWnd());
+      if (notice == Notice::MessageBox) {
+        QTimer::singleShot(300, [&] {
+          whileShown = counter.count;
+          if (auto* b = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) b->accept();
+        });
+        ui::MsgBox(QStringLiteral("The server is gone."), ui::vbOKOnly);
+      } else {
+        box.Show(ui::vbModeless, &main);
+        ui::SetForegroundWindow(box.hWnd());
+        pump(300);
+        whileShown = counter.count;
+      }
+    };
+    timer.formLoaded();
+    for (int i = 0; i < 400 && whileShown < 0; ++i) {
+      pump(1);
+      QThread::msleep(5);
+    }
+    ASSERT_GE(whileShown, 0);
+    EXPECT_LE(whileShown, 4);
+    pump(300);
+    EXPECT_LE(counter.count, 5);
+    timer.formUnloaded();
+    box.Hide();
+  }
+}
+
+namespace {
+
+// A window held by a reference of static storage, made before main as the program's windows are.
+ui::FormRef<SampleForm> heldAtExit;
+
+// The process ends by exit() with a window shown, after the QApplication is gone (or, as when Qt's
+// X plugin ends the process, the display): the window is left to the system, not destroyed or
+// hidden by the reference's static destructor, and the process ends with its own exit code.
+TEST(QtBackendExitTest, WindowsHeldByStaticReferencesAreLeftAtExit) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        app();
+        rt::EventLoop::install(std::make_unique<rt::QtEventLoop>());
+        ui::qt::QtBackend::install();
+        heldAtExit->Show();
+        QCoreApplication::processEvents();
+        delete QCoreApplication::instance();
+        std::exit(7);
+      },
+      ::testing::ExitedWithCode(7), "");
 }
 
 }  // namespace

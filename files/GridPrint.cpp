@@ -2,7 +2,7 @@
 // page number below: the grid's own print layout, its print set-up dialog, then the print.
 #include "core/Globals.h"
 #include "mainwindow/ItmWrite.h"
-#include "mainwindow/LaterWindows.h"
+#include "mainwindow/Windows.h"
 #include "platform/lang/LanguageResources.h"
 #include "platform/runtime/ErrorHandling.h"
 

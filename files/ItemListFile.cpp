@@ -9,9 +9,9 @@
 #include "files/AtomicProfileFile.h"
 #include "files/ProjectFormat.h"
 #include "mainwindow/ItmWrite.h"
-#include "mainwindow/LaterWindows.h"
 #include "mainwindow/NavigatorServices.h"
 #include "mainwindow/SharedState.h"
+#include "mainwindow/Windows.h"
 #include "platform/ini/Ini.h"
 #include "platform/lang/LanguageResources.h"
 #include "platform/opc/Automation.h"
@@ -236,7 +236,7 @@ void Form1::LoadItems(bool AppendList) {
 
     // 7., 8. The item lines; lines after the count are not read.
     Global::RedimItemArrays(count);
-    mainwindow::NavigatorServices* navigator = otherServer ? mainwindow::navigator() : nullptr;
+    mainwindow::NavigatorServices* navigator = otherServer ? &mainwindow::navigator() : nullptr;
     for (int32_t i = 1; i <= count; ++i) {
       MousePointerHourglass();
       const QString line = readText(QStringLiteral("Items"), QStringLiteral("Item") + QString::number(i), text(1718));
@@ -247,7 +247,7 @@ void Form1::LoadItems(bool AppendList) {
       const ItemListLine item = parseLine(line, otherServer);
       Global::BatchItemIDs[i] = item.itemId;
       if (otherServer) {
-        if (navigator) navigator->AddToAddList(item.itemId);
+        navigator->AddToAddList(item.itemId);
         continue;
       }
       Global::BatchMemoryStatus[i] = item.active;

@@ -9,9 +9,9 @@
 // subscription come back and the new items are read.
 #include "core/Globals.h"
 #include "mainwindow/ItmWrite.h"
-#include "mainwindow/LaterWindows.h"
 #include "mainwindow/NavigatorServices.h"
 #include "mainwindow/SharedState.h"
+#include "mainwindow/Windows.h"
 #include "platform/lang/LanguageResources.h"
 #include "platform/opc/Automation.h"
 #include "platform/runtime/Conversions.h"
@@ -100,7 +100,7 @@ void Form1::mnuItemCase(int32_t ItemSelected) {
         proc.step([&] { GroupStatusMemory(true); });
         break;
       case 3:
-        proc.step([&] { mainwindow::showModalWindow("WriteValue"); });
+        proc.step([&] { mainwindow::showModal(mainwindow::windows::WriteValue()); });
         break;
       case 5:
         proc.step([&] { AktivateItems(); });
@@ -109,10 +109,10 @@ void Form1::mnuItemCase(int32_t ItemSelected) {
         proc.step([&] { DeaktivateItems(); });
         break;
       case 4:
-        proc.step([&] { mainwindow::showModalWindow("GenerateValue"); });
+        proc.step([&] { mainwindow::showModal(mainwindow::windows::GenerateValue()); });
         break;
       case 7:
-        proc.step([&] { mainwindow::showModalWindow("ItemProperties"); });
+        proc.step([&] { mainwindow::showModal(mainwindow::windows::ItemProperties()); });
         break;
       default:
         break;
@@ -164,7 +164,7 @@ void Form1::AddItem() {
     CurrentProgressBarFrameFrame = &DizIzaProgressBarFrameFrame;
 
     // 2. A navigator without a browse tree must browse again.
-    if (proc.cond([&] { return mainwindow::navigatorTreeNodeCount() == 0; })) NavigatorBrowsed = false;
+    if (proc.cond([&] { return mainwindow::navigator().BrowseTreeNodeCount() == 0; })) NavigatorBrowsed = false;
 
     if (NavigatorBrowsed || GroupList) {
       const bool firstUse = !NavigatorBrowsed;
@@ -197,9 +197,7 @@ void Form1::AddItem() {
         proc.step([&] { must(WorkOPCGroup).setIsActive(false); });
 
       if (firstUse) {
-        proc.step([&] {
-          if (mainwindow::NavigatorServices* navigator = mainwindow::navigator()) navigator->SetServer(MyOpcServer);
-        });
+        proc.step([&] { mainwindow::navigator().SetServer(MyOpcServer); });
       }
       proc.step([&] { AddItemSub(); });
       if (firstUse && !CurrentGroup) return;
@@ -241,9 +239,7 @@ void Form1::AddItemSub() {
     // 1. The user picks the items; the navigator adds them to the server and to CurrentGroup.
     const ui::NodeRef node = DadOdeTreeView.SelectedItem();
     const QString groupName = must(node).Text();
-    proc.step([&] {
-      if (mainwindow::NavigatorServices* navigator = mainwindow::navigator()) navigator->AddItemstoGroup(groupName);
-    });
+    proc.step([&] { mainwindow::navigator().AddItemstoGroup(groupName); });
 
     // 2. - 4.
     proc.step([&] {
@@ -305,14 +301,13 @@ void Form1::RemoveItem() {
     if (DadOdeGrid.GridRowLimit() < 2) return;
 
     // 5. One removal per selected row; the first range whose last removal failed ends the walk.
-    mainwindow::NavigatorServices* navigator = mainwindow::navigator();
+    mainwindow::NavigatorServices& navigator = mainwindow::navigator();
     bool removed = false;
     walkSelectedRows(
         DadOdeGrid,
         [&](int row) {
-          removed = navigator &&
-                    navigator->DelItem(CurrentGroup->Name(), DadOdeGrid.GridCellText(row, ColItemID),
-                                       static_cast<int32_t>(rt::Val(DadOdeGrid.GridCellText(row, ColServerHandle))));
+          removed = navigator.DelItem(CurrentGroup->Name(), DadOdeGrid.GridCellText(row, ColItemID),
+                                      static_cast<int32_t>(rt::Val(DadOdeGrid.GridCellText(row, ColServerHandle))));
         },
         [] { return true; },
         [&] {

@@ -7,8 +7,8 @@
 #include "core/RegistryHandler.h"
 #include "core/frmLogin.h"
 #include "mainwindow/ItmWrite.h"
-#include "mainwindow/LaterWindows.h"
 #include "mainwindow/SharedState.h"
+#include "mainwindow/Windows.h"
 #include "platform/lang/LanguageResources.h"
 #include "platform/opc/Automation.h"
 #include "platform/registry/Registry.h"
@@ -22,11 +22,6 @@ using lang::LanguageResources;
 
 QString key(const char* subkey) {
   return QStringLiteral("%1\\%2").arg(QLatin1String(ProgramRegistryKey), QLatin1String(subkey));
-}
-
-// Loads the program's window `name` without showing it (nothing when the program has none).
-void loadWindow(const char* name) {
-  if (ui::FormRefBase* ref = ui::FormRefBase::find(QString::fromLatin1(name))) ref->loadedForm();
 }
 
 }  // namespace
@@ -103,8 +98,8 @@ void Form1::Form_Load() {
     proc.step([&] { GetAllServers(); });
 
     // The navigator and the network browser are loaded without being shown.
-    proc.step([&] { loadWindow("frmNavigator"); });
-    proc.step([&] { loadWindow("NetBrowser"); });
+    proc.step([&] { mainwindow::windows::frmNavigator().loadedForm(); });
+    proc.step([&] { mainwindow::windows::NetBrowser().loadedForm(); });
 
     MousePointerDefault();
 

@@ -7,14 +7,6 @@ function(vindle_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# A folder that has no sources yet: an interface library, so that layers above can already name it.
-function(vindle_empty_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  add_library(${name} INTERFACE)
-  target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} INTERFACE ${ARG_DEPS})
-endfunction()
-
 # vindle_test(<name> SOURCES <files...> DEPS <targets...>)
 # The test program's main (tests/support/TestMain.cpp) runs offscreen with a fresh registry and
 # data folder per process, since ctest runs every test case as a process of its own.

@@ -5,11 +5,13 @@
 #include "core/Global.h"
 #include "core/Globals.h"
 #include "mainwindow/ItmWrite.h"
-#include "mainwindow/LaterWindows.h"
+#include "mainwindow/Windows.h"
 #include "navigator/BrowseState.h"
 #include "navigator/NavigatorTags.h"
 #include "navigator/frmnavigator.h"
+#include "platform/lang/LanguageResources.h"
 #include "platform/opc/Automation.h"
+#include "platform/opc/OpcTypes.h"
 #include "platform/runtime/ErrorHandling.h"
 #include "platform/ui/Dialogs.h"
 
@@ -293,8 +295,8 @@ QString New20DefinitionForm::branchKey() const {
   return parent ? parent->Key() : QString();
 }
 
-rt::Variant New20DefinitionForm::branchProperty(const char* number) const {
-  return forms::frmNavigator->SetGetAlias(QString::fromLatin1(number), branchKey(), QString());
+rt::Variant New20DefinitionForm::branchProperty(int32_t number) const {
+  return forms::frmNavigator->SetGetAlias(QString::number(number), branchKey(), QString());
 }
 
 std::optional<int> New20DefinitionForm::typeWidth(int k) const {
@@ -405,7 +407,7 @@ void New20DefinitionForm::SelectObjectTypeFrame() {
   proc.run([&] {
     proc.resumeNext();
     proc.step([&] {
-      const rt::Variant value = branchProperty("5105");
+      const rt::Variant value = branchProperty(opc::prop::ObjectType);
       if (!value.isEmpty()) objectType = Decimal4::fromVariant(value);
     });
   });
@@ -504,7 +506,7 @@ void New20DefinitionForm::Form_Activate() {
 
 // Reads the branch's data types (property 5104) and whether they offer the bit type "X".
 void New20DefinitionForm::readTypeProperty(ui::Node& selected) {
-  TypeListValue = branchProperty("5104");
+  TypeListValue = branchProperty(opc::prop::DataTypes);
   const rt::Variant& v = TypeListValue;
   // The node keeps the value for the navigator's new-definition node (which it tells by its text).
   if (isTextTable(v)) {
@@ -621,7 +623,7 @@ New20DefinitionForm::Decimal4 New20DefinitionForm::upperLimit(int f) {
   rt::Procedure quiet;
   quiet.run([&] {
     quiet.resumeNext();
-    quiet.step([&] { S = Decimal4::fromVariant(branchProperty("5103")); });
+    quiet.step([&] { S = Decimal4::fromVariant(branchProperty(opc::prop::ObjectSize)); });
     if (S > Decimal4()) {
       const std::optional<int> w = typeWidth(0);
       if (w && *w == 0) {
@@ -653,7 +655,7 @@ void New20DefinitionForm::firstRanges(int f, Decimal4 S) {
     Datatype[f].setLocked(true);
   };
   auto referenceNumber = [&] {
-    const rt::Variant value = branchProperty("5107");
+    const rt::Variant value = branchProperty(opc::prop::ReferenceNumber);
     const Decimal4 F = value.isEmpty() ? Decimal4::whole(-1) : Decimal4::fromVariant(value);
     if (F >= zero) {
       RangeRefNo[f].setText(rangeBoxText(F, F));
@@ -768,12 +770,12 @@ void New20DefinitionForm::Datatype_Click(int Index) {
       }
       return;
     }
-    const Decimal4 S = Decimal4::fromVariant(branchProperty("5103"));
+    const Decimal4 S = Decimal4::fromVariant(branchProperty(opc::prop::ObjectSize));
     const std::optional<Decimal4> H = highestOffset(f, k, S);
     if (H && *H > Decimal4::whole(-1)) {
       ui::TextBox& byte = RangeSelectByte[f];
       auto lowest = [&] {
-        const Decimal4 P = Decimal4::fromVariant(branchProperty("5107"));
+        const Decimal4 P = Decimal4::fromVariant(branchProperty(opc::prop::ReferenceNumber));
         return P < Decimal4() ? Decimal4() : P;
       };
       Decimal4 P;
@@ -942,7 +944,7 @@ void New20DefinitionForm::ApplyDefinition(bool& CloseDialog) {
     const bool bitPart = isX || isStringType(DT);
     auto prefix = [&] {
       QString P;
-      proc.step([&] { P = branchProperty("5102").toString().toUpper(); });
+      proc.step([&] { P = branchProperty(opc::prop::Prefix).toString().toUpper(); });
       return P;
     };
     auto countPart = [&](QString& id) {
@@ -1058,7 +1060,7 @@ void New20DefinitionForm::AddDefinitionToNavigator(const QString& ItemNewDefinit
     setEnabled(false);
 
     QString base;
-    proc.step([&] { base = nav.SetGetAlias(QStringLiteral("5101"), branchId, QString()).toString(); });
+    proc.step([&] { base = nav.SetGetAlias(QString::number(opc::prop::Base), branchId, QString()).toString(); });
     // The browser goes to the branch; when it cannot, nothing is created there.
     QString position;
     proc.step([&] {
@@ -1080,9 +1082,9 @@ void New20DefinitionForm::AddDefinitionToNavigator(const QString& ItemNewDefinit
 
     // Lists one created leaf in the cache and the leaf list; false when either failed.
     auto listLeaf = [&](const QString& name, LeafEntry& entry, ui::ListItemRef& row) {
-      entry = LeafEntry{name, name, base, QString()};
-      proc.step([&] { entry.itemId = mainwindow::must(CurrentOPCBrowser).GetItemID(name); });
-      proc.step([&] { entry.aliasOf = nav.SetGetAlias(QStringLiteral("5100"), entry.itemId, QString()).toString(); });
+      QString itemId = name;
+      proc.step([&] { itemId = mainwindow::must(CurrentOPCBrowser).GetItemID(name); });
+      entry = nav.leafWithAlias(proc, name, itemId, base);
       tree.setPathSeparator(savedSeparator);
       bool ok = proc.step([&] { appendToCache(nav, mainwindow::must(branch).FullPath(), entry); });
       ok = proc.step([&] {

@@ -129,7 +129,7 @@ class New20DefinitionForm : public ui::Form {
   // without one.
   QString branchKey() const;
   // Vendor property `number` of the branch, through the navigator; Empty when unreadable.
-  rt::Variant branchProperty(const char* number) const;
+  rt::Variant branchProperty(int32_t number) const;
   // The width in bits of the data type at list position k (from 0); nothing when the width table
   // has no such element or it is no whole number (a missing width counts as "any other width").
   std::optional<int> typeWidth(int k) const;

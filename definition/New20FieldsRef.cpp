@@ -5,6 +5,7 @@
 
 #include "definition/New20FieldsShared.h"
 #include "platform/lang/LanguageResources.h"
+#include "platform/opc/OpcTypes.h"
 #include "platform/runtime/RuntimeError.h"
 #include "platform/runtime/Variant.h"
 #include "platform/ui/Control.h"
@@ -74,7 +75,7 @@ void New20DefinitionForm::RangeSelectRefNo_Change(int Index) {
   } else if (f == 7) {
     ui::TextBox& length = RangeSelectLength[7];
     length.setEnabled(filled);
-    const Decimal4 size = numberOr(branchProperty("5103"), Decimal4());
+    const Decimal4 size = numberOr(branchProperty(opc::prop::ObjectSize), Decimal4());
     const Decimal4 longest = size < Decimal4() ? whole(65535) : size / whole(8);
     length.setTag(rangeText(whole(1), longest));
     RangeLength[7].setText(rangeBoxText(whole(1), longest));
@@ -302,7 +303,7 @@ void New20DefinitionForm::chkExtended_Click(int Index) {
   for (ui::Control* c : extendedControls) c->setVisible(true);
   byte.setLocked(false);
 
-  const Decimal4 fixedRef = numberOr(branchProperty("5107"), whole(-1));
+  const Decimal4 fixedRef = numberOr(branchProperty(opc::prop::ReferenceNumber), whole(-1));
   if (fixedRef < Decimal4()) {
     RangeRefNo[7].setText(rangeBoxText(whole(0), whole(4294967295LL)));
     ref.setTag(rangeText(whole(0), whole(4294967295LL)));
@@ -314,7 +315,7 @@ void New20DefinitionForm::chkExtended_Click(int Index) {
     ref.setLocked(true);
   }
 
-  const Decimal4 size = numberOr(branchProperty("5103"), Decimal4());
+  const Decimal4 size = numberOr(branchProperty(opc::prop::ObjectSize), Decimal4());
   const Decimal4 bound = size < Decimal4() ? size : size / whole(8);
   if (size < Decimal4()) {
     RangeLength[7].setText(rangeBoxText(whole(1), whole(65535)));

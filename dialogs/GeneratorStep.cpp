@@ -11,7 +11,8 @@
 #include "grid/CellTexts.h"
 #include "mainwindow/GeneratorServices.h"
 #include "mainwindow/ItmWrite.h"
-#include "mainwindow/LaterWindows.h"
+#include "mainwindow/Windows.h"
+#include "platform/lang/LanguageResources.h"
 #include "platform/opc/Automation.h"
 #include "platform/runtime/ErrorHandling.h"
 

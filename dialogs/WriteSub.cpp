@@ -194,7 +194,6 @@ void WriteValue::WriteSub() {
 
     if (WriteSyncMode) {
       const ItemTexts texts;
-      const QString cutMark = LanguageResources::Text(1375);
       for (int32_t j = 1; j <= n; ++j) {
         CItem* item = written.value(serverHandles(j));
         if (!item) continue;
@@ -205,31 +204,19 @@ void WriteValue::WriteSub() {
         proc.step([&] { item->m_Quality = Global::QualityToString(opcItem.Quality() & 0xFFFF); });
         const int r = item->m_Index;
         if (r < 1) continue;  // no grid row yet
+        RowCells cells(grid, r);
         proc.step([&] { grid.setGridCellText(r, GridColTimeStamp, stampText(item->m_dblTimeStamp)); });
-        proc.step([&] { grid.setGridCellText(r, GridColErrorText, errorText(code)); });
-        proc.step([&] { grid.setGridCellText(r, GridColServerHandle, QString::number(opcItem.ServerHandle())); });
-        proc.step([&] { grid.setGridCellText(r, GridColClientHandle, QString::number(opcItem.ClientHandle())); });
-        proc.step([&] {
-          const std::shared_ptr<opc::OPCGroup> parent = opcItem.Parent();
-          if (!parent) rt::raise(rt::err::ObjectNotSet);
-          grid.setGridCellText(r, GridColGroupName, parent->Name());
-        });
-        proc.step([&] { grid.setGridCellText(r, GridColQuality, item->m_Quality); });
-        proc.step([&] {
-          grid.setGridCellText(r, GridColAccessRights, Global::AccessRightsToString(opcItem.AccessRights()));
-        });
-        proc.step([&] { grid.setGridCellText(r, GridColDataType, Global::VarTypeToString(item->m_CanonType)); });
-        proc.step([&] {
-          QString format;
-          if (texts.formatName(item->m_FormatType, item->m_CanonType, format))
-            grid.setGridCellText(r, GridColFormat, format);
-        });
-        proc.step([&] { grid.setGridCellText(r, GridColResult, resultText(MyOPCServer, code)); });
+        proc.step([&] { cells.errorText(errorText(code)); });
+        proc.step([&] { cells.serverHandle(opcItem.ServerHandle()); });
+        proc.step([&] { cells.clientHandle(opcItem.ClientHandle()); });
+        proc.step([&] { cells.groupName(opcItem); });
+        proc.step([&] { cells.quality(item->m_Quality); });
+        proc.step([&] { cells.accessRights(Global::AccessRightsToString(opcItem.AccessRights())); });
+        proc.step([&] { cells.dataType(item->m_CanonType); });
+        proc.step([&] { cells.format(texts, item->m_FormatType, item->m_CanonType); });
+        proc.step([&] { cells.result(resultText(MyOPCServer, code)); });
         if (code == 0) {
-          proc.step([&] {
-            grid.setGridCellText(r, GridColValue,
-                                 valueCell(values(j).toString(), item->m_FormatType, item->m_CanonType, cutMark));
-          });
+          proc.step([&] { cells.value(values(j).toString(), item->m_FormatType, item->m_CanonType); });
         } else {
           // One message per failed entry, titled with the result just written.
           proc.step([&] {
@@ -244,8 +231,9 @@ void WriteValue::WriteSub() {
         CItem* item = written.value(serverHandles(j));
         if (!item || item->m_Index < 1) continue;
         const int r = item->m_Index;
-        proc.step([&] { grid.setGridCellText(r, GridColErrorText, errorText(errors(j))); });
-        proc.step([&] { grid.setGridCellText(r, GridColResult, resultText(server, errors(j))); });
+        RowCells cells(grid, r);
+        proc.step([&] { cells.errorText(errorText(errors(j))); });
+        proc.step([&] { cells.result(resultText(server, errors(j))); });
       }
     }
     proc.step([&] { main.DadOdeStatusBar.Panels().Item(1)->setText(LanguageResources::Text(1373)); });

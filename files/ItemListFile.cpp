@@ -9,9 +9,9 @@
 #include "files/AtomicProfileFile.h"
 #include "files/ProjectFormat.h"
 #include "mainwindow/ItmWrite.h"
-#include "mainwindow/LaterWindows.h"
 #include "mainwindow/NavigatorServices.h"
 #include "mainwindow/SharedState.h"
+#include "mainwindow/Windows.h"
 #include "platform/ini/Ini.h"
 #include "platform/lang/LanguageResources.h"
 #include "platform/opc/Automation.h"
@@ -239,7 +239,7 @@ void Form1::LoadItems(bool AppendList) {
     // 7., 8. The item lines; lines after the count are not read. They are all read before
     // anything is sized by the count, so a count the lines do not bear out ends at the first
     // missing line.
-    mainwindow::NavigatorServices* navigator = otherServer ? mainwindow::navigator() : nullptr;
+    mainwindow::NavigatorServices* navigator = otherServer ? &mainwindow::navigator() : nullptr;
     std::vector<ItemListLine> lines;
     for (int32_t i = 1; i <= count; ++i) {
       MousePointerHourglass();

@@ -12,8 +12,8 @@
 #include "files/ProjectFormat.h"
 #include "mainwindow/GroupCreationServices.h"
 #include "mainwindow/ItmWrite.h"
-#include "mainwindow/LaterWindows.h"
 #include "mainwindow/SharedState.h"
+#include "mainwindow/Windows.h"
 #include "platform/ini/Ini.h"
 #include "platform/lang/LanguageResources.h"
 #include "platform/opc/Automation.h"
@@ -224,8 +224,7 @@ bool Form1::OpenProjectFile(bool& flag) {
         return;
       }
       QString requested = section;
-      mainwindow::GroupCreationServices* groups = mainwindow::groupCreation();
-      const QString name = groups ? groups->AddNewGroup_Func(requested) : QString();
+      const QString name = mainwindow::groupCreation().AddNewGroup_Func(requested);
       if (name.isEmpty()) {
         LastAddedNode.reset();
         return;

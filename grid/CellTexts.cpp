@@ -2,6 +2,9 @@
 
 #include "core/Global.h"
 #include "platform/lang/LanguageResources.h"
+#include "platform/opc/Automation.h"
+#include "platform/runtime/RuntimeError.h"
+#include "platform/ui/Grid.h"
 
 namespace grid {
 
@@ -40,10 +43,60 @@ QString ItemTexts::qualityText(int32_t quality, bool active) const {
   return active ? name : inactive + name;
 }
 
-QString valueCell(const QString& text, int32_t formatType, int32_t canonType, const QString& cutMark) {
-  if (text.size() > LongestValueText) return text.left(CutLength) + cutMark;
+bool cutLongValue(QString& text) {
+  if (text.size() <= LongestValueText) return false;
+  text.truncate(CutLength);
+  text += LanguageResources::Text(1375);
+  return true;
+}
+
+QString valueCell(const QString& text, int32_t formatType, int32_t canonType) {
+  if (text.size() > LongestValueText) {
+    QString cut = text;
+    cutLongValue(cut);
+    return cut;
+  }
   rt::Variant value(text);
   return Global::FormatItemValue(value, formatType, canonType);
+}
+
+void RowCells::value(const QString& text, int32_t formatType, int32_t canonType) {
+  grid_.setGridCellText(row_, GridColValue, valueCell(text, formatType, canonType));
+}
+
+void RowCells::format(const ItemTexts& texts, int32_t formatType, int32_t canonType) {
+  QString name;
+  if (texts.formatName(formatType, canonType, name)) grid_.setGridCellText(row_, GridColFormat, name);
+}
+
+void RowCells::dataType(int32_t canonType) {
+  grid_.setGridCellText(row_, GridColDataType, Global::VarTypeToString(canonType));
+}
+
+void RowCells::accessRights(const QString& text) { grid_.setGridCellText(row_, GridColAccessRights, text); }
+
+void RowCells::quality(const QString& text) { grid_.setGridCellText(row_, GridColQuality, text); }
+
+void RowCells::timeStamp(double stamp) {
+  grid_.setGridCellText(row_, GridColTimeStamp, Global::FormatTimeStamp(stamp));
+}
+
+void RowCells::result(const QString& text) { grid_.setGridCellText(row_, GridColResult, text); }
+
+void RowCells::errorText(const QString& text) { grid_.setGridCellText(row_, GridColErrorText, text); }
+
+void RowCells::groupName(const opc::OPCItem& item) {
+  const std::shared_ptr<opc::OPCGroup> parent = item.Parent();
+  if (!parent) rt::raise(rt::err::ObjectNotSet);
+  grid_.setGridCellText(row_, GridColGroupName, parent->Name());
+}
+
+void RowCells::serverHandle(int32_t handle) {
+  grid_.setGridCellText(row_, GridColServerHandle, QString::number(handle));
+}
+
+void RowCells::clientHandle(int32_t handle) {
+  grid_.setGridCellText(row_, GridColClientHandle, QString::number(handle));
 }
 
 }  // namespace grid

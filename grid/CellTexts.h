@@ -8,6 +8,15 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
+
+namespace opc {
+class OPCItem;
+}
+
+namespace ui {
+class Grid;
+}
 
 namespace grid {
 
@@ -53,9 +62,49 @@ struct ItemTexts {
   QString qualityText(int32_t quality, bool active) const;
 };
 
-// The value cell of a value text: a text longer than LongestValueText becomes its first CutLength
-// characters followed by `cutMark`; a shorter one is shown in the item's display format
-// (Global::FormatItemValue), which raises when the value does not fit that format.
-QString valueCell(const QString& text, int32_t formatType, int32_t canonType, const QString& cutMark);
+// The one cut of a long value text, for every value the grid shows: a text longer than
+// LongestValueText becomes its first CutLength characters followed by the cut mark (language
+// text 1375); true when it was cut (a shorter text is left as it is).
+bool cutLongValue(QString& text);
+
+// The value cell of a value text: a long text cut (cutLongValue); a shorter one is shown in the
+// item's display format (Global::FormatItemValue), which raises when the value does not fit that
+// format.
+QString valueCell(const QString& text, int32_t formatType, int32_t canonType);
+
+// The cells of one item row, one writer per kind of cell, for every procedure that writes a row
+// (the fill, the reads, the write completion and the write dialog; the live updates write their
+// value and stamp cells through LiveCells). Each writer writes its cell as it is told, so that a
+// procedure that passes over a failing statement calls each writer on its own.
+class RowCells {
+ public:
+  RowCells(ui::Grid& grid, int row) : grid_(grid), row_(row) {}
+  int row() const { return row_; }
+
+  // Column 2: the value text in the item's display format, cut when long (valueCell).
+  void value(const QString& text, int32_t formatType, int32_t canonType);
+  // Column 3: the display-format name; a display format without a name leaves the cell alone.
+  void format(const ItemTexts& texts, int32_t formatType, int32_t canonType);
+  // Column 4: the name of a data type (Global::VarTypeToString).
+  void dataType(int32_t canonType);
+  // Column 5: the access rights, as text.
+  void accessRights(const QString& text);
+  // Column 6: the quality, as text.
+  void quality(const QString& text);
+  // Column 7: a time stamp (Global::FormatTimeStamp).
+  void timeStamp(double stamp);
+  // Column 8: the result of a call; column 12: the server's text for it.
+  void result(const QString& text);
+  void errorText(const QString& text);
+  // Column 9: the name of the OPC item's group (its Parent); error 91 when it has none.
+  void groupName(const opc::OPCItem& item);
+  // Columns 11 and 10: the OPC item's server and client handles.
+  void serverHandle(int32_t handle);
+  void clientHandle(int32_t handle);
+
+ private:
+  ui::Grid& grid_;
+  int row_;
+};
 
 }  // namespace grid

@@ -31,7 +31,7 @@ QString valueAsReceived(const rt::Variant& value) {
   } else {
     text = value.toString();
   }
-  if (text.size() > LongestValueText) text = text.left(CutLength) + LanguageResources::Text(1375);
+  cutLongValue(text);
   return text;
 }
 

@@ -7,6 +7,7 @@
 #include "grid/ItemLookup.h"
 #include "grid/LiveCells.h"
 #include "mainwindow/ItmWrite.h"
+#include "mainwindow/Windows.h"
 #include "platform/lang/LanguageResources.h"
 #include "platform/opc/Automation.h"
 #include "platform/runtime/ErrorHandling.h"
@@ -53,7 +54,6 @@ void Form1::AddItemToListBox() {
     live.reserve(rowsNeeded);
     DadOdeGrid.reserveRows(rowsNeeded);
     QHash<int32_t, QString> dataTypes;  // the data-type texts, one per type
-    const QString cutMark = LanguageResources::MessageText(1375);
     int32_t row = 0;
     for (const std::shared_ptr<CItem>& itemRef : group.m_Items) {
       CItem& item = *itemRef;
@@ -61,6 +61,7 @@ void Form1::AddItemToListBox() {
       const int r = DadOdeGrid.GridRowLimit();
       ++row;
       item.m_Index = row;
+      RowCells cells(DadOdeGrid, r);
       proc.step([&] { DadOdeGrid.setGridCellText(r, GridColItemID, item.m_Name); });
       proc.step([&] {
         auto type = dataTypes.constFind(item.m_CanonType);
@@ -68,30 +69,18 @@ void Form1::AddItemToListBox() {
           type = dataTypes.insert(item.m_CanonType, Global::VarTypeToString(item.m_CanonType));
         DadOdeGrid.setGridCellText(r, GridColDataType, type.value());
       });
-      proc.step([&] { DadOdeGrid.setGridCellText(r, GridColAccessRights, item.m_AccessRights); });
-      proc.step([&] { DadOdeGrid.setGridCellText(r, GridColQuality, item.m_Quality); });
+      proc.step([&] { cells.accessRights(item.m_AccessRights); });
+      proc.step([&] { cells.quality(item.m_Quality); });
       proc.step([&] { live.showStamp(DadOdeGrid, r, item.m_dblTimeStamp); });
-      proc.step([&] {
-        if (!item.m_Disp) rt::raise(rt::err::ObjectNotSet);
-        const std::shared_ptr<opc::OPCGroup> parent = item.m_Disp->Parent();
-        if (!parent) rt::raise(rt::err::ObjectNotSet);
-        DadOdeGrid.setGridCellText(r, GridColGroupName, parent->Name());
-      });
+      proc.step([&] { cells.groupName(mainwindow::must(item.m_Disp)); });
       proc.step([&] { live.showHandles(DadOdeGrid, r, item.m_ClientHdl, item.m_SrvHdl); });
+      proc.step([&] { cells.format(texts, item.m_FormatType, item.m_CanonType); });
       proc.step([&] {
-        QString name;
-        if (texts.formatName(item.m_FormatType, item.m_CanonType, name))
-          DadOdeGrid.setGridCellText(r, GridColFormat, name);
-      });
-      proc.step([&] {
-        if (!item.m_Disp) rt::raise(rt::err::ObjectNotSet);
-        const rt::Variant value = item.m_Disp->Value();
-        if (LiveCells::deferrable(value, item.m_FormatType, item.m_CanonType)) {
-          live.showValue(DadOdeGrid, r, value, LiveCells::CutMark::Message);
-        } else {
-          DadOdeGrid.setGridCellText(r, GridColValue,
-                                     valueCell(texts.valueText(value), item.m_FormatType, item.m_CanonType, cutMark));
-        }
+        const rt::Variant value = mainwindow::must(item.m_Disp).Value();
+        if (LiveCells::deferrable(value, item.m_FormatType, item.m_CanonType))
+          live.showValue(DadOdeGrid, r, value, LiveCells::CutMark::Text);
+        else
+          cells.value(texts.valueText(value), item.m_FormatType, item.m_CanonType);
       });
       MousePointerHourglass();
       if (item.m_LineHigh != 0) proc.step([&] { DadOdeGrid.GridRowHeightFixed(r, r, item.m_LineHigh, false); });

@@ -7,8 +7,8 @@
 #include "grid/CellTexts.h"
 #include "grid/SelectionCounts.h"
 #include "mainwindow/ItmWrite.h"
-#include "mainwindow/LaterWindows.h"
 #include "mainwindow/SharedState.h"
+#include "mainwindow/Windows.h"
 #include "platform/lang/LanguageResources.h"
 #include "platform/runtime/ErrorHandling.h"
 
@@ -82,18 +82,14 @@ void Form1::DadOdeGrid_DblClick(int32_t nRow, int32_t nCol) {
     if (nRow >= 1 && nRow <= DadOdeGrid.GridRowLimit() - 1 && nCol > 0) {
       if (nCol == GridColItemID) {
         MousePointerHourglass();
-        mainwindow::showModalWindow("ItemProperties");
+        mainwindow::showModal(mainwindow::windows::ItemProperties());
         MousePointerDefault();
       } else if (nCol == GridColValue) {
         MousePointerHourglass();
-        if (ui::FormRefBase* ref = ui::FormRefBase::find(QStringLiteral("WriteValue"))) {
-          ui::Form& dialog = ref->loadedForm();
-          dialog.setLeft(Left() + DadOdeGrid.Left());
-          dialog.setTop(Top() + DadOdeGrid.Top());
-          dialog.Show(ui::vbModal);
-        } else {
-          commandNotAvailable();
-        }
+        ui::Form& dialog = mainwindow::windows::WriteValue().loadedForm();
+        dialog.setLeft(Left() + DadOdeGrid.Left());
+        dialog.setTop(Top() + DadOdeGrid.Top());
+        dialog.Show(ui::vbModal);
         MousePointerDefault();
       }
     }

@@ -4,8 +4,8 @@
 #include "core/Globals.h"
 #include "grid/CellTexts.h"
 #include "mainwindow/ItmWrite.h"
-#include "mainwindow/LaterWindows.h"
 #include "mainwindow/SharedState.h"
+#include "mainwindow/Windows.h"
 #include "platform/lang/LanguageResources.h"
 #include "platform/opc/Automation.h"
 #include "platform/runtime/ErrorHandling.h"
@@ -140,7 +140,7 @@ void Form1::ReadAsync() {
       CurrentOPCItem = item.m_Disp;
       double timeStamp = 0;
       proc.step([&] { timeStamp = mainwindow::must(CurrentOPCItem).TimeStamp(); });
-      const int r = item.m_Index;
+      RowCells cells(DadOdeGrid, item.m_Index);
       proc.step([&] {
         const int32_t code = results(i);
         auto it = errorTexts.constFind(code);
@@ -148,36 +148,20 @@ void Form1::ReadAsync() {
           if (!server) rt::raise(rt::err::ObjectNotSet);
           it = errorTexts.insert(code, server->GetErrorString(code));
         }
-        DadOdeGrid.setGridCellText(r, GridColErrorText, it.value());
+        cells.errorText(it.value());
       });
       if (proc.cond([&] { return item.m_dblTimeStamp > timeStamp; })) continue;
       item.m_dblTimeStamp = timeStamp;
       proc.step([&] { item.m_Quality = Global::QualityToString(mainwindow::must(CurrentOPCItem).Quality() & 0xFFFF); });
-      proc.step([&] { DadOdeGrid.setGridCellText(r, GridColTimeStamp, Global::FormatTimeStamp(item.m_dblTimeStamp)); });
-      proc.step([&] {
-        DadOdeGrid.setGridCellText(r, GridColServerHandle,
-                                   QString::number(mainwindow::must(CurrentOPCItem).ServerHandle()));
-      });
-      proc.step([&] {
-        DadOdeGrid.setGridCellText(r, GridColClientHandle,
-                                   QString::number(mainwindow::must(CurrentOPCItem).ClientHandle()));
-      });
-      proc.step([&] {
-        const std::shared_ptr<opc::OPCGroup> parent = mainwindow::must(CurrentOPCItem).Parent();
-        if (!parent) rt::raise(rt::err::ObjectNotSet);
-        DadOdeGrid.setGridCellText(r, GridColGroupName, parent->Name());
-      });
-      proc.step([&] { DadOdeGrid.setGridCellText(r, GridColQuality, item.m_Quality); });
-      proc.step([&] {
-        DadOdeGrid.setGridCellText(r, GridColAccessRights,
-                                   Global::AccessRightsToString(mainwindow::must(CurrentOPCItem).AccessRights()));
-      });
-      proc.step([&] { DadOdeGrid.setGridCellText(r, GridColDataType, Global::VarTypeToString(item.m_CanonType)); });
-      proc.step([&] {
-        QString name;
-        if (texts.formatName(item.m_FormatType, item.m_CanonType, name))
-          DadOdeGrid.setGridCellText(r, GridColFormat, name);
-      });
+      proc.step([&] { cells.timeStamp(item.m_dblTimeStamp); });
+      proc.step([&] { cells.serverHandle(mainwindow::must(CurrentOPCItem).ServerHandle()); });
+      proc.step([&] { cells.clientHandle(mainwindow::must(CurrentOPCItem).ClientHandle()); });
+      proc.step([&] { cells.groupName(mainwindow::must(CurrentOPCItem)); });
+      proc.step([&] { cells.quality(item.m_Quality); });
+      proc.step(
+          [&] { cells.accessRights(Global::AccessRightsToString(mainwindow::must(CurrentOPCItem).AccessRights())); });
+      proc.step([&] { cells.dataType(item.m_CanonType); });
+      proc.step([&] { cells.format(texts, item.m_FormatType, item.m_CanonType); });
     }
   });
   WorkOPCGroup.reset();

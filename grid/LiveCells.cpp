@@ -137,9 +137,8 @@ QString LiveCells::deferredText(int row, int col) {
   if (col == GridColServerHandle) return QString::number(data.serverHandle);
   if (col != GridColValue) rt::raise(rt::err::SubscriptOutOfRange);
   QString text = data.value.toString();
-  if (text.size() <= LongestValueText) return text;
-  text.truncate(CutLength);
-  return text + (data.mark == CutMark::Message ? LanguageResources::MessageText(1375) : LanguageResources::Text(1375));
+  cutLongValue(text);
+  return text;
 }
 
 }  // namespace grid

@@ -28,21 +28,19 @@ namespace {
 
 // Whether the handlers of this window instance may still run: the group's events hold the
 // window, and a window that has been destroyed or replaced takes no events.
-bool windowAlive(const Form1* window) {
-  const ui::FormRefBase* ref = ui::FormRefBase::find(QStringLiteral("Form1"));
-  return ref && ref->peekForm() == window;
-}
+bool windowAlive(const Form1* window) { return forms::Form1.peek() == window; }
 
-// The cells of one item row that the value handlers write. The grid keeps a cell whose new text
-// equals the one shown as it is (it compares exactly, case included), so "only when changed" is
-// the grid's own comparison; the two kinds of cell are told apart here for the reader.
+// The cells of one item row that the value handlers write: some every time, the others only when
+// their text differs from the one shown (compared exactly, case included).
 class RowWriter {
  public:
   RowWriter(ui::Grid& grid, int row) : grid_(grid), row_(row) {}
   // Written every time.
   void always(int col, const QString& text) { grid_.setGridCellText(row_, col, text); }
   // Written only when the text differs from the one shown.
-  void ifChanged(int col, const QString& text) { grid_.setGridCellText(row_, col, text); }
+  void ifChanged(int col, const QString& text) {
+    if (grid_.GridCellText(row_, col) != text) grid_.setGridCellText(row_, col, text);
+  }
 
  private:
   ui::Grid& grid_;
@@ -136,11 +134,11 @@ void writeStamp(ui::Grid& grid, int row, CItem& item, double timeStamp, int32_t 
 // Shows the item's value in its row's value cell: deferred when it can be, else formatted now
 // (which raises when the value does not fit the item's display format).
 void writeValue(RowWriter& row, ui::Grid& grid, int r, const CItem& item, const rt::Variant& value,
-                const EventTexts& texts, const QString& cutMark) {
+                const EventTexts& texts) {
   if (LiveCells::deferrable(value, item.m_FormatType, item.m_CanonType)) {
     LiveCells::instance().showValue(grid, r, value, LiveCells::CutMark::Text);
   } else {
-    row.always(GridColValue, valueCell(texts.valueText(value), item.m_FormatType, item.m_CanonType, cutMark));
+    row.always(GridColValue, valueCell(texts.valueText(value), item.m_FormatType, item.m_CanonType));
   }
 }
 
@@ -188,7 +186,6 @@ void Form1::MyOPCGroup_DataChange(int32_t /*TransactionID*/, int32_t NumItems, c
   items.prepare(group);
   LiveCells::instance().useGroupName(DadOdeGrid, group->Name());
   LiveCells::instance().useLanguage(DadOdeGrid);
-  const QString cutMark = LanguageResources::Text(1375);
   for (int32_t i = 1; i <= NumItems; ++i) {
     try {
       CItem* item = items.lookup(ClientHandles(i));
@@ -201,7 +198,7 @@ void Form1::MyOPCGroup_DataChange(int32_t /*TransactionID*/, int32_t NumItems, c
       if (hasRow && r <= itemRows) {
         // An Empty value of quality 0 leaves the value shown.
         const rt::Variant& value = ItemValues(i);
-        if (!(Qualities(i) == 0 && value.isEmpty())) writeValue(row, DadOdeGrid, r, *item, value, texts, cutMark);
+        if (!(Qualities(i) == 0 && value.isEmpty())) writeValue(row, DadOdeGrid, r, *item, value, texts);
       }
     } catch (const rt::RuntimeError&) {
       // This item only is abandoned.
@@ -224,7 +221,6 @@ void Form1::MyOPCGroup_AsyncReadComplete(int32_t TransactionID, int32_t NumItems
   items.prepare(group);
   LiveCells::instance().useGroupName(DadOdeGrid, group->Name());
   LiveCells::instance().useLanguage(DadOdeGrid);
-  const QString cutMark = LanguageResources::Text(1375);
   for (int32_t i = 1; i <= NumItems; ++i) {
     try {
       CItem* item = items.lookup(ClientHandles(i));
@@ -244,7 +240,7 @@ void Form1::MyOPCGroup_AsyncReadComplete(int32_t TransactionID, int32_t NumItems
         rights = Global::AccessRightsToString(disp->AccessRights());
       }
       writeAttributes(hasRow ? &row : nullptr, DadOdeGrid, r, *item, rights, Qualities(i), texts);
-      if (hasRow && r <= itemRows) writeValue(row, DadOdeGrid, r, *item, ItemValues(i), texts, cutMark);
+      if (hasRow && r <= itemRows) writeValue(row, DadOdeGrid, r, *item, ItemValues(i), texts);
     } catch (const rt::RuntimeError&) {
       // This item only is abandoned.
     }

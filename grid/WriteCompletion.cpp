@@ -26,7 +26,6 @@ void Form1::MyOPCGroup_AsyncWriteComplete(int32_t /*TransactionID*/, int32_t Num
   if (!CurrentGroup) return;
   const std::shared_ptr<CGroup> group = CurrentGroup;
   const ItemTexts texts;
-  const QString cutMark = LanguageResources::Text(1375);
   const int itemRows = DadOdeGrid.GridRowLimit() - 1;
   ItemsByClientHandle& items = ItemsByClientHandle::instance();
   items.prepare(group);
@@ -38,31 +37,26 @@ void Form1::MyOPCGroup_AsyncWriteComplete(int32_t /*TransactionID*/, int32_t Num
       const opc::OPCItem& opcItem = *item->m_Disp;
       const int r = item->m_Index;
       const bool hasRow = r >= 1;
+      RowCells cells(DadOdeGrid, r);
       const double timeStamp = opcItem.TimeStamp();
       if (hasRow) {
-        DadOdeGrid.setGridCellText(r, GridColResult, Global::GetOPCErrorText(server, Errors(i)));
+        cells.result(Global::GetOPCErrorText(server, Errors(i)));
         if (!server) rt::raise(rt::err::ObjectNotSet);
-        DadOdeGrid.setGridCellText(r, GridColErrorText, server->GetErrorString(Errors(i)));
+        cells.errorText(server->GetErrorString(Errors(i)));
       }
       item->m_dblTimeStamp = timeStamp;
       item->m_Quality = Global::QualityToString(opcItem.Quality() & 0xFFFF);
       if (!hasRow) continue;
-      DadOdeGrid.setGridCellText(r, GridColTimeStamp, Global::FormatTimeStamp(timeStamp));
-      DadOdeGrid.setGridCellText(r, GridColServerHandle, QString::number(opcItem.ServerHandle()));
-      DadOdeGrid.setGridCellText(r, GridColClientHandle, QString::number(opcItem.ClientHandle()));
-      const std::shared_ptr<opc::OPCGroup> parent = opcItem.Parent();
-      if (!parent) rt::raise(rt::err::ObjectNotSet);
-      DadOdeGrid.setGridCellText(r, GridColGroupName, parent->Name());
-      DadOdeGrid.setGridCellText(r, GridColQuality, item->m_Quality);
-      DadOdeGrid.setGridCellText(r, GridColAccessRights, Global::AccessRightsToString(opcItem.AccessRights()));
-      DadOdeGrid.setGridCellText(r, GridColDataType, Global::VarTypeToString(opcItem.CanonicalDataType()));
-      QString format;
-      if (texts.formatName(item->m_FormatType, item->m_CanonType, format))
-        DadOdeGrid.setGridCellText(r, GridColFormat, format);
-      if (r <= itemRows)
-        DadOdeGrid.setGridCellText(
-            r, GridColValue,
-            valueCell(texts.valueText(opcItem.Value()), item->m_FormatType, item->m_CanonType, cutMark));
+      cells.timeStamp(timeStamp);
+      cells.serverHandle(opcItem.ServerHandle());
+      cells.clientHandle(opcItem.ClientHandle());
+      cells.groupName(opcItem);
+      cells.quality(item->m_Quality);
+      cells.accessRights(Global::AccessRightsToString(opcItem.AccessRights()));
+      // The completion shows the data type that the OPC item reports now.
+      cells.dataType(opcItem.CanonicalDataType());
+      cells.format(texts, item->m_FormatType, item->m_CanonType);
+      if (r <= itemRows) cells.value(texts.valueText(opcItem.Value()), item->m_FormatType, item->m_CanonType);
     } catch (const rt::RuntimeError&) {
       // This item only is abandoned.
     }

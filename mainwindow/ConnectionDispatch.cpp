@@ -6,8 +6,8 @@
 // command at once.
 #include "core/Globals.h"
 #include "mainwindow/ItmWrite.h"
-#include "mainwindow/LaterWindows.h"
 #include "mainwindow/SharedState.h"
+#include "mainwindow/Windows.h"
 #include "platform/lang/LanguageResources.h"
 #include "platform/runtime/ErrorHandling.h"
 #include "platform/ui/Dialogs.h"

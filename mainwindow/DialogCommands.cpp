@@ -1,9 +1,9 @@
 // The command that shows the grid's column options (View > Options).
 #include "mainwindow/ItmWrite.h"
-#include "mainwindow/LaterWindows.h"
+#include "mainwindow/Windows.h"
 
 void Form1::mnuViewOptions_Click() {
   MousePointerHourglass();
-  mainwindow::showModalWindow("DadOdeOptions");
+  mainwindow::showModal(mainwindow::windows::DadOdeOptions());
   MousePointerDefault();
 }

@@ -1,10 +1,7 @@
 // What the main window's generator cycle needs of the value-generator dialog, a window of a folder
-// above this one: the dialog implements this interface, and the cycle finds the window by its
-// name, so that this folder does not depend on the dialogs'.
+// above this one: the dialog implements this interface, and the program gives the cycle its
+// reference (program/Program.cpp), so that this folder does not depend on the dialogs'.
 #pragma once
-
-#include "platform/ui/Form.h"
-#include "platform/ui/FormRef.h"
 
 #include <QString>
 
@@ -26,10 +23,6 @@ class GeneratorServices {
 };
 
 // The program's value generator when it is loaded, else nullptr (it is not loaded by asking).
-inline GeneratorServices* loadedGenerator() {
-  ui::FormRefBase* ref = ui::FormRefBase::find(QStringLiteral("GenerateValue"));
-  ui::Form* form = ref ? ref->peekForm() : nullptr;
-  return form && form->isLoaded() ? dynamic_cast<GeneratorServices*>(form) : nullptr;
-}
+GeneratorServices* loadedGenerator();
 
 }  // namespace mainwindow

@@ -9,8 +9,8 @@
 #include "core/Globals.h"
 #include "core/NodeTags.h"
 #include "mainwindow/ItmWrite.h"
-#include "mainwindow/LaterWindows.h"
 #include "mainwindow/SharedState.h"
+#include "mainwindow/Windows.h"
 #include "platform/lang/LanguageResources.h"
 #include "platform/opc/Automation.h"
 #include "platform/runtime/ErrorHandling.h"
@@ -174,7 +174,7 @@ void Form1::mnuGroupCase(int32_t GroupSelected) {
     if (GroupSelected >= 1 && GroupSelected <= 6) MousePointerHourglass();
     switch (GroupSelected) {
       case 1:
-        proc.step([&] { mainwindow::showModalWindow("AddNewGroup"); });
+        proc.step([&] { mainwindow::showModal(mainwindow::windows::AddNewGroup()); });
         break;
       case 2:
         proc.step([&] { RemoveGroup(); });
@@ -191,7 +191,7 @@ void Form1::mnuGroupCase(int32_t GroupSelected) {
         proc.step([&] { setGroupNodeImages(DadOdeTreeView, false); });
         break;
       case 6:
-        proc.step([&] { mainwindow::showModalWindow("GroupProperties"); });
+        proc.step([&] { mainwindow::showModal(mainwindow::windows::GroupProperties()); });
         break;
       default:
         break;

@@ -1,10 +1,8 @@
 // What the project reader needs of the new-group dialog, a window of a folder above this one: the
-// dialog hosts the one function that creates groups and implements this interface, and the reader
-// finds the window by its name, so that this folder does not depend on the dialogs'.
+// dialog hosts the one function that creates groups and implements this interface, and the program
+// gives the reader its reference (program/Program.cpp), so that this folder does not depend on the
+// dialogs'.
 #pragma once
-
-#include "platform/ui/Form.h"
-#include "platform/ui/FormRef.h"
 
 #include <QString>
 
@@ -24,11 +22,7 @@ class GroupCreationServices {
   ~GroupCreationServices() = default;
 };
 
-// The program's new-group dialog, loaded (hidden) when it is not, or nullptr when the program has
-// no such dialog.
-inline GroupCreationServices* groupCreation() {
-  ui::FormRefBase* ref = ui::FormRefBase::find(QStringLiteral("AddNewGroup"));
-  return ref ? dynamic_cast<GroupCreationServices*>(&ref->loadedForm()) : nullptr;
-}
+// The program's new-group dialog, loaded (hidden) when it is not.
+GroupCreationServices& groupCreation();
 
 }  // namespace mainwindow

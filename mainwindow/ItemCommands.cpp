@@ -8,9 +8,9 @@
 // subscription come back and the new items are read.
 #include "core/Globals.h"
 #include "mainwindow/ItmWrite.h"
-#include "mainwindow/LaterWindows.h"
 #include "mainwindow/NavigatorServices.h"
 #include "mainwindow/SharedState.h"
+#include "mainwindow/Windows.h"
 #include "platform/lang/LanguageResources.h"
 #include "platform/opc/Automation.h"
 #include "platform/runtime/Conversions.h"
@@ -99,7 +99,7 @@ void Form1::mnuItemCase(int32_t ItemSelected) {
         proc.step([&] { GroupStatusMemory(true); });
         break;
       case 3:
-        proc.step([&] { mainwindow::showModalWindow("WriteValue"); });
+        proc.step([&] { mainwindow::showModal(mainwindow::windows::WriteValue()); });
         break;
       case 5:
         proc.step([&] { AktivateItems(); });
@@ -108,10 +108,10 @@ void Form1::mnuItemCase(int32_t ItemSelected) {
         proc.step([&] { DeaktivateItems(); });
         break;
       case 4:
-        proc.step([&] { mainwindow::showModalWindow("GenerateValue"); });
+        proc.step([&] { mainwindow::showModal(mainwindow::windows::GenerateValue()); });
         break;
       case 7:
-        proc.step([&] { mainwindow::showModalWindow("ItemProperties"); });
+        proc.step([&] { mainwindow::showModal(mainwindow::windows::ItemProperties()); });
         break;
       default:
         break;
@@ -163,7 +163,7 @@ void Form1::AddItem() {
     CurrentProgressBarFrameFrame = &DizIzaProgressBarFrameFrame;
 
     // A navigator without a browse tree must browse again.
-    if (proc.cond([&] { return mainwindow::navigatorTreeNodeCount() == 0; })) NavigatorBrowsed = false;
+    if (proc.cond([&] { return mainwindow::navigator().BrowseTreeNodeCount() == 0; })) NavigatorBrowsed = false;
 
     if (NavigatorBrowsed || GroupList) {
       const bool firstUse = !NavigatorBrowsed;
@@ -196,9 +196,7 @@ void Form1::AddItem() {
         proc.step([&] { must(WorkOPCGroup).setIsActive(false); });
 
       if (firstUse) {
-        proc.step([&] {
-          if (mainwindow::NavigatorServices* navigator = mainwindow::navigator()) navigator->SetServer(MyOpcServer);
-        });
+        proc.step([&] { mainwindow::navigator().SetServer(MyOpcServer); });
       }
       proc.step([&] { AddItemSub(); });
       if (firstUse && !CurrentGroup) return;
@@ -240,9 +238,7 @@ void Form1::AddItemSub() {
     // The user picks the items; the navigator adds them to the server and to CurrentGroup.
     const ui::NodeRef node = DadOdeTreeView.SelectedItem();
     const QString groupName = must(node).Text();
-    proc.step([&] {
-      if (mainwindow::NavigatorServices* navigator = mainwindow::navigator()) navigator->AddItemstoGroup(groupName);
-    });
+    proc.step([&] { mainwindow::navigator().AddItemstoGroup(groupName); });
 
     // The group's node shows it active; the grid lists its items.
     proc.step([&] {
@@ -304,14 +300,13 @@ void Form1::RemoveItem() {
     if (DadOdeGrid.GridRowLimit() < 2) return;
 
     // One removal per selected row; the first range whose last removal failed ends the walk.
-    mainwindow::NavigatorServices* navigator = mainwindow::navigator();
+    mainwindow::NavigatorServices& navigator = mainwindow::navigator();
     bool removed = false;
     walkSelectedRows(
         DadOdeGrid,
         [&](int row) {
-          removed = navigator &&
-                    navigator->DelItem(CurrentGroup->Name(), DadOdeGrid.GridCellText(row, ColItemID),
-                                       static_cast<int32_t>(rt::Val(DadOdeGrid.GridCellText(row, ColServerHandle))));
+          removed = navigator.DelItem(CurrentGroup->Name(), DadOdeGrid.GridCellText(row, ColItemID),
+                                      static_cast<int32_t>(rt::Val(DadOdeGrid.GridCellText(row, ColServerHandle))));
         },
         [] { return true; },
         [&] {

@@ -1,7 +1,7 @@
 // The main window's design: controls, menus, toolbar, status bar, and the wiring of the events.
 #include "mainwindow/ItmWrite.h"
 
-#include "mainwindow/LaterWindows.h"
+#include "mainwindow/Windows.h"
 #include "platform/lang/LanguageResources.h"
 #include "platform/opc/Automation.h"
 #include "platform/ui/Dialogs.h"
@@ -348,5 +348,3 @@ Form1::Form1() : Form(QStringLiteral("Form1")) {
 }
 
 Form1::~Form1() = default;
-
-void Form1::commandNotAvailable() { mainwindow::commandNotAvailable(); }

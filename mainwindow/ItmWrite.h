@@ -494,11 +494,6 @@ class Form1 : public ui::Form {
 
   // files/ProjectOpen.cpp: the layout and items of one group of the project being opened.
   bool RestoreGroup(const QString& section, const QString& name, int32_t n);
-
-  // ==== Commands of windows still to come (mainwindow/ItmWrite.cpp) ==============================
-
-  // The message of a command whose window the program does not offer yet.
-  void commandNotAvailable();
 };
 
 namespace forms {

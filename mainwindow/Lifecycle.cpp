@@ -7,8 +7,8 @@
 #include "core/RegistryHandler.h"
 #include "core/frmLogin.h"
 #include "mainwindow/ItmWrite.h"
-#include "mainwindow/LaterWindows.h"
 #include "mainwindow/SharedState.h"
+#include "mainwindow/Windows.h"
 #include "platform/lang/LanguageResources.h"
 #include "platform/opc/Automation.h"
 #include "platform/registry/ProgramKey.h"
@@ -20,11 +20,6 @@
 namespace {
 
 using lang::LanguageResources;
-
-// Loads the program's window `name` without showing it (nothing when the program has none).
-void loadWindow(const char* name) {
-  if (ui::FormRefBase* ref = ui::FormRefBase::find(QString::fromLatin1(name))) ref->loadedForm();
-}
 
 }  // namespace
 
@@ -100,8 +95,8 @@ void Form1::Form_Load() {
     proc.step([&] { GetAllServers(); });
 
     // The navigator and the network browser are loaded without being shown.
-    proc.step([&] { loadWindow("frmNavigator"); });
-    proc.step([&] { loadWindow("NetBrowser"); });
+    proc.step([&] { mainwindow::windows::frmNavigator().loadedForm(); });
+    proc.step([&] { mainwindow::windows::NetBrowser().loadedForm(); });
 
     MousePointerDefault();
 
@@ -249,12 +244,7 @@ void Form1::MousePointerHourglass() {
   DadOdeStatusBar.setMousePointer(ui::vbHourglass);
 }
 
-void mainwindow::showModalWindow(const char* name) {
-  ui::FormRefBase* ref = ui::FormRefBase::find(QString::fromLatin1(name));
-  if (!ref) {
-    commandNotAvailable();
-    return;
-  }
+void mainwindow::showModal(ui::FormRefBase& window) {
   // The hourglass comes back however the window ends, unless the main window has gone with it.
   struct NotBusyMeanwhile {
     Form1* main = forms::Form1.peek();
@@ -266,7 +256,7 @@ void mainwindow::showModalWindow(const char* name) {
       if (busy && forms::Form1.peek() == main && main->isLoaded()) main->MousePointerHourglass();
     }
   } notBusy;
-  ref->loadedForm().Show(ui::vbModal);
+  window.loadedForm().Show(ui::vbModal);
 }
 
 void Form1::MousePointerDefault() {

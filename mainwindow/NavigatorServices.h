@@ -1,10 +1,7 @@
 // What the main window's item commands need of the address-space navigator, a window of a folder
-// above this one: the navigator implements this interface, and the main window finds the window
-// by its name, so that this folder does not depend on the navigator's.
+// above this one: the navigator implements this interface, and the program gives the main window
+// its reference (program/Program.cpp), so that this folder does not depend on the navigator's.
 #pragma once
-
-#include "platform/ui/Form.h"
-#include "platform/ui/FormRef.h"
 
 #include <QString>
 
@@ -44,24 +41,10 @@ class NavigatorServices {
   ~NavigatorServices() = default;
 };
 
-// The program's navigator, loaded when it is not (as using a window's members loads it), or
-// nullptr when the program has no navigator.
-inline NavigatorServices* navigator() {
-  ui::FormRefBase* ref = ui::FormRefBase::find(QStringLiteral("frmNavigator"));
-  return ref ? dynamic_cast<NavigatorServices*>(&ref->loadedForm()) : nullptr;
-}
+// The program's navigator, loaded when it is not (as using a window's members loads it).
+NavigatorServices& navigator();
 
 // The program's navigator when it is loaded, else nullptr (it is not loaded by asking).
-inline NavigatorServices* loadedNavigator() {
-  ui::FormRefBase* ref = ui::FormRefBase::find(QStringLiteral("frmNavigator"));
-  ui::Form* form = ref ? ref->peekForm() : nullptr;
-  return form && form->isLoaded() ? dynamic_cast<NavigatorServices*>(form) : nullptr;
-}
-
-// The number of nodes of the navigator's browse tree (0 when the program has no navigator).
-inline int navigatorTreeNodeCount() {
-  NavigatorServices* services = navigator();
-  return services ? services->BrowseTreeNodeCount() : 0;
-}
+NavigatorServices* loadedNavigator();
 
 }  // namespace mainwindow

@@ -7,8 +7,8 @@
 #include "core/Globals.h"
 #include "core/NodeTags.h"
 #include "mainwindow/ItmWrite.h"
-#include "mainwindow/LaterWindows.h"
 #include "mainwindow/SharedState.h"
+#include "mainwindow/Windows.h"
 #include "platform/lang/LanguageResources.h"
 #include "platform/opc/Automation.h"
 #include "platform/runtime/ErrorHandling.h"
@@ -225,7 +225,7 @@ void Form1::DadOdeTreeView_DblClick() {
 
     if (MouseNodeTag == NodeTags::RemoteRootAdd) {
       MousePointerHourglass();
-      proc.step([&] { mainwindow::showModalWindow("AddRemoteServers"); });
+      proc.step([&] { mainwindow::showModal(mainwindow::windows::AddRemoteServers()); });
       MousePointerDefault();
     } else if (MouseNodeTag == NodeTags::Server) {
       MousePointerHourglass();
@@ -237,7 +237,7 @@ void Form1::DadOdeTreeView_DblClick() {
       MousePointerDefault();
     } else if (MouseNodeTag == NodeTags::newGroup(NewGroupNodeText)) {
       MousePointerHourglass();
-      proc.step([&] { mainwindow::showModalWindow("AddNewGroup"); });
+      proc.step([&] { mainwindow::showModal(mainwindow::windows::AddNewGroup()); });
       MousePointerDefault();
     }
   });

@@ -7,9 +7,9 @@
 #include "core/NodeTags.h"
 #include "core/RegistryHandler.h"
 #include "mainwindow/ItmWrite.h"
-#include "mainwindow/LaterWindows.h"
 #include "mainwindow/NavigatorServices.h"
 #include "mainwindow/SharedState.h"
+#include "mainwindow/Windows.h"
 #include "platform/lang/LanguageResources.h"
 #include "platform/opc/Automation.h"
 #include "platform/runtime/ErrorHandling.h"
@@ -171,7 +171,7 @@ void Form1::ServerConnect() {
       DadOdeStatusBar.Refresh();
       proc.step([&] { DadOdeTreeView.Nodes().Item(ConnectedServerName)->setExpanded(true); });
       proc.step([&] { must(must(DadOdeTreeView.SelectedItem()).Child()).setSelected(true); });
-      if (!ProjectMode) proc.step([&] { mainwindow::showModalWindow("AddNewGroup"); });
+      if (!ProjectMode) proc.step([&] { mainwindow::showModal(mainwindow::windows::AddNewGroup()); });
     });
 
     if (failed) {

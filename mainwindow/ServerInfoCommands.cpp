@@ -4,15 +4,15 @@
 #include "core/Global.h"
 #include "core/Globals.h"
 #include "mainwindow/ItmWrite.h"
-#include "mainwindow/LaterWindows.h"
 #include "mainwindow/ServerInfoServices.h"
+#include "mainwindow/Windows.h"
 #include "platform/lang/LanguageResources.h"
 #include "platform/opc/Automation.h"
 #include "platform/runtime/ErrorHandling.h"
 
 void Form1::mnuServerProperties_Click() {
   MousePointerHourglass();
-  mainwindow::showModalWindow("ServerProperties");
+  mainwindow::showModal(mainwindow::windows::ServerProperties());
   MousePointerDefault();
 }
 
@@ -20,8 +20,7 @@ void Form1::mnuHelpOPCServerInfo_Click() {
   rt::Procedure proc("ItmWrite", "Sub mnuHelpOPCServerInfo_Click");
   proc.run([&] {
     MousePointerHourglass();
-    mainwindow::ServerInfoServices* window = mainwindow::serverInfo();
-    if (!window) return;
+    mainwindow::ServerInfoServices* window = &mainwindow::serverInfo();
     if (!MyOpcServer) {
       proc.step([&] { window->infoText().setText(lang::LanguageResources::Text(304)); });
       proc.step([&] { window->infoLabel(1).setCaption(QString()); });
@@ -41,13 +40,13 @@ void Form1::mnuHelpOPCServerInfo_Click() {
       });
       proc.step([&] { window->infoLabel(2).setCaption(Global::FormatTimeStamp(MyOpcServer->StartTime())); });
     }
-    proc.step([&] { mainwindow::showModalWindow("MyOPCServerForm"); });
+    proc.step([&] { mainwindow::showModal(mainwindow::windows::MyOPCServerForm()); });
   });
   MousePointerDefault();
 }
 
 void Form1::mnuHelpQueryRegistry_Click() {
   MousePointerHourglass();
-  mainwindow::showModalWindow("QueryRegistry");
+  mainwindow::showModal(mainwindow::windows::QueryRegistry());
   MousePointerDefault();
 }

@@ -1,12 +1,10 @@
 // What the main window's Help > OPC server info needs of the server information window, a window
-// of a folder above this one: the window implements this interface and the main window finds it
-// by its name, so that this folder does not depend on the window's. The main window fills the
-// controls named here and then shows the window modally.
+// of a folder above this one: the window implements this interface and the program gives the main
+// window its reference (program/Program.cpp), so that this folder does not depend on the window's.
+// The main window fills the controls named here and then shows the window modally.
 #pragma once
 
 #include "platform/ui/Controls.h"
-#include "platform/ui/Form.h"
-#include "platform/ui/FormRef.h"
 #include "platform/ui/TextBox.h"
 
 namespace mainwindow {
@@ -29,12 +27,7 @@ class ServerInfoServices {
 };
 
 // The program's server information window, loaded when it is not (as using a window's members
-// loads it), or nullptr when the program has none.
-inline ui::Form* serverInfoWindow() {
-  ui::FormRefBase* ref = ui::FormRefBase::find(QStringLiteral("MyOPCServerForm"));
-  return ref ? &ref->loadedForm() : nullptr;
-}
-
-inline ServerInfoServices* serverInfo() { return dynamic_cast<ServerInfoServices*>(serverInfoWindow()); }
+// loads it).
+ServerInfoServices& serverInfo();
 
 }  // namespace mainwindow

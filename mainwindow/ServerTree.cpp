@@ -5,8 +5,8 @@
 #include "core/NodeTags.h"
 #include "core/RegistryHandler.h"
 #include "mainwindow/ItmWrite.h"
-#include "mainwindow/LaterWindows.h"
 #include "mainwindow/SharedState.h"
+#include "mainwindow/Windows.h"
 #include "platform/lang/LanguageResources.h"
 #include "platform/registry/ProgramKey.h"
 #include "platform/runtime/ErrorHandling.h"
@@ -202,12 +202,12 @@ void Form1::mnuServerAddRemoveCase(int32_t ServerAddRemoveSelected) {
   switch (ServerAddRemoveSelected) {
     case 1:
       MousePointerHourglass();
-      mainwindow::showModalWindow("NetBrowser");
+      mainwindow::showModal(mainwindow::windows::NetBrowser());
       MousePointerDefault();
       break;
     case 2:
       MousePointerHourglass();
-      mainwindow::showModalWindow("AddRemoteServers");
+      mainwindow::showModal(mainwindow::windows::AddRemoteServers());
       MousePointerDefault();
       break;
     default:

@@ -3,12 +3,14 @@
 #include "core/Global.h"
 #include "core/Globals.h"
 #include "mainwindow/ItmWrite.h"
-#include "mainwindow/LaterWindows.h"
+#include "mainwindow/Windows.h"
 #include "navigator/BrowseState.h"
 #include "navigator/NavigatorTags.h"
 #include "navigator/TreePath.h"
 #include "navigator/frmnavigator.h"
+#include "platform/lang/LanguageResources.h"
 #include "platform/opc/Automation.h"
+#include "platform/opc/OpcTypes.h"
 #include "platform/runtime/ErrorHandling.h"
 #include "platform/ui/Dialogs.h"
 
@@ -81,7 +83,8 @@ void AliasCreateOnly::cmdOK_Click() {
 
     // The base and the item that the alias stands for: the leaf's item ID less the base.
     QString base;
-    proc.step([&] { base = nav.SetGetAlias(QStringLiteral("5101"), must(branch).Key(), QString()).toString(); });
+    proc.step(
+        [&] { base = nav.SetGetAlias(QString::number(opc::prop::Base), must(branch).Key(), QString()).toString(); });
     QString target;
     QString leafItemId;
     const ui::ListItemRef leaf = nav.NavigatorListView.SelectedItem();
@@ -99,8 +102,7 @@ void AliasCreateOnly::cmdOK_Click() {
       if (answer.isEmpty()) return;
       QString aliasItemId;
       proc.step([&] { aliasItemId = must(CurrentOPCBrowser).GetItemID(name); });
-      LeafEntry entry{name, aliasItemId, base, {}};
-      proc.step([&] { entry.aliasOf = nav.SetGetAlias(QStringLiteral("5100"), aliasItemId, QString()).toString(); });
+      LeafEntry entry = nav.leafWithAlias(proc, name, aliasItemId, base);
       separator.restore();
       proc.step([&] { nav.CollectionLeafArray.Append(must(branch).FullPath(), entry); });
 

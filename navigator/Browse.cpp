@@ -7,12 +7,15 @@
 // the size of the whole address space, unless the server or the user asks for a flat browse.
 #include "core/Global.h"
 #include "core/Globals.h"
-#include "mainwindow/LaterWindows.h"
+#include "mainwindow/Windows.h"
 #include "navigator/BrowseState.h"
+#include "navigator/DadOdePropertyExplorer.h"
 #include "navigator/NavigatorTags.h"
 #include "navigator/TreePath.h"
 #include "navigator/frmnavigator.h"
+#include "platform/lang/LanguageResources.h"
 #include "platform/opc/Automation.h"
+#include "platform/opc/OpcTypes.h"
 #include "platform/runtime/ErrorHandling.h"
 #include "platform/ui/Dialogs.h"
 
@@ -81,12 +84,8 @@ bool frmNavigator::addBranchNode(const QString& parentKey, int relationship, con
 }
 
 int frmNavigator::flatOptionValue() const {
-  // The browse-options dialog's flat box; without that dialog its value is the setting it shows.
-  if (ui::FormRefBase* ref = ui::FormRefBase::find(QStringLiteral("DadOdeProp1"))) {
-    if (ui::Control* box = ref->loadedForm().control(QStringLiteral("flatOption")))
-      return box->property(QStringLiteral("Value")).toInt();
-  }
-  return BrowseFlatOption;
+  // The browse-options dialog's flat box (loading the dialog shows the setting in it).
+  return forms::DadOdeProp1->flatOption.Value();
 }
 
 // ---- SetServer --------------------------------------------------------------------------------------
@@ -160,12 +159,11 @@ void frmNavigator::SetServer(const std::shared_ptr<opc::OPCServer>& SrvDisp) {
       proc.step([&] { browser.setFilter(QString(QChar(0))); });
       proc.step([&] { browser.ShowLeafs(); });
       QString base;
-      proc.step([&] { base = SetGetAlias(QStringLiteral("5101"), QString(), QString()).toString(); });
+      proc.step([&] { base = SetGetAlias(QString::number(opc::prop::Base), QString(), QString()).toString(); });
       LeafList leaves;
       for (const QString& name : shownNames(browser)) {
         progressStep();
-        LeafEntry entry{name, itemIdOf(&browser, name), base, {}};
-        proc.step([&] { entry.aliasOf = SetGetAlias(QStringLiteral("5100"), entry.itemId, QString()).toString(); });
+        LeafEntry entry = leafWithAlias(proc, name, itemIdOf(&browser, name), base);
         leaves.push_back(std::move(entry));
         lastName = name;
       }
@@ -182,9 +180,9 @@ void frmNavigator::SetServer(const std::shared_ptr<opc::OPCServer>& SrvDisp) {
       LeafList leaves;
       for (const QString& name : shownNames(browser)) {
         progressStep();
-        LeafEntry entry{name, itemIdOf(&browser, name), {}, {}};
-        entry.base = entry.itemId.left(std::max<qsizetype>(0, entry.itemId.size() - name.size()));
-        proc.step([&] { entry.aliasOf = SetGetAlias(QStringLiteral("5100"), entry.itemId, QString()).toString(); });
+        const QString itemId = itemIdOf(&browser, name);
+        LeafEntry entry =
+            leafWithAlias(proc, name, itemId, itemId.left(std::max<qsizetype>(0, itemId.size() - name.size())));
         leaves.push_back(std::move(entry));
         lastName = name;
       }
@@ -252,12 +250,11 @@ void frmNavigator::AddLevel(const std::shared_ptr<opc::OPCServer>& BrowserObj, c
       onBrowser([](opc::OPCBrowser& b) { b.setFilter(BrowseFilter); });
       onBrowser([](opc::OPCBrowser& b) { b.ShowLeafs(true); });
       QString base;
-      proc.step([&] { base = SetGetAlias(QStringLiteral("5101"), nodeKey, QString()).toString(); });
+      proc.step([&] { base = SetGetAlias(QString::number(opc::prop::Base), nodeKey, QString()).toString(); });
       if (browser) {
         for (const QString& name : shownNames(*browser)) {
           progressStep();
-          LeafEntry entry{name, itemIdOf(browser, name), base, {}};
-          proc.step([&] { entry.aliasOf = SetGetAlias(QStringLiteral("5100"), entry.itemId, QString()).toString(); });
+          LeafEntry entry = leafWithAlias(proc, name, itemIdOf(browser, name), base);
           leaves.push_back(std::move(entry));
         }
       }
@@ -297,7 +294,7 @@ void frmNavigator::AddLevel(const std::shared_ptr<opc::OPCServer>& BrowserObj, c
         progressStep();
         const QString itemId = itemIdOf(browser, name);
         proc.step([&] {
-          const rt::Variant kind = SetGetAlias(QStringLiteral("5105"), itemId, QString());
+          const rt::Variant kind = SetGetAlias(QString::number(opc::prop::ObjectType), itemId, QString());
           if (!kind.isEmpty() && kind.toLong() == 6) AliasBranchItemID = itemId;
         });
         addBranchNode(nodeKey, iRel, itemId, name, TagBranch);
@@ -310,13 +307,12 @@ void frmNavigator::AddLevel(const std::shared_ptr<opc::OPCServer>& BrowserObj, c
     onBrowser([](opc::OPCBrowser& b) { b.setFilter(BrowseFilter); });
     const bool leavesShown = browser && proc.step([&] { browser->ShowLeafs(); });
     QString base;
-    proc.step([&] { base = SetGetAlias(QStringLiteral("5101"), nodeKey, QString()).toString(); });
+    proc.step([&] { base = SetGetAlias(QString::number(opc::prop::Base), nodeKey, QString()).toString(); });
     if (leavesShown) {
       for (const QString& name : shownNames(*browser)) {
         progressStep();
         if (name.isEmpty()) continue;
-        LeafEntry entry{name, itemIdOf(browser, name), base, {}};
-        proc.step([&] { entry.aliasOf = SetGetAlias(QStringLiteral("5100"), entry.itemId, QString()).toString(); });
+        LeafEntry entry = leafWithAlias(proc, name, itemIdOf(browser, name), base);
         leaves.push_back(std::move(entry));
       }
     }
@@ -405,7 +401,7 @@ void frmNavigator::addNewDefinitionNode(rt::Procedure& proc, const ui::NodeRef& 
     node->setTag(device.contains(QStringLiteral("[ZQ:"), Qt::CaseInsensitive) ? answer : answer.mid(object.size()));
     ++BrowseCounter;
   } else if (ServerOPCVersion == 2) {
-    const rt::Variant kind = SetGetAlias(QStringLiteral("5105"), MyNode->Key(), QString());
+    const rt::Variant kind = SetGetAlias(QString::number(opc::prop::ObjectType), MyNode->Key(), QString());
     if (kind.vt() != rt::VT_I4 || kind.toLong() == 6) {
       removeNode();
       return;
@@ -417,7 +413,7 @@ void frmNavigator::addNewDefinitionNode(rt::Procedure& proc, const ui::NodeRef& 
 // ---- Vendor item properties ------------------------------------------------------------------------
 
 rt::Variant frmNavigator::SetGetAlias(const QString& strAttribute, const QString& strBrowserItemID,
-                                      const QString& /*xxx*/) {
+                                      const QString& /*unused*/) {
   bool ok = false;
   const int32_t id = strAttribute.trimmed().toInt(&ok);
   if (!NavigatorServer) return {};
@@ -431,4 +427,11 @@ rt::Variant frmNavigator::SetGetAlias(const QString& strAttribute, const QString
     return {};
   }
   return values.size() >= 1 ? values(1) : rt::Variant();
+}
+
+LeafEntry frmNavigator::leafWithAlias(rt::Procedure& proc, const QString& name, const QString& itemId,
+                                      const QString& base) {
+  LeafEntry entry{name, itemId, base, {}};
+  proc.step([&] { entry.aliasOf = SetGetAlias(QString::number(opc::prop::AliasOf), itemId, QString()).toString(); });
+  return entry;
 }

@@ -7,8 +7,10 @@
 // and browses one or two levels again; select-all is linear in the rows.
 #include "core/Globals.h"
 #include "dialogs/AvailablePropertiesDialog.h"
+#include "navigator/AliasCreateOnly.h"
 #include "navigator/NavigatorTags.h"
 #include "navigator/frmnavigator.h"
+#include "platform/opc/OpcTypes.h"
 #include "platform/runtime/Variant.h"
 #include "platform/ui/Dialogs.h"
 
@@ -39,7 +41,7 @@ void frmNavigator::NavigatorListView_MouseUp(int Button, int /*Shift*/, float /*
   if (selectedRows != 1 || !row) return;
 
   // A leaf is an alias when it names the item it stands for, even by an empty text.
-  const bool alias = !SetGetAlias(QStringLiteral("5100"), rowItemId(*row), QString()).isEmpty();
+  const bool alias = !SetGetAlias(QString::number(opc::prop::AliasOf), rowItemId(*row), QString()).isEmpty();
   mnuAliasesCreateAlias.setEnabled(!alias);
   mnuAliasesDelete.setEnabled(alias);
   mnuAliasesRename.setEnabled(alias);
@@ -64,12 +66,12 @@ void frmNavigator::mnuAliasesCase(int32_t code) {
     case 2:  // rename: offered, but the server has no command for it
       break;
     case 3:
-      showModalOrNotAvailable("AliasCreateOnly");
+      forms::AliasCreateOnly->Show(ui::vbModal);
       break;
     case 4:
       if (const ui::ListItemRef row = NavigatorListView.SelectedItem()) {
         AvailablePropertiesDialogVariable = rowItemId(*row);
-        showModalOrNotAvailable("AvailablePropertiesDialog");
+        forms::AvailablePropertiesDialog->Show(ui::vbModal);
         AvailablePropertiesDialogVariable.clear();
       }
       break;

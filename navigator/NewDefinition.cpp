@@ -2,10 +2,11 @@
 
 #include "core/Globals.h"
 #include "mainwindow/ItmWrite.h"
-#include "mainwindow/LaterWindows.h"
+#include "mainwindow/Windows.h"
 #include "navigator/BrowseState.h"
 #include "navigator/NavigatorTags.h"
 #include "navigator/frmnavigator.h"
+#include "platform/lang/LanguageResources.h"
 #include "platform/opc/Automation.h"
 #include "platform/runtime/ErrorHandling.h"
 #include "platform/runtime/Variant.h"

@@ -176,7 +176,7 @@ void frmNavigator::mnuBrowseCase(int32_t& code) {
   } else if (code == 2) {
     MousePointerHourglass();
     AvailablePropertiesDialogVariable = node->Key();
-    showModalOrNotAvailable("AvailablePropertiesDialog");
+    forms::AvailablePropertiesDialog->Show(ui::vbModal);
     AvailablePropertiesDialogVariable.clear();
   }
   MousePointerDefault();

@@ -6,6 +6,7 @@
 #include "mainwindow/ItmWrite.h"
 #include "navigator/BrowseState.h"
 #include "navigator/NavigatorTags.h"
+#include "navigator/NewDefinition.h"
 #include "platform/opc/Automation.h"
 #include "platform/runtime/ErrorHandling.h"
 #include "platform/ui/DataObject.h"
@@ -311,9 +312,8 @@ void frmNavigator::Form_Unload(int& Cancel) {
   }
 }
 
-// A click on the new-definition node opens the item-definition dialog of the server's version,
-// found by its name (a program without it says that the function is not available); a click
-// elsewhere opens nothing.
+// A click on the new-definition node opens the item-definition dialog of the server's version; a
+// click elsewhere opens nothing.
 void frmNavigator::NavigatorTreeView_Click() {
   const ui::NodeRef node = NavigatorTreeView.SelectedItem();
   if (!node || node->Text() != NewDefinitionNodeText) return;
@@ -321,11 +321,8 @@ void frmNavigator::NavigatorTreeView_Click() {
   rt::Procedure proc;
   proc.run([&] {
     proc.resumeNext();
-    const char* dialog = ServerOPCVersion == 1   ? "NewDefinitionForm"
-                         : ServerOPCVersion == 2 ? "New20DefinitionForm"
-                                                 : nullptr;
-    if (dialog) {
-      proc.step([&] { showModalOrNotAvailable(dialog); });
+    if (ServerOPCVersion == 1 || ServerOPCVersion == 2) {
+      proc.step([&] { showDefinitionDialog(); });
       proc.step([&] { NavigatorListView.SetFocus(); });
     }
   });
@@ -338,10 +335,7 @@ void frmNavigator::NavigatorTreeView_DblClick() {
     const ui::NodeRef node = NavigatorTreeView.SelectedItem();
     if (!node || node->Text() != NewDefinitionNodeText) return;
     MousePointerHourglass();
-    const char* dialog = ServerOPCVersion == 1   ? "NewDefinitionForm"
-                         : ServerOPCVersion == 2 ? "New20DefinitionForm"
-                                                 : nullptr;
-    if (dialog) showModalOrNotAvailable(dialog);
+    showDefinitionDialog();
     MousePointerDefault();
   });
 }
@@ -362,13 +356,9 @@ void frmNavigator::MousePointerDefault() {
   addList.setMousePointer(ui::vbDefault);
 }
 
-void frmNavigator::showModalOrNotAvailable(const char* name) {
-  if (ui::FormRefBase* ref = ui::FormRefBase::find(QString::fromLatin1(name)))
-    ref->loadedForm().Show(ui::vbModal);
-  else
-    notAvailable();
-}
-
-void frmNavigator::notAvailable() {
-  ui::MsgBox(lang::LanguageResources::MessageText(1990), ui::vbOKOnly | ui::vbInformation);
+void frmNavigator::showDefinitionDialog() {
+  if (ServerOPCVersion == 1)
+    forms::NewDefinitionForm->Show(ui::vbModal);
+  else if (ServerOPCVersion == 2)
+    navigator::New20DefinitionWindow().loadedForm().Show(ui::vbModal);
 }

@@ -157,8 +157,13 @@ class frmNavigator : public ui::Form, public mainwindow::NavigatorServices {
   // the node's cache entry. iRel is the relationship of the new nodes (4, child).
   void AddLevel(const std::shared_ptr<opc::OPCServer>& BrowserObj, const ui::NodeRef& MyNode, int32_t iRel,
                 const QString& strBrowserStart);
-  // One vendor item property of an item ID, or empty.
-  rt::Variant SetGetAlias(const QString& strAttribute, const QString& strBrowserItemID, const QString& xxx);
+  // One vendor item property (strAttribute: its number, opc::prop, as text) of an item ID, or
+  // empty. The third text is not read.
+  rt::Variant SetGetAlias(const QString& strAttribute, const QString& strBrowserItemID, const QString& unused);
+  // A leaf of a branch as the leaf cache lists it: its name, item ID and base, and the item it is
+  // an alias for (vendor property AliasOf, read from the server; a failing read is passed over
+  // by `proc` and leaves it empty).
+  LeafEntry leafWithAlias(rt::Procedure& proc, const QString& name, const QString& itemId, const QString& base);
 
   // ==== Command items (Commands.cpp) ============================================================
 
@@ -218,10 +223,8 @@ class frmNavigator : public ui::Form, public mainwindow::NavigatorServices {
   void NavigatorTreeView_DblClick();
   void MousePointerHourglass();
   void MousePointerDefault();
-  // A window of a later change, shown modally; until the program has it, the user is told that
-  // the function is not available.
-  static void showModalOrNotAvailable(const char* name);
-  static void notAvailable();
+  // Opens the item-definition dialog of the server's DA version, modally.
+  void showDefinitionDialog();
 
   // ---- Browsing (Browse.cpp) ----
   void progressStep();
@@ -329,3 +332,9 @@ class frmNavigator : public ui::Form, public mainwindow::NavigatorServices {
 namespace forms {
 extern ui::FormRef<::frmNavigator> frmNavigator;
 }
+
+namespace navigator {
+// The item-definition dialog of DA 2.0 servers, a window of a folder above this one: the program
+// gives its reference (program/Program.cpp), so that this folder does not depend on that one.
+ui::FormRefBase& New20DefinitionWindow();
+}  // namespace navigator

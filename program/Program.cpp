@@ -23,8 +23,13 @@
 #include "discovery/NetBrowserAbout.h"
 #include "discovery/QueryRegistry.h"
 #include "discovery/ServerPrperties.h"
+#include "mainwindow/GeneratorServices.h"
+#include "mainwindow/GroupCreationServices.h"
 #include "mainwindow/ItmWrite.h"
+#include "mainwindow/NavigatorServices.h"
+#include "mainwindow/ServerInfoServices.h"
 #include "mainwindow/SharedState.h"
+#include "mainwindow/Windows.h"
 #include "navigator/AddRemove.h"
 #include "navigator/AliasCreateOnly.h"
 #include "navigator/DadOdePropertyExplorer.h"
@@ -85,3 +90,36 @@ std::span<ui::FormRefBase* const> Program::Windows() {
   };
   return windows;
 }
+
+// The windows that lower folders reach through their interfaces or as typed references: each is
+// given here, where every window is known, so that a window renamed or removed is an error when
+// the program is built.
+
+ui::FormRefBase& mainwindow::windows::AddNewGroup() { return forms::AddNewGroup; }
+ui::FormRefBase& mainwindow::windows::AddRemoteServers() { return forms::AddRemoteServers; }
+ui::FormRefBase& mainwindow::windows::DadOdeOptions() { return forms::DadOdeOptions; }
+ui::FormRefBase& mainwindow::windows::GenerateValue() { return forms::GenerateValue; }
+ui::FormRefBase& mainwindow::windows::GroupProperties() { return forms::GroupProperties; }
+ui::FormRefBase& mainwindow::windows::ItemProperties() { return forms::ItemProperties; }
+ui::FormRefBase& mainwindow::windows::MyOPCServerForm() { return forms::MyOPCServerForm; }
+ui::FormRefBase& mainwindow::windows::NetBrowser() { return forms::NetBrowser; }
+ui::FormRefBase& mainwindow::windows::QueryRegistry() { return forms::QueryRegistry; }
+ui::FormRefBase& mainwindow::windows::ServerProperties() { return forms::ServerProperties; }
+ui::FormRefBase& mainwindow::windows::WriteValue() { return forms::WriteValue; }
+ui::FormRefBase& mainwindow::windows::frmNavigator() { return forms::frmNavigator; }
+
+mainwindow::NavigatorServices& mainwindow::navigator() { return forms::frmNavigator.get(); }
+
+mainwindow::NavigatorServices* mainwindow::loadedNavigator() {
+  return forms::frmNavigator.isLoaded() ? forms::frmNavigator.peek() : nullptr;
+}
+
+mainwindow::ServerInfoServices& mainwindow::serverInfo() { return forms::MyOPCServerForm.get(); }
+
+mainwindow::GeneratorServices* mainwindow::loadedGenerator() {
+  return forms::GenerateValue.isLoaded() ? forms::GenerateValue.peek() : nullptr;
+}
+
+mainwindow::GroupCreationServices& mainwindow::groupCreation() { return forms::AddNewGroup.get(); }
+
+ui::FormRefBase& navigator::New20DefinitionWindow() { return forms::New20DefinitionForm; }

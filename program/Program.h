@@ -26,7 +26,7 @@ bool Close();
 void Register();
 
 // The program's windows. Naming each here makes every window part of the program, also one that
-// lower layers reach only by its name (ui::FormRefBase::find).
+// lower layers reach only through the references that Program.cpp gives them.
 std::span<ui::FormRefBase* const> Windows();
 
 }  // namespace Program

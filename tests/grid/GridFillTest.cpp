@@ -123,7 +123,7 @@ TEST_F(GridFillTest, DisplayFormatAndValueTexts) {
   EXPECT_EQ(cell(4, GridColFormat), QString());
   // 255 characters are shown whole; 256 are cut to 230 and the cut mark, in any display format.
   EXPECT_EQ(cell(5, GridColValue), QString(255, QLatin1Char('a')));
-  const QString cut = QString(230, QLatin1Char('b')) + message(1375);
+  const QString cut = QString(230, QLatin1Char('b')) + text(1375);
   EXPECT_EQ(cell(6, GridColValue), cut);
   EXPECT_EQ(cell(7, GridColValue), cut);
   // A short array runs its elements together, each array item its own.

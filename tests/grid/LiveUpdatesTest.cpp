@@ -240,7 +240,7 @@ TEST_F(LiveUpdatesTest, ReadersGetTheTextsOfTheFormattingHelpers) {
     item(1).m_MemoryStatus = c.active;
     QString expected = QStringLiteral("98");
     try {
-      expected = valueCell(helpers.valueText(c.value), item(1).m_FormatType, c.canonType, text(1375));
+      expected = valueCell(helpers.valueText(c.value), item(1).m_FormatType, c.canonType);
     } catch (const rt::RuntimeError&) {
       // The display format refuses the value: the one shown stays.
     }

@@ -55,6 +55,18 @@ TEST_F(WriteCompletionTest, EachRowShowsItsResultAndItsItemAndOneRefreshFollowsF
   EXPECT_EQ(cell(Int16, GridColValue), QStringLiteral("12"));
 }
 
+TEST_F(WriteCompletionTest, TheDataTypeCellShowsTheTypeTheOpcItemReportsAndTheFormatTheRecords) {
+  // A record whose type differs from the OPC item's: the data type cell is the OPC item's, the
+  // display-format name and the value follow the record.
+  item(Int16).m_CanonType = rt::VT_R8;
+  item(Int16).m_FormatType = rt::VT_R8;
+  blankRow(Int16);
+  complete({handle(Int16)}, {0});
+  EXPECT_EQ(cell(Int16, GridColDataType), QStringLiteral("int16"));
+  EXPECT_EQ(cell(Int16, GridColFormat), text(91));
+  EXPECT_EQ(cell(Int16, GridColValue), QStringLiteral("-1"));
+}
+
 TEST_F(WriteCompletionTest, WithTheDialogsBoxTickedTheEventRefreshesAtOnce) {
   ServerAsyncEventBlockade = true;
   item(Int16).m_Disp->Write(rt::Variant(int16_t{33}));

@@ -8,12 +8,15 @@ function(vindle_library name)
 endfunction()
 
 # vindle_test(<name> SOURCES <files...> DEPS <targets...>)
-# The test program's main (tests/support/TestMain.cpp) runs offscreen with a fresh registry and
-# data folder per process, since ctest runs every test case as a process of its own.
+# One ctest test per test program, which runs all its cases in one process; its main
+# (tests/support/TestMain.cpp) runs offscreen and gives each case a fresh registry and data folder
+# (so it links the registry). A program runs longer than one case did: its time limit is that of
+# the whole program.
 function(vindle_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/TestMain.cpp)
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} vindle_registry GTest::gtest)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES TIMEOUT 1200)
 endfunction()

@@ -4,6 +4,7 @@
 
 #include "core/Globals.h"
 #include "core/NodeTags.h"
+#include "files/ProjectFormat.h"
 #include "mainwindow/ItmWrite.h"
 #include "mainwindow/Windows.h"
 #include "platform/ini/Ini.h"
@@ -43,11 +44,12 @@ const QStringList& deadbands() {
   return values;
 }
 
-// One value of the group's section in the project file ("Fehler" when it is missing).
+// One value of the group's section in the project file (the missing-value mark when it is missing,
+// which converts to no number and no truth value).
 QString projectValue(const QString& section, const QString& key) {
   QString buffer;
   const int32_t n =
-      ini::GetPrivateProfileStringA(section, key, QStringLiteral("Fehler"), buffer, 250, CurrentProjectPathName);
+      ini::GetPrivateProfileStringA(section, key, project::FileCorrupted, buffer, 250, CurrentProjectPathName);
   return buffer.left(n);
 }
 
@@ -369,9 +371,9 @@ QString AddNewGroup::AddNewGroup_Func(QString& NewGroup) {
         requestedRate = rt::Variant(UpdateCombo.Text()).toLong();
         deadband = rt::Variant(DeadbandCombo.Text()).toSingle();
       } else {
-        wishedActive = rt::Variant(projectValue(NewGroup, QStringLiteral("MemoryGroupStatus"))).toBool();
-        requestedRate = rt::Variant(projectValue(NewGroup, QStringLiteral("RevisedUpdateRate"))).toLong();
-        deadband = rt::Variant(projectValue(NewGroup, QStringLiteral("PercentDeadband"))).toSingle();
+        wishedActive = rt::Variant(projectValue(NewGroup, project::key::MemoryGroupStatus)).toBool();
+        requestedRate = rt::Variant(projectValue(NewGroup, project::key::RevisedUpdateRate)).toLong();
+        deadband = rt::Variant(projectValue(NewGroup, project::key::PercentDeadband)).toSingle();
       }
     });
     int32_t localeId = 0;

@@ -44,12 +44,22 @@ inline const QString ClipboardFormatName = QStringLiteral("MyTarnMyOPCMyNetMyBro
 }  // namespace NetBrowserTags
 
 // Program-wide counters of the placeholders, one per kind: they grow by one before each
-// placeholder of their kind and are never reset, so placeholder keys stay unique for the run.
+// placeholder of their kind and are not reset during a run, so placeholder keys stay unique for
+// the run.
 inline int32_t DomainDummyCounter = 0;
 inline int32_t ComputerDummyCounter = 0;
 inline int32_t OPCServerDummyCounter = 0;
 // The clipboard format the network browser registered for its drags.
 inline int16_t NetBrowserClipboardFormat = 0;
+
+// The four values above as a run starts with them (the program's reset of its shared state runs
+// it): a variable added there is added here too.
+inline void resetNetBrowserState() {
+  DomainDummyCounter = 0;
+  ComputerDummyCounter = 0;
+  OPCServerDummyCounter = 0;
+  NetBrowserClipboardFormat = 0;
+}
 
 class NetBrowser : public ui::Form {
  public:

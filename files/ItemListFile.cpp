@@ -27,7 +27,6 @@ using lang::LanguageResources;
 using mainwindow::must;
 
 const QString CRLF = QStringLiteral("\r\n");
-const QString ServerMissing = QStringLiteral("ServerFehler");
 
 QString text(int n) { return LanguageResources::Text(n); }
 QString message(int n) { return LanguageResources::MessageText(n); }
@@ -117,16 +116,16 @@ bool Form1::FunctionSaveItems(QString& FileName) {
   proc.run([&] {
     MousePointerHourglass();
     files::AtomicProfileFile file(path);
-    const QString items = QStringLiteral("Items");
-    file.write(QStringLiteral("Server"), QStringLiteral("Name"), ConnectedServerName);
+    const QString& items = project::key::Items;
+    file.write(project::key::Server, project::key::Name, ConnectedServerName);
     // The count is that of the lines below, which are the group's items.
     const int32_t count = CurrentGroup ? CurrentGroup->m_Items.Count() : 0;
-    file.write(items, QStringLiteral("ItemCount"), QString::number(count));
+    file.write(items, project::key::ItemCount, QString::number(count));
     if (CurrentGroup) {
       int32_t n = 0;
       for (const std::shared_ptr<CItem>& item : CurrentGroup->m_Items) {
         MousePointerHourglass();
-        file.write(items, QStringLiteral("Item") + QString::number(++n), project::itemLine(*item));
+        file.write(items, project::key::Item(++n), project::itemLine(*item));
       }
     }
     if (!file.commit()) {
@@ -195,8 +194,8 @@ void Form1::LoadItems(bool AppendList) {
     MousePointerHourglass();
 
     // 3. The server it was saved from.
-    const QString server = readText(QStringLiteral("Server"), QStringLiteral("Name"), ServerMissing);
-    if (server == ServerMissing) {
+    const QString server = readText(project::key::Server, project::key::Name, project::FileCorrupted);
+    if (server == project::FileCorrupted) {
       ui::MsgBox(message(1144), ui::vbOKOnly, message(1145));
       return;
     }
@@ -214,7 +213,7 @@ void Form1::LoadItems(bool AppendList) {
     // 5. The number of items.
     MousePointerHourglass();
     const int32_t count =
-        ini::GetPrivateProfileIntA(QStringLiteral("Items"), QStringLiteral("ItemCount"), -1, CurrentItemPathName);
+        ini::GetPrivateProfileIntA(project::key::Items, project::key::ItemCount, -1, CurrentItemPathName);
     if (count < 1) {
       ui::MsgBox(message(1146) + CRLF + message(1147), ui::vbOKOnly, message(1148));
       return;
@@ -243,7 +242,7 @@ void Form1::LoadItems(bool AppendList) {
     std::vector<ItemListLine> lines;
     for (int32_t i = 1; i <= count; ++i) {
       MousePointerHourglass();
-      const QString line = readText(QStringLiteral("Items"), QStringLiteral("Item") + QString::number(i), text(1718));
+      const QString line = readText(project::key::Items, project::key::Item(i), text(1718));
       if (line == text(1718)) {
         ui::MsgBox(message(1149), ui::vbOKOnly, message(1150));
         return;

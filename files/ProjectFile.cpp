@@ -71,27 +71,25 @@ bool Form1::FunctionSaveGroups(rt::Variant& FileName) {
     }
 
     files::AtomicProfileFile file(path);
-    const QString server = QStringLiteral("Server");
-    const QString groups = QStringLiteral("Groups");
-    file.write(server, QStringLiteral("Name"), ConnectedServerName);
+    file.write(project::key::Server, project::key::Name, ConnectedServerName);
     const int32_t count = GroupList ? GroupList->Count() : 0;
-    file.write(groups, QStringLiteral("GroupCount"), QString::number(count));
+    file.write(project::key::Groups, project::key::GroupCount, QString::number(count));
     for (int32_t g = 1; g <= count; ++g)
-      file.write(groups, QStringLiteral("Group") + QString::number(g), GroupList->Item(g)->Name());
+      file.write(project::key::Groups, project::key::Group(g), GroupList->Item(g)->Name());
     for (int32_t g = 1; g <= count; ++g) {
       MousePointerHourglass();
       const CGroup& group = *GroupList->Item(g);
       const QString& section = group.Name();
-      file.write(section, QStringLiteral("ItemCount"), QString::number(group.m_Items.Count()));
-      file.write(section, QStringLiteral("RevisedUpdateRate"), QString::number(group.RevisedUpdateRate()));
-      file.write(section, QStringLiteral("LCID"), QString::number(group.LCID()));
-      file.write(section, QStringLiteral("PercentDeadband"), rt::singleToString(group.PercentDeadband()));
-      file.write(section, QStringLiteral("MemoryGroupStatus"), QString::number(group.MemoryGroupStatus()));
-      file.write(section, QStringLiteral("ColumnWidth"), columnList([&](int32_t c) { return group.ColumnWidth(c); }));
-      file.write(section, QStringLiteral("ColumnHide"), columnList([&](int32_t c) { return group.ColumnHide(c); }));
+      file.write(section, project::key::ItemCount, QString::number(group.m_Items.Count()));
+      file.write(section, project::key::RevisedUpdateRate, QString::number(group.RevisedUpdateRate()));
+      file.write(section, project::key::LCID, QString::number(group.LCID()));
+      file.write(section, project::key::PercentDeadband, rt::singleToString(group.PercentDeadband()));
+      file.write(section, project::key::MemoryGroupStatus, QString::number(group.MemoryGroupStatus()));
+      file.write(section, project::key::ColumnWidth, columnList([&](int32_t c) { return group.ColumnWidth(c); }));
+      file.write(section, project::key::ColumnHide, columnList([&](int32_t c) { return group.ColumnHide(c); }));
       int32_t k = 0;
       for (const std::shared_ptr<CItem>& item : group.m_Items)
-        file.write(section, QStringLiteral("Item") + QString::number(++k), project::itemLine(*item));
+        file.write(section, project::key::Item(++k), project::itemLine(*item));
     }
     MousePointerHourglass();
     if (!file.commit()) {

@@ -15,7 +15,28 @@ class CItem;
 
 namespace project {
 
-// The default of every text that a reader treats as missing.
+// The names of the sections and keys of the project and item-list files, for the writers and the
+// readers alike. A group's own section is named as the group.
+namespace key {
+inline const QString Server = QStringLiteral("Server");  // section: the server the file was saved from
+inline const QString Name = QStringLiteral("Name");      // in "Server": its name as the tree keys it
+inline const QString Groups = QStringLiteral("Groups");  // section: the list of the project's groups
+inline const QString GroupCount = QStringLiteral("GroupCount");
+inline const QString Items = QStringLiteral("Items");  // section: the item list's items
+// In a group's section, and "ItemCount" also in "Items".
+inline const QString ItemCount = QStringLiteral("ItemCount");
+inline const QString RevisedUpdateRate = QStringLiteral("RevisedUpdateRate");
+inline const QString LCID = QStringLiteral("LCID");
+inline const QString PercentDeadband = QStringLiteral("PercentDeadband");
+inline const QString MemoryGroupStatus = QStringLiteral("MemoryGroupStatus");
+inline const QString ColumnWidth = QStringLiteral("ColumnWidth");
+inline const QString ColumnHide = QStringLiteral("ColumnHide");
+// The numbered keys: "Group" + g in "Groups" (g from 1), "Item" + k in a group's section or "Items".
+inline QString Group(int32_t g) { return QStringLiteral("Group") + QString::number(g); }
+inline QString Item(int32_t k) { return QStringLiteral("Item") + QString::number(k); }
+}  // namespace key
+
+// The default with which the readers read a text value, and so the text that marks it missing.
 inline const QString FileCorrupted = QStringLiteral("FileCorrupted");
 
 // The item line of an item.

@@ -119,8 +119,8 @@ bool Form1::OpenProjectFile(bool& flag) {
     if (info.isDir() || !file.open(QIODevice::ReadOnly)) rt::raise(rt::err::PathFileAccessError);
 
     // 7. The server.
-    QString IniValue = readText(QStringLiteral("Server"), QStringLiteral("Name"), QStringLiteral("ServerFehler"));
-    if (IniValue == QLatin1String("ServerFehler")) {
+    QString IniValue = readText(project::key::Server, project::key::Name, project::FileCorrupted);
+    if (IniValue == project::FileCorrupted) {
       ui::MsgBox(message(1144), ui::vbOKOnly, message(1154));
       return;
     }
@@ -202,7 +202,7 @@ bool Form1::OpenProjectFile(bool& flag) {
     status(text(1414) + QStringLiteral(" ") + ConnectedServerName);
 
     // 13. The groups.
-    const int32_t groupCount = readCount(QStringLiteral("Groups"), QStringLiteral("GroupCount"));
+    const int32_t groupCount = readCount(project::key::Groups, project::key::GroupCount);
     MousePointerHourglass();
     if (groupCount < 0) {
       ui::MsgBox(message(1155) + CRLF + message(1156), ui::vbOKOnly, message(1157));
@@ -217,8 +217,7 @@ bool Form1::OpenProjectFile(bool& flag) {
     // 14. Each group.
     for (int g = 1; g <= groupCount; ++g) {
       MousePointerHourglass();
-      const QString section =
-          readText(QStringLiteral("Groups"), QStringLiteral("Group") + QString::number(g), project::FileCorrupted);
+      const QString section = readText(project::key::Groups, project::key::Group(g), project::FileCorrupted);
       if (section == project::FileCorrupted) {
         ui::MsgBox(message(1158) + QStringLiteral(" ") + CurrentProjectPathName, ui::vbOKOnly, message(1150));
         return;
@@ -234,10 +233,10 @@ bool Form1::OpenProjectFile(bool& flag) {
                                                  ConnectedServerName + name, name, 20, 21);
       LastAddedNode->setTag(NodeTags::Group);
       if (!FirstActiveGroupNode &&
-          ini::GetPrivateProfileIntA(section, QStringLiteral("MemoryGroupStatus"), 0, CurrentProjectPathName) != 0)
+          ini::GetPrivateProfileIntA(section, project::key::MemoryGroupStatus, 0, CurrentProjectPathName) != 0)
         FirstActiveGroupNode = LastAddedNode;
       MousePointerHourglass();
-      const int32_t itemCount = readCount(section, QStringLiteral("ItemCount"));
+      const int32_t itemCount = readCount(section, project::key::ItemCount);
       if (itemCount < 0) {
         ui::MsgBox(message(1159) + CRLF + message(1160), ui::vbOKOnly, message(1148));
         return;
@@ -293,17 +292,17 @@ bool Form1::RestoreGroup(const QString& section, const QString& name, int32_t n)
 
   // 3., 4. The column layout.
   const std::array<int32_t, 12> widths =
-      project::columnWidths(readText(section, QStringLiteral("ColumnWidth"), project::FileCorrupted));
+      project::columnWidths(readText(section, project::key::ColumnWidth, project::FileCorrupted));
   for (int32_t c = 1; c <= 12; ++c) CurrentGroup->setColumnWidth(c, widths[size_t(c - 1)]);
   const std::array<int32_t, 12> hides =
-      project::columnHides(readText(section, QStringLiteral("ColumnHide"), project::FileCorrupted));
+      project::columnHides(readText(section, project::key::ColumnHide, project::FileCorrupted));
   for (int32_t c = 1; c <= 12; ++c) CurrentGroup->setColumnHide(c, hides[size_t(c - 1)]);
 
   // 5. The item lines, all read before anything is sized by the count (a count the file's lines
   // do not bear out ends at the first missing line); every item takes a client handle of its own.
   std::vector<project::ItemLine> lines;
   for (int32_t k = 1; k <= n; ++k) {
-    const QString raw = readText(section, QStringLiteral("Item") + QString::number(k), project::FileCorrupted);
+    const QString raw = readText(section, project::key::Item(k), project::FileCorrupted);
     const QString line = project::normalisedItemLine(raw);
     if (line == project::FileCorrupted) {
       ui::MsgBox(message(1161) + QStringLiteral(" ") + CurrentProjectPathName, ui::vbOKOnly, message(1150));

@@ -1,7 +1,25 @@
 #include "mainwindow/SharedState.h"
 
 #include "core/Globals.h"
+#include "grid/ItemLookup.h"
 #include "grid/LiveCells.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+std::vector<void (*)()>& resetsAbove() {
+  static std::vector<void (*)()> resets;
+  return resets;
+}
+
+}  // namespace
+
+void addSharedStateReset(void (*reset)()) {
+  std::vector<void (*)()>& resets = resetsAbove();
+  if (std::find(resets.begin(), resets.end(), reset) == resets.end()) resets.push_back(reset);
+}
 
 void resetSharedState() {
   resetGlobals();
@@ -21,6 +39,7 @@ void resetSharedState() {
   LastTreeMouseButton = 0;
   NavigatorBrowsed = false;
   grid::LiveCells::instance().clear();
+  grid::ItemsByClientHandle::instance().clear();
   // File dialogs.
   for (QString* text :
        {&CurrentItemPath, &CurrentItemFile, &CurrentItemFilter, &CurrentItemDefaultExt, &CurrentProjectPath,
@@ -31,4 +50,6 @@ void resetSharedState() {
   for (int16_t* index :
        {&CurrentItemFilterIndex, &CurrentProjectFilterExt, &PrintItemFilterIndex, &PrintProjectFilterExt})
     *index = 1;
+  // The windows above the main window.
+  for (void (*reset)() : resetsAbove()) reset();
 }

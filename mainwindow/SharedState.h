@@ -80,6 +80,12 @@ inline QString CurrentProjectPrintPathName;
 
 // ---- Reset ---------------------------------------------------------------------------------
 
-// Puts the program-wide state back as a run starts with it: the variables above and the core's
-// (resetGlobals). The program's start calls it, and so does the tests' fixture.
+// Puts the program-wide state back as a run starts with it: the variables above, the core's
+// (resetGlobals), the grid's live cells and item index, and the values of the windows above the
+// main window, whose resets are added below. The program's start calls it, and so does the tests'
+// fixture.
 void resetSharedState();
+
+// Adds the reset of values that windows above the main window own (the program's list of windows
+// adds them, as the layers below cannot name those windows); resetSharedState() runs each once.
+void addSharedStateReset(void (*reset)());

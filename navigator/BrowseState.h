@@ -1,7 +1,8 @@
 // The program-wide browse settings and counters that the navigator shares with its browse-options
 // dialog and with the network browser. The navigator's load sets the settings to their defaults
 // (read and write access, hierarchical, no name filter, any data type); the browse-options dialog
-// changes them.
+// changes them. resetBrowseState() (below) puts every value back as a run starts with it: a
+// variable added here is added there too.
 #pragma once
 
 #include <QString>
@@ -45,3 +46,29 @@ inline int16_t NavigatorClipboardFormat = 0;
 // The pointer position over the add list at which its tooltip was last reset (twips).
 inline int32_t AddListLastMouseX = 0;
 inline int32_t AddListLastMouseY = 0;
+
+// ---- Resets -------------------------------------------------------------------------------------
+
+// The options dialog's defaults of the settings that the navigator's load sets.
+inline void setBrowseDefaults() {
+  BrowseReadOn = 1;
+  BrowseWriteOn = 1;
+  BrowseFlatOption = 0;
+  BrowseFilter = QStringLiteral("*");
+  BrowseDataTypeIndex = QStringLiteral("0");
+}
+
+// Every value above as a run starts with it (the program's reset of its shared state runs it).
+inline void resetBrowseState() {
+  setBrowseDefaults();
+  BrowseDataType = 0;
+  BrowseAccessRights = 0;
+  FlatAddressSpace = false;
+  BrowseCounter = 0;
+  DummyNodeCounter = 0;
+  NavigatorCanceled = false;
+  AddModifyAccepted = false;
+  NavigatorClipboardFormat = 0;
+  AddListLastMouseX = 0;
+  AddListLastMouseY = 0;
+}

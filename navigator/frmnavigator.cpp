@@ -269,11 +269,7 @@ void frmNavigator::Form_Load() {
     NavigatorCanceled = false;
     // The browse settings start as the options dialog's defaults: read and write, hierarchical,
     // any name, any data type.
-    BrowseReadOn = 1;
-    BrowseWriteOn = 1;
-    BrowseFlatOption = 0;
-    BrowseFilter = QStringLiteral("*");
-    BrowseDataTypeIndex = QStringLiteral("0");
+    setBrowseDefaults();
   });
 }
 

@@ -38,7 +38,23 @@
 #include "platform/opc/World.h"
 #include "platform/ui/Programs.h"
 
+#include "navigator/BrowseState.h"
+
 #include <array>
+
+namespace {
+
+// The program-wide values of the windows above the main window, as a run starts with them.
+void resetWindowState() {
+  resetBrowseState();
+  resetNetBrowserState();
+  AvailablePropertiesDialogVariable.clear();
+}
+
+// Every executable holds this list of windows, and with it their reset in the program's one reset.
+const bool windowStateResetAdded = (addSharedStateReset(&resetWindowState), true);
+
+}  // namespace
 
 void Program::Start(const QString& commandLine) {
   resetSharedState();

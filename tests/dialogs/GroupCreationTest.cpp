@@ -240,5 +240,23 @@ TEST_F(ProjectGroupTest, AMissingSettingIsAnInvalidSetting) {
   EXPECT_EQ(serverGroups(), 0);
 }
 
+// Each of the three settings the function reads, missing from a section that has the other two,
+// leaves no group behind.
+class MissingProjectSettingTest : public ProjectGroupTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(MissingProjectSettingTest, IsAnInvalidSetting) {
+  const QString section = QStringLiteral("Line3");
+  for (const char* key : {"MemoryGroupStatus", "RevisedUpdateRate", "PercentDeadband"})
+    if (QLatin1String(key) != QLatin1String(GetParam())) write(section, QString::fromLatin1(key), QStringLiteral("1"));
+  ini::flushAll();
+  headless().expectMsgBox(message(1249)).title(message(1250));
+  EXPECT_EQ(create(section), QString());
+  EXPECT_EQ(GroupList->Count(), 0);
+  EXPECT_EQ(serverGroups(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, MissingProjectSettingTest,
+                         ::testing::Values("MemoryGroupStatus", "RevisedUpdateRate", "PercentDeadband"));
+
 }  // namespace
 }  // namespace gridtest

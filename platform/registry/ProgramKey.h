@@ -3,8 +3,8 @@
 // class registrations there too.
 #pragma once
 
-#include <QString>
 #include <QAnyStringView>
+#include <QString>
 
 namespace reg {
 

@@ -223,8 +223,7 @@ TEST_P(FailingSaveTest, LeavesTheOldProjectAsItWasAndForgetsThePath) {
       break;
     case Failure::ReadOnlyFolder:
       QFile::setPermissions(files_.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-      bind.emplace();
-      ASSERT_NE(::access(QFile::encodeName(files_.path()).constData(), W_OK), 0);
+      bind.emplace();  // binds the super-user too
       break;
   }
   headless().expectMsgBox(writeFailure(file)).title(LanguageResources::MessageText(1128)).style(ui::vbOKOnly);

@@ -78,7 +78,7 @@ void Form1::AddItemToListBox() {
       proc.step([&] {
         const rt::Variant value = mainwindow::must(item.m_Disp).Value();
         if (LiveCells::deferrable(value, item.m_FormatType, item.m_CanonType))
-          live.showValue(DadOdeGrid, r, value, LiveCells::CutMark::Text);
+          live.showValue(DadOdeGrid, r, value);
         else
           cells.value(texts.valueText(value), item.m_FormatType, item.m_CanonType);
       });

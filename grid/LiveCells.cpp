@@ -50,11 +50,10 @@ LiveCells::RowData& LiveCells::rowOf(ui::Grid& grid, int row) {
   return rows_[static_cast<size_t>(row - 1)];
 }
 
-void LiveCells::showValue(ui::Grid& grid, int row, const rt::Variant& value, CutMark mark) {
+void LiveCells::showValue(ui::Grid& grid, int row, const rt::Variant& value) {
   RowData& data = rowOf(grid, row);
-  if (grid.cellFromSource(row, GridColValue) && data.mark == mark && data.value == value) return;
+  if (grid.cellFromSource(row, GridColValue) && data.value == value) return;
   data.value = value;
-  data.mark = mark;
   grid.deferCell(row, GridColValue);
 }
 

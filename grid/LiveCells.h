@@ -28,10 +28,6 @@ namespace grid {
 
 class LiveCells final : public ui::GridCellSource {
  public:
-  // Which cut mark a long value text ends with: the language text or the message text of the
-  // same number (the fill and the handlers use different ones).
-  enum class CutMark : uint8_t { Text, Message };
-
   // The source of the program's one item grid.
   static LiveCells& instance();
 
@@ -41,7 +37,7 @@ class LiveCells final : public ui::GridCellSource {
   static bool deferrable(const rt::Variant& value, int32_t formatType, int32_t canonType);
 
   // Shows the value in the row's value cell (deferrable values only).
-  void showValue(ui::Grid& grid, int row, const rt::Variant& value, CutMark mark);
+  void showValue(ui::Grid& grid, int row, const rt::Variant& value);
   // Shows the time stamp in the row's time-stamp cell.
   void showStamp(ui::Grid& grid, int row, double stamp);
   // Shows the row's client and server handles (their texts are made when read).
@@ -84,7 +80,6 @@ class LiveCells final : public ui::GridCellSource {
   struct RowData {
     rt::Variant value;
     double stamp = 0;
-    CutMark mark = CutMark::Text;
     int32_t clientHandle = 0;
     int32_t serverHandle = 0;
     Attributes attributes;

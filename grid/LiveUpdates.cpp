@@ -136,7 +136,7 @@ void writeStamp(ui::Grid& grid, int row, CItem& item, double timeStamp, int32_t 
 void writeValue(RowWriter& row, ui::Grid& grid, int r, const CItem& item, const rt::Variant& value,
                 const EventTexts& texts) {
   if (LiveCells::deferrable(value, item.m_FormatType, item.m_CanonType)) {
-    LiveCells::instance().showValue(grid, r, value, LiveCells::CutMark::Text);
+    LiveCells::instance().showValue(grid, r, value);
   } else {
     row.always(GridColValue, valueCell(texts.valueText(value), item.m_FormatType, item.m_CanonType));
   }

@@ -193,6 +193,17 @@ class QtBackendTest : public ::testing::Test {
     return ref;
   }
   QWidget* widget(const ui::Control& c) { return backend_->widget(c); }
+  // The grid printed to the PDF file `pdf` and read back as text with its layout (pdftotext, package
+  // poppler-utils); empty when pdftotext did not run.
+  QString printedText(ui::Grid& grid, const QString& pdf) {
+    backend_->gridPrinter().setPdfOutput(pdf);
+    grid.GridPrint(false);
+    backend_->gridPrinter().setPdfOutput(QString());
+    QProcess toText;
+    toText.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!toText.waitForFinished() || toText.exitCode() != 0) return QString();
+    return QString::fromUtf8(toText.readAllStandardOutput());
+  }
   static void send(QObject* to, QEvent&& e) { QApplication::sendEvent(to, &e); }
   static void clickWidget(QWidget* w, QPoint at = {}) {
     if (at.isNull()) at = w->rect().center();
@@ -492,15 +503,9 @@ TEST_F(QtBackendTest, GridPdfPagesHoldHeaderFooterAndTheirRows) {
   f.grid.setGridPrintFooter(QStringLiteral("Page &P / &N"));
   QTemporaryDir dir;
   const QString pdf = dir.filePath(QStringLiteral("grid.pdf"));
-  backend_->gridPrinter().setPdfOutput(pdf);
-  f.grid.GridPrint(false);
-  backend_->gridPrinter().setPdfOutput(QString());
-
-  QProcess toText;
-  toText.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-  ASSERT_TRUE(toText.waitForFinished()) << "pdftotext (package poppler-utils) is needed";
-  ASSERT_EQ(toText.exitCode(), 0);
-  QStringList pages = QString::fromUtf8(toText.readAllStandardOutput()).split(QLatin1Char('\f'));
+  const QString printed = printedText(f.grid, pdf);
+  ASSERT_FALSE(printed.isEmpty()) << "pdftotext (package poppler-utils) is needed";
+  QStringList pages = printed.split(QLatin1Char('\f'));
   if (pages.size() > 1 && pages.back().trimmed().isEmpty()) pages.removeLast();
   const int n = static_cast<int>(pages.size());
   ASSERT_GT(n, 1);
@@ -548,13 +553,8 @@ TEST_F(QtBackendTest, GridPdfShowsTextsWholeInColumnsNarrowOnTheScreen) {
   f.grid.setGridPrintOption(5, true);
   QTemporaryDir dir;
   const QString pdf = dir.filePath(QStringLiteral("narrow.pdf"));
-  backend_->gridPrinter().setPdfOutput(pdf);
-  f.grid.GridPrint(false);
-  backend_->gridPrinter().setPdfOutput(QString());
-  QProcess toText;
-  toText.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-  ASSERT_TRUE(toText.waitForFinished()) << "pdftotext (package poppler-utils) is needed";
-  const QString text = QString::fromUtf8(toText.readAllStandardOutput());
+  const QString text = printedText(f.grid, pdf);
+  ASSERT_FALSE(text.isEmpty()) << "pdftotext (package poppler-utils) is needed";
   EXPECT_EQ(text.count(id), 2) << text.toStdString();
   EXPECT_EQ(text.count(stamp), 2) << text.toStdString();
   EXPECT_TRUE(text.contains(QStringLiteral("Time stamp")));

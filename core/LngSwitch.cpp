@@ -1,6 +1,7 @@
 #include "core/LngSwitch.h"
 
 #include "core/Main.h"
+#include "core/ProgramWindows.h"
 #include "core/RegistryHandler.h"
 #include "platform/registry/Registry.h"
 #include "platform/runtime/EventLoop.h"
@@ -31,7 +32,7 @@ QString readLetter() {
 // Unloads the main window as any close does (a connected server asks to save the project);
 // true when it has closed or there is none, false when its close was refused.
 bool closeMainWindow() {
-  ui::FormRefBase* ref = ui::FormRefBase::find(QStringLiteral("Form1"));
+  ui::FormRefBase* ref = Global::programWindows().mainWindow;
   ui::Form* main = ref ? ref->peekForm() : nullptr;
   if (!main || !main->isLoaded()) return true;
   return main->unload();

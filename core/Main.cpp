@@ -2,6 +2,7 @@
 
 #include "core/Globals.h"
 #include "core/MainWindowHooks.h"
+#include "core/ProgramWindows.h"
 #include "core/frmSplash.h"
 #include "platform/runtime/ErrorKit.h"
 #include "platform/ui/App.h"
@@ -13,44 +14,16 @@
 
 namespace {
 
-// The secondary windows in the order they are unloaded. The main window, the login window and
-// the trace-level window are not among them; nor is the error-reporting kit's error window,
-// which is modal and closed again before the program goes on.
-constexpr const char* SecondaryWindows[] = {
-    "LngSwitch",
-    "MessageList",
-    "AddNewGroup",
-    "AddModify",
-    "AddRemoteServers",
-    "AliasCreateOnly",
-    "AvailablePropertiesDialog",
-    "DadOdeOptions",
-    "DadOdeProp1",
-    "frmAbout",
-    "frmSplash",
-    "GenerateValue",
-    "GroupProperties",
-    "ItemProperties",
-    "MyMessageBox",
-    "MyOPCServerForm",
-    "NetBrowserAbout",
-    "New20DefinitionForm",
-    "NewDefinitionForm",
-    "QueryRegistry",
-    "ServerProperties",
-    "WriteValue",
-    "NetBrowser",
-    "frmNavigator",
-};
-
-// The window of a higher layer, by name: nullptr when the program has none or it is not loaded.
-ui::Form* loadedWindow(const char* name) {
-  ui::FormRefBase* ref = ui::FormRefBase::find(QString::fromLatin1(name));
-  ui::Form* form = ref ? ref->peekForm() : nullptr;
-  return form && form->isLoaded() ? form : nullptr;
+Global::ProgramWindows& windows() {
+  static Global::ProgramWindows given;
+  return given;
 }
 
 }  // namespace
+
+void Global::setProgramWindows(ProgramWindows given) { windows() = std::move(given); }
+
+const Global::ProgramWindows& Global::programWindows() { return windows(); }
 
 void Global::Main() {
   rt::kit::setSwitch(1);
@@ -74,7 +47,7 @@ void Global::Main() {
 
   // The main window's load does the start-up work while the splash window stays up; its timer
   // Timer4 keeps the splash window in front until then.
-  if (ui::FormRefBase* main = ui::FormRefBase::find(QStringLiteral("Form1"))) {
+  if (ui::FormRefBase* main = windows().mainWindow) {
     ui::Form& form = main->loadedForm();
     form.Show(ui::vbModeless);
     if (MainWindowHooks::StopSplashTimer) MainWindowHooks::StopSplashTimer();
@@ -84,7 +57,8 @@ void Global::Main() {
 }
 
 void Global::UnloadAllForms() {
-  for (const char* name : SecondaryWindows) {
-    if (ui::Form* form = loadedWindow(name)) form->unload();
+  for (ui::FormRefBase* ref : windows().secondaryInClosingOrder) {
+    ui::Form* form = ref->peekForm();
+    if (form && form->isLoaded()) form->unload();
   }
 }

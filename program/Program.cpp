@@ -6,6 +6,7 @@
 #include "core/MessageList.h"
 #include "core/MyMessageBox.h"
 #include "core/MyTraceLevel.h"
+#include "core/ProgramWindows.h"
 #include "core/frmAbout.h"
 #include "core/frmLogin.h"
 #include "core/frmSplash.h"
@@ -53,6 +54,40 @@ void resetWindowState() {
 
 // Every executable holds this list of windows, and with it their reset in the program's one reset.
 const bool windowStateResetAdded = (addSharedStateReset(&resetWindowState), true);
+
+// The main window, and the secondary windows in the order the program unloads them when a server
+// is disconnected and when the main window closes. The navigator comes last: it only hides until
+// the main window closes.
+const bool programWindowsGiven = (Global::setProgramWindows({
+                                      &forms::Form1,
+                                      {
+                                          &forms::LngSwitch,
+                                          &forms::MessageList,
+                                          &forms::AddNewGroup,
+                                          &forms::AddModify,
+                                          &forms::AddRemoteServers,
+                                          &forms::AliasCreateOnly,
+                                          &forms::AvailablePropertiesDialog,
+                                          &forms::DadOdeOptions,
+                                          &forms::DadOdeProp1,
+                                          &forms::frmAbout,
+                                          &forms::frmSplash,
+                                          &forms::GenerateValue,
+                                          &forms::GroupProperties,
+                                          &forms::ItemProperties,
+                                          &forms::MyMessageBox,
+                                          &forms::MyOPCServerForm,
+                                          &forms::NetBrowserAbout,
+                                          &forms::New20DefinitionForm,
+                                          &forms::NewDefinitionForm,
+                                          &forms::QueryRegistry,
+                                          &forms::ServerProperties,
+                                          &forms::WriteValue,
+                                          &forms::NetBrowser,
+                                          &forms::frmNavigator,
+                                      },
+                                  }),
+                                  true);
 
 }  // namespace
 

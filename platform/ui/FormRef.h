@@ -23,8 +23,8 @@ namespace ui {
 
 class FormRefBase {
  public:
-  // `name` is the window's name, by which lower layers reach a window they cannot name in code
-  // (find); an unnamed reference is not found by name.
+  // `name` is the window's name, by which a test finds a window it does not link (find); the
+  // program itself reaches its windows through references. An unnamed reference is not found.
   explicit FormRefBase(const char* name = nullptr);
   virtual ~FormRefBase();
   FormRefBase(const FormRefBase&) = delete;

@@ -1,12 +1,17 @@
 // The fixture of the tests of the program's start, the language window, the small shared dialogs
 // and the About window: the program tests' shared set-up (tests/support/ProgramFixture.h) and a
-// stand-in for the main window that is reached by its name "Form1" as the real one is.
+// stand-in for the main window, given to the start as the program gives the real one.
 #pragma once
 
 #include "core/Globals.h"
 #include "core/LngSwitch.h"
 #include "core/Main.h"
 #include "core/MainWindowHooks.h"
+#include "core/MessageList.h"
+#include "core/MyMessageBox.h"
+#include "core/ProgramWindows.h"
+#include "core/frmAbout.h"
+#include "core/frmSplash.h"
 #include "platform/lang/LanguageResources.h"
 #include "platform/registry/Registry.h"
 #include "platform/runtime/ErrorKit.h"
@@ -36,7 +41,7 @@ enum class CloseAnswer {
   SaveFails,     // Yes, and saving fails: stays
 };
 
-// The main window as far as the windows of the core see it: found by the name "Form1", with the
+// The main window as far as the windows of the core see it: named "Form1", with the
 // splash timer Timer4 that its load starts (and the hook that stops it), a close that asks to save while a server is
 // connected, and an unload that closes the secondary windows.
 class MainWindow : public ui::Form {
@@ -74,6 +79,14 @@ inline ui::FormRef<MainWindow> mainWindow{"Form1"};
 
 class CoreWindowsTest : public programtest::ProgramTest {
  protected:
+  // The stand-in main window, and this folder's own secondary windows in the program's order.
+  void SetUp() override {
+    ProgramTest::SetUp();
+    Global::setProgramWindows(
+        {&mainWindow,
+         {&forms::LngSwitch, &forms::MessageList, &forms::frmAbout, &forms::frmSplash, &forms::MyMessageBox}});
+  }
+
   // The value of every text-like property of every control of a form (and the form's own).
   static QStringList visibleTexts(const ui::Form& form) {
     QStringList out;

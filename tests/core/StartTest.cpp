@@ -67,7 +67,16 @@ void recordUnload(ui::Form& form, QStringList& log) {
   };
 }
 
-using StartTest = CoreWindowsTest;
+// With the two stand-ins in their places among the secondary windows.
+class StartTest : public CoreWindowsTest {
+ protected:
+  void SetUp() override {
+    CoreWindowsTest::SetUp();
+    Global::setProgramWindows({&mainWindow,
+                               {&forms::LngSwitch, &forms::MessageList, &addNewGroup, &forms::frmAbout,
+                                &forms::frmSplash, &forms::MyMessageBox, &navigator}});
+  }
+};
 
 TEST_F(StartTest, TheSplashWindowStaysUpWhileTheMainWindowLoadsAndClosesAfterwards) {
   NextItemClientHandle = 7;

@@ -4,7 +4,9 @@
 // loading.
 #include "ConnectionFixture.h"
 
+#include "navigator/frmnavigator.h"
 #include "platform/ui/CommonControls.h"
+#include "program/Program.h"
 
 namespace connectiontest {
 namespace {
@@ -352,6 +354,26 @@ TEST_F(ConnectionTest, DisconnectWithoutAConnectionMakesNoServerCallAndResetsThe
   EXPECT_EQ(status(), LanguageResources::Text(1001));
   EXPECT_EQ(form().Caption(), QStringLiteral("OPC Vindle - Instance 1"));
   EXPECT_TRUE(node(Sim));
+}
+
+TEST_F(ConnectionTest, DisconnectClosesEveryOtherWindowAndHidesTheNavigator) {
+  startWithGroup();
+  // The windows that stay: the main window, and the login and trace-level windows, which are
+  // closed by their own buttons.
+  const QStringList staying = {"Form1", "frmLogin", "MyTraceLevel"};
+  for (ui::FormRefBase* ref : Program::Windows())
+    if (!staying.contains(ref->name())) ref->loadedForm();
+  forms::frmNavigator->Show();
+  loop->drain();
+
+  disconnect();
+
+  QStringList loaded;
+  for (ui::FormRefBase* ref : Program::Windows())
+    if (ref->peekForm() && ref->peekForm()->isLoaded()) loaded << ref->name();
+  // The navigator only hides until the main window closes.
+  EXPECT_EQ(loaded, QStringList({"Form1", "frmNavigator"}));
+  EXPECT_FALSE(forms::frmNavigator->Visible());
 }
 
 TEST_F(ConnectionTest, TheDisconnectQuestionCancelledKeepsTheConnection) {

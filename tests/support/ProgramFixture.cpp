@@ -5,6 +5,7 @@
 #include "core/LngSwitch.h"
 #include "core/Main.h"
 #include "core/MainWindowHooks.h"
+#include "core/ProgramWindows.h"
 #include "mainwindow/SharedState.h"
 #include "platform/lang/LanguageResources.h"
 #include "platform/opc/Automation.h"
@@ -30,6 +31,7 @@ QString folderTemplate() {
   return base + QStringLiteral("/vindle-program-XXXXXX");
 }
 
+// The main window's name in the user driver's paths ("Form1.mnuServerConnect").
 const QString MainWindowName = QStringLiteral("Form1");
 const QString ServerTreeName = QStringLiteral("DadOdeTreeView");
 
@@ -80,14 +82,14 @@ void ProgramTest::installWorld(const QByteArray& json) {
 }
 
 void ProgramTest::showMainWindow() {
-  ui::FormRefBase* ref = ui::FormRefBase::find(MainWindowName);
+  ui::FormRefBase* ref = Global::programWindows().mainWindow;
   ASSERT_TRUE(ref) << "the program has no main window";
   ref->loadedForm().Show();
   loop->drain();
 }
 
 ui::TreeView& ProgramTest::tree() {
-  ui::FormRefBase* ref = ui::FormRefBase::find(MainWindowName);
+  ui::FormRefBase* ref = Global::programWindows().mainWindow;
   if (!ref) throw std::logic_error("the program has no main window");
   auto* tree = dynamic_cast<ui::TreeView*>(ref->loadedForm().findControl(ServerTreeName));
   if (!tree) throw std::logic_error("the main window has no server tree");

@@ -8,9 +8,7 @@
 // and marks those on screen (flush), then the pending layouts and the update request are handled,
 // which paints the marked region of the main window. Every run counts the paint events of the
 // grid's viewport and how many rows they covered, to show that each iteration did paint.
-#include "bench/GridBenchProgram.h"
-#include "platform/runtime/EventLoop.h"
-#include "platform/runtime/QtEventLoop.h"
+#include "bench/GridQtProgram.h"
 #include "platform/ui/qt/QtBackend.h"
 
 #include <benchmark/benchmark.h>
@@ -30,28 +28,8 @@
 namespace {
 
 using gridbench::Program;
+using gridbench::qtProgram;
 using gridbench::Updates;
-
-// Made on first use, after the QApplication; main ends it before the QApplication goes.
-std::unique_ptr<Program>& programSlot() {
-  static std::unique_ptr<Program> p;
-  return p;
-}
-
-// The Qt event loop and the Qt Widgets backend; settling handles the posted events.
-bench::Windows qtWindows() {
-  return {[] {
-            rt::EventLoop::install(std::make_unique<rt::QtEventLoop>());
-            ui::qt::QtBackend::install();
-          },
-          [] { QCoreApplication::processEvents(); }};
-}
-
-Program& program() {
-  std::unique_ptr<Program>& p = programSlot();
-  if (!p) p = std::make_unique<Program>(qtWindows());
-  return *p;
-}
 
 // The view's share of an update (see above).
 void repaint() {
@@ -91,7 +69,7 @@ class PaintCounter : public QObject {
 // The grid's table, shown with a group of n items and painted once; nullptr (and the run marked
 // as failed) when the grid has no visible table.
 QTableView* shownGrid(benchmark::State& state, int n) {
-  program().show(n);
+  qtProgram().show(n);
   repaint();
   auto* table = qobject_cast<QTableView*>(ui::qt::QtBackend::current()->widget(forms::Form1->DadOdeGrid));
   if (!table || !table->isVisible() || table->rowAt(0) < 0) {
@@ -133,7 +111,7 @@ void BM_GridQtDataChange(benchmark::State& state) {
 BENCHMARK(BM_GridQtDataChange)->Apply(gridbench::dataChangeSizes)->Unit(benchmark::kMillisecond);
 
 // Baseline: the same values stored in the bare grid, rows marked for repaint (no view).
-void BM_GridDataChange_Baseline(benchmark::State& state) { gridbench::dataChangeBaseline(state, program()); }
+void BM_GridDataChange_Baseline(benchmark::State& state) { gridbench::dataChangeBaseline(state, qtProgram()); }
 BENCHMARK(BM_GridDataChange_Baseline)->Apply(gridbench::dataChangeBaselineSizes)->Unit(benchmark::kMillisecond);
 
 // A bare table model over the bare grid: each cell's text is made when the view asks for it.
@@ -201,7 +179,7 @@ void BM_GridQtDataChange_Baseline(benchmark::State& state) {
   if (!grid) return;
   const gridbench::BareUpdates updates(n);
   gridbench::BareGrid bare;
-  bare.fill(gridbench::bareItems(*program().show(n)));
+  bare.fill(gridbench::bareItems(*qtProgram().show(n)));
   int k = 0;
   bareTableRun(state, grid, bare, false, [&] {
     bare.change(updates.handles, updates.values[k], updates.stamps[k]);
@@ -227,7 +205,7 @@ void BM_GridQtFill(benchmark::State& state) {
 BENCHMARK(BM_GridQtFill)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // Baseline: the bare grid filled with the same 10,000 items.
-void BM_GridFill_Baseline(benchmark::State& state) { gridbench::fillBaseline(state, program()); }
+void BM_GridFill_Baseline(benchmark::State& state) { gridbench::fillBaseline(state, qtProgram()); }
 BENCHMARK(BM_GridFill_Baseline)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // Baseline with the view's share: the bare grid filled with the same items, then the bare table
@@ -236,7 +214,7 @@ void BM_GridQtFill_Baseline(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   QTableView* grid = shownGrid(state, n);
   if (!grid) return;
-  const std::vector<gridbench::BareGrid::Item> items = gridbench::bareItems(*program().show(n));
+  const std::vector<gridbench::BareGrid::Item> items = gridbench::bareItems(*qtProgram().show(n));
   gridbench::BareGrid bare;
   bare.fill(items);
   bareTableRun(state, grid, bare, true, [&] { bare.fill(items); });
@@ -245,21 +223,4 @@ BENCHMARK(BM_GridQtFill_Baseline)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  int result = 0;
-  {
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-      result = 1;
-    } else {
-      benchmark::RunSpecifiedBenchmarks();
-      benchmark::Shutdown();
-    }
-    // The windows and the event loop go before the application does.
-    programSlot().reset();
-    rt::EventLoop::install(nullptr);
-  }
-  return result;
-}
+int main(int argc, char** argv) { return gridbench::runOffscreen(argc, argv); }

@@ -6,9 +6,7 @@
 //
 // The print hands the waiting input to the event loop between its slices, as in the program; the
 // offscreen platform has little to hand.
-#include "bench/GridBenchProgram.h"
-#include "platform/runtime/EventLoop.h"
-#include "platform/runtime/QtEventLoop.h"
+#include "bench/GridQtProgram.h"
 #include "platform/ui/qt/QtBackend.h"
 #include "platform/ui/qt/QtGridPrinter.h"
 #include "platform/ui/qt/QtSupport.h"
@@ -28,33 +26,15 @@
 namespace {
 
 using gridbench::Program;
-
-std::unique_ptr<Program>& programSlot() {
-  static std::unique_ptr<Program> p;
-  return p;
-}
-
-bench::Windows qtWindows() {
-  return {[] {
-            rt::EventLoop::install(std::make_unique<rt::QtEventLoop>());
-            ui::qt::QtBackend::install();
-          },
-          [] { QCoreApplication::processEvents(); }};
-}
-
-Program& program() {
-  std::unique_ptr<Program>& p = programSlot();
-  if (!p) p = std::make_unique<Program>(qtWindows());
-  return *p;
-}
+using gridbench::qtProgram;
 
 constexpr double Cm = 1 / 2.54;
 
 // The grid of n items, printed once already (the print turns the grid's font to Arial 10), with the
 // printer writing to `pdf`.
 ui::Grid& printedGrid(int n, const QString& pdf) {
-  program().show(n);
-  program().settle();
+  qtProgram().show(n);
+  qtProgram().settle();
   ui::qt::QtBackend::current()->gridPrinter().setPdfOutput(pdf);
   forms::Form1->PrintItems();
   return forms::Form1->DadOdeGrid;
@@ -62,7 +42,7 @@ ui::Grid& printedGrid(int n, const QString& pdf) {
 
 void BM_PrintItems(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  const QString pdf = program().filePath(QStringLiteral("items.pdf"));
+  const QString pdf = qtProgram().filePath(QStringLiteral("items.pdf"));
   ui::Grid& grid = printedGrid(n, pdf);
   for (auto _ : state) forms::Form1->PrintItems();
   state.counters["pages"] = static_cast<double>(grid.lastPrintJob().size());
@@ -73,8 +53,8 @@ BENCHMARK(BM_PrintItems)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 void BM_PrintItems_Baseline(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  const QString pdf = program().filePath(QStringLiteral("bare.pdf"));
-  ui::Grid& grid = printedGrid(n, program().filePath(QStringLiteral("items.pdf")));
+  const QString pdf = qtProgram().filePath(QStringLiteral("bare.pdf"));
+  ui::Grid& grid = printedGrid(n, qtProgram().filePath(QStringLiteral("items.pdf")));
   ui::qt::QtBackend::current()->gridPrinter().setPdfOutput(QString());
   // The same texts and column widths as the grid's.
   std::vector<int> cols;
@@ -129,21 +109,4 @@ BENCHMARK(BM_PrintItems_Baseline)->Arg(10000)->Arg(50000)->Unit(benchmark::kMill
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  int result = 0;
-  {
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-      result = 1;
-    } else {
-      benchmark::RunSpecifiedBenchmarks();
-      benchmark::Shutdown();
-    }
-    // The windows and the event loop go before the application does.
-    programSlot().reset();
-    rt::EventLoop::install(nullptr);
-  }
-  return result;
-}
+int main(int argc, char** argv) { return gridbench::runOffscreen(argc, argv); }

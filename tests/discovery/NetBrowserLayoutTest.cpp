@@ -79,7 +79,15 @@ INSTANTIATE_TEST_SUITE_P(
                    10000,
                    5000,
                    2500,
-                   6700}),
+                   6700},
+        // A width the window refuses is left as it is; the height and the splitters still come.
+        LayoutCase{
+            "refused width",
+            {{"MainWidth", "-5"}, {"MainHeight", "6000"}, {"SliderPosition", "3000"}, {"SliderPosition2", "5500"}},
+            10000,
+            6000,
+            3000,
+            5500}),
     [](const ::testing::TestParamInfo<LayoutCase>& info) {
       std::string n = info.param.name;
       for (char& ch : n)

@@ -64,6 +64,27 @@ TEST_F(NavigatorTest, TheWindowKeepsItsMinimumSizeAndAMinimizedOneIsNotStored) {
   nav().setWindowState(ui::vbNormal);
 }
 
+// Activated while maximized or minimized, the navigator cannot take its stored place: it keeps it
+// for its next normal state.
+TEST_F(NavigatorTest, AMaximizedOrMinimizedNavigatorTakesItsStoredPlaceOnlyWhenNormal) {
+  for (const int state : {ui::vbMaximized, ui::vbMinimized}) {
+    SCOPED_TRACE(state);
+    nav().Move(1000, 1000);
+    RegistryHandler::SetRegString(reg::HKEY_CURRENT_USER, reg::programKey(u"NavigatorSettings"),
+                                  QStringLiteral("MainLeft"), QStringLiteral("3000"));
+    RegistryHandler::SetRegString(reg::HKEY_CURRENT_USER, reg::programKey(u"NavigatorSettings"),
+                                  QStringLiteral("MainTop"), QStringLiteral("2000"));
+    nav().setWindowState(state);
+    nav().ResizeWindow();
+    EXPECT_EQ(nav().Left(), 1000);
+    EXPECT_EQ(nav().Top(), 1000);
+    nav().setWindowState(ui::vbNormal);
+    nav().ResizeWindow();
+    EXPECT_EQ(nav().Left(), 3000);
+    EXPECT_EQ(nav().Top(), 2000);
+  }
+}
+
 // Dragging a splitter: the bar follows within 500 twips of the edges; the drop lays the window out
 // and clamps the splitters against each other.
 TEST_F(NavigatorTest, SplittersAreClampedWhenTheyAreDropped) {

@@ -61,6 +61,7 @@ TEST_F(StartTest, TheWindowOpensWithItsCaptionAndStoredPlaceAndGridLayout) {
   setValue("Settings", QStringLiteral("MainTop"), QStringLiteral("200x"));  // the leading number counts
   setValue("Settings", QStringLiteral("MainWidth"), QStringLiteral("14000"));
   setValue("Settings", QStringLiteral("MainHeight"), QStringLiteral("9000"));
+  setValue("Settings", QStringLiteral("SliderPosition"), QStringLiteral("2400.6"));  // the nearest whole twip
   setValue("Settings", QStringLiteral("HeaderWidth3"), QStringLiteral("2500"));
   setValue("Settings", QStringLiteral("HeaderWidth4"), QStringLiteral("40000"));  // beyond 16 bits: ignored
   setValue("Settings", QStringLiteral("HeaderHide1"), QStringLiteral("True"));    // columns 1 and 2 always show
@@ -77,6 +78,7 @@ TEST_F(StartTest, TheWindowOpensWithItsCaptionAndStoredPlaceAndGridLayout) {
   EXPECT_EQ(f.Top(), 200);
   EXPECT_EQ(f.Width(), 14000);
   EXPECT_EQ(f.Height(), 9000);
+  EXPECT_EQ(f.imgSplitter.Left(), 2401);
 
   ui::Grid& g = f.DadOdeGrid;
   EXPECT_EQ(g.GridColumnWidth(3), 2500);

@@ -125,12 +125,12 @@ void readGroup(Form1& form, rt::Procedure& proc, Group group) {
   }
 }
 
-// Writes the settings of one group; the first failure ends the writing.
-void writeGroup(Form1& form, Group group) {
-  const bool column = group == Group::ColumnWidths || group == Group::ColumnHidden;
+// Writes the settings of one group, with the hourglass set again before each when `hourglass`
+// says so; the first failure ends the writing.
+void writeGroup(Form1& form, Group group, bool hourglass = false) {
   for (const Setting& s : settings()) {
     if (s.group != group) continue;
-    if (column) form.MousePointerHourglass();
+    if (hourglass) form.MousePointerHourglass();
     RegistryHandler::SetRegString(reg::HKEY_CURRENT_USER, reg::programKey(QLatin1String(s.subkey)), s.name,
                                   s.text(form));
   }
@@ -166,6 +166,13 @@ void Form1::readSettings() {
 void Form1::writeWindowSettings() {
   placement().store(*this);
   placement().setLength(QStringLiteral("SliderPosition"), imgSplitter.Left());
+  writeGroup(*this, Group::ColumnHidden, true);
+  writeGroup(*this, Group::ColumnWidths, true);
+}
+
+// Which columns are hidden, then their widths; a width beyond 16 bits ends the writing with the
+// overflow error, for the caller.
+void Form1::writeColumnSettings() {
   writeGroup(*this, Group::ColumnHidden);
   writeGroup(*this, Group::ColumnWidths);
 }

@@ -91,9 +91,9 @@ TEST_F(WindowPlacementTest, AStoredTextIsTheNumberAtItsStartToTheNearestTwipWith
     const char* text;
     int32_t twips;
   } cases[] = {
-      {"2500", 2500},     {"-300", -300},   {"7000.4", 7000},       {"7000.6", 7001}, {"1234.5", 1234},
-      {"1235.5", 1236},   {" 800", 800},    {"4000 twips", 4000},   {"wide", 0},      {"1e12", most},
-      {"-1e12", least},   {"2147483647", most}, {"&H10", 16},
+      {"2500", 2500},   {"-300", -300},       {"7000.4", 7000},     {"7000.6", 7001}, {"1234.5", 1234},
+      {"1235.5", 1236}, {" 800", 800},        {"4000 twips", 4000}, {"wide", 0},      {"1e12", most},
+      {"-1e12", least}, {"2147483647", most}, {"&H10", 16},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

@@ -1,7 +1,7 @@
 // The drag of a window's splitter: the bar over the grip, the clamps at both edges, the rounding
 // of the pointer, and the layout at the release.
-#include "platform/ui/Splitter.h"
 #include "UiFixture.h"
+#include "platform/ui/Splitter.h"
 
 namespace {
 
@@ -46,15 +46,15 @@ TEST_F(SplitterTest, TheBarFollowsThePointerWithinTheMarginsToTheNearestTwip) {
     float x;  // from the grip's left edge (2000)
     int bar;
   } cases[] = {
-      {-1501.0f, Margin},                   // left of the margin
-      {-1500.0f, Margin},                   // at the margin
-      {-1499.6f, 500},                      // just inside: 500.4 to the nearest twip
-      {100.6f, 2101},                       // rounded, not cut
-      {0.5f, 2000},                         // a half goes to the even neighbour
-      {1.5f, 2002},                         //
-      {7500.0f, WindowWidth - Margin},      // at the right margin
-      {7500.5f, WindowWidth - Margin},      // right of it
-      {20000.0f, WindowWidth - Margin},     // far beyond the window
+      {-1501.0f, Margin},                // left of the margin
+      {-1500.0f, Margin},                // at the margin
+      {-1499.6f, 500},                   // just inside: 500.4 to the nearest twip
+      {100.6f, 2101},                    // rounded, not cut
+      {0.5f, 2000},                      // a half goes to the even neighbour
+      {1.5f, 2002},                      //
+      {7500.0f, WindowWidth - Margin},   // at the right margin
+      {7500.5f, WindowWidth - Margin},   // right of it
+      {20000.0f, WindowWidth - Margin},  // far beyond the window
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.x);

@@ -1,3 +1,4 @@
+// A window's place, size and lengths in its settings key (WindowPlacement.h).
 #include "core/WindowPlacement.h"
 
 #include "core/RegistryHandler.h"

@@ -1,3 +1,4 @@
+// The drag of a window's splitter (Splitter.h).
 #include "platform/ui/Splitter.h"
 
 #include "platform/ui/Control.h"

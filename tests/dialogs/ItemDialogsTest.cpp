@@ -254,12 +254,15 @@ TEST_F(AvailablePropertiesTest, KeepsItsPlacementAndColumnWidths) {
     EXPECT_EQ(dialog().Width(), 7500);
     EXPECT_EQ(dialog().Height(), 3500);
     dialog().userResize(9000, 4000);
+    dialog().userMove(1700, 1300);
     expectStatusBarAtTheBottom("resized");
     dialog().PropertyListView.ColumnHeaders().Item(2)->setWidth(2500);
   });
   EXPECT_EQ(setting(QStringLiteral("AvailableProperty"), QStringLiteral("MainWidth")), QStringLiteral("9000"));
   EXPECT_EQ(setting(QStringLiteral("AvailableProperty"), QStringLiteral("HeaderWidth2")), QStringLiteral("2500"));
   withList(QStringLiteral("Level"), [&] {
+    EXPECT_EQ(dialog().Left(), 1700);
+    EXPECT_EQ(dialog().Top(), 1300);
     EXPECT_EQ(dialog().Width(), 9000);
     EXPECT_EQ(dialog().Height(), 4000);
     EXPECT_EQ(dialog().PropertyListView.ColumnHeaders().Item(2)->Width(), 2500);

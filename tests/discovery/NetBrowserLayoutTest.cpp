@@ -95,6 +95,28 @@ INSTANTIATE_TEST_SUITE_P(
       return n;
     });
 
+// What the window stores when it closes, the next opening reads back.
+TEST_F(NetBrowserLayoutTest, TheNextOpeningShowsTheWindowAsItWasClosed) {
+  start();
+  browse([&](NetBrowser& b) {
+    b.userMove(1800, 1400);
+    b.userResize(12500, 6500);
+    int32_t second = 8500;
+    b.SizeControls2(second);
+    int32_t first = 3700;
+    b.SizeControls(first);
+  });
+  browse([&](NetBrowser& b) {
+    EXPECT_EQ(b.Left(), 1800);
+    EXPECT_EQ(b.Top(), 1400);
+    EXPECT_EQ(b.Width(), 12500);
+    EXPECT_EQ(b.Height(), 6500);
+    EXPECT_EQ(b.imgSplitter.Left(), 3700);
+    EXPECT_EQ(b.imgSplitter2.Left(), 8500);
+    expectPanes(b);
+  });
+}
+
 TEST_F(NetBrowserLayoutTest, DraggedSplittersKeepTheirOrderAndTheWindowItsLeastSize) {
   store("SliderPosition", "2500");
   store("SliderPosition2", "5000");

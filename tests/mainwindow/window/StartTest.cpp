@@ -191,6 +191,27 @@ TEST_F(StartTest, ClosingWithoutAServerAsksNothingAndWritesTheSettings) {
   EXPECT_FALSE(ServerList);
 }
 
+// What the window stores when it closes, the next start reads back: its place, size and splitter.
+TEST_F(StartTest, TheNextStartOpensTheWindowAsItWasClosed) {
+  start();
+  form().Move(2100, 1300, 13500, 8200);
+  const QString grip = QStringLiteral("Form1.imgSplitter");
+  const float x = 3333.0f - static_cast<float>(form().imgSplitter.Left());
+  driver.mouseDown(grip, ui::vbLeftButton, 0, 0, 100);
+  driver.mouseMove(grip, ui::vbLeftButton, 0, x, 100);
+  driver.mouseUp(grip, ui::vbLeftButton, 0, x, 100);
+  closeWindow();
+
+  start();
+  Form1& f = form();
+  EXPECT_EQ(f.Left(), 2100);
+  EXPECT_EQ(f.Top(), 1300);
+  EXPECT_EQ(f.Width(), 13500);
+  EXPECT_EQ(f.Height(), 8200);
+  EXPECT_EQ(f.imgSplitter.Left(), 3333);
+  EXPECT_EQ(f.DadOdeTreeView.Width(), 3333);
+}
+
 TEST_F(StartTest, ClosingWhileMaximizedKeepsTheStoredPlaceButWritesTheRest) {
   setValue("Settings", QStringLiteral("MainLeft"), QStringLiteral("700"));
   setValue("Settings", QStringLiteral("SliderPosition"), QStringLiteral("2400"));

@@ -1,12 +1,10 @@
 #include "dialogs/AvailablePropertiesDialog.h"
 
 #include "core/Global.h"
-#include "core/RegistryHandler.h"
+#include "core/WindowPlacement.h"
 #include "mainwindow/ItmWrite.h"
 #include "mainwindow/SharedState.h"
 #include "platform/opc/Automation.h"
-#include "platform/registry/ProgramKey.h"
-#include "platform/registry/Registry.h"
 #include "platform/runtime/Conversions.h"
 #include "platform/runtime/ErrorHandling.h"
 
@@ -25,14 +23,8 @@ constexpr int32_t HeaderTexts[ColumnCount] = {lang::TextNo(3100), lang::TextNo(3
 constexpr int MinimumWidth = 7500;
 constexpr int MinimumHeight = 3500;
 
-QString layoutKey() { return reg::programKey(u"AvailableProperty"); }
-
-QString readLayout(const QString& name, const QString& fallback) {
-  return RegistryHandler::GetRegStringDefault(reg::HKEY_CURRENT_USER, layoutKey(), name, fallback);
-}
-
-// The leading number of a stored text (0 when it has none).
-int twipsOf(const QString& text) { return static_cast<int>(rt::Val(text)); }
+// The window's placement and its column widths.
+WindowPlacement placement() { return WindowPlacement(u"AvailableProperty"); }
 
 QString hex(int32_t value) { return QString::number(static_cast<uint32_t>(value), 16).toUpper(); }
 
@@ -94,13 +86,11 @@ QString AvailablePropertiesDialog::ConvertArrayToString(const rt::Variant& value
 
 void AvailablePropertiesDialog::Form_Load() {
   LanguageFormHandle = LanguageResources::Forms().Add(*this, -1);
-  setLeft(twipsOf(readLayout(QStringLiteral("MainLeft"), QStringLiteral("1000"))));
-  setTop(twipsOf(readLayout(QStringLiteral("MainTop"), QStringLiteral("1000"))));
-  setWidth(twipsOf(readLayout(QStringLiteral("MainWidth"), QStringLiteral("10000"))));
-  setHeight(twipsOf(readLayout(QStringLiteral("MainHeight"), QStringLiteral("3500"))));
+  placement().restore(
+      *this, {QStringLiteral("1000"), QStringLiteral("1000"), QStringLiteral("10000"), QStringLiteral("3500")});
   for (int n = 1; n <= ColumnCount; ++n) {
     const ui::ColumnHeaderRef column = PropertyListView.ColumnHeaders().Item(n);
-    column->setWidth(twipsOf(readLayout(HeaderWidthSetting(n), QStringLiteral("1000"))));
+    column->setWidth(placement().length(HeaderWidthSetting(n), QStringLiteral("1000")));
     column->setText(LanguageResources::Text(HeaderTexts[n - 1]));
   }
   listProperties();
@@ -196,15 +186,9 @@ void AvailablePropertiesDialog::SizeControls() {
 void AvailablePropertiesDialog::OKButton_Click() { unload(); }
 
 void AvailablePropertiesDialog::Form_Unload(int& /*Cancel*/) {
-  auto write = [](const QString& name, int value) {
-    RegistryHandler::SetRegString(reg::HKEY_CURRENT_USER, layoutKey(), name, QString::number(value));
-  };
-  write(QStringLiteral("MainLeft"), Left());
-  write(QStringLiteral("MainTop"), Top());
-  write(QStringLiteral("MainWidth"), Width());
-  write(QStringLiteral("MainHeight"), Height());
+  placement().store(*this);
   for (int n = 1; n <= ColumnCount; ++n)
-    write(HeaderWidthSetting(n), PropertyListView.ColumnHeaders().Item(n)->Width());
+    placement().setLength(HeaderWidthSetting(n), PropertyListView.ColumnHeaders().Item(n)->Width());
   MyOpcServer.reset();
   if (LanguageFormHandle) {
     LanguageResources::Forms().Remove(LanguageFormHandle->Key());

@@ -2,11 +2,8 @@
 
 #include "core/CGroup.h"
 #include "core/Globals.h"
-#include "core/RegistryHandler.h"
 #include "mainwindow/ItmWrite.h"
 #include "mainwindow/SharedState.h"
-#include "platform/registry/ProgramKey.h"
-#include "platform/registry/Registry.h"
 #include "platform/runtime/ErrorHandling.h"
 #include "platform/ui/App.h"
 #include "platform/ui/Keys.h"
@@ -21,8 +18,6 @@ constexpr int ColumnCount = 12;
 constexpr int DefaultWidth = 2000;
 constexpr int ShownFrameLeft = 210;
 constexpr int HiddenFrameLeft = -20000;
-
-QString settingsKey() { return reg::programKey(u"Settings"); }
 
 // Compared and stored as the grid's 16-bit widths: a wider column raises the overflow error.
 int16_t width16(int twips) { return rt::Variant(twips).toInteger(); }
@@ -184,13 +179,7 @@ void DadOdeOptions::Form_KeyDown(int& KeyCode, int Shift) {
 void DadOdeOptions::SetSettings() {
   rt::Procedure proc("frmOptions.frm", "Sub SetSettings");
   proc.run([&] {
-    ui::Grid& grid = forms::Form1->DadOdeGrid;
-    for (int n = 1; n <= ColumnCount; ++n)
-      RegistryHandler::SetRegString(reg::HKEY_CURRENT_USER, settingsKey(), HeaderHideSetting(n),
-                                    grid.GridColumnHidden(n) ? QStringLiteral("True") : QStringLiteral("False"));
-    for (int n = 1; n <= ColumnCount; ++n)
-      RegistryHandler::SetRegString(reg::HKEY_CURRENT_USER, settingsKey(), HeaderWidthSetting(n),
-                                    QString::number(width16(grid.GridColumnWidth(n))));
+    forms::Form1->writeColumnSettings();
     cmdApply.setEnabled(false);
   });
 }

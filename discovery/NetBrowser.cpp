@@ -1,18 +1,18 @@
 #include "discovery/NetBrowser.h"
 
 #include "core/Globals.h"
-#include "core/RegistryHandler.h"
+#include "core/WindowPlacement.h"
 #include "discovery/API_Declarations.h"
 #include "discovery/NetBrowserAbout.h"
 #include "discovery/RemoteServerNodes.h"
 #include "mainwindow/SharedState.h"
 #include "platform/opc/Automation.h"
-#include "platform/registry/ProgramKey.h"
 #include "platform/runtime/ErrorHandling.h"
 #include "platform/runtime/EventLoop.h"
 #include "platform/ui/DataObject.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Keys.h"
+#include "platform/ui/Splitter.h"
 
 #include <cmath>
 
@@ -25,17 +25,8 @@ namespace {
 QString text(int32_t number) { return LanguageResources::Text(number); }
 QString message(int32_t number) { return LanguageResources::MessageText(number); }
 
-QString settingsKey() { return reg::programKey(u"NetBrowserSettings"); }
-
-// A stored layout value: the number at the start of the text (period as decimal separator).
-double storedNumber(const QString& name, const QString& fallback) {
-  const QString value = RegistryHandler::GetRegStringDefault(reg::HKEY_CURRENT_USER, settingsKey(), name, fallback);
-  qsizetype end = 0;
-  while (end < value.size() && (value[end].isDigit() || value[end] == u'.' || (end == 0 && value[end] == u'-'))) ++end;
-  bool ok = false;
-  const double v = value.left(end).toDouble(&ok);
-  return ok ? v : 0;
-}
+// The window's placement and both splitters.
+WindowPlacement placement() { return WindowPlacement(u"NetBrowserSettings"); }
 
 int32_t whole(double v) { return static_cast<int32_t>(std::nearbyint(v)); }
 
@@ -56,6 +47,12 @@ constexpr int LongestEntryText = 256;
 
 // A failed fetch of an enumeration batch is tried once more; then the container counts as done.
 constexpr int FetchAttempts = 2;
+
+// The splitters' drag.
+constexpr int DragMargin = 500;            // closest distance of a dragged bar to either edge
+constexpr int DragBarShorter = 20;         // taken from the grip's height for the dragged bar
+constexpr int FirstBarWidthDivisor = 2;    // the first dragged bar is half its grip's width
+constexpr int SecondBarWidthDivisor = 10;  // the second one a tenth of its grip's width
 
 }  // namespace
 
@@ -456,19 +453,13 @@ void NetBrowser::SizeControls2(int32_t& X) {
 }
 
 void NetBrowser::ResizeWindow() {
-  // A stored place or size that the window cannot take (it is minimized or maximized) is left
-  // for its next normal state.
-  if (WindowState() == ui::vbNormal) {
-    setLeft(whole(storedNumber(QStringLiteral("MainLeft"), QStringLiteral("1000"))));
-    setTop(whole(storedNumber(QStringLiteral("MainTop"), QStringLiteral("1000"))));
-    setWidth(whole(storedNumber(QStringLiteral("MainWidth"), QStringLiteral("7500"))));
-    setHeight(whole(storedNumber(QStringLiteral("MainHeight"), QStringLiteral("5000"))));
-  }
+  placement().restore(*this,
+                      {QStringLiteral("1000"), QStringLiteral("1000"), QStringLiteral("7500"), QStringLiteral("5000")});
   lblTitle[0].setCaption(QStringLiteral(" ") + text(1356) + QStringLiteral(" "));
   lblTitle[1].setCaption(QStringLiteral(" ") + text(706) + QStringLiteral(" "));
   lblTitle[2].setCaption(QStringLiteral(" ") + text(1357) + QStringLiteral(" "));
-  imgSplitter.setLeft(whole(storedNumber(QStringLiteral("SliderPosition"), QStringLiteral("2500"))));
-  imgSplitter2.setLeft(whole(storedNumber(QStringLiteral("SliderPosition2"), QStringLiteral("4000"))));
+  imgSplitter.setLeft(placement().length(QStringLiteral("SliderPosition"), QStringLiteral("2500")));
+  imgSplitter2.setLeft(placement().length(QStringLiteral("SliderPosition2"), QStringLiteral("4000")));
 
   rt::Procedure proc;
   proc.resumeNext();
@@ -489,64 +480,41 @@ void NetBrowser::ResizeWindow() {
 
 void NetBrowser::SaveWindow() {
   if (WindowState() != ui::vbNormal) return;
-  const auto store = [](const char* name, int32_t value) {
-    RegistryHandler::SetRegString(reg::HKEY_CURRENT_USER, settingsKey(), QString::fromLatin1(name),
-                                  QString::number(value));
-  };
-  store("MainLeft", Left());
-  store("MainTop", Top());
-  store("MainWidth", Width());
-  store("MainHeight", Height());
-  store("SliderPosition", imgSplitter.Left());
-  store("SliderPosition2", imgSplitter2.Left());
+  placement().store(*this);
+  placement().setLength(QStringLiteral("SliderPosition"), imgSplitter.Left());
+  placement().setLength(QStringLiteral("SliderPosition2"), imgSplitter2.Left());
 }
 
 void NetBrowser::imgSplitter_MouseDown(int, int, float, float) {
-  picSplitter.Move(imgSplitter.Left(), imgSplitter.Top(), whole(imgSplitter.Width()) / 2, imgSplitter.Height() - 20);
-  picSplitter.setVisible(true);
-  SplitterMoving = true;
+  ui::beginSplitterDrag(imgSplitter, picSplitter, SplitterMoving, {FirstBarWidthDivisor, DragBarShorter});
 }
 
 void NetBrowser::imgSplitter2_MouseDown(int, int, float, float) {
-  picSplitter2.Move(imgSplitter2.Left(), imgSplitter2.Top(), whole(imgSplitter2.Width()) / 10,
-                    imgSplitter2.Height() - 20);
-  picSplitter2.setVisible(true);
-  Splitter2Moving = true;
+  ui::beginSplitterDrag(imgSplitter2, picSplitter2, Splitter2Moving, {SecondBarWidthDivisor, DragBarShorter});
 }
-
-namespace {
-// Where a splitter's bar goes for a mouse at pos: at least 500 from either edge of the window.
-int barLeft(float pos, int width) {
-  if (pos < 500) return 500;
-  if (pos > width - 500) return width - 500;
-  return whole(pos);
-}
-}  // namespace
 
 void NetBrowser::imgSplitter_MouseMove(int, int, float X, float) {
-  if (SplitterMoving) picSplitter.setLeft(barLeft(static_cast<float>(imgSplitter.Left()) + X, Width()));
+  ui::dragSplitter(imgSplitter, picSplitter, SplitterMoving, X, Width(), DragMargin);
 }
 
 void NetBrowser::imgSplitter2_MouseMove(int, int, float X, float) {
-  if (Splitter2Moving) picSplitter2.setLeft(barLeft(static_cast<float>(imgSplitter2.Left()) + X, Width()));
+  ui::dragSplitter(imgSplitter2, picSplitter2, Splitter2Moving, X, Width(), DragMargin);
 }
 
 void NetBrowser::imgSplitter_MouseUp(int, int, float, float) {
-  int32_t x = whole(picSplitter.Left());
-  SizeControls(x);
-  int32_t x2 = whole(picSplitter2.Left());
-  SizeControls2(x2);
-  picSplitter.setVisible(false);
-  SplitterMoving = false;
+  ui::endSplitterDrag(picSplitter, SplitterMoving, [this] { layOutFromBars(); });
 }
 
 void NetBrowser::imgSplitter2_MouseUp(int, int, float, float) {
+  ui::endSplitterDrag(picSplitter2, Splitter2Moving, [this] { layOutFromBars(); });
+}
+
+// Both layout procedures from the bars' positions, as the end of a drag of either splitter asks.
+void NetBrowser::layOutFromBars() {
   int32_t x = whole(picSplitter.Left());
   SizeControls(x);
   int32_t x2 = whole(picSplitter2.Left());
   SizeControls2(x2);
-  picSplitter2.setVisible(false);
-  Splitter2Moving = false;
 }
 
 void NetBrowser::MousePointerHourglass() {

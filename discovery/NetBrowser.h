@@ -152,6 +152,7 @@ class NetBrowser : public ui::Form {
   void imgSplitter2_MouseDown(int Button, int Shift, float X, float Y);
   void imgSplitter2_MouseMove(int Button, int Shift, float X, float Y);
   void imgSplitter2_MouseUp(int Button, int Shift, float X, float Y);
+  void layOutFromBars();
   void MousePointerHourglass();
   void MousePointerDefault();
 

@@ -3,9 +3,9 @@
 #include "core/CServers.h"
 #include "core/Globals.h"
 #include "core/RegistryHandler.h"
+#include "core/WindowPlacement.h"
 #include "core/WindowsVersion.h"
 #include "mainwindow/ItmWrite.h"
-#include "platform/registry/ProgramKey.h"
 #include "platform/registry/Registry.h"
 #include "platform/runtime/Conversions.h"
 #include "platform/runtime/ErrorHandling.h"
@@ -13,8 +13,6 @@
 #include "platform/ui/App.h"
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 
 ui::FormRef<::QueryRegistry> forms::QueryRegistry{"QueryRegistry"};
 
@@ -22,7 +20,6 @@ using lang::LanguageResources;
 
 namespace {
 
-const QString SettingsKey = reg::programKey(u"QueryRegistry");
 const QString ClassRoot = QStringLiteral("HKEY_CLASSES_ROOT");
 const QString DefaultValueMark = QStringLiteral("(Standard)");
 
@@ -36,14 +33,8 @@ constexpr int KeySelectedImage = 1;
 constexpr int ValueImage = 3;
 constexpr int DefaultValueImage = 4;
 
-// A stored placement value as a whole number of twips (the numeric value at the start of the
-// text, kept within the range of a position).
-int placement(const QString& name, const char* def) {
-  const double v = rt::Val(
-      RegistryHandler::GetRegStringDefault(reg::HKEY_CURRENT_USER, SettingsKey, name, QString::fromLatin1(def)));
-  constexpr double limit = std::numeric_limits<int32_t>::max();
-  return static_cast<int>(std::lround(std::clamp(v, -limit, limit)));
-}
+// The window's placement.
+WindowPlacement placement() { return WindowPlacement(u"QueryRegistry"); }
 
 }  // namespace
 
@@ -90,10 +81,8 @@ QueryRegistry::QueryRegistry() : Form(QStringLiteral("QueryRegistry")) {
 void QueryRegistry::Form_Load() {
   languageHandle_ = LanguageResources::Forms().Add(*this, -1);
 
-  setLeft(placement(QStringLiteral("MainLeft"), "1000"));
-  setTop(placement(QStringLiteral("MainTop"), "1000"));
-  setWidth(std::max(0, placement(QStringLiteral("MainWidth"), "6750")));
-  setHeight(std::max(0, placement(QStringLiteral("MainHeight"), "4000")));
+  placement().restore(*this,
+                      {QStringLiteral("1000"), QStringLiteral("1000"), QStringLiteral("6750"), QStringLiteral("4000")});
 
   const ui::AppObject& app = ui::App();
   VersionLabel.setCaption(QStringLiteral("  %1 - Version: %2.%3 - Build: %4")
@@ -252,19 +241,9 @@ void QueryRegistry::MyStatusBar_MouseUp(int /*Button*/, int /*Shift*/, float X, 
 
 void QueryRegistry::OK_Button_Click() { unload(); }
 
-// The placement is stored only in the normal state: a window closed minimised or maximised
-// would otherwise open off-screen, or at the screen's size, next time.
+// The placement is stored in every window state.
 void QueryRegistry::Form_Unload(int& /*Cancel*/) {
-  if (WindowState() == ui::vbNormal) {
-    RegistryHandler::SetRegString(reg::HKEY_CURRENT_USER, SettingsKey, QStringLiteral("MainLeft"),
-                                  QString::number(Left()));
-    RegistryHandler::SetRegString(reg::HKEY_CURRENT_USER, SettingsKey, QStringLiteral("MainTop"),
-                                  QString::number(Top()));
-    RegistryHandler::SetRegString(reg::HKEY_CURRENT_USER, SettingsKey, QStringLiteral("MainWidth"),
-                                  QString::number(Width()));
-    RegistryHandler::SetRegString(reg::HKEY_CURRENT_USER, SettingsKey, QStringLiteral("MainHeight"),
-                                  QString::number(Height()));
-  }
+  placement().store(*this);
   if (languageHandle_) {
     LanguageResources::Forms().Remove(languageHandle_->Key());
     languageHandle_.reset();

@@ -349,6 +349,8 @@ class Form1 : public ui::Form {
   bool FunctionSaveItemPrint(QString& FileName, const QString& Auswahl);
   bool FunctionSaveProjectPrint(QString& FileName, const QString& Auswahl);
   static QString StringCompare(const QString& StringToCompare);
+  // mainwindow/Settings.cpp: the grid's column layout, as the column options store it.
+  void writeColumnSettings();
 
  private:
   friend class Form1Probe;  // the tests' and benchmarks' access (tests/support/Form1Probe.h)

@@ -5,6 +5,7 @@
 #include "mainwindow/ItmWrite.h"
 #include "platform/runtime/ErrorHandling.h"
 #include "platform/ui/App.h"
+#include "platform/ui/Splitter.h"
 
 namespace {
 
@@ -15,6 +16,7 @@ constexpr int MinPane = 1500;       // smallest tree, and smallest distance to t
 constexpr int GridBorders = 160;    // taken from the window width beside the grid
 constexpr int TitleInset = 25;      // taken from the tree width for the tree's title
 constexpr int DragBarShorter = 20;  // taken from the grip's height for the dragged bar
+constexpr int BarWidthDivisor = 2;  // the dragged bar is half the grip's width
 
 }  // namespace
 
@@ -54,28 +56,18 @@ void Form1::Form_Resize() {
 // ---- Splitter ---------------------------------------------------------------------------------------
 
 void Form1::imgSplitter_MouseDown(int, int, float, float) {
-  picSplitter.Move(imgSplitter.Left(), imgSplitter.Top(), imgSplitter.Width() / 2,
-                   imgSplitter.Height() - DragBarShorter);
-  picSplitter.setVisible(true);
-  moving_ = true;
+  ui::beginSplitterDrag(imgSplitter, picSplitter, moving_, {BarWidthDivisor, DragBarShorter});
 }
 
 void Form1::imgSplitter_MouseMove(int, int, float x, float) {
-  if (!moving_) return;
-  const float p = static_cast<float>(imgSplitter.Left()) + x;
-  if (p < DragMargin)
-    picSplitter.setLeft(DragMargin);
-  else if (p > Width() - DragMargin)
-    picSplitter.setLeft(Width() - DragMargin);
-  else
-    picSplitter.setLeft(static_cast<int>(p));
+  ui::dragSplitter(imgSplitter, picSplitter, moving_, x, Width(), DragMargin);
 }
 
 void Form1::imgSplitter_MouseUp(int, int, float, float) {
-  int32_t x = picSplitter.Left();
-  SizeControls(x);
-  picSplitter.setVisible(false);
-  moving_ = false;
+  ui::endSplitterDrag(picSplitter, moving_, [this] {
+    int32_t x = picSplitter.Left();
+    SizeControls(x);
+  });
 }
 
 // ---- Placing the controls -----------------------------------------------------------------------------

@@ -1,8 +1,10 @@
 // The main window's registry settings: one table of every setting (its key, name, default and the
 // variable or property it fills), read by one loop when the window loads and written by one loop
 // when it unloads. The table's groups are read and written at different moments: the file
-// dialogs' state, the window's place and size, and the grid's column layout.
+// dialogs' state and the grid's column layout. The window's place and size and the splitter are
+// its WindowPlacement under the same key.
 #include "core/RegistryHandler.h"
+#include "core/WindowPlacement.h"
 #include "mainwindow/ItmWrite.h"
 #include "mainwindow/SharedState.h"
 #include "platform/registry/ProgramKey.h"
@@ -20,13 +22,12 @@ namespace {
 
 // A number read from its text: the leading number, as a 16-bit integer (6 beyond its range).
 int16_t readInteger(const QString& text) { return rt::Variant(rt::Val(text)).toInteger(); }
-// A window length: the leading number, as a single-precision number.
-float readSingle(const QString& text) { return rt::Variant(rt::Val(text)).toSingle(); }
+// The window's place and size and the splitter.
+WindowPlacement placement() { return WindowPlacement(u"Settings"); }
 
 enum class Group {
   OpenAndSave,   // the item-list and project dialogs
   Print,         // the item and project export dialogs
-  Window,        // the window's place and size and the splitter
   ColumnWidths,  // the grid's column widths
   ColumnHidden,  // which grid columns are hidden
 };
@@ -62,17 +63,6 @@ Setting integerSetting(Group group, const char* subkey, const char* name, int16_
           [var](Form1&) { return QString::number(*var); }};
 }
 
-// A length of the window, read as a single-precision number and written as one.
-Setting lengthSetting(const char* name, const char* def, std::function<int(Form1&)> get,
-                      std::function<void(Form1&, int)> set) {
-  return {Group::Window,
-          "Settings",
-          QString::fromLatin1(name),
-          [def] { return fixed(def); },
-          [set](Form1& f, const QString& t) { set(f, static_cast<int>(readSingle(t))); },
-          [get](Form1& f) { return rt::singleToString(static_cast<float>(get(f))); }};
-}
-
 // The ten values of one file-dialog key, in their order.
 void addDialogSettings(std::vector<Setting>& table, Group group, const char* subkey, QString* itemPath,
                        QString* itemFile, QString* itemFilter, int16_t* itemFilterIndex, QString* itemDefaultExt,
@@ -106,18 +96,6 @@ const std::vector<Setting>& settings() {
                       &PrintProjectFilterExt, &PrintProjectDefaultExt, "ItemPrintfile (*.csv)|*.csv", "csv",
                       "ProjectPrintfile (*.csv)|*.csv", "csv");
 
-    t.push_back(lengthSetting(
-        "MainLeft", "1000", [](Form1& f) { return f.Left(); }, [](Form1& f, int v) { f.setLeft(v); }));
-    t.push_back(lengthSetting(
-        "MainTop", "1000", [](Form1& f) { return f.Top(); }, [](Form1& f, int v) { f.setTop(v); }));
-    t.push_back(lengthSetting(
-        "MainWidth", "12400", [](Form1& f) { return f.Width(); }, [](Form1& f, int v) { f.setWidth(v); }));
-    t.push_back(lengthSetting(
-        "MainHeight", "7170", [](Form1& f) { return f.Height(); }, [](Form1& f, int v) { f.setHeight(v); }));
-    t.push_back(lengthSetting(
-        "SliderPosition", "1750", [](Form1& f) { return f.imgSplitter.Left(); },
-        [](Form1& f, int v) { f.imgSplitter.setLeft(v); }));
-
     for (int n = 1; n <= 12; ++n)
       t.push_back(
           {Group::ColumnWidths, "Settings", HeaderWidthSetting(n), [] { return QStringLiteral("1000"); },
@@ -147,12 +125,12 @@ void readGroup(Form1& form, rt::Procedure& proc, Group group) {
   }
 }
 
-// Writes the settings of one group; the first failure ends the writing.
-void writeGroup(Form1& form, Group group) {
-  const bool column = group == Group::ColumnWidths || group == Group::ColumnHidden;
+// Writes the settings of one group, with the hourglass set again before each when `hourglass`
+// says so; the first failure ends the writing.
+void writeGroup(Form1& form, Group group, bool hourglass = false) {
   for (const Setting& s : settings()) {
     if (s.group != group) continue;
-    if (column) form.MousePointerHourglass();
+    if (hourglass) form.MousePointerHourglass();
     RegistryHandler::SetRegString(reg::HKEY_CURRENT_USER, reg::programKey(QLatin1String(s.subkey)), s.name,
                                   s.text(form));
   }
@@ -168,7 +146,10 @@ void Form1::readSettings() {
   proc.run([&] {
     readGroup(*this, proc, Group::OpenAndSave);
     readGroup(*this, proc, Group::Print);
-    readGroup(*this, proc, Group::Window);
+    placement().restore(
+        *this, {QStringLiteral("1000"), QStringLiteral("1000"), QStringLiteral("12400"), QStringLiteral("7170")});
+    proc.step(
+        [&] { imgSplitter.setLeft(placement().length(QStringLiteral("SliderPosition"), QStringLiteral("1750"))); });
 
     proc.step([&] { DadOdeGrid.invokeDispMethod(177); });
     proc.step([&] { ui::RevokeDragDrop(DadOdeGrid.hWnd()); });
@@ -183,7 +164,15 @@ void Form1::readSettings() {
 
 // Position, size, splitter and the grid's column layout (only in the normal window state).
 void Form1::writeWindowSettings() {
-  writeGroup(*this, Group::Window);
+  placement().store(*this);
+  placement().setLength(QStringLiteral("SliderPosition"), imgSplitter.Left());
+  writeGroup(*this, Group::ColumnHidden, true);
+  writeGroup(*this, Group::ColumnWidths, true);
+}
+
+// Which columns are hidden, then their widths; a width beyond 16 bits ends the writing with the
+// overflow error, for the caller.
+void Form1::writeColumnSettings() {
   writeGroup(*this, Group::ColumnHidden);
   writeGroup(*this, Group::ColumnWidths);
 }

@@ -1,18 +1,14 @@
 // The navigator's layout: tree, leaf list and add list side by side under the title strip, two
 // splitters between them, the arrow buttons in the gap before the add list, the command buttons
 // under it. Position, size, both splitters and two list-column widths are kept per user in the
-// registry ("NavigatorSettings"): restored at load and activation, stored at deactivation and
-// close, only while the window is in its normal state.
+// registry ("NavigatorSettings", WindowPlacement): restored at load and activation, stored at
+// deactivation and close, only while the window is in its normal state.
 #include "core/Globals.h"
-#include "core/RegistryHandler.h"
+#include "core/WindowPlacement.h"
 #include "mainwindow/SharedState.h"
 #include "navigator/frmnavigator.h"
-#include "platform/registry/ProgramKey.h"
-#include "platform/registry/Registry.h"
-#include "platform/runtime/Conversions.h"
 #include "platform/runtime/ErrorHandling.h"
-
-#include <cmath>
+#include "platform/ui/Splitter.h"
 
 using lang::LanguageResources;
 
@@ -20,29 +16,21 @@ namespace {
 
 constexpr int MinWidth = 7500;
 constexpr int MinHeight = 4000;
-constexpr int DragMargin = 500;       // closest distance of a dragged bar to either edge
-constexpr int MinTree = 2500;         // smallest tree, and smallest distance between the splitters
-constexpr int MinSecond = 5000;       // smallest position of the second splitter
-constexpr int AddListRoom = 3300;     // room right of the second splitter
-constexpr int ArrowGap = 500;         // between the second splitter and the add list
-constexpr int RightBorder = 125;      // right of the add list
-constexpr int ButtonBorder = 140;     // right of the last command button
-constexpr int ButtonGap = 50;         // between command buttons, and above them
-constexpr int DragBarShorter = 20;    // taken from the grip's height for the dragged bar
-constexpr int ListViewBorders = 140;  // taken from the window width beside the tree
+constexpr int DragMargin = 500;            // closest distance of a dragged bar to either edge
+constexpr int MinTree = 2500;              // smallest tree, and smallest distance between the splitters
+constexpr int MinSecond = 5000;            // smallest position of the second splitter
+constexpr int AddListRoom = 3300;          // room right of the second splitter
+constexpr int ArrowGap = 500;              // between the second splitter and the add list
+constexpr int RightBorder = 125;           // right of the add list
+constexpr int ButtonBorder = 140;          // right of the last command button
+constexpr int ButtonGap = 50;              // between command buttons, and above them
+constexpr int DragBarShorter = 20;         // taken from the grip's height for the dragged bar
+constexpr int FirstBarWidthDivisor = 2;    // the first dragged bar is half its grip's width
+constexpr int SecondBarWidthDivisor = 10;  // the second one a tenth of its grip's width
+constexpr int ListViewBorders = 140;       // taken from the window width beside the tree
 
-QString settingsKey() { return reg::programKey(u"NavigatorSettings"); }
-
-// A stored number of twips: the number at the start of the text, 0 for none.
-int storedTwips(const QString& name, const char* fallback) {
-  const QString text =
-      RegistryHandler::GetRegStringDefault(reg::HKEY_CURRENT_USER, settingsKey(), name, QString::fromLatin1(fallback));
-  return static_cast<int>(std::lround(rt::Val(text)));
-}
-
-void storeTwips(const QString& name, int value) {
-  RegistryHandler::SetRegString(reg::HKEY_CURRENT_USER, settingsKey(), name, QString::number(value));
-}
+// The window's placement, both splitters and two list-column widths.
+WindowPlacement placement() { return WindowPlacement(u"NavigatorSettings"); }
 
 }  // namespace
 
@@ -124,27 +112,28 @@ void frmNavigator::layOutBoth() { layOut(imgSplitter, imgSplitter2); }
 // ---- Stored layout ----------------------------------------------------------------------------------
 
 void frmNavigator::ResizeWindow() {
-  // A stored position or size that the window refuses is left as it is.
   rt::Procedure proc;
   proc.run([&] {
     proc.resumeNext();
-    proc.step([&] { setLeft(storedTwips(QStringLiteral("MainLeft"), "1000")); });
-    proc.step([&] { setTop(storedTwips(QStringLiteral("MainTop"), "1000")); });
-    proc.step([&] { setWidth(storedTwips(QStringLiteral("MainWidth"), "5000")); });
-    proc.step([&] { setHeight(storedTwips(QStringLiteral("MainHeight"), "5000")); });
+    placement().restore(
+        *this, {QStringLiteral("1000"), QStringLiteral("1000"), QStringLiteral("5000"), QStringLiteral("5000")});
     proc.step([&] {
-      NavigatorListView.ColumnHeaders().Item(1)->setWidth(storedTwips(QStringLiteral("TreeViewColumn1"), "1000"));
+      NavigatorListView.ColumnHeaders().Item(1)->setWidth(
+          placement().length(QStringLiteral("TreeViewColumn1"), QStringLiteral("1000")));
     });
     proc.step([&] {
-      NavigatorListView.ColumnHeaders().Item(2)->setWidth(storedTwips(QStringLiteral("TreeViewColumn2"), "1000"));
+      NavigatorListView.ColumnHeaders().Item(2)->setWidth(
+          placement().length(QStringLiteral("TreeViewColumn2"), QStringLiteral("1000")));
     });
     lblTitle[0].setCaption(QStringLiteral("   ") + LanguageResources::Text(1342) + QStringLiteral(" "));
     lblTitle[1].setCaption(QStringLiteral(" ") + LanguageResources::Text(1343) + QStringLiteral(" "));
     if (CurrentGroup)
       lblTitle[2].setCaption(QStringLiteral(" ") + LanguageResources::Text(1344) + QStringLiteral(" ") +
                              CurrentGroup->Name());
-    proc.step([&] { imgSplitter.setLeft(storedTwips(QStringLiteral("SliderPosition"), "2500")); });
-    proc.step([&] { imgSplitter2.setLeft(storedTwips(QStringLiteral("SliderPosition2"), "4000")); });
+    proc.step(
+        [&] { imgSplitter.setLeft(placement().length(QStringLiteral("SliderPosition"), QStringLiteral("2500"))); });
+    proc.step(
+        [&] { imgSplitter2.setLeft(placement().length(QStringLiteral("SliderPosition2"), QStringLiteral("4000"))); });
     if (WindowState() == ui::vbMinimized) return;
     if (proc.cond([&] { return Width() < MinWidth; })) proc.step([&] { setWidth(MinWidth); });
     if (proc.cond([&] { return Height() < MinHeight; })) proc.step([&] { setHeight(MinHeight); });
@@ -154,62 +143,35 @@ void frmNavigator::ResizeWindow() {
 
 void frmNavigator::SaveWindow() {
   if (WindowState() != ui::vbNormal) return;
-  storeTwips(QStringLiteral("MainLeft"), Left());
-  storeTwips(QStringLiteral("MainTop"), Top());
-  storeTwips(QStringLiteral("MainWidth"), Width());
-  storeTwips(QStringLiteral("MainHeight"), Height());
-  storeTwips(QStringLiteral("SliderPosition"), imgSplitter.Left());
-  storeTwips(QStringLiteral("SliderPosition2"), imgSplitter2.Left());
-  storeTwips(QStringLiteral("TreeViewColumn1"), NavigatorListView.ColumnHeaders().Item(1)->Width());
-  storeTwips(QStringLiteral("TreeViewColumn2"), NavigatorListView.ColumnHeaders().Item(2)->Width());
+  placement().store(*this);
+  placement().setLength(QStringLiteral("SliderPosition"), imgSplitter.Left());
+  placement().setLength(QStringLiteral("SliderPosition2"), imgSplitter2.Left());
+  placement().setLength(QStringLiteral("TreeViewColumn1"), NavigatorListView.ColumnHeaders().Item(1)->Width());
+  placement().setLength(QStringLiteral("TreeViewColumn2"), NavigatorListView.ColumnHeaders().Item(2)->Width());
 }
 
 // ---- Splitters -------------------------------------------------------------------------------------------
 
 void frmNavigator::imgSplitter_MouseDown(int, int, float, float) {
-  picSplitter.Move(imgSplitter.Left(), imgSplitter.Top(), imgSplitter.Width() / 2,
-                   imgSplitter.Height() - DragBarShorter);
-  picSplitter.setVisible(true);
-  SplitterMoving = true;
+  ui::beginSplitterDrag(imgSplitter, picSplitter, SplitterMoving, {FirstBarWidthDivisor, DragBarShorter});
 }
 
 void frmNavigator::imgSplitter_MouseMove(int, int, float X, float) {
-  if (!SplitterMoving) return;
-  const float pos = static_cast<float>(imgSplitter.Left()) + X;
-  if (pos < DragMargin)
-    picSplitter.setLeft(DragMargin);
-  else if (pos > Width() - DragMargin)
-    picSplitter.setLeft(Width() - DragMargin);
-  else
-    picSplitter.setLeft(static_cast<int>(std::nearbyint(pos)));
+  ui::dragSplitter(imgSplitter, picSplitter, SplitterMoving, X, Width(), DragMargin);
 }
 
 void frmNavigator::imgSplitter_MouseUp(int, int, float, float) {
-  layOut(picSplitter, picSplitter2);
-  picSplitter.setVisible(false);
-  SplitterMoving = false;
+  ui::endSplitterDrag(picSplitter, SplitterMoving, [this] { layOut(picSplitter, picSplitter2); });
 }
 
 void frmNavigator::imgSplitter2_MouseDown(int, int, float, float) {
-  picSplitter2.Move(imgSplitter2.Left(), imgSplitter2.Top(), imgSplitter2.Width() / 10,
-                    imgSplitter2.Height() - DragBarShorter);
-  picSplitter2.setVisible(true);
-  Splitter2Moving = true;
+  ui::beginSplitterDrag(imgSplitter2, picSplitter2, Splitter2Moving, {SecondBarWidthDivisor, DragBarShorter});
 }
 
 void frmNavigator::imgSplitter2_MouseMove(int, int, float X, float) {
-  if (!Splitter2Moving) return;
-  const float pos = static_cast<float>(imgSplitter2.Left()) + X;
-  if (pos < DragMargin)
-    picSplitter2.setLeft(DragMargin);
-  else if (pos > Width() - DragMargin)
-    picSplitter2.setLeft(Width() - DragMargin);
-  else
-    picSplitter2.setLeft(static_cast<int>(std::nearbyint(pos)));
+  ui::dragSplitter(imgSplitter2, picSplitter2, Splitter2Moving, X, Width(), DragMargin);
 }
 
 void frmNavigator::imgSplitter2_MouseUp(int, int, float, float) {
-  layOut(picSplitter, picSplitter2);
-  picSplitter2.setVisible(false);
-  Splitter2Moving = false;
+  ui::endSplitterDrag(picSplitter2, Splitter2Moving, [this] { layOut(picSplitter, picSplitter2); });
 }

@@ -254,17 +254,37 @@ TEST_F(AvailablePropertiesTest, KeepsItsPlacementAndColumnWidths) {
     EXPECT_EQ(dialog().Width(), 7500);
     EXPECT_EQ(dialog().Height(), 3500);
     dialog().userResize(9000, 4000);
+    dialog().userMove(1700, 1300);
     expectStatusBarAtTheBottom("resized");
     dialog().PropertyListView.ColumnHeaders().Item(2)->setWidth(2500);
   });
   EXPECT_EQ(setting(QStringLiteral("AvailableProperty"), QStringLiteral("MainWidth")), QStringLiteral("9000"));
   EXPECT_EQ(setting(QStringLiteral("AvailableProperty"), QStringLiteral("HeaderWidth2")), QStringLiteral("2500"));
   withList(QStringLiteral("Level"), [&] {
+    EXPECT_EQ(dialog().Left(), 1700);
+    EXPECT_EQ(dialog().Top(), 1300);
     EXPECT_EQ(dialog().Width(), 9000);
     EXPECT_EQ(dialog().Height(), 4000);
     EXPECT_EQ(dialog().PropertyListView.ColumnHeaders().Item(2)->Width(), 2500);
     expectStatusBarAtTheBottom("restored");
   });
+}
+
+// A stored size the window refuses is left as it is, and the rest of the placement and the list
+// still come; a stored fraction of a twip goes to the nearest whole twip.
+TEST_F(AvailablePropertiesTest, AStoredSizeTheWindowRefusesLeavesTheRestOfTheOpening) {
+  const QString key = reg::programKey(u"AvailableProperty");
+  RegistryHandler::SetRegString(reg::HKEY_CURRENT_USER, key, QStringLiteral("MainLeft"), QStringLiteral("1200.6"));
+  RegistryHandler::SetRegString(reg::HKEY_CURRENT_USER, key, QStringLiteral("MainWidth"), QStringLiteral("-5"));
+  RegistryHandler::SetRegString(reg::HKEY_CURRENT_USER, key, QStringLiteral("MainHeight"), QStringLiteral("4000"));
+  connect();
+  withList(QStringLiteral("Level"), [&] {
+    EXPECT_EQ(dialog().Left(), 1201);
+    EXPECT_EQ(dialog().Width(), 10000);  // as the window is made
+    EXPECT_EQ(dialog().Height(), 4000);
+    EXPECT_EQ(rows(), 17);
+  });
+  EXPECT_EQ(setting(QStringLiteral("AvailableProperty"), QStringLiteral("MainWidth")), QStringLiteral("10000"));
 }
 
 // The default world offers an item with many properties, two of one description and one that

@@ -79,13 +79,43 @@ INSTANTIATE_TEST_SUITE_P(
                    10000,
                    5000,
                    2500,
-                   6700}),
+                   6700},
+        // A width the window refuses is left as it is; the height and the splitters still come.
+        LayoutCase{
+            "refused width",
+            {{"MainWidth", "-5"}, {"MainHeight", "6000"}, {"SliderPosition", "3000"}, {"SliderPosition2", "5500"}},
+            10000,
+            6000,
+            3000,
+            5500}),
     [](const ::testing::TestParamInfo<LayoutCase>& info) {
       std::string n = info.param.name;
       for (char& ch : n)
         if (ch == ' ') ch = '_';
       return n;
     });
+
+// What the window stores when it closes, the next opening reads back.
+TEST_F(NetBrowserLayoutTest, TheNextOpeningShowsTheWindowAsItWasClosed) {
+  start();
+  browse([&](NetBrowser& b) {
+    b.userMove(1800, 1400);
+    b.userResize(12500, 6500);
+    int32_t second = 8500;
+    b.SizeControls2(second);
+    int32_t first = 3700;
+    b.SizeControls(first);
+  });
+  browse([&](NetBrowser& b) {
+    EXPECT_EQ(b.Left(), 1800);
+    EXPECT_EQ(b.Top(), 1400);
+    EXPECT_EQ(b.Width(), 12500);
+    EXPECT_EQ(b.Height(), 6500);
+    EXPECT_EQ(b.imgSplitter.Left(), 3700);
+    EXPECT_EQ(b.imgSplitter2.Left(), 8500);
+    expectPanes(b);
+  });
+}
 
 TEST_F(NetBrowserLayoutTest, DraggedSplittersKeepTheirOrderAndTheWindowItsLeastSize) {
   store("SliderPosition", "2500");

@@ -64,6 +64,54 @@ TEST_F(NavigatorTest, TheWindowKeepsItsMinimumSizeAndAMinimizedOneIsNotStored) {
   nav().setWindowState(ui::vbNormal);
 }
 
+// What the navigator stores, its next restore reads back: its place and size, both splitters and
+// the two list-column widths.
+TEST_F(NavigatorTest, TheStoredLayoutIsReadBackAtTheNextRestore) {
+  ui::ColumnHeaderCollection& columns = nav().NavigatorListView.ColumnHeaders();
+  nav().Move(1500, 1200, 12000, 6000);
+  int32_t second = 8000;
+  nav().SizeControls2(second);
+  int32_t first = 3500;
+  nav().SizeControls(first);
+  columns.Item(1)->setWidth(1700);
+  columns.Item(2)->setWidth(2300);
+  nav().SaveWindow();
+
+  nav().Move(100, 100, 9000, 5000);
+  columns.Item(1)->setWidth(500);
+  columns.Item(2)->setWidth(600);
+  nav().ResizeWindow();
+  EXPECT_EQ(nav().Left(), 1500);
+  EXPECT_EQ(nav().Top(), 1200);
+  EXPECT_EQ(nav().Width(), 12000);
+  EXPECT_EQ(nav().Height(), 6000);
+  EXPECT_EQ(nav().imgSplitter.Left(), 3500);
+  EXPECT_EQ(nav().imgSplitter2.Left(), 8000);
+  EXPECT_EQ(columns.Item(1)->Width(), 1700);
+  EXPECT_EQ(columns.Item(2)->Width(), 2300);
+}
+
+// Activated while maximized or minimized, the navigator cannot take its stored place: it keeps it
+// for its next normal state.
+TEST_F(NavigatorTest, AMaximizedOrMinimizedNavigatorTakesItsStoredPlaceOnlyWhenNormal) {
+  for (const int state : {ui::vbMaximized, ui::vbMinimized}) {
+    SCOPED_TRACE(state);
+    nav().Move(1000, 1000);
+    RegistryHandler::SetRegString(reg::HKEY_CURRENT_USER, reg::programKey(u"NavigatorSettings"),
+                                  QStringLiteral("MainLeft"), QStringLiteral("3000"));
+    RegistryHandler::SetRegString(reg::HKEY_CURRENT_USER, reg::programKey(u"NavigatorSettings"),
+                                  QStringLiteral("MainTop"), QStringLiteral("2000"));
+    nav().setWindowState(state);
+    nav().ResizeWindow();
+    EXPECT_EQ(nav().Left(), 1000);
+    EXPECT_EQ(nav().Top(), 1000);
+    nav().setWindowState(ui::vbNormal);
+    nav().ResizeWindow();
+    EXPECT_EQ(nav().Left(), 3000);
+    EXPECT_EQ(nav().Top(), 2000);
+  }
+}
+
 // Dragging a splitter: the bar follows within 500 twips of the edges; the drop lays the window out
 // and clamps the splitters against each other.
 TEST_F(NavigatorTest, SplittersAreClampedWhenTheyAreDropped) {

@@ -192,10 +192,13 @@ TEST_F(RegistryViewTest, ThePanelsExpandAndCollapseTheWholeTreeAndLookPressedWhi
   });
 }
 
-// The placement is stored when the window closes in its normal state, and the next opening uses
-// it; a window closed minimised or maximised leaves the stored placement as it was.
-TEST_F(RegistryViewTest, ThePlacementIsStoredOnlyInTheNormalStateAndUsedNextTime) {
+// The placement is stored whenever the window closes, in every window state, and the next
+// opening uses it: closed minimised, the place and size of its normal state; closed maximised, the
+// size it has then.
+TEST_F(RegistryViewTest, ThePlacementIsStoredInEveryStateAndUsedNextTime) {
   start();
+  const QString screenWidth = QString::number(ui::Screen::Width());
+  const QString screenHeight = QString::number(ui::Screen::Height());
   const struct {
     const char* what;
     std::function<void(ui::Form&)> act;
@@ -208,12 +211,15 @@ TEST_F(RegistryViewTest, ThePlacementIsStoredOnlyInTheNormalStateAndUsedNextTime
        },
        {"2000", "1500", "8000", "5000"}},
       {"made smaller than it may be", [](ui::Form& f) { f.userResize(3000, 2000); }, {"2000", "1500", "6750", "4000"}},
+      {"moved and closed minimised",
+       [](ui::Form& f) {
+         f.userMove(2500, 1200);
+         f.userSetWindowState(ui::vbMinimized);
+       },
+       {"2500", "1200", "6750", "4000"}},
       {"closed maximised",
        [](ui::Form& f) { f.userSetWindowState(ui::vbMaximized); },
-       {"2000", "1500", "6750", "4000"}},
-      {"closed minimised",
-       [](ui::Form& f) { f.userSetWindowState(ui::vbMinimized); },
-       {"2000", "1500", "6750", "4000"}},
+       {"2500", "1200", screenWidth, screenHeight}},
   };
   QStringList previous = {"1000", "1000", "6750", "4000"};  // the defaults
   for (const auto& c : cases) {

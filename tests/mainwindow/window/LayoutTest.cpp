@@ -62,6 +62,11 @@ TEST_F(LayoutTest, DraggingTheSplitterShowsTheBarAndClampsAtBothEdges) {
   dragSplitterTo(driver, f, 4321);
   EXPECT_EQ(f.DadOdeTreeView.Width(), 4321);
 
+  dragSplitterTo(driver, f, 4321.75f);  // the bar at the pointer's nearest whole twip
+  EXPECT_EQ(f.picSplitter.Left(), 4322);
+  EXPECT_EQ(f.DadOdeTreeView.Width(), 4322);
+  dragSplitterTo(driver, f, 4321);
+
   // A move without a press moves nothing.
   driver.mouseMove(Grip, 0, 0, 10, 100);
   EXPECT_FALSE(f.picSplitter.Visible());

@@ -61,6 +61,7 @@ TEST_F(StartTest, TheWindowOpensWithItsCaptionAndStoredPlaceAndGridLayout) {
   setValue("Settings", QStringLiteral("MainTop"), QStringLiteral("200x"));  // the leading number counts
   setValue("Settings", QStringLiteral("MainWidth"), QStringLiteral("14000"));
   setValue("Settings", QStringLiteral("MainHeight"), QStringLiteral("9000"));
+  setValue("Settings", QStringLiteral("SliderPosition"), QStringLiteral("2400.6"));  // the nearest whole twip
   setValue("Settings", QStringLiteral("HeaderWidth3"), QStringLiteral("2500"));
   setValue("Settings", QStringLiteral("HeaderWidth4"), QStringLiteral("40000"));  // beyond 16 bits: ignored
   setValue("Settings", QStringLiteral("HeaderHide1"), QStringLiteral("True"));    // columns 1 and 2 always show
@@ -77,6 +78,7 @@ TEST_F(StartTest, TheWindowOpensWithItsCaptionAndStoredPlaceAndGridLayout) {
   EXPECT_EQ(f.Top(), 200);
   EXPECT_EQ(f.Width(), 14000);
   EXPECT_EQ(f.Height(), 9000);
+  EXPECT_EQ(f.imgSplitter.Left(), 2401);
 
   ui::Grid& g = f.DadOdeGrid;
   EXPECT_EQ(g.GridColumnWidth(3), 2500);
@@ -187,6 +189,27 @@ TEST_F(StartTest, ClosingWithoutAServerAsksNothingAndWritesTheSettings) {
   EXPECT_EQ(value("OPENandSAVE", QStringLiteral("CurrentItemFile")), QStringLiteral("plant"));
   EXPECT_EQ(value("Print", QStringLiteral("CurrentProjectFilterExt")), QStringLiteral("2"));
   EXPECT_FALSE(ServerList);
+}
+
+// What the window stores when it closes, the next start reads back: its place, size and splitter.
+TEST_F(StartTest, TheNextStartOpensTheWindowAsItWasClosed) {
+  start();
+  form().Move(2100, 1300, 13500, 8200);
+  const QString grip = QStringLiteral("Form1.imgSplitter");
+  const float x = 3333.0f - static_cast<float>(form().imgSplitter.Left());
+  driver.mouseDown(grip, ui::vbLeftButton, 0, 0, 100);
+  driver.mouseMove(grip, ui::vbLeftButton, 0, x, 100);
+  driver.mouseUp(grip, ui::vbLeftButton, 0, x, 100);
+  closeWindow();
+
+  start();
+  Form1& f = form();
+  EXPECT_EQ(f.Left(), 2100);
+  EXPECT_EQ(f.Top(), 1300);
+  EXPECT_EQ(f.Width(), 13500);
+  EXPECT_EQ(f.Height(), 8200);
+  EXPECT_EQ(f.imgSplitter.Left(), 3333);
+  EXPECT_EQ(f.DadOdeTreeView.Width(), 3333);
 }
 
 TEST_F(StartTest, ClosingWhileMaximizedKeepsTheStoredPlaceButWritesTheRest) {

@@ -1,0 +1,63 @@
+// A window's place, size and lengths in its settings key (WindowPlacement.h).
+#include "core/WindowPlacement.h"
+
+#include "core/RegistryHandler.h"
+#include "platform/registry/ProgramKey.h"
+#include "platform/runtime/Conversions.h"
+#include "platform/runtime/ErrorHandling.h"
+#include "platform/ui/Form.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+
+namespace {
+
+// Sets one value of the window; a value the window refuses is skipped.
+void place(const std::function<void()>& set) {
+  rt::Procedure proc;
+  proc.run([&] {
+    proc.resumeNext();
+    proc.step([&] { set(); });
+  });
+}
+
+}  // namespace
+
+WindowPlacement::WindowPlacement(QStringView settingsKey) : key_(reg::programKey(settingsKey)) {}
+
+int32_t WindowPlacement::twips(const QString& text) {
+  constexpr double lowest = std::numeric_limits<int32_t>::min();
+  constexpr double highest = std::numeric_limits<int32_t>::max();
+  return static_cast<int32_t>(std::nearbyint(std::clamp(rt::Val(text), lowest, highest)));
+}
+
+QString WindowPlacement::text(int32_t twips) { return QString::number(twips); }
+
+int32_t WindowPlacement::length(const QString& name, const QString& fallback) const {
+  return twips(RegistryHandler::GetRegStringDefault(reg::HKEY_CURRENT_USER, key_, name, fallback));
+}
+
+void WindowPlacement::setLength(const QString& name, int32_t twips) const {
+  RegistryHandler::SetRegString(reg::HKEY_CURRENT_USER, key_, name, text(twips));
+}
+
+void WindowPlacement::restore(ui::Form& form, const Defaults& defaults) const {
+  const bool normal = form.WindowState() == ui::vbNormal;
+  const int32_t left = length(QStringLiteral("MainLeft"), defaults.left);
+  if (normal) place([&] { form.setLeft(left); });
+  const int32_t top = length(QStringLiteral("MainTop"), defaults.top);
+  if (normal) place([&] { form.setTop(top); });
+  const int32_t width = length(QStringLiteral("MainWidth"), defaults.width);
+  if (normal) place([&] { form.setWidth(width); });
+  const int32_t height = length(QStringLiteral("MainHeight"), defaults.height);
+  if (normal) place([&] { form.setHeight(height); });
+}
+
+void WindowPlacement::store(const ui::Form& form) const {
+  setLength(QStringLiteral("MainLeft"), form.Left());
+  setLength(QStringLiteral("MainTop"), form.Top());
+  setLength(QStringLiteral("MainWidth"), form.Width());
+  setLength(QStringLiteral("MainHeight"), form.Height());
+}

@@ -1,0 +1,138 @@
+// A window's placement in its settings key: what is written is read back, stored texts become
+// lengths within their limits, and a window places only what it can take.
+#include "core/RegistryHandler.h"
+#include "core/WindowPlacement.h"
+#include "platform/registry/ProgramKey.h"
+#include "platform/registry/Registry.h"
+#include "platform/runtime/EventLoop.h"
+#include "platform/ui/Backend.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/Headless.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <limits>
+#include <memory>
+
+namespace {
+
+// A settings key of its own for each test.
+QString generatedKey() { return QStringLiteral("Placement") + QUuid::createUuid().toString(QUuid::Id128); }
+
+class WindowPlacementTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previousFolder_ = reg::localFolder();
+    reg::setLocalFolder(dir_.path());
+    previousLoop_ = rt::EventLoop::install(std::make_unique<rt::VirtualEventLoop>());
+    ui::Headless::install();
+  }
+  void TearDown() override {
+    ui::Backend::install(nullptr);
+    rt::EventLoop::install(std::move(previousLoop_));
+    reg::setLocalFolder(previousFolder_);
+  }
+  QString stored(const QString& name) const {
+    return RegistryHandler::GetRegString(reg::HKEY_CURRENT_USER, reg::programKey(key), name);
+  }
+  void store(const QString& name, const QString& text) const {
+    RegistryHandler::SetRegString(reg::HKEY_CURRENT_USER, reg::programKey(key), name, text);
+  }
+
+  const QString key = generatedKey();
+  const WindowPlacement placement{key};
+  const WindowPlacement::Defaults defaults{QStringLiteral("1000"), QStringLiteral("900"), QStringLiteral("7500"),
+                                           QStringLiteral("5000")};
+
+ private:
+  QTemporaryDir dir_;
+  QString previousFolder_;
+  std::unique_ptr<rt::EventLoop> previousLoop_;
+};
+
+TEST_F(WindowPlacementTest, WhatAWindowStoresAnotherOneOpensWith) {
+  ui::Form first(QStringLiteral("frmFirst"));
+  first.Move(1234, -300, 8765, 4321);
+  placement.store(first);
+  placement.setLength(QStringLiteral("SliderPosition"), 2750);
+  EXPECT_EQ(stored(QStringLiteral("MainLeft")), QStringLiteral("1234"));
+  EXPECT_EQ(stored(QStringLiteral("MainTop")), QStringLiteral("-300"));
+  EXPECT_EQ(stored(QStringLiteral("MainWidth")), QStringLiteral("8765"));
+  EXPECT_EQ(stored(QStringLiteral("MainHeight")), QStringLiteral("4321"));
+
+  ui::Form next(QStringLiteral("frmNext"));
+  placement.restore(next, defaults);
+  EXPECT_EQ(next.Left(), 1234);
+  EXPECT_EQ(next.Top(), -300);
+  EXPECT_EQ(next.Width(), 8765);
+  EXPECT_EQ(next.Height(), 4321);
+  EXPECT_EQ(placement.length(QStringLiteral("SliderPosition"), QStringLiteral("1")), 2750);
+}
+
+TEST_F(WindowPlacementTest, NothingStoredGivesTheDefaultsAndStoresThem) {
+  ui::Form form(QStringLiteral("frmFresh"));
+  placement.restore(form, defaults);
+  EXPECT_EQ(form.Left(), 1000);
+  EXPECT_EQ(form.Top(), 900);
+  EXPECT_EQ(form.Width(), 7500);
+  EXPECT_EQ(form.Height(), 5000);
+  EXPECT_EQ(stored(QStringLiteral("MainTop")), QStringLiteral("900"));
+  EXPECT_EQ(placement.length(QStringLiteral("Column"), QStringLiteral("1000")), 1000);
+  EXPECT_EQ(stored(QStringLiteral("Column")), QStringLiteral("1000"));
+}
+
+TEST_F(WindowPlacementTest, AStoredTextIsTheNumberAtItsStartToTheNearestTwipWithinALength) {
+  constexpr int32_t most = std::numeric_limits<int32_t>::max();
+  constexpr int32_t least = std::numeric_limits<int32_t>::min();
+  const struct {
+    const char* text;
+    int32_t twips;
+  } cases[] = {
+      {"2500", 2500},   {"-300", -300},       {"7000.4", 7000},     {"7000.6", 7001}, {"1234.5", 1234},
+      {"1235.5", 1236}, {" 800", 800},        {"4000 twips", 4000}, {"wide", 0},      {"1e12", most},
+      {"-1e12", least}, {"2147483647", most}, {"&H10", 16},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    store(QStringLiteral("Length"), QString::fromLatin1(c.text));
+    EXPECT_EQ(placement.length(QStringLiteral("Length"), QStringLiteral("5")), c.twips);
+    EXPECT_EQ(WindowPlacement::twips(QString::fromLatin1(c.text)), c.twips);
+  }
+}
+
+TEST_F(WindowPlacementTest, AValueTheWindowRefusesIsLeftAndTheOthersArePlaced) {
+  store(QStringLiteral("MainLeft"), QStringLiteral("2000"));
+  store(QStringLiteral("MainTop"), QStringLiteral("1500"));
+  store(QStringLiteral("MainWidth"), QStringLiteral("-5"));
+  store(QStringLiteral("MainHeight"), QStringLiteral("6000"));
+  ui::Form form(QStringLiteral("frmRefusing"));
+  form.Move(100, 100, 9000, 4000);
+  placement.restore(form, defaults);
+  EXPECT_EQ(form.Left(), 2000);
+  EXPECT_EQ(form.Top(), 1500);
+  EXPECT_EQ(form.Width(), 9000);
+  EXPECT_EQ(form.Height(), 6000);
+}
+
+TEST_F(WindowPlacementTest, AMinimizedOrMaximizedWindowIsPlacedOnlyInItsNormalState) {
+  for (const int state : {ui::vbMinimized, ui::vbMaximized}) {
+    SCOPED_TRACE(state);
+    const WindowPlacement own{generatedKey()};
+    ui::Form form(QStringLiteral("frmState"));
+    form.Move(100, 200, 9000, 4000);
+    form.setWindowState(state);
+    own.restore(form, defaults);
+    form.setWindowState(ui::vbNormal);
+    EXPECT_EQ(form.Left(), 100);
+    EXPECT_EQ(form.Top(), 200);
+    EXPECT_EQ(form.Width(), 9000);
+    EXPECT_EQ(form.Height(), 4000);
+    // The values are still read, so the defaults are stored.
+    EXPECT_EQ(own.length(QStringLiteral("MainWidth"), QStringLiteral("1")), 7500);
+  }
+}
+
+}  // namespace

@@ -98,7 +98,8 @@ class RowCells {
   void errorText(const QString& text);
   // Column 9: the name of the OPC item's group (its Parent); error 91 when it has none.
   void groupName(const opc::OPCItem& item);
-  // Columns 11 and 10: the OPC item's server and client handles.
+  // Columns 11 and 10: the OPC item's server and client handles, deferred (LiveCells): their texts
+  // are made when read.
   void serverHandle(int32_t handle);
   void clientHandle(int32_t handle);
 

@@ -42,11 +42,13 @@ class LiveCells final : public ui::GridCellSource {
   void showStamp(ui::Grid& grid, int row, double stamp);
   // Shows the row's client and server handles (their texts are made when read).
   void showHandles(ui::Grid& grid, int row, int32_t clientHandle, int32_t serverHandle);
+  void showClientHandle(ui::Grid& grid, int row, int32_t clientHandle);
+  void showServerHandle(ui::Grid& grid, int row, int32_t serverHandle);
   // The group whose items the next rows are: a name other than the last one given makes every
   // group-name cell be written again.
   void useGroupName(ui::Grid& grid, const QString& name);
-  // Writes the row's client-handle and group-name cells unless they still hold what was last
-  // written here.
+  // Shows the row's client handle (deferred) and writes its group-name cell, unless they still
+  // hold what was last shown here.
   void showFixed(ui::Grid& grid, int row, int32_t clientHandle);
   // What the attribute cells of an item row show is made from these numbers and the event's texts.
   struct Attributes {

@@ -78,9 +78,7 @@ void RowCells::accessRights(const QString& text) { grid_.setGridCellText(row_, G
 
 void RowCells::quality(const QString& text) { grid_.setGridCellText(row_, GridColQuality, text); }
 
-void RowCells::timeStamp(double stamp) {
-  grid_.setGridCellText(row_, GridColTimeStamp, Global::FormatTimeStamp(stamp));
-}
+void RowCells::timeStamp(double stamp) { LiveCells::instance().showStamp(grid_, row_, stamp); }
 
 void RowCells::result(const QString& text) { grid_.setGridCellText(row_, GridColResult, text); }
 

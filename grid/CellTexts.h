@@ -91,7 +91,8 @@ class RowCells {
   void accessRights(const QString& text);
   // Column 6: the quality, as text.
   void quality(const QString& text);
-  // Column 7: a time stamp (Global::FormatTimeStamp).
+  // Column 7: a time stamp (Global::FormatTimeStamp), deferred (LiveCells): its text is made when
+  // read.
   void timeStamp(double stamp);
   // Column 8: the result of a call; column 12: the server's text for it.
   void result(const QString& text);

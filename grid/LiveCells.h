@@ -15,7 +15,8 @@
 // the handlers as text; here each row keeps the few numbers those texts were made from, so an
 // update whose numbers are the ones last written, onto cells nobody has written since, costs a
 // comparison and four bit tests and reads none of the row's texts. Memory: one value, one stamp,
-// two handles and the attribute numbers per row of the grid.
+// two handles and the attribute numbers per row of the grid (72 bytes a row, in one array); the
+// cells made from them hold no text until they are read.
 #pragma once
 
 #include "platform/runtime/Variant.h"

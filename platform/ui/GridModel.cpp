@@ -31,6 +31,7 @@ constexpr uint32_t firstCols(int n) { return n >= kMaskCols ? ~uint32_t{0} : (ui
 
 void GridModel::setRowLimit(int n) {
   if (n<rowLimit_&& static_cast<int>(rows_.size())> n) {
+    for (size_t i = static_cast<size_t>(std::max(n, 0)); i < rows_.size(); ++i) dropCommon(rows_[i], rows_[i].common);
     rows_.resize(static_cast<size_t>(n));
     dirty_.erase(std::remove_if(dirty_.begin(), dirty_.end(), [n](int r) { return r > n; }), dirty_.end());
   }
@@ -44,8 +45,9 @@ void GridModel::setColLimit(int n) {
       const uint32_t kept = firstCols(n);
       const size_t packed = static_cast<size_t>(std::popcount(row.stored & kept));
       const size_t keep = packed + static_cast<size_t>(std::max(0, n - kMaskCols));
-      const bool cut = ((row.stored | row.deferred) & ~kept) != 0 || row.cells.size() > keep;
+      const bool cut = ((row.stored | row.deferred | row.common) & ~kept) != 0 || row.cells.size() > keep;
       if (row.cells.size() > keep) row.cells.resize(keep);
+      dropCommon(row, row.common & ~kept);
       row.stored &= kept;
       row.deferred &= kept;
       row.sourced &= kept;
@@ -77,7 +79,32 @@ QString* GridModel::slot(const Row& r, int col) {
   return i < r.cells.size() ? &r.cells[i] : nullptr;
 }
 
-void GridModel::store(const Row& r, int col, const QString& text) {
+const QString* GridModel::cellText(const Row& r, int col) const {
+  if (col >= 1 && col <= kMaskCols && (r.common & bitOf(col))) return &commons_[static_cast<size_t>(col - 1)].text;
+  return slot(r, col);
+}
+
+void GridModel::dropCommon(const Row& r, uint32_t cols) const {
+  cols &= r.common;
+  r.common &= ~cols;
+  for (; cols; cols &= cols - 1) --commons_[static_cast<size_t>(std::countr_zero(cols))].uses;
+}
+
+void GridModel::store(const Row& r, int col, const QString& text) const {
+  if (col >= 1 && col <= kMaskCols && !text.isEmpty()) {
+    if (commons_.empty()) commons_.resize(kMaskCols);
+    Common& common = commons_[static_cast<size_t>(col - 1)];
+    const bool holds = (r.common & bitOf(col)) != 0;
+    if (common.uses == (holds ? 1 : 0) && !text.isSharedWith(common.text)) common.text = text;  // free to change
+    if (text.isSharedWith(common.text) || text == common.text) {
+      if (holds) return;
+      if (slot(r, col)) store(r, col, QString());  // gives up the cell's own slot
+      r.common |= bitOf(col);
+      ++common.uses;
+      return;
+    }
+  }
+  dropCommon(r, col >= 1 && col <= kMaskCols ? bitOf(col) : 0);
   if (QString* cell = slot(r, col)) {
     if (col > kMaskCols) {
       *cell = text;
@@ -135,14 +162,14 @@ int GridModel::storedCols(int row) const {
   if (!r) return 0;
   const size_t packed = static_cast<size_t>(std::popcount(r->stored));
   if (r->cells.size() > packed) return kMaskCols + static_cast<int>(r->cells.size() - packed);
-  return std::bit_width(r->stored | r->deferred);
+  return std::bit_width(r->stored | r->deferred | r->common);
 }
 
 const QString& GridModel::text(int row, int col) const {
   const Row* r = findRow(row);
   if (!r || col < 1) return emptyText();
   if (col <= kMaxDeferredCol && (r->deferred & bitOf(col))) resolve(row, *r, col);
-  const QString* cell = slot(*r, col);
+  const QString* cell = cellText(*r, col);
   return cell ? *cell : emptyText();
 }
 
@@ -192,14 +219,14 @@ bool GridModel::setText(int row, int col, const QString& text) {
     const bool wasDeferred = (r->deferred & bit) != 0;
     r->deferred &= ~bit;
     r->sourced &= ~bit;
-    const QString* cell = slot(*r, col);
+    const QString* cell = cellText(*r, col);
     if (!wasDeferred && (cell ? *cell : emptyText()) == text) return false;
     store(*r, col, text);
     markDirty(row);
     return true;
   }
   if (col < 1) return false;
-  const QString* cell = existing ? slot(*existing, col) : nullptr;
+  const QString* cell = existing ? cellText(*existing, col) : nullptr;
   if ((cell ? *cell : emptyText()) == text) return false;
   Row* r = rowFor(row);
   store(*r, col, text);

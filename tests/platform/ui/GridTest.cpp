@@ -301,6 +301,25 @@ TEST_F(GridTest, CellsGiveBackWhatWasWritten) {
   }
   EXPECT_EQ(g.model().storedCols(7), 4);
   EXPECT_EQ(g.model().storedCols(8), 0);
+
+  // Equal texts of a column are kept once: changing, emptying or dropping one cell leaves the
+  // others as they were.
+  for (int r = 1; r <= 4; ++r) g.setGridCellText(r, 30, shared);
+  g.setGridCellText(2, 30, QStringLiteral("other"));
+  g.setGridCellText(1, 30, QString());
+  g.setGridCellText(4, 30, QStringLiteral("fourth"));
+  EXPECT_EQ(g.GridCellText(1, 30), QString());
+  EXPECT_EQ(g.GridCellText(2, 30), QStringLiteral("other"));
+  EXPECT_EQ(g.GridCellText(3, 30), shared);
+  EXPECT_EQ(g.GridCellText(4, 30), QStringLiteral("fourth"));
+  g.setGridRowLimit(2);  // rows 3 and 4 go: "other" may become the column's common text
+  g.setGridRowLimit(9);
+  g.setGridCellText(5, 30, QStringLiteral("other"));
+  g.setGridCellText(2, 30, QStringLiteral("second"));
+  EXPECT_EQ(g.GridCellText(2, 30), QStringLiteral("second"));
+  EXPECT_EQ(g.GridCellText(3, 30), QString());
+  EXPECT_EQ(g.GridCellText(5, 30), QStringLiteral("other"));
+  EXPECT_EQ(g.model().storedCols(5), 30);
   g.setCellSource(nullptr);
 }
 

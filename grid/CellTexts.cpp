@@ -1,6 +1,7 @@
 #include "grid/CellTexts.h"
 
 #include "core/Global.h"
+#include "grid/LiveCells.h"
 #include "platform/lang/LanguageResources.h"
 #include "platform/opc/Automation.h"
 #include "platform/runtime/RuntimeError.h"
@@ -77,9 +78,7 @@ void RowCells::accessRights(const QString& text) { grid_.setGridCellText(row_, G
 
 void RowCells::quality(const QString& text) { grid_.setGridCellText(row_, GridColQuality, text); }
 
-void RowCells::timeStamp(double stamp) {
-  grid_.setGridCellText(row_, GridColTimeStamp, Global::FormatTimeStamp(stamp));
-}
+void RowCells::timeStamp(double stamp) { LiveCells::instance().showStamp(grid_, row_, stamp); }
 
 void RowCells::result(const QString& text) { grid_.setGridCellText(row_, GridColResult, text); }
 
@@ -91,12 +90,8 @@ void RowCells::groupName(const opc::OPCItem& item) {
   grid_.setGridCellText(row_, GridColGroupName, parent->Name());
 }
 
-void RowCells::serverHandle(int32_t handle) {
-  grid_.setGridCellText(row_, GridColServerHandle, QString::number(handle));
-}
+void RowCells::serverHandle(int32_t handle) { LiveCells::instance().showServerHandle(grid_, row_, handle); }
 
-void RowCells::clientHandle(int32_t handle) {
-  grid_.setGridCellText(row_, GridColClientHandle, QString::number(handle));
-}
+void RowCells::clientHandle(int32_t handle) { LiveCells::instance().showClientHandle(grid_, row_, handle); }
 
 }  // namespace grid

@@ -91,14 +91,16 @@ class RowCells {
   void accessRights(const QString& text);
   // Column 6: the quality, as text.
   void quality(const QString& text);
-  // Column 7: a time stamp (Global::FormatTimeStamp).
+  // Column 7: a time stamp (Global::FormatTimeStamp), deferred (LiveCells): its text is made when
+  // read.
   void timeStamp(double stamp);
   // Column 8: the result of a call; column 12: the server's text for it.
   void result(const QString& text);
   void errorText(const QString& text);
   // Column 9: the name of the OPC item's group (its Parent); error 91 when it has none.
   void groupName(const opc::OPCItem& item);
-  // Columns 11 and 10: the OPC item's server and client handles.
+  // Columns 11 and 10: the OPC item's server and client handles, deferred (LiveCells): their texts
+  // are made when read.
   void serverHandle(int32_t handle);
   void clientHandle(int32_t handle);
 

@@ -65,10 +65,21 @@ void LiveCells::showStamp(ui::Grid& grid, int row, double stamp) {
 }
 
 void LiveCells::showHandles(ui::Grid& grid, int row, int32_t clientHandle, int32_t serverHandle) {
+  showClientHandle(grid, row, clientHandle);
+  showServerHandle(grid, row, serverHandle);
+}
+
+void LiveCells::showClientHandle(ui::Grid& grid, int row, int32_t clientHandle) {
   RowData& data = rowOf(grid, row);
+  if (grid.cellFromSource(row, GridColClientHandle) && data.clientHandle == clientHandle) return;
   data.clientHandle = clientHandle;
-  data.serverHandle = serverHandle;
   grid.deferCell(row, GridColClientHandle);
+}
+
+void LiveCells::showServerHandle(ui::Grid& grid, int row, int32_t serverHandle) {
+  RowData& data = rowOf(grid, row);
+  if (grid.cellFromSource(row, GridColServerHandle) && data.serverHandle == serverHandle) return;
+  data.serverHandle = serverHandle;
   grid.deferCell(row, GridColServerHandle);
 }
 
@@ -79,10 +90,7 @@ void LiveCells::useGroupName(ui::Grid& grid, const QString& name) {
 }
 
 void LiveCells::showFixed(ui::Grid& grid, int row, int32_t clientHandle) {
-  if (!grid.cellFromSource(row, GridColClientHandle)) {
-    grid.setGridCellText(row, GridColClientHandle, QString::number(clientHandle));
-    grid.claimCell(row, GridColClientHandle);
-  }
+  if (!grid.cellFromSource(row, GridColClientHandle)) showClientHandle(grid, row, clientHandle);
   if (!grid.cellFromSource(row, GridColGroupName)) {
     grid.setGridCellText(row, GridColGroupName, groupName_);
     grid.claimCell(row, GridColGroupName);

@@ -15,7 +15,8 @@
 // the handlers as text; here each row keeps the few numbers those texts were made from, so an
 // update whose numbers are the ones last written, onto cells nobody has written since, costs a
 // comparison and four bit tests and reads none of the row's texts. Memory: one value, one stamp,
-// two handles and the attribute numbers per row of the grid.
+// two handles and the attribute numbers per row of the grid (72 bytes a row, in one array); the
+// cells made from them hold no text until they are read.
 #pragma once
 
 #include "platform/runtime/Variant.h"
@@ -42,11 +43,13 @@ class LiveCells final : public ui::GridCellSource {
   void showStamp(ui::Grid& grid, int row, double stamp);
   // Shows the row's client and server handles (their texts are made when read).
   void showHandles(ui::Grid& grid, int row, int32_t clientHandle, int32_t serverHandle);
+  void showClientHandle(ui::Grid& grid, int row, int32_t clientHandle);
+  void showServerHandle(ui::Grid& grid, int row, int32_t serverHandle);
   // The group whose items the next rows are: a name other than the last one given makes every
   // group-name cell be written again.
   void useGroupName(ui::Grid& grid, const QString& name);
-  // Writes the row's client-handle and group-name cells unless they still hold what was last
-  // written here.
+  // Shows the row's client handle (deferred) and writes its group-name cell, unless they still
+  // hold what was last shown here.
   void showFixed(ui::Grid& grid, int row, int32_t clientHandle);
   // What the attribute cells of an item row show is made from these numbers and the event's texts.
   struct Attributes {

@@ -23,8 +23,51 @@ constexpr int MinHeight = 4000;
 
 }  // namespace
 
+int32_t LeafList::textIndex(const QString& text) {
+  if (text.isEmpty()) return None;
+  if (texts_.empty() || texts_.back() != text) texts_.push_back(text);
+  return static_cast<int32_t>(texts_.size()) - 1;
+}
+
+void LeafList::push_back(const LeafEntry& leaf) {
+  Leaf stored;
+  stored.itemId = leaf.itemId;
+  const qsizetype from = leaf.itemId.size() - leaf.name.size();
+  if (!leaf.name.isEmpty() && leaf.itemId.endsWith(leaf.name)) {
+    stored.name = static_cast<int32_t>(from);
+    if (!leaf.base.isEmpty() && from > 0 && QStringView(leaf.itemId).left(from) == leaf.base) stored.base = BeforeName;
+  } else if (leaf.name.isEmpty()) {
+    texts_.emplace_back();
+    stored.name = -static_cast<int32_t>(texts_.size());
+  } else {
+    stored.name = -1 - textIndex(leaf.name);
+  }
+  if (stored.base != BeforeName) stored.base = textIndex(leaf.base);
+  stored.aliasOf = textIndex(leaf.aliasOf);
+  leaves_.push_back(std::move(stored));
+}
+
+LeafEntry LeafList::operator[](size_t i) const {
+  const Leaf& leaf = leaves_[i];
+  LeafEntry entry;
+  entry.itemId = leaf.itemId;
+  entry.name = leaf.name >= 0 ? leaf.itemId.mid(leaf.name) : texts_[static_cast<size_t>(-1 - leaf.name)];
+  if (leaf.base == BeforeName)
+    entry.base = leaf.itemId.left(leaf.name);
+  else if (leaf.base >= 0)
+    entry.base = texts_[static_cast<size_t>(leaf.base)];
+  if (leaf.aliasOf >= 0) entry.aliasOf = texts_[static_cast<size_t>(leaf.aliasOf)];
+  return entry;
+}
+
+void LeafList::shrink_to_fit() {
+  leaves_.shrink_to_fit();
+  texts_.shrink_to_fit();
+}
+
 bool LeafCache::Add(const QString& key, LeafList leaves) {
   if (leaves_.contains(key)) return false;
+  leaves.shrink_to_fit();
   leaves_.insert(key, std::make_shared<const LeafList>(std::move(leaves)));
   return true;
 }

@@ -34,7 +34,10 @@
 #include <QHash>
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -61,7 +64,68 @@ struct LeafEntry {
   QString base;     // the branch's base (vendor property 5101), or what a flat browse derives
   QString aliasOf;  // vendor property 5100: the item this leaf is an alias name for, or empty
 };
-using LeafList = std::vector<LeafEntry>;
+
+// The leaves of one node, kept compact: the leaves stay cached while the navigator is closed.
+// Each leaf costs its item ID and 16 bytes (40 in all, plus the item ID's text, which the items
+// added from it share). A name that ends its item ID (as most do) and a base that is the item ID
+// before the name are not stored; other names, bases and alias targets are stored once for equal
+// neighbours. Reading gives each leaf back as a LeafEntry, exactly as it was added.
+class LeafList {
+ public:
+  LeafList() = default;
+  LeafList(std::initializer_list<LeafEntry> leaves) {
+    for (const LeafEntry& leaf : leaves) push_back(leaf);
+  }
+  void push_back(const LeafEntry& leaf);
+  size_t size() const { return leaves_.size(); }
+  bool empty() const { return leaves_.empty(); }
+  LeafEntry operator[](size_t i) const;
+  LeafEntry front() const { return (*this)[0]; }
+  // Gives up the room reserved for more leaves.
+  void shrink_to_fit();
+
+  class const_iterator {
+   public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = LeafEntry;
+    using difference_type = std::ptrdiff_t;
+    using reference = LeafEntry;
+    using pointer = void;
+    const_iterator() = default;
+    const_iterator(const LeafList* list, size_t i) : list_(list), i_(i) {}
+    LeafEntry operator*() const { return (*list_)[i_]; }
+    const_iterator& operator++() {
+      ++i_;
+      return *this;
+    }
+    const_iterator operator++(int) {
+      const_iterator old = *this;
+      ++i_;
+      return old;
+    }
+    friend bool operator==(const const_iterator& a, const const_iterator& b) { return a.i_ == b.i_; }
+
+   private:
+    const LeafList* list_ = nullptr;
+    size_t i_ = 0;
+  };
+  const_iterator begin() const { return {this, 0}; }
+  const_iterator end() const { return {this, leaves_.size()}; }
+
+ private:
+  static constexpr int32_t None = -1;        // an empty text
+  static constexpr int32_t BeforeName = -2;  // base: the item ID before the name
+  struct Leaf {
+    QString itemId;
+    int32_t name = 0;        // >= 0: the name is the item ID from here on; < 0: texts_[-1 - name]
+    int32_t base = None;     // index into texts_, None or BeforeName
+    int32_t aliasOf = None;  // index into texts_ or None
+  };
+  // The index of a text in texts_, the last one's when it is equal.
+  int32_t textIndex(const QString& text);
+  std::vector<Leaf> leaves_;
+  std::vector<QString> texts_;
+};
 
 // The leaf cache: a browsed node's leaves under the node's full path ("\" separated; the root's
 // under "Connections"). A key is stored once: adding under a key that is present keeps the first

@@ -282,7 +282,7 @@ class OPCItems : public rt::Object, public std::enable_shared_from_this<OPCItems
   friend class OPCGroup;
   friend class OPCItem;
   int32_t check(const QString& itemId, int16_t requestedType, const QString& accessPath,
-                std::shared_ptr<detail::ItemState>* state);
+                std::unique_ptr<detail::ItemState>* state);
   // The position of the item with this server handle in items_; items_.size() when none.
   size_t indexOf(int32_t serverHandle) const;
 
@@ -295,7 +295,7 @@ class OPCItems : public rt::Object, public std::enable_shared_from_this<OPCItems
 
 class OPCItem : public rt::Object, public std::enable_shared_from_this<OPCItem> {
  public:
-  OPCItem(std::weak_ptr<OPCGroup> group, std::shared_ptr<detail::ItemState> state);
+  OPCItem(std::weak_ptr<OPCGroup> group, std::unique_ptr<detail::ItemState> state);
   ~OPCItem() override;
   QString typeName() const override { return QStringLiteral("OPCItem"); }
 
@@ -324,7 +324,7 @@ class OPCItem : public rt::Object, public std::enable_shared_from_this<OPCItem> 
   friend class OPCGroup;
   friend class opc::OPCItems;
   std::weak_ptr<OPCGroup> group_;
-  std::shared_ptr<detail::ItemState> s_;
+  std::unique_ptr<detail::ItemState> s_;  // the item's own state
 };
 
 class OPCBrowser : public rt::Object, public std::enable_shared_from_this<OPCBrowser> {

@@ -36,7 +36,9 @@ struct CommandState {
   QString answer;  // the last answer of a read command
 };
 
-// One item of a group as the server keeps it.
+// One item of a group as the server keeps it, owned by its OPCItem. Per item: 248 bytes (the
+// leaf's reference 80 of them, the value last received 40), with the OPCItem's 48 and its control
+// block; the item ID's text is shared with the leaf and the program's records.
 struct ItemState {
   int32_t serverHandle = 0;
   int32_t clientHandle = 0;
@@ -55,12 +57,22 @@ struct ItemState {
   int32_t quality = quality::OPC_QUALITY_BAD;
   double timeStamp = 0;
 
-  // What the data change sent last (for change detection).
+  // What the data change sent last (for change detection). The value sent is the one received
+  // last unless a read has received another since: then the sent one is kept aside.
   bool sent = false;
   int32_t sentQuality = -1;
   int64_t sentStep = -1;
   uint64_t sentWrites = 0;
-  rt::Variant sentValue;
+  std::unique_ptr<rt::Variant> sentAside;
+
+  const rt::Variant& sentValue() const { return sentAside ? *sentAside : value; }
+  // The value was sent as the one received last.
+  void sentAsReceived() { sentAside.reset(); }
+  // A read received a value; the one sent stays known.
+  void received(const rt::Variant& v) {
+    if (sent && !sentAside && !(v == value)) sentAside = std::make_unique<rt::Variant>(std::move(value));
+    value = v;
+  }
 };
 
 // The next server handle of a group or item (unique in this process).

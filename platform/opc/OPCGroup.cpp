@@ -327,17 +327,17 @@ void OPCGroup::sendSlice(uint64_t update) {
         std::optional<double> a, b;
         if (deadband_ > 0 && def.euType == OPCAnalog && def.euHigh > def.euLow) {
           a = sim::ValueModel::asNumber(value);
-          b = sim::ValueModel::asNumber(s.sentValue);
+          b = sim::ValueModel::asNumber(s.sentValue());
         }
         if (a && b)
           changed = std::fabs(*a - *b) > deadband_ / 100.0 * (def.euHigh - def.euLow);
         else
-          changed = !(value == s.sentValue);
+          changed = !(value == s.sentValue());
         if (!changed) continue;
       }
     }
     s.sent = true;
-    s.sentValue = value;
+    s.sentAsReceived();
     s.sentQuality = q;
     s.value = value;
     s.quality = q;
@@ -388,7 +388,7 @@ int32_t OPCGroup::readItem(OPCItem& item, int16_t source, rt::Variant* value, in
     }
     *value = std::move(*v);
   }
-  s.value = *value;
+  s.received(*value);
   s.quality = *q;
   s.timeStamp = *timeStamp;
   return result::S_OK;
@@ -544,14 +544,14 @@ void OPCGroup::AsyncRefresh(int16_t Source, int32_t TransactionID, int32_t& Canc
         v = rt::Variant(s.command->answer);
         q = quality::OPC_QUALITY_GOOD;
         ts = g->link_->server->values().dateAt(g->link_->now());
-        s.value = v;
+        s.received(v);
         s.quality = q;
         s.timeStamp = ts;
       } else if (g->readItem(*item, Source, &v, &q, &ts) != result::S_OK) {
         continue;
       }
       s.sent = true;
-      s.sentValue = v;
+      s.sentAsReceived();  // the read just received v
       s.sentQuality = q;
       handles.push_back(s.clientHandle);
       vals.push_back(std::move(v));
@@ -582,7 +582,7 @@ void OPCGroup::AsyncCancel(int32_t CancelID) {
 OPCItems::OPCItems(std::weak_ptr<OPCGroup> group) : group_(std::move(group)) {}
 
 int32_t OPCItems::check(const QString& itemId, int16_t requestedType, const QString& accessPath,
-                        std::shared_ptr<detail::ItemState>* state) {
+                        std::unique_ptr<detail::ItemState>* state) {
   auto g = group_.lock();
   sim::SimServer& server = *g->link_->server;
   sim::LeafRef leaf;
@@ -597,7 +597,7 @@ int32_t OPCItems::check(const QString& itemId, int16_t requestedType, const QStr
   const rt::VarType canonical = isCommand ? rt::VT_BSTR : leaf.def->type;
   if (!requestAccepted(canonical, requestedType)) return result::OPC_E_BADTYPE;
   if (state) {
-    auto s = std::make_shared<detail::ItemState>();
+    auto s = std::make_unique<detail::ItemState>();
     s->itemId = itemId;
     s->accessPath = accessPath;
     s->requestedType = requestedType;
@@ -655,7 +655,7 @@ void OPCItems::AddItems(int32_t NumItems, const Array<QString>& ItemIDs, const A
   for (int32_t i = 1; i <= NumItems; ++i) {
     const int16_t type = i <= RequestedDataTypes.size() ? RequestedDataTypes(i) : defaultRequestedType_;
     const QString path = i <= AccessPaths.size() ? AccessPaths(i) : defaultAccessPath_;
-    std::shared_ptr<detail::ItemState> state;
+    std::unique_ptr<detail::ItemState> state;
     errors(i) = check(ItemIDs(i), type, path, &state);
     if (errors(i) != result::S_OK) continue;
     state->serverHandle = detail::nextServerHandle();
@@ -742,7 +742,7 @@ void OPCItems::SetDataTypes(int32_t NumItems, const Array<int32_t>& ServerHandle
 
 // ---- OPCItem ----
 
-OPCItem::OPCItem(std::weak_ptr<OPCGroup> group, std::shared_ptr<detail::ItemState> state)
+OPCItem::OPCItem(std::weak_ptr<OPCGroup> group, std::unique_ptr<detail::ItemState> state)
     : group_(std::move(group)), s_(std::move(state)) {}
 
 OPCItem::~OPCItem() = default;

@@ -2,11 +2,16 @@
 // column widths and row heights in twips, text colours, automatic sizing and printing.
 //
 // The cells live in GridModel: one row object per row (looked up by its number in constant
-// time), each a vector of column texts. Writing a cell with the text it already holds costs a
-// comparison and nothing else. Every real change marks its row dirty; the first change after the
-// view last pulled the dirty rows tells the view once ("Cells"), and the view pulls the rows with
-// takeDirtyRows() when it repaints, so a burst of changes costs one notification and only the
-// rows on screen are drawn again.
+// time). A row keeps a slot only for its columns that hold text of their own: the first 32
+// columns packed in column order behind a bit mask, any wider ones one slot each after them. Each
+// of the first 32 columns also has one common text, the first one written to it while it has none
+// in use: a cell of that text is a bit of its row, with no slot (the item grid's type, rights,
+// quality and group-name cells mostly are). An empty or deferred cell costs no slot either. Per
+// row: the row object (64 bytes) and one 24-byte slot for each cell with a text of its own.
+// Writing a cell with the text it already holds costs a comparison and nothing else. Every real change marks its row
+// dirty; the first change after the view last pulled the dirty rows tells the view once ("Cells"), and the view pulls
+// the rows with takeDirtyRows() when it repaints, so a burst of changes costs one notification and only the rows on
+// screen are drawn again.
 //
 // A cell of the first 32 columns may also be deferred: its text is made by the model's cell source
 // when the cell is first read (by a reader of GridCellText, a paint, printing), not when it
@@ -78,7 +83,8 @@ class GridModel {
   void setColLimit(int n);
 
   // The text of a cell; empty for a cell never written. Any row >= 1 and column >= 1. A deferred
-  // cell gets its text from the source here, once.
+  // cell gets its text from the source here, once. The reference holds until the model's next
+  // call (reading a deferred cell may move the row's other texts).
   const QString& text(int row, int col) const;
   // Returns true when the text changed (a deferred cell always counts as changed).
   bool setText(int row, int col, const QString& text);
@@ -130,22 +136,34 @@ class GridModel {
 
  private:
   struct Row {
-    mutable std::vector<QString> cells;  // a deferred cell's text is made on reading
-    mutable uint32_t deferred = 0;       // bit c - 1: column c waits for the source's text
-    uint32_t sourced = 0;                // bit c - 1: column c holds or awaits the source's text
-    std::vector<int32_t> colors;         // per cell; empty unless a cell has its own colour
+    // The texts of the columns in `stored` (of the first 32), in column order, then one slot for
+    // each column from 33 on up to the last one written. A deferred cell's text is made on reading.
+    mutable std::vector<QString> cells;
+    mutable uint32_t stored = 0;    // bit c - 1: column c has a slot in cells
+    mutable uint32_t common = 0;    // bit c - 1: column c holds its column's common text
+    mutable uint32_t deferred = 0;  // bit c - 1: column c waits for the source's text
+    uint32_t sourced = 0;           // bit c - 1: column c holds or awaits the source's text
     int32_t rowColor = kDefaultColor;
     int height = 0;
     bool dirty = false;
+    std::unique_ptr<std::vector<int32_t>> colors;  // per cell; none unless a cell has its own colour
   };
   struct Column {
     int width = -1;  // -1: the default width
     bool hidden = false;
     QString header;
   };
-  Row* rowFor(int row);                // creates the row object
-  static void widen(Row& r, int col);  // stores the row's cells up to col
-  const Row* findRow(int row) const;   // nullptr when never stored
+  Row* rowFor(int row);               // creates the row object
+  const Row* findRow(int row) const;  // nullptr when never stored
+  // The slot of a cell's own text, nullptr when the cell has none.
+  static QString* slot(const Row& r, int col);
+  // The text of a cell, nullptr for an empty one.
+  const QString* cellText(const Row& r, int col) const;
+  // Stores a cell's text: its column's common text, or in a slot of its own; an empty text gives
+  // up the cell's slot.
+  void store(const Row& r, int col, const QString& text) const;
+  // Lets go of the common texts that the row's cells in `cols` hold.
+  void dropCommon(const Row& r, uint32_t cols) const;
   Column& colFor(int col);
   void markDirty(int row);
   void resolve(int row, const Row& r, int col) const;
@@ -157,6 +175,12 @@ class GridModel {
   int defaultColWidth_ = 1000;
   std::vector<Row> rows_;  // row r at index r - 1
   std::vector<Column> cols_;
+  // The common text of each of the first 32 columns, and how many cells hold it.
+  struct Common {
+    QString text;
+    int uses = 0;
+  };
+  mutable std::vector<Common> commons_;
   std::vector<int> dirty_;
 };
 

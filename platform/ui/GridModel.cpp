@@ -4,6 +4,7 @@
 #include "platform/runtime/RuntimeError.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace ui {
 
@@ -14,12 +15,23 @@ const QString& emptyText() {
   return empty;
 }
 
+constexpr int kMaskCols = 32;  // the columns of a row's bit masks
+
+constexpr uint32_t bitOf(int col) { return uint32_t{1} << (col - 1); }
+
+// The bits of the columns before col (1 to kMaskCols).
+constexpr uint32_t bitsBefore(int col) { return bitOf(col) - 1; }
+
+// The columns 1 to n of a mask.
+constexpr uint32_t firstCols(int n) { return n >= kMaskCols ? ~uint32_t{0} : (uint32_t{1} << n) - 1; }
+
 }  // namespace
 
 // --- GridModel ---------------------------------------------------------------------------------
 
 void GridModel::setRowLimit(int n) {
   if (n<rowLimit_&& static_cast<int>(rows_.size())> n) {
+    for (size_t i = static_cast<size_t>(std::max(n, 0)); i < rows_.size(); ++i) dropCommon(rows_[i], rows_[i].common);
     rows_.resize(static_cast<size_t>(n));
     dirty_.erase(std::remove_if(dirty_.begin(), dirty_.end(), [n](int r) { return r > n; }), dirty_.end());
   }
@@ -30,17 +42,16 @@ void GridModel::setColLimit(int n) {
   if (n < colLimit_) {
     for (size_t i = 0; i < rows_.size(); ++i) {
       Row& row = rows_[i];
-      bool cut = false;
-      if (static_cast<int>(row.cells.size()) > n) {
-        row.cells.resize(static_cast<size_t>(n));
-        cut = true;
-      }
-      if (n < kMaxDeferredCol) {
-        const uint32_t kept = (uint32_t{1} << n) - 1;
-        row.deferred &= kept;
-        row.sourced &= kept;
-      }
-      if (static_cast<int>(row.colors.size()) > n) row.colors.resize(static_cast<size_t>(n));
+      const uint32_t kept = firstCols(n);
+      const size_t packed = static_cast<size_t>(std::popcount(row.stored & kept));
+      const size_t keep = packed + static_cast<size_t>(std::max(0, n - kMaskCols));
+      const bool cut = ((row.stored | row.deferred | row.common) & ~kept) != 0 || row.cells.size() > keep;
+      if (row.cells.size() > keep) row.cells.resize(keep);
+      dropCommon(row, row.common & ~kept);
+      row.stored &= kept;
+      row.deferred &= kept;
+      row.sourced &= kept;
+      if (row.colors && static_cast<int>(row.colors->size()) > n) row.colors->resize(static_cast<size_t>(n));
       if (cut) markDirty(static_cast<int>(i) + 1);
     }
     if (static_cast<int>(cols_.size()) > n) cols_.resize(static_cast<size_t>(n));
@@ -58,13 +69,67 @@ GridModel::Row* GridModel::rowFor(int row) {
   return &rows_[static_cast<size_t>(row - 1)];
 }
 
-void GridModel::widen(Row& r, int col) {
-  // Up to kMaxDeferredCol columns a row is exactly as wide as its last written column (its cells
-  // are a row's largest cost; at most that many small moves per row); wider rows grow by doubling.
-  const auto n = static_cast<size_t>(col);
-  if (n <= r.cells.size()) return;
-  if (n > r.cells.capacity() && col <= kMaxDeferredCol) r.cells.reserve(n);
-  r.cells.resize(n);
+QString* GridModel::slot(const Row& r, int col) {
+  if (col < 1) return nullptr;
+  if (col <= kMaskCols) {
+    if (!(r.stored & bitOf(col))) return nullptr;
+    return &r.cells[static_cast<size_t>(std::popcount(r.stored & bitsBefore(col)))];
+  }
+  const size_t i = static_cast<size_t>(std::popcount(r.stored)) + static_cast<size_t>(col - kMaskCols - 1);
+  return i < r.cells.size() ? &r.cells[i] : nullptr;
+}
+
+const QString* GridModel::cellText(const Row& r, int col) const {
+  if (col >= 1 && col <= kMaskCols && (r.common & bitOf(col))) return &commons_[static_cast<size_t>(col - 1)].text;
+  return slot(r, col);
+}
+
+void GridModel::dropCommon(const Row& r, uint32_t cols) const {
+  cols &= r.common;
+  r.common &= ~cols;
+  for (; cols; cols &= cols - 1) --commons_[static_cast<size_t>(std::countr_zero(cols))].uses;
+}
+
+void GridModel::store(const Row& r, int col, const QString& text) const {
+  if (col >= 1 && col <= kMaskCols && !text.isEmpty()) {
+    if (commons_.empty()) commons_.resize(kMaskCols);
+    Common& common = commons_[static_cast<size_t>(col - 1)];
+    const bool holds = (r.common & bitOf(col)) != 0;
+    if (common.uses == (holds ? 1 : 0) && !text.isSharedWith(common.text)) common.text = text;  // free to change
+    if (text.isSharedWith(common.text) || text == common.text) {
+      if (holds) return;
+      if (slot(r, col)) store(r, col, QString());  // gives up the cell's own slot
+      r.common |= bitOf(col);
+      ++common.uses;
+      return;
+    }
+  }
+  dropCommon(r, col >= 1 && col <= kMaskCols ? bitOf(col) : 0);
+  if (QString* cell = slot(r, col)) {
+    if (col > kMaskCols) {
+      *cell = text;
+      // The row ends at its last wide cell with text.
+      const size_t packed = static_cast<size_t>(std::popcount(r.stored));
+      while (r.cells.size() > packed && r.cells.back().isEmpty()) r.cells.pop_back();
+    } else if (!text.isEmpty()) {
+      *cell = text;
+    } else {
+      // An emptied cell of the first columns gives up its slot.
+      r.cells.erase(r.cells.begin() + (cell - r.cells.data()));
+      r.stored &= ~bitOf(col);
+    }
+    return;
+  }
+  if (text.isEmpty() || col < 1) return;
+  // A row grows by one slot at a time: its slots are its largest cost.
+  if (r.cells.size() == r.cells.capacity()) r.cells.reserve(r.cells.size() + 1);
+  if (col <= kMaskCols) {
+    r.cells.insert(r.cells.begin() + std::popcount(r.stored & bitsBefore(col)), text);
+    r.stored |= bitOf(col);
+  } else {
+    r.cells.resize(static_cast<size_t>(std::popcount(r.stored)) + static_cast<size_t>(col - kMaskCols));
+    r.cells.back() = text;
+  }
 }
 
 void GridModel::reserveRows(int n) {
@@ -94,21 +159,25 @@ std::vector<int> GridModel::takeDirtyRows() {
 
 int GridModel::storedCols(int row) const {
   const Row* r = findRow(row);
-  return r ? static_cast<int>(r->cells.size()) : 0;
+  if (!r) return 0;
+  const size_t packed = static_cast<size_t>(std::popcount(r->stored));
+  if (r->cells.size() > packed) return kMaskCols + static_cast<int>(r->cells.size() - packed);
+  return std::bit_width(r->stored | r->deferred | r->common);
 }
 
 const QString& GridModel::text(int row, int col) const {
   const Row* r = findRow(row);
-  if (!r || col < 1 || col > static_cast<int>(r->cells.size())) return emptyText();
-  if (col <= kMaxDeferredCol && (r->deferred & (uint32_t{1} << (col - 1)))) resolve(row, *r, col);
-  return r->cells[static_cast<size_t>(col - 1)];
+  if (!r || col < 1) return emptyText();
+  if (col <= kMaxDeferredCol && (r->deferred & bitOf(col))) resolve(row, *r, col);
+  const QString* cell = cellText(*r, col);
+  return cell ? *cell : emptyText();
 }
 
 void GridModel::resolve(int row, const Row& r, int col) const {
-  r.deferred &= ~(uint32_t{1} << (col - 1));
+  r.deferred &= ~bitOf(col);
   if (!source_) return;
   try {
-    r.cells[static_cast<size_t>(col - 1)] = source_->deferredText(row, col);
+    store(r, col, source_->deferredText(row, col));
   } catch (const rt::RuntimeError&) {
     // The cell keeps the text it held.
   }
@@ -117,8 +186,7 @@ void GridModel::resolve(int row, const Row& r, int col) const {
 void GridModel::defer(int row, int col) {
   if (row < 1 || col < 1 || col > kMaxDeferredCol) return;
   Row* r = rowFor(row);
-  widen(*r, col);
-  const uint32_t bit = uint32_t{1} << (col - 1);
+  const uint32_t bit = bitOf(col);
   r->deferred |= bit;
   r->sourced |= bit;
   markDirty(row);
@@ -151,24 +219,17 @@ bool GridModel::setText(int row, int col, const QString& text) {
     const bool wasDeferred = (r->deferred & bit) != 0;
     r->deferred &= ~bit;
     r->sourced &= ~bit;
-    QString& cell = r->cells[static_cast<size_t>(col - 1)];
-    if (!wasDeferred && cell == text) return false;
-    cell = text;
+    const QString* cell = cellText(*r, col);
+    if (!wasDeferred && (cell ? *cell : emptyText()) == text) return false;
+    store(*r, col, text);
     markDirty(row);
     return true;
   }
-  if (existing) {
-    if (col <= static_cast<int>(existing->cells.size())) {
-      if (existing->cells[static_cast<size_t>(col - 1)] == text) return false;
-    } else if (text.isEmpty()) {
-      return false;
-    }
-  } else if (text.isEmpty()) {
-    return false;
-  }
+  if (col < 1) return false;
+  const QString* cell = existing ? cellText(*existing, col) : nullptr;
+  if ((cell ? *cell : emptyText()) == text) return false;
   Row* r = rowFor(row);
-  widen(*r, col);
-  r->cells[static_cast<size_t>(col - 1)] = text;
+  store(*r, col, text);
   markDirty(row);
   return true;
 }
@@ -176,8 +237,8 @@ bool GridModel::setText(int row, int col, const QString& text) {
 int32_t GridModel::color(int row, int col) const {
   const Row* r = findRow(row);
   if (!r) return kDefaultColor;
-  if (col >= 1 && col <= static_cast<int>(r->colors.size())) {
-    int32_t c = r->colors[static_cast<size_t>(col - 1)];
+  if (r->colors && col >= 1 && col <= static_cast<int>(r->colors->size())) {
+    int32_t c = (*r->colors)[static_cast<size_t>(col - 1)];
     if (c != kDefaultColor) return c;
   }
   return r->rowColor;
@@ -185,19 +246,21 @@ int32_t GridModel::color(int row, int col) const {
 
 void GridModel::setRowColor(int row, int32_t color) {
   const Row* existing = findRow(row);
-  if (existing && existing->rowColor == color && existing->colors.empty()) return;
+  if (existing && existing->rowColor == color && !existing->colors) return;
   if (!existing && color == kDefaultColor) return;
   Row* r = rowFor(row);
   r->rowColor = color;
-  r->colors.clear();
+  r->colors.reset();
   markDirty(row);
 }
 
 void GridModel::setCellColor(int row, int col, int32_t color) {
   if (color == this->color(row, col)) return;
   Row* r = rowFor(row);
-  if (col > static_cast<int>(r->colors.size())) r->colors.resize(static_cast<size_t>(col), kDefaultColor);
-  r->colors[static_cast<size_t>(col - 1)] = color;
+  if (!r->colors) r->colors = std::make_unique<std::vector<int32_t>>();
+  std::vector<int32_t>& colors = *r->colors;
+  if (col > static_cast<int>(colors.size())) colors.resize(static_cast<size_t>(col), kDefaultColor);
+  colors[static_cast<size_t>(col - 1)] = color;
   markDirty(row);
 }
 
@@ -207,12 +270,15 @@ void GridModel::clearCellFormat(int row, int col) {
   const Row* existing = findRow(row);
   if (!existing) return;
   Row* r = rowFor(row);
-  if (col <= static_cast<int>(r->colors.size())) r->colors[static_cast<size_t>(col - 1)] = kDefaultColor;
+  if (r->colors && col <= static_cast<int>(r->colors->size()))
+    (*r->colors)[static_cast<size_t>(col - 1)] = kDefaultColor;
   if (r->rowColor != kDefaultColor) {
     // The row colour no longer covers this cell: the other cells keep it as their own.
-    if (static_cast<int>(r->colors.size()) < colLimit_) r->colors.resize(static_cast<size_t>(colLimit_), kDefaultColor);
-    for (size_t c = 0; c < r->colors.size(); ++c) {
-      if (static_cast<int>(c) + 1 != col && r->colors[c] == kDefaultColor) r->colors[c] = r->rowColor;
+    if (!r->colors) r->colors = std::make_unique<std::vector<int32_t>>();
+    std::vector<int32_t>& colors = *r->colors;
+    if (static_cast<int>(colors.size()) < colLimit_) colors.resize(static_cast<size_t>(colLimit_), kDefaultColor);
+    for (size_t c = 0; c < colors.size(); ++c) {
+      if (static_cast<int>(c) + 1 != col && colors[c] == kDefaultColor) colors[c] = r->rowColor;
     }
     r->rowColor = kDefaultColor;
   }

@@ -227,6 +227,34 @@ TEST_F(NavigatorTest, ANewDefinitionNodeListsItsBranchsLeaves) {
   EXPECT_EQ(nav().MousePointer(), ui::vbDefault);
 }
 
+// The cached leaves come back exactly as they were added, whether their names end their item IDs
+// or not, with empty texts, bases before the name or of their own, and alias targets.
+TEST(LeafCacheTest, ListsGiveBackTheLeavesAsAdded) {
+  auto t = [](const char* text) { return QString::fromUtf8(text); };
+  const std::vector<LeafEntry> leaves = {
+      {t("Tag1"), t("Plant.Tag1"), t("PLC1."), {}},  {t("Tag2"), t("Plant.Tag2"), t("PLC1."), {}},
+      {t("Tag3"), t("Plant.Tag3"), t("Plant."), {}}, {t("Tag4"), t("Plant.Tag4"), t("Plant."), t("Plant.Tag1")},
+      {t("Other"), t("Plant.Tag5"), t("PLC1."), {}}, {{}, t("Plant.Tag6"), {}, {}},
+      {t("Tag7"), t("Tag7"), t("Tag7"), {}},         {t("x"), {}, {}, t("y")},
+      {t("Plant.Tag8"), t("Plant.Tag8"), {}, {}},    {t("Tag9"), t("Plant.Tag9"), t("Other."), t("Plant.Tag9")},
+  };
+  LeafList list;
+  for (const LeafEntry& leaf : leaves) list.push_back(leaf);
+  LeafCache cache;
+  ASSERT_TRUE(cache.Add(QStringLiteral("Connections\\Plant"), list));
+  const LeafList* cached = cache.find(QStringLiteral("Connections\\Plant"));
+  ASSERT_TRUE(cached);
+  ASSERT_EQ(cached->size(), leaves.size());
+  size_t i = 0;
+  for (const LeafEntry& got : *cached) {
+    const LeafEntry& want = leaves[i++];
+    EXPECT_EQ(got.name, want.name) << i;
+    EXPECT_EQ(got.itemId, want.itemId) << i;
+    EXPECT_EQ(got.base, want.base) << i;
+    EXPECT_EQ(got.aliasOf, want.aliasOf) << i;
+  }
+}
+
 TEST(LeafCacheTest, TheFirstListUnderAKeyStays) {
   LeafCache cache;
   EXPECT_TRUE(cache.Add(QStringLiteral("Connections\\A"), {{QStringLiteral("x"), QStringLiteral("A.x"), {}, {}}}));

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include <map>
 #include <numeric>
 
 namespace uitest {
@@ -243,6 +244,82 @@ TEST_F(GridTest, DeferredCellsGetTheirTextsWhenRead) {
   EXPECT_FALSE(g.cellFromSource(5, 2));
   EXPECT_TRUE(g.cellFromSource(4, 2));
   EXPECT_EQ(g.GridCellText(4, 2), QStringLiteral("made 4,2"));
+  g.setCellSource(nullptr);
+}
+
+// A row keeps slots only for the cells with text, packed in column order, and the columns past 32
+// one slot each: every cell gives back what was last written to it, in any order of writes, with
+// empty texts, deferred cells among them and a column limit cut in between.
+TEST_F(GridTest, CellsGiveBackWhatWasWritten) {
+  struct Source : ui::GridCellSource {
+    QString deferredText(int row, int col) override {
+      if (col == 7) return {};  // a deferred cell may come out empty
+      return QStringLiteral("d%1,%2").arg(row).arg(col);
+    }
+  } source;
+  ui::Grid& g = grid();
+  g.setCellSource(&source);
+  g.setGridColumnLimit(40);
+  g.setGridRowLimit(9);
+  const QString shared = QString::number(12345);
+  struct Write {
+    int col;
+    const char* text;  // nullptr: the cell is deferred
+  };
+  const std::vector<Write> writes = {{9, "nine"}, {1, "one"},   {32, "last"}, {5, ""},      {33, "wide"}, {38, "far"},
+                                     {5, "five"}, {9, ""},      {2, nullptr}, {7, nullptr}, {4, "four"},  {35, "mid"},
+                                     {38, ""},    {1, "first"}, {3, nullptr}, {3, "typed"}, {12, "x"},    {12, ""}};
+  std::map<int, QString> expected;
+  for (const Write& w : writes) {
+    if (w.text) {
+      g.setGridCellText(7, w.col, QString::fromUtf8(w.text));
+      expected[w.col] = QString::fromUtf8(w.text);
+    } else {
+      g.deferCell(7, w.col);
+      expected[w.col] = source.deferredText(7, w.col);
+    }
+  }
+  for (int c : {10, 11, 20}) {
+    g.setGridCellText(8, c, shared);
+    EXPECT_TRUE(g.GridCellText(8, c).isSharedWith(shared));
+  }
+  for (int c = 1; c <= 40; ++c) {
+    const auto it = expected.find(c);
+    EXPECT_EQ(g.GridCellText(7, c), it == expected.end() ? QString() : it->second) << c;
+    EXPECT_EQ(g.GridCellText(8, c), c == 10 || c == 11 || c == 20 ? shared : QString()) << c;
+  }
+  // The rows end at their last cell with text or deferral.
+  EXPECT_EQ(g.model().storedCols(7), 35);
+  EXPECT_EQ(g.model().storedCols(8), 20);
+
+  // A smaller limit drops the cells beyond it; they stay empty when it grows again.
+  g.setGridColumnLimit(4);
+  g.setGridColumnLimit(40);
+  for (int c = 1; c <= 40; ++c) {
+    const auto it = expected.find(c);
+    EXPECT_EQ(g.GridCellText(7, c), c <= 4 && it != expected.end() ? it->second : QString()) << c;
+  }
+  EXPECT_EQ(g.model().storedCols(7), 4);
+  EXPECT_EQ(g.model().storedCols(8), 0);
+
+  // Equal texts of a column are kept once: changing, emptying or dropping one cell leaves the
+  // others as they were.
+  for (int r = 1; r <= 4; ++r) g.setGridCellText(r, 30, shared);
+  g.setGridCellText(2, 30, QStringLiteral("other"));
+  g.setGridCellText(1, 30, QString());
+  g.setGridCellText(4, 30, QStringLiteral("fourth"));
+  EXPECT_EQ(g.GridCellText(1, 30), QString());
+  EXPECT_EQ(g.GridCellText(2, 30), QStringLiteral("other"));
+  EXPECT_EQ(g.GridCellText(3, 30), shared);
+  EXPECT_EQ(g.GridCellText(4, 30), QStringLiteral("fourth"));
+  g.setGridRowLimit(2);  // rows 3 and 4 go: "other" may become the column's common text
+  g.setGridRowLimit(9);
+  g.setGridCellText(5, 30, QStringLiteral("other"));
+  g.setGridCellText(2, 30, QStringLiteral("second"));
+  EXPECT_EQ(g.GridCellText(2, 30), QStringLiteral("second"));
+  EXPECT_EQ(g.GridCellText(3, 30), QString());
+  EXPECT_EQ(g.GridCellText(5, 30), QStringLiteral("other"));
+  EXPECT_EQ(g.model().storedCols(5), 30);
   g.setCellSource(nullptr);
 }
 

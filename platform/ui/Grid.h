@@ -8,10 +8,10 @@
 // in use: a cell of that text is a bit of its row, with no slot (the item grid's type, rights,
 // quality and group-name cells mostly are). An empty or deferred cell costs no slot either. Per
 // row: the row object (64 bytes) and one 24-byte slot for each cell with a text of its own.
-// Writing a cell with the text it already holds costs a comparison and nothing else. Every real change marks its row
-// dirty; the first change after the view last pulled the dirty rows tells the view once ("Cells"), and the view pulls
-// the rows with takeDirtyRows() when it repaints, so a burst of changes costs one notification and only the rows on
-// screen are drawn again.
+// Writing a cell with the text it already holds costs a comparison and nothing else. Every real
+// change marks its row dirty; the first change after the view last pulled the dirty rows tells the
+// view once ("Cells"), and the view pulls the rows with takeDirtyRows() when it repaints, so a
+// burst of changes costs one notification and only the rows on screen are drawn again.
 //
 // A cell of the first 32 columns may also be deferred: its text is made by the model's cell source
 // when the cell is first read (by a reader of GridCellText, a paint, printing), not when it

@@ -15,6 +15,8 @@
 #include "platform/opc/Automation.h"
 #include "platform/runtime/Conversions.h"
 #include "platform/runtime/ErrorHandling.h"
+#include "platform/runtime/EventLoop.h"
+#include "platform/system/SystemInfo.h"
 #include "platform/ui/Dialogs.h"
 
 namespace {
@@ -220,6 +222,9 @@ void Form1::AddItem() {
   CurrentProgressBarFrameFrame = nullptr;
   CurrentProgressBar = nullptr;
   WorkOPCGroup.reset();
+  // What the command freed (the navigator's rows, the commit's batch, and the results of the read
+  // started above once they are delivered, which was posted before) goes back to the system.
+  rt::EventLoop::instance().postHousekeeping(sys::releaseFreedMemory);
 }
 
 // The navigator, the grid refill and the group's restoring.

@@ -18,7 +18,6 @@
 #include "platform/lang/LanguageResources.h"
 #include "platform/opc/Automation.h"
 #include "platform/runtime/ErrorHandling.h"
-#include "platform/system/SystemInfo.h"
 #include "platform/ui/Dialogs.h"
 
 using lang::LanguageResources;
@@ -56,9 +55,9 @@ void frmNavigator::AddItemstoGroup(const QString& GrpName) {
     CurrentProgressBarFrameFrame = &DizIzaProgressBarFrameFrame;
     relistLeaves();
     Show(ui::vbModal);
-    // Closed: its leaf rows, the add list and the commit's batch are freed, and given back.
+    // Closed: its leaf rows, the add list and the commit's batch are freed (the command that
+    // opened it gives the memory back).
     releaseLeafList();
-    sys::releaseFreedMemory();
   });
 }
 

@@ -41,15 +41,20 @@ struct Generator {
 
 struct Node;
 
-// A leaf as the simulation sees it: its definition and, for a generated leaf, its number.
-// `parent` is valid until the address space changes; `def` stays valid as long as it is held.
-struct LeafRef {
+// What reading and writing a leaf need: its definition, for a generated leaf its number, and its
+// item ID. `def` stays valid as long as it is held. An item of a group keeps one (48 bytes).
+struct LeafKey {
   std::shared_ptr<const LeafDef> def;
   int64_t index = 0;
   QString itemId;
+  explicit operator bool() const { return def != nullptr; }
+};
+
+// A leaf as browsing sees it: also its name and its branch. `parent` is valid until the address
+// space changes.
+struct LeafRef : LeafKey {
   QString name;
   const Node* parent = nullptr;
-  explicit operator bool() const { return def != nullptr; }
 };
 
 struct Node {

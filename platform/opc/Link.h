@@ -36,31 +36,32 @@ struct CommandState {
   QString answer;  // the last answer of a read command
 };
 
-// One item of a group as the server keeps it, owned by its OPCItem. Per item: 248 bytes (the
-// leaf's reference 80 of them, the value last received 40), with the OPCItem's 48 and its control
-// block; the item ID's text is shared with the leaf and the program's records.
+// One item of a group as the server keeps it, owned by its OPCItem. Per item: 208 bytes (the
+// leaf's key 48 of them, the value last received 40), with the OPCItem's 48 and its control
+// block; the item ID's text is shared with the leaf and the program's records. The small fields
+// come first, packed together.
 struct ItemState {
   int32_t serverHandle = 0;
   int32_t clientHandle = 0;
-  QString itemId;
-  QString accessPath;
-  bool active = true;
+  int32_t accessRights = 0;
   int16_t requestedType = 0;
   rt::VarType canonicalType = rt::VT_EMPTY;
-  int32_t accessRights = 0;
+  bool active = true;
   bool removed = false;  // taken out of its group
-  sim::LeafRef leaf;
+  bool sent = false;     // a data change has sent the item (the sent* fields below hold)
+  int32_t quality = quality::OPC_QUALITY_BAD;
+  int32_t sentQuality = -1;
+  QString itemId;
+  QString accessPath;
+  sim::LeafKey leaf;
   std::unique_ptr<CommandState> command;  // command items only
 
-  // What the client received last.
-  rt::Variant value;
-  int32_t quality = quality::OPC_QUALITY_BAD;
+  // What the client received last (and `quality` above).
   double timeStamp = 0;
+  rt::Variant value;
 
   // What the data change sent last (for change detection). The value sent is the one received
   // last unless a read has received another since: then the sent one is kept aside.
-  bool sent = false;
-  int32_t sentQuality = -1;
   int64_t sentStep = -1;
   uint64_t sentWrites = 0;
   std::unique_ptr<rt::Variant> sentAside;

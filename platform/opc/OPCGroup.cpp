@@ -125,6 +125,12 @@ Array<int32_t> forEachHandle(int32_t NumItems, const Array<int32_t>& ServerHandl
   return errors;
 }
 
+// Room for every result of a call at once: one block per array, none left behind by growth.
+template <typename... Arrays>
+void reserveAll(int32_t count, Arrays&... arrays) {
+  (arrays.reserve(count), ...);
+}
+
 }  // namespace
 
 struct OPCGroup::Pending {
@@ -453,6 +459,7 @@ void OPCGroup::AsyncRead(int32_t NumItems, const Array<int32_t>& ServerHandles, 
   if (!subscribed_) raiseResult(CONNECT_E_NOCONNECTION, notSubscribedText());
   validateCount(NumItems, ServerHandles.size());
   std::vector<std::weak_ptr<OPCItem>> valid;
+  valid.reserve(static_cast<size_t>(std::max(NumItems, 0)));
   const auto find = [this](int32_t handle) { return itemByHandle(handle); };
   Errors = forEachHandle(NumItems, ServerHandles, find, [&](OPCItem& item, int32_t) {
     if (!(item.s_->accessRights & OPCReadable)) return result::OPC_E_BADRIGHTS;
@@ -462,12 +469,14 @@ void OPCGroup::AsyncRead(int32_t NumItems, const Array<int32_t>& ServerHandles, 
   CancelID = 0;
   if (valid.empty()) return;
   std::weak_ptr<OPCGroup> self = weak_from_this();
-  CancelID = schedule([self, valid, TransactionID] {
+  CancelID = schedule([self, valid = std::move(valid), TransactionID] {
     auto g = self.lock();
     if (!g) return;
+    const auto n = static_cast<int32_t>(valid.size());
     Array<int32_t> handles, qualities, errs;
     Array<rt::Variant> vals;
     Array<double> stamps;
+    reserveAll(n, handles, qualities, errs, vals, stamps);
     for (auto& w : valid) {
       auto item = w.lock();
       if (!item || item->s_->removed) continue;
@@ -491,6 +500,7 @@ void OPCGroup::AsyncWrite(int32_t NumItems, const Array<int32_t>& ServerHandles,
   if (!subscribed_) raiseResult(CONNECT_E_NOCONNECTION, notSubscribedText());
   validateCount(NumItems, std::min(ServerHandles.size(), Values.size()));
   std::vector<std::pair<std::weak_ptr<OPCItem>, rt::Variant>> valid;
+  valid.reserve(static_cast<size_t>(std::max(NumItems, 0)));
   const auto find = [this](int32_t handle) { return itemByHandle(handle); };
   Errors = forEachHandle(NumItems, ServerHandles, find, [&](OPCItem& item, int32_t i) {
     if (!(item.s_->accessRights & OPCWritable)) return result::OPC_E_BADRIGHTS;
@@ -500,10 +510,11 @@ void OPCGroup::AsyncWrite(int32_t NumItems, const Array<int32_t>& ServerHandles,
   CancelID = 0;
   if (valid.empty()) return;
   std::weak_ptr<OPCGroup> self = weak_from_this();
-  CancelID = schedule([self, valid, TransactionID] {
+  CancelID = schedule([self, valid = std::move(valid), TransactionID] {
     auto g = self.lock();
     if (!g) return;
     Array<int32_t> handles, errs;
+    reserveAll(static_cast<int32_t>(valid.size()), handles, errs);
     for (auto& [w, value] : valid) {
       auto item = w.lock();
       if (!item || item->s_->removed) continue;
@@ -534,6 +545,7 @@ void OPCGroup::AsyncRefresh(int16_t Source, int32_t TransactionID, int32_t& Canc
     Array<int32_t> handles, qualities;
     Array<rt::Variant> vals;
     Array<double> stamps;
+    reserveAll(static_cast<int32_t>(g->items_->items_.size()), handles, qualities, vals, stamps);
     for (auto& item : g->items_->items_) {
       detail::ItemState& s = *item->s_;
       if (!s.active) continue;
@@ -603,10 +615,9 @@ int32_t OPCItems::check(const QString& itemId, int16_t requestedType, const QStr
     s->requestedType = requestedType;
     s->canonicalType = canonical;
     s->accessRights = isCommand ? (readCommand ? OPCReadable : OPCWritable) : leaf.def->access;
-    // The leaf's item ID is the item's own (shared); its name is not needed by the item.
-    if (leaf.itemId == itemId) leaf.itemId = s->itemId;
-    leaf.name = QString();
-    s->leaf = std::move(leaf);
+    // The item keeps what reading and writing the leaf need; the leaf's item ID is the item's
+    // own (shared) when they are equal.
+    s->leaf = sim::LeafKey{std::move(leaf.def), leaf.index, leaf.itemId == itemId ? s->itemId : leaf.itemId};
     if (isCommand) s->command = std::make_unique<detail::CommandState>(detail::CommandState{command, {}});
     *state = std::move(s);
   }

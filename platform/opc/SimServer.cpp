@@ -152,17 +152,17 @@ size_t SimServer::clientCount() const {
   return static_cast<size_t>(std::count_if(clients_.begin(), clients_.end(), [](auto& w) { return !w.expired(); }));
 }
 
-QString SimServer::memoryKey(const LeafRef& leaf) const {
+QString SimServer::memoryKey(const LeafKey& leaf) const {
   return leaf.def->aliasTarget.isEmpty() ? leaf.itemId : leaf.def->aliasTarget;
 }
 
-const Memory* SimServer::memoryOf(const LeafRef& leaf) const {
+const Memory* SimServer::memoryOf(const LeafKey& leaf) const {
   if (memory_.isEmpty()) return nullptr;  // nothing written: no key to make and hash
   auto it = memory_.constFind(memoryKey(leaf));
   return it == memory_.constEnd() ? nullptr : &it.value();
 }
 
-Sample SimServer::read(const LeafRef& leaf, int64_t nowMs) const {
+Sample SimServer::read(const LeafKey& leaf, int64_t nowMs) const {
   const int64_t index = leaf.def->aliasTarget.isEmpty() ? leaf.index : leaf.def->aliasIndex;
   Sample s = values_->sample(*leaf.def, index, nowMs, memoryOf(leaf));
   if (leaf.def->removed) s.quality = quality::OPC_QUALITY_CONFIG_ERROR;
@@ -173,7 +173,7 @@ Sample SimServer::read(const LeafRef& leaf, int64_t nowMs) const {
   return s;
 }
 
-int32_t SimServer::write(const LeafRef& leaf, const rt::Variant& value, int64_t nowMs) {
+int32_t SimServer::write(const LeafKey& leaf, const rt::Variant& value, int64_t nowMs) {
   const LeafDef& def = *leaf.def;
   if (!(def.access & OPCWritable)) return result::OPC_E_BADRIGHTS;
   if (value.isEmpty() || value.isNull() || value.isObject()) return result::OPC_E_BADTYPE;

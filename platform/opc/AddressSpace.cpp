@@ -270,7 +270,7 @@ LeafRef AddressSpace::generatedLeaf(Node& node, int64_t i) {
 
 void AddressSpace::forEachLeaf(Node& node, const std::function<bool(const LeafRef&)>& visit) {
   for (auto& leaf : node.leaves) {
-    LeafRef r{{leaf, 0, leaf->itemId}, leaf->name, &node};
+    LeafRef r{{leaf, 0}, leaf->itemId, leaf->name, &node};
     if (!visit(r)) return;
   }
   if (node.hasGeneratedLeaves()) {
@@ -285,7 +285,7 @@ int64_t AddressSpace::leafCount(Node& node) {
 
 LeafRef AddressSpace::leafByName(Node& node, const QString& name) {
   for (auto& leaf : node.leaves)
-    if (leaf->name == name) return LeafRef{{leaf, 0, leaf->itemId}, leaf->name, &node};
+    if (leaf->name == name) return LeafRef{{leaf, 0}, leaf->itemId, leaf->name, &node};
   if (node.hasGeneratedLeaves()) {
     int64_t i = node.gen->leaves.indexOf(name);
     if (i >= 0) return generatedLeaf(node, i);
@@ -295,7 +295,7 @@ LeafRef AddressSpace::leafByName(Node& node, const QString& name) {
 
 LeafRef AddressSpace::findStoredLeaf(const QString& itemId) const {
   auto it = leaves_.constFind(itemId);
-  if (it != leaves_.constEnd()) return LeafRef{{it->first, 0, it->first->itemId}, it->first->name, it->second};
+  if (it != leaves_.constEnd()) return LeafRef{{it->first, 0}, it->first->itemId, it->first->name, it->second};
   return {};
 }
 

@@ -41,18 +41,18 @@ struct Generator {
 
 struct Node;
 
-// What reading and writing a leaf need: its definition, for a generated leaf its number, and its
-// item ID. `def` stays valid as long as it is held. An item of a group keeps one (48 bytes).
+// What reading and writing a leaf need besides its item ID: its definition and, for a generated
+// leaf, its number. `def` stays valid as long as it is held. An item of a group keeps one (24 bytes).
 struct LeafKey {
   std::shared_ptr<const LeafDef> def;
   int64_t index = 0;
-  QString itemId;
   explicit operator bool() const { return def != nullptr; }
 };
 
-// A leaf as browsing sees it: also its name and its branch. `parent` is valid until the address
-// space changes.
+// A leaf as the address space gives it: also its item ID, its name and its branch. `parent` is
+// valid until the address space changes.
 struct LeafRef : LeafKey {
+  QString itemId;
   QString name;
   const Node* parent = nullptr;
 };

@@ -36,10 +36,10 @@ struct CommandState {
   QString answer;  // the last answer of a read command
 };
 
-// One item of a group as the server keeps it, owned by its OPCItem. Per item: 208 bytes (the
-// leaf's key 48 of them, the value last received 40), with the OPCItem's 48 and its control
-// block; the item ID's text is shared with the leaf and the program's records. The small fields
-// come first, packed together.
+// One item of a group as the server keeps it, owned by its OPCItem. Per item: 168 bytes (the
+// value last received 40 of them), with the OPCItem's 48 and its control block; the item ID's text
+// is shared with the program's records. The small fields come first, packed together; the rare
+// ones (an access path, a command) sit behind pointers.
 struct ItemState {
   int32_t serverHandle = 0;
   int32_t clientHandle = 0;
@@ -52,7 +52,7 @@ struct ItemState {
   int32_t quality = quality::OPC_QUALITY_BAD;
   int32_t sentQuality = -1;
   QString itemId;
-  QString accessPath;
+  std::unique_ptr<const QString> accessPath;  // only when the client gave one
   sim::LeafKey leaf;
   std::unique_ptr<CommandState> command;  // command items only
 

@@ -89,12 +89,12 @@ void OPCBrowser::ShowLeafs(bool Flat) {
   const bool flat = Flat || l.server->def().organization == OPCFlat;
   if (!flat) {
     for (const auto& leaf : node->leaves)
-      if (wanted(sim::LeafRef{{leaf, 0, leaf->itemId}, leaf->name, node}) && matches(leaf->name))
+      if (wanted(sim::LeafRef{{leaf, 0}, leaf->itemId, leaf->name, node}) && matches(leaf->name))
         names_.push_back(leaf->name);
     if (node->hasGeneratedLeaves()) {
       // Generated leaves share one definition: test it once, then only the names.
       const auto& gen = *node->gen;
-      if (!wanted(sim::LeafRef{{std::shared_ptr<const sim::LeafDef>(node->gen, &gen.leaf), 0, {}}, {}, node})) return;
+      if (!wanted(sim::LeafRef{{std::shared_ptr<const sim::LeafDef>(node->gen, &gen.leaf), 0}, {}, {}, node})) return;
       names_.reserve(names_.size() + static_cast<size_t>(gen.leaves.count));
       for (int64_t i = 0; i < gen.leaves.count; ++i) {
         QString name = gen.leaves.name(i);

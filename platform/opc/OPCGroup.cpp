@@ -317,7 +317,7 @@ void OPCGroup::sendSlice(uint64_t update) {
       if (s.sent && step == s.sentStep && s.sentWrites == writes) continue;
       s.sentStep = step;
       s.sentWrites = writes;
-      sim::Sample sample = server.read(s.leaf, now);
+      sim::Sample sample = server.read(s.leaf, s.itemId, now);
       q = sample.quality;
       ts = sample.timeStamp;
       const auto requested = static_cast<rt::VarType>(s.requestedType);
@@ -383,7 +383,7 @@ int32_t OPCGroup::readItem(OPCItem& item, int16_t source, rt::Variant* value, in
     *value = rt::Variant(answer);
     *q = quality::OPC_QUALITY_GOOD;
   } else {
-    sim::Sample sample = server.read(s.leaf, now);
+    sim::Sample sample = server.read(s.leaf, s.itemId, now);
     *q = sample.quality;
     *timeStamp = sample.timeStamp;
     if (source == OPCCache && (!active_ || !s.active)) *q = quality::OPC_QUALITY_OUT_OF_SERVICE;
@@ -427,7 +427,7 @@ void OPCGroup::SyncWrite(int32_t NumItems, const Array<int32_t>& ServerHandles, 
     detail::ItemState& s = *item.s_;
     if (!(s.accessRights & OPCWritable)) return result::OPC_E_BADRIGHTS;
     if (s.command) return l.server->runWriteCommand(s.command->command, Values(i));
-    return l.server->write(s.leaf, Values(i), l.now());
+    return l.server->write(s.leaf, s.itemId, Values(i), l.now());
   });
 }
 
@@ -520,8 +520,8 @@ void OPCGroup::AsyncWrite(int32_t NumItems, const Array<int32_t>& ServerHandles,
       if (!item || item->s_->removed) continue;
       detail::ItemState& s = *item->s_;
       sim::SimServer& server = *g->link_->server;
-      const int32_t rc =
-          s.command ? server.runWriteCommand(s.command->command, value) : server.write(s.leaf, value, g->link_->now());
+      const int32_t rc = s.command ? server.runWriteCommand(s.command->command, value)
+                                   : server.write(s.leaf, s.itemId, value, g->link_->now());
       handles.push_back(s.clientHandle);
       errs.push_back(rc);
     }
@@ -611,13 +611,13 @@ int32_t OPCItems::check(const QString& itemId, int16_t requestedType, const QStr
   if (state) {
     auto s = std::make_unique<detail::ItemState>();
     s->itemId = itemId;
-    s->accessPath = accessPath;
+    if (!accessPath.isEmpty()) s->accessPath = std::make_unique<const QString>(accessPath);
     s->requestedType = requestedType;
     s->canonicalType = canonical;
     s->accessRights = isCommand ? (readCommand ? OPCReadable : OPCWritable) : leaf.def->access;
-    // The item keeps what reading and writing the leaf need; the leaf's item ID is the item's
-    // own (shared) when they are equal.
-    s->leaf = sim::LeafKey{std::move(leaf.def), leaf.index, leaf.itemId == itemId ? s->itemId : leaf.itemId};
+    // The item keeps what reading and writing the leaf need besides its item ID, which is the
+    // leaf's: a leaf is found by its exact item ID.
+    s->leaf = sim::LeafKey{std::move(leaf.def), leaf.index};
     if (isCommand) s->command = std::make_unique<detail::CommandState>(detail::CommandState{command, {}});
     *state = std::move(s);
   }
@@ -760,7 +760,7 @@ OPCItem::~OPCItem() = default;
 
 int32_t OPCItem::ClientHandle() const { return s_->clientHandle; }
 int32_t OPCItem::ServerHandle() const { return s_->serverHandle; }
-QString OPCItem::AccessPath() const { return s_->accessPath; }
+QString OPCItem::AccessPath() const { return s_->accessPath ? *s_->accessPath : QString(); }
 int32_t OPCItem::AccessRights() const { return s_->accessRights; }
 QString OPCItem::ItemID() const { return s_->itemId; }
 bool OPCItem::IsActive() const { return s_->active; }
@@ -834,7 +834,7 @@ void OPCItem::Write(const rt::Variant& Value) {
   else if (s_->command)
     rc = l.server->runWriteCommand(s_->command->command, Value);
   else
-    rc = l.server->write(s_->leaf, Value, l.now());
+    rc = l.server->write(s_->leaf, s_->itemId, Value, l.now());
   if (rc != result::S_OK) raiseResult(rc);
 }
 

@@ -152,28 +152,28 @@ size_t SimServer::clientCount() const {
   return static_cast<size_t>(std::count_if(clients_.begin(), clients_.end(), [](auto& w) { return !w.expired(); }));
 }
 
-QString SimServer::memoryKey(const LeafKey& leaf) const {
-  return leaf.def->aliasTarget.isEmpty() ? leaf.itemId : leaf.def->aliasTarget;
+QString SimServer::memoryKey(const LeafKey& leaf, const QString& itemId) const {
+  return leaf.def->aliasTarget.isEmpty() ? itemId : leaf.def->aliasTarget;
 }
 
-const Memory* SimServer::memoryOf(const LeafKey& leaf) const {
+const Memory* SimServer::memoryOf(const LeafKey& leaf, const QString& itemId) const {
   if (memory_.isEmpty()) return nullptr;  // nothing written: no key to make and hash
-  auto it = memory_.constFind(memoryKey(leaf));
+  auto it = memory_.constFind(memoryKey(leaf, itemId));
   return it == memory_.constEnd() ? nullptr : &it.value();
 }
 
-Sample SimServer::read(const LeafKey& leaf, int64_t nowMs) const {
+Sample SimServer::read(const LeafKey& leaf, const QString& itemId, int64_t nowMs) const {
   const int64_t index = leaf.def->aliasTarget.isEmpty() ? leaf.index : leaf.def->aliasIndex;
-  Sample s = values_->sample(*leaf.def, index, nowMs, memoryOf(leaf));
+  Sample s = values_->sample(*leaf.def, index, nowMs, memoryOf(leaf, itemId));
   if (leaf.def->removed) s.quality = quality::OPC_QUALITY_CONFIG_ERROR;
   if (!qualityOverride_.isEmpty()) {
-    auto it = qualityOverride_.constFind(memoryKey(leaf));
+    auto it = qualityOverride_.constFind(memoryKey(leaf, itemId));
     if (it != qualityOverride_.constEnd()) s.quality = it.value();
   }
   return s;
 }
 
-int32_t SimServer::write(const LeafKey& leaf, const rt::Variant& value, int64_t nowMs) {
+int32_t SimServer::write(const LeafKey& leaf, const QString& itemId, const rt::Variant& value, int64_t nowMs) {
   const LeafDef& def = *leaf.def;
   if (!(def.access & OPCWritable)) return result::OPC_E_BADRIGHTS;
   if (value.isEmpty() || value.isNull() || value.isObject()) return result::OPC_E_BADTYPE;
@@ -193,7 +193,7 @@ int32_t SimServer::write(const LeafKey& leaf, const rt::Variant& value, int64_t 
   m.value = std::move(converted);
   m.timeStamp = values_->dateAt(nowMs);
   m.step = values_->stepAt(def, nowMs);
-  memory_.insert(memoryKey(leaf), std::move(m));
+  memory_.insert(memoryKey(leaf, itemId), std::move(m));
   ++writeCounter_;
   return result::S_OK;
 }
@@ -600,13 +600,13 @@ int32_t SimServer::property(const QString& itemId, int32_t id, rt::Variant* valu
         *value = rt::Variant(static_cast<int16_t>(d.type));
         return result::S_OK;
       case prop::Value:
-        *value = read(leaf, nowMs).value;
+        *value = read(leaf, leaf.itemId, nowMs).value;
         return result::S_OK;
       case prop::Quality:
-        *value = rt::Variant(static_cast<int16_t>(read(leaf, nowMs).quality));
+        *value = rt::Variant(static_cast<int16_t>(read(leaf, leaf.itemId, nowMs).quality));
         return result::S_OK;
       case prop::TimeStamp:
-        *value = rt::Variant::fromDate(read(leaf, nowMs).timeStamp);
+        *value = rt::Variant::fromDate(read(leaf, leaf.itemId, nowMs).timeStamp);
         return result::S_OK;
       case prop::AccessRights:
         *value = rt::Variant(static_cast<int32_t>(d.access));

@@ -121,11 +121,11 @@ class SimServer : public std::enable_shared_from_this<SimServer> {
   size_t clientCount() const;
 
   // Values.
-  Sample read(const LeafKey& leaf, int64_t nowMs) const;
+  Sample read(const LeafKey& leaf, const QString& itemId, int64_t nowMs) const;
   // Writes a value; returns S_OK or the item's result code.
-  int32_t write(const LeafKey& leaf, const rt::Variant& value, int64_t nowMs);
+  int32_t write(const LeafKey& leaf, const QString& itemId, const rt::Variant& value, int64_t nowMs);
   uint64_t writeCounter() const { return writeCounter_; }
-  const Memory* memoryOf(const LeafKey& leaf) const;
+  const Memory* memoryOf(const LeafKey& leaf, const QString& itemId) const;
   void setQualityOverride(const QString& itemId, std::optional<int32_t> quality);
 
   // Item IDs: S_OK, OPC_E_INVALIDITEMID or OPC_E_UNKNOWNITEMID; fills the leaf or the command.
@@ -158,7 +158,7 @@ class SimServer : public std::enable_shared_from_this<SimServer> {
   // Deletes the object (a branch, or a leaf by name) of a connection; S_OK with the answer text,
   // or vendor::E_NOOBJECT.
   int32_t deleteObject(Node& connection, const QString& object, QString* answer);
-  QString memoryKey(const LeafKey& leaf) const;
+  QString memoryKey(const LeafKey& leaf, const QString& itemId) const;
 
   ServerDef def_;
   Computer* computer_;

@@ -273,6 +273,15 @@ TEST_F(ServerTest, AddItemsGivesPerItemHandlesAndResults) {
   EXPECT_EQ(removeErrors, (Array<int32_t>{0, result::OPC_E_INVALIDHANDLE}));
   EXPECT_EQ(items->GetOPCItem(later(1))->ClientHandle(), 19);
   EXPECT_EQ(items->Count(), 3);
+
+  // An item keeps the access path it was added with, and has none when none was given.
+  Array<int32_t> pathHandles, pathErrors;
+  items->AddItems(2, Array<QString>{"Analog.Ramp", "Analog.Fixed"}, Array<int32_t>{21, 22}, pathHandles, pathErrors,
+                  Array<int16_t>{0, 0}, Array<QString>{"Line 2", ""});
+  EXPECT_EQ(pathErrors, (Array<int32_t>{0, 0}));
+  EXPECT_EQ(items->GetOPCItem(pathHandles(1))->AccessPath(), "Line 2");
+  EXPECT_EQ(items->GetOPCItem(pathHandles(2))->AccessPath(), "");
+  EXPECT_EQ(items->GetOPCItem(later(1))->AccessPath(), "");
 }
 
 TEST_F(ServerTest, DataChangeComesThroughTheLoopForChangedActiveItemsOnly) {

@@ -120,7 +120,8 @@ class SimServer : public std::enable_shared_from_this<SimServer> {
   void detach(const ClientLink* link);
   size_t clientCount() const;
 
-  // Values.
+  // Values, of the leaf with this key and item ID (a leaf's key and its item ID, as an item keeps
+  // them).
   Sample read(const LeafKey& leaf, const QString& itemId, int64_t nowMs) const;
   // Writes a value; returns S_OK or the item's result code.
   int32_t write(const LeafKey& leaf, const QString& itemId, const rt::Variant& value, int64_t nowMs);

@@ -222,8 +222,8 @@ void Form1::AddItem() {
   CurrentProgressBarFrameFrame = nullptr;
   CurrentProgressBar = nullptr;
   WorkOPCGroup.reset();
-  // What the command freed (the navigator's rows, the commit's batch, and the results of the read
-  // started above once they are delivered, which was posted before) goes back to the system.
+  // What the command freed goes back to the system: the navigator's rows, the commit's batch and
+  // the results of the read started above. That read was posted first, so this runs after it.
   rt::EventLoop::instance().postHousekeeping(sys::releaseFreedMemory);
 }
 

@@ -247,8 +247,8 @@ class Form1 : public ui::Form {
   // mainwindow/GroupCommands.cpp. The selected group node and the grid's group-name cells show the
   // group's new name; the node's key follows when it was the old name's.
   void showGroupRenamed(const QString& oldName, const QString& newName);
-  // mainwindow/CommandStates.cpp. Group > Activate and Deactivate and toolbar buttons 12 and 13 show the current group
-  // as active or not; every value is written, changed or not.
+  // mainwindow/CommandStates.cpp. Group > Activate and Deactivate and toolbar buttons 12 and 13
+  // show the current group as active or not; every value is written, changed or not.
   void showGroupActive(bool active);
   // grid/GridSetup.cpp. Shows or hides grid column n; a column shown again that is narrower than
   // 10 twips gets 1000. And the width of column n, in twips.

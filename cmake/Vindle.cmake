@@ -1,5 +1,6 @@
 # vindle_library(<name> SOURCES <files...> DEPS <targets...>)
-# Every folder is one static library with an explicit list of files.
+# A static library with an explicit list of files: each folder's, except the folders whose files
+# are chapters of another folder's library (target_sources there).
 function(vindle_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})

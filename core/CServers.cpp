@@ -6,6 +6,7 @@
 #include "platform/opc/World.h"
 #include "platform/runtime/ErrorKit.h"
 #include "platform/runtime/RuntimeError.h"
+#include "platform/ui/App.h"
 #include "platform/ui/Dialogs.h"
 
 #include <cstdio>
@@ -79,7 +80,8 @@ void CServers::LoadLocalServers() {
 }
 
 void CServers::ReportWorldError(const rt::RuntimeError& error) {
-  std::fprintf(stderr, "OPC Vindle: %s\n", error.Description.toLocal8Bit().constData());
+  std::fprintf(stderr, "%s: %s\n", ui::App().Title.toLocal8Bit().constData(),
+               error.Description.toLocal8Bit().constData());
   std::fflush(stderr);
   rt::kit::log(error, "CServers", "LoadLocalServers");
   const QString crlf = QStringLiteral("\r\n");

@@ -16,7 +16,7 @@ inline const QString Server = QStringLiteral("Is__Server");
 inline const QString Group = QStringLiteral("Is__Group");
 
 // The key and text of the navigator's browse-tree root (navigator/NavigatorTags.h), which the
-// split of a navigator path checks for.
+// split of a navigator path checks for and the available-properties list takes for no item.
 inline const QString NavigatorRoot = QStringLiteral("Connections");
 
 // The new-group node of the connected server is tagged with this prefix and its text.

@@ -154,14 +154,14 @@ std::optional<QStringList> GetRegValues(HKEY hKey, const QString& strPath, std::
     return std::nullopt;
   }
   QStringList names, data;
-  // The default value takes position 1: its data in the names, "(Standard)" in the data.
+  // The default value takes position 1: its data in the names, DefaultValueMark in the data.
   {
     uint32_t type = 0;
     QByteArray bytes;
     uint32_t size = DataBufferBytes;
     if (RegQueryValueExA(key, QString(), &type, &bytes, &size) == ERROR_SUCCESS) {
       names.append(size > 0 ? textOf(bytes, size - 1) : QString());
-      data.append(QStringLiteral("(Standard)"));
+      data.append(DefaultValueMark);
     }
   }
   // Position p holds the value at enumeration index p - 1.

@@ -36,8 +36,10 @@ void SetRegString(reg::HKEY hKey, const QString& strPath, const QString& strValu
 int32_t GetRegDWord(reg::HKEY hKey, const QString& strPath, const QString& strValue);
 // Writes a 32-bit value, creating the keys of the path as needed.
 void SetRegDWord(reg::HKEY hKey, const QString& strPath, const QString& strValue, int32_t lValue);
+// The mark that GetRegValues gives the key's default value in place of its data.
+inline const QString DefaultValueMark = QStringLiteral("(Standard)");
 // The names of the key's values, and in vValues their data, position for position; the key's
-// default value, when it can be read, comes first with its data as the name and "(Standard)" as
+// default value, when it can be read, comes first with its data as the name and DefaultValueMark as
 // the data. strComputer: a computer's name, empty for this computer.
 std::optional<QStringList> GetRegValues(reg::HKEY hKey, const QString& strPath, std::optional<QStringList>& vValues,
                                         const QString& strComputer);

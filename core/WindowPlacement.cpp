@@ -23,6 +23,12 @@ void place(const std::function<void()>& set) {
   });
 }
 
+// The names of the place and size.
+const QString MainLeft = QStringLiteral("MainLeft");
+const QString MainTop = QStringLiteral("MainTop");
+const QString MainWidth = QStringLiteral("MainWidth");
+const QString MainHeight = QStringLiteral("MainHeight");
+
 }  // namespace
 
 WindowPlacement::WindowPlacement(QStringView settingsKey) : key_(reg::programKey(settingsKey)) {}
@@ -45,19 +51,19 @@ void WindowPlacement::setLength(const QString& name, int32_t twips) const {
 
 void WindowPlacement::restore(ui::Form& form, const Defaults& defaults) const {
   const bool normal = form.WindowState() == ui::vbNormal;
-  const int32_t left = length(QStringLiteral("MainLeft"), defaults.left);
+  const int32_t left = length(MainLeft, defaults.left);
   if (normal) place([&] { form.setLeft(left); });
-  const int32_t top = length(QStringLiteral("MainTop"), defaults.top);
+  const int32_t top = length(MainTop, defaults.top);
   if (normal) place([&] { form.setTop(top); });
-  const int32_t width = length(QStringLiteral("MainWidth"), defaults.width);
+  const int32_t width = length(MainWidth, defaults.width);
   if (normal) place([&] { form.setWidth(width); });
-  const int32_t height = length(QStringLiteral("MainHeight"), defaults.height);
+  const int32_t height = length(MainHeight, defaults.height);
   if (normal) place([&] { form.setHeight(height); });
 }
 
 void WindowPlacement::store(const ui::Form& form) const {
-  setLength(QStringLiteral("MainLeft"), form.Left());
-  setLength(QStringLiteral("MainTop"), form.Top());
-  setLength(QStringLiteral("MainWidth"), form.Width());
-  setLength(QStringLiteral("MainHeight"), form.Height());
+  setLength(MainLeft, form.Left());
+  setLength(MainTop, form.Top());
+  setLength(MainWidth, form.Width());
+  setLength(MainHeight, form.Height());
 }

@@ -27,6 +27,11 @@ class WindowPlacement {
 
   explicit WindowPlacement(QStringView settingsKey);
 
+  // The names of the lengths that windows of every kind keep: the positions of a window's first
+  // and second splitter.
+  static inline const QString SliderPosition = QStringLiteral("SliderPosition");
+  static inline const QString SliderPosition2 = QStringLiteral("SliderPosition2");
+
   // The stored length `name`, or its default `fallback` (written to the value when it is missing).
   int32_t length(const QString& name, const QString& fallback) const;
   void setLength(const QString& name, int32_t twips) const;

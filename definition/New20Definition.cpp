@@ -488,7 +488,7 @@ void New20DefinitionForm::Form_Activate() {
       }
     });
     proc.step([&] { chkExtended_Click(f); });
-    nav.ErrorString = QStringLiteral("Fehler");
+    nav.ErrorString = navigator::MissingDefinition;
     nav.MyValue = nav.ErrorString;
     proc.step([&] { fillTypeList(f); });
     if (Datatype[f].Text().toUpper() != QLatin1String("X") && RangeSelectBit.exists(f))
@@ -1035,7 +1035,7 @@ void New20DefinitionForm::ApplyDefinition(bool& CloseDialog) {
 // branch for browsing anew.
 void New20DefinitionForm::AddDefinitionToNavigator(const QString& ItemNewDefinition, int32_t CountSuffix) {
   if (ItemNewDefinition.isEmpty()) return;
-  if (ItemNewDefinition == QLatin1String("Fehler")) {
+  if (ItemNewDefinition == navigator::MissingDefinition) {
     ui::MsgBox(LanguageResources::MessageText(1236), ui::vbOKOnly);
     return;
   }
@@ -1077,7 +1077,7 @@ void New20DefinitionForm::AddDefinitionToNavigator(const QString& ItemNewDefinit
     if (CountSuffix != 0)
       commandId += (ItemNewDefinition.contains(QLatin1String("STRING")) ? u'.' : u',') + QString::number(CountSuffix);
     QString created;
-    proc.step([&] { created = nav.AddItemNewDefinition(commandId, base, commandId, QStringLiteral("&aliascreate")); });
+    proc.step([&] { created = nav.AddItemNewDefinition(commandId, base, commandId, navigator::CommandAliasCreate); });
     if (created.isEmpty()) return;
 
     // Lists one created leaf in the cache and the leaf list; false when either failed.
@@ -1125,7 +1125,7 @@ void New20DefinitionForm::AddDefinitionToNavigator(const QString& ItemNewDefinit
     if (!alias.isEmpty()) {
       // An alias whose command was not run is neither listed nor cached.
       QString made;
-      proc.step([&] { made = nav.AddItemNewDefinition(alias, base, created, QStringLiteral("&aliascreate")); });
+      proc.step([&] { made = nav.AddItemNewDefinition(alias, base, created, navigator::CommandAliasCreate); });
       if (!made.isEmpty()) {
         LeafEntry aliasEntry;
         ui::ListItemRef aliasRow;

@@ -1,9 +1,8 @@
 #include "dialogs/AddNewGroup.h"
 
-#include "dialogs/NumberInput.h"
+#include "dialogs/GroupSettings.h"
 
 #include "core/Globals.h"
-#include "core/NodeTags.h"
 #include "files/ProjectFormat.h"
 #include "mainwindow/ItmWrite.h"
 #include "mainwindow/Windows.h"
@@ -33,16 +32,6 @@ constexpr qsizetype LongestRateText = 9;
 // The result that an error of the server's own makes of the table below.
 constexpr int32_t GroupNotCreated = rt::hresult(0xFFFD0108);
 constexpr int32_t ServerFailure = rt::hresult(0x80044100);
-
-const QStringList& updateRates() {
-  static const QStringList rates = {"250", "500", "750", "1000", "1500", "2000", "2500", "5000", "10000", "60000"};
-  return rates;
-}
-
-const QStringList& deadbands() {
-  static const QStringList values = {"0", "5", "10", "20", "25", "50", "75", "100"};
-  return values;
-}
 
 // One value of the group's section in the project file (the missing-value mark when it is missing,
 // which converts to no number and no truth value).
@@ -137,16 +126,8 @@ void AddNewGroup::Form_Load() {
       MyOPCGroups = forms::Form1.isLoaded() ? forms::Form1->ReturnMyOPCGroups() : nullptr;
       MyOpcServer = forms::Form1.isLoaded() ? forms::Form1->ReturnMyOPCServer() : nullptr;
     });
-    proc.step([&] {
-      DeadbandCombo.Clear();
-      for (const QString& value : deadbands()) DeadbandCombo.AddItem(value);
-      DeadbandCombo.setListIndex(0);
-    });
-    proc.step([&] {
-      UpdateCombo.Clear();
-      for (const QString& rate : updateRates()) UpdateCombo.AddItem(rate);
-      UpdateCombo.setListIndex(1);
-    });
+    proc.step([&] { dialogs::fillDeadbands(DeadbandCombo); });
+    proc.step([&] { dialogs::fillUpdateRates(UpdateCombo); });
     proc.step([&] {
       LanguageCombo.Clear();
       for (const char* language : {"English", "Deutsch", "English"})
@@ -203,24 +184,12 @@ void AddNewGroup::ExtendedInformation_Click() {
 
 void AddNewGroup::DeadbandCombo_LostFocus() {
   rt::Procedure proc("AddGroup", "Sub DeadbandCombo_LostFocus");
-  proc.run([&] {
-    // Text that is no number is set back like a number out of range.
-    const std::optional<double> deadband = dialogs::doubleOf(DeadbandCombo.Text());
-    if (!deadband || *deadband < 0 || *deadband > 100) {
-      ui::MsgBox(message(1186) + QStringLiteral("\n") + message(1187), ui::vbOKOnly);
-      DeadbandCombo.setText(QStringLiteral("0"));
-    }
-  });
+  proc.run([&] { dialogs::checkDeadband(DeadbandCombo, message(1186)); });
 }
 
 void AddNewGroup::Cancel_Click() { unload(); }
 
 // ---- The create buttons ------------------------------------------------------------------------
-
-ui::NodeRef AddNewGroup::addGroupNode(const QString& name) {
-  return forms::Form1->DadOdeTreeView.Nodes().Add(ConnectedServerName + NewGroupNodeText, ui::tvwPrevious,
-                                                  ConnectedServerName + name, name, 20, 21);
-}
 
 void AddNewGroup::removeGroupWithoutNode(const QString& name, const std::shared_ptr<CGroup>& previousGroup,
                                          const std::shared_ptr<opc::OPCGroup>& previousOPCGroup) {
@@ -266,10 +235,7 @@ void AddNewGroup::cmdDone_Click() {
       LastAddedNode.reset();
       return;
     }
-    proc.step([&] {
-      LastAddedNode = addGroupNode(created);
-      LastAddedNode->setTag(NodeTags::Group);
-    });
+    proc.step([&] { LastAddedNode = forms::Form1->addGroupNode(created); });
     LastAddedNode.reset();
     unload();
   });
@@ -289,17 +255,10 @@ void AddNewGroup::CreateMultible_Click() {
     }
     LastAddedNode.reset();
     try {
-      LastAddedNode = addGroupNode(created);
+      LastAddedNode = forms::Form1->addGroupNode(created);
     } catch (const rt::RuntimeError&) {
       // Without its node the user could not reach the group.
       removeGroupWithoutNode(created, previousGroup, previousOPCGroup);
-    }
-    if (LastAddedNode) {
-      try {
-        LastAddedNode->setTag(NodeTags::Group);
-      } catch (const rt::RuntimeError&) {
-        // The node stays without its Tag.
-      }
     }
     LastAddedNode.reset();
   });

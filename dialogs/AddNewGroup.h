@@ -14,7 +14,6 @@
 #include "platform/ui/FormRef.h"
 #include "platform/ui/ListControls.h"
 #include "platform/ui/TextBox.h"
-#include "platform/ui/TreeView.h"
 
 #include <QString>
 
@@ -67,10 +66,6 @@ class AddNewGroup : public ui::Form, public mainwindow::GroupCreationServices {
   void CreateMultible_Click();
   void Cancel_Click();
 
-  // Inserts the tree node of the group that AddNewGroup_Func returned, just before the connected
-  // server's new-group node (its Tag is for the caller to set); raises the tree's error when there
-  // is no such node or another node has the group's key.
-  ui::NodeRef addGroupNode(const QString& name);
   // Takes a new group whose node could not be inserted away again: from the server and GroupList;
   // the group that was current before becomes current again. Then tells the user.
   void removeGroupWithoutNode(const QString& name, const std::shared_ptr<CGroup>& previousGroup,

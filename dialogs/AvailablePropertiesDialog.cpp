@@ -1,6 +1,7 @@
 #include "dialogs/AvailablePropertiesDialog.h"
 
 #include "core/Global.h"
+#include "core/NodeTags.h"
 #include "core/WindowPlacement.h"
 #include "mainwindow/ItmWrite.h"
 #include "mainwindow/SharedState.h"
@@ -104,7 +105,7 @@ void AvailablePropertiesDialog::listProperties() {
     proc.step([&] { MyOpcServer = forms::Form1->ReturnMyOPCServer(); });
     if (!MyOpcServer) return;
     const QString itemId = AvailablePropertiesDialogVariable;
-    if (itemId.isEmpty() || itemId == QLatin1String("Connections")) {
+    if (itemId.isEmpty() || itemId == NodeTags::NavigatorRoot) {
       MyOpcServer.reset();
       return;
     }

@@ -135,9 +135,7 @@ void GenerateValue::Form_Unload(int& /*Cancel*/) {
 }
 
 void GenerateValue::stopTimer() {
-  if (!forms::Form1.isLoaded()) return;
-  forms::Form1->Timer1.setInterval(0);
-  forms::Form1->Timer1.setEnabled(false);
+  if (forms::Form1.isLoaded()) forms::Form1->stopGeneratorCycle();
 }
 
 void GenerateValue::startBtn_Click() {
@@ -212,8 +210,7 @@ void GenerateValue::startBtn_Click() {
     main.upDown = type.upDown;
     main.Random = type.random;
 
-    main.Timer1.setInterval(interval);
-    main.Timer1.setEnabled(true);
+    main.startGeneratorCycle(interval);
   });
 }
 

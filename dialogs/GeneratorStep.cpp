@@ -176,3 +176,15 @@ QString Form1::AdvancedSyncInt(std::shared_ptr<opc::OPCGroup>& MySyncOPCGroup, i
                             {"iIndex", iIndex}}));
   return result;
 }
+
+// ---- The cycle's timer -------------------------------------------------------------------------
+
+void Form1::startGeneratorCycle(int32_t interval) {
+  Timer1.setInterval(interval);
+  Timer1.setEnabled(true);
+}
+
+void Form1::stopGeneratorCycle() {
+  Timer1.setInterval(0);
+  Timer1.setEnabled(false);
+}

@@ -3,6 +3,7 @@
 #include "core/CGroup.h"
 #include "core/Global.h"
 #include "core/Globals.h"
+#include "dialogs/GroupSettings.h"
 #include "dialogs/NumberInput.h"
 #include "mainwindow/ItmWrite.h"
 #include "mainwindow/Windows.h"
@@ -25,16 +26,6 @@ constexpr int ExtendedHeight = 6240;
 constexpr qsizetype LongestName = 126;  // a name of 127 characters or more is refused
 constexpr int32_t NoSuchAction = 445;
 constexpr int32_t InvalidRate = 20025;
-
-const QStringList& updateRates() {
-  static const QStringList rates = {"250", "500", "750", "1000", "1500", "2000", "2500", "5000", "10000", "60000"};
-  return rates;
-}
-
-const QStringList& deadbands() {
-  static const QStringList values = {"0", "5", "10", "20", "25", "50", "75", "100"};
-  return values;
-}
 
 // The Boolean text in the interface language, as the user's system writes it.
 QString booleanText(bool value) { return value ? LanguageResources::Text(996) : LanguageResources::Text(997); }
@@ -119,12 +110,8 @@ void GroupProperties::Form_Load() {
   rt::Procedure proc("GroupProperties", "Sub Form_Load");
   proc.run([&] {
     proc.step([&] { LanguageFormHandle = LanguageResources::Forms().Add(*this, -1); });
-    DeadbandCombo.Clear();
-    for (const QString& value : deadbands()) DeadbandCombo.AddItem(value);
-    DeadbandCombo.setListIndex(0);
-    UpdateCombo.Clear();
-    for (const QString& rate : updateRates()) UpdateCombo.AddItem(rate);
-    UpdateCombo.setListIndex(1);
+    dialogs::fillDeadbands(DeadbandCombo);
+    dialogs::fillUpdateRates(UpdateCombo);
     ExtendedInformation.setValue(ui::vbUnchecked);
     ExtendedInformation_Click();
     LoadValues();
@@ -165,14 +152,7 @@ void GroupProperties::ExtendedInformation_Click() {
 
 void GroupProperties::DeadbandCombo_LostFocus() {
   rt::Procedure proc("GroupProperties", "Sub DeadbandCombo_LostFocus");
-  proc.run([&] {
-    // Text that is no number is set back like a number out of range.
-    const std::optional<double> deadband = dialogs::doubleOf(DeadbandCombo.Text());
-    if (!deadband || *deadband < 0 || *deadband > 100) {
-      ui::MsgBox(message(1252) + QStringLiteral("\n") + message(1187), ui::vbOKOnly);
-      DeadbandCombo.setText(QStringLiteral("0"));
-    }
-  });
+  proc.run([&] { dialogs::checkDeadband(DeadbandCombo, message(1252)); });
 }
 
 void GroupProperties::OK_Click() {
@@ -308,15 +288,7 @@ void GroupProperties::renameGroup(const QString& newName) {
   CurrentGroup->setName(name);
   if (CurrentGroupName == oldName) CurrentGroupName = name;
   for (const std::shared_ptr<CItem>& item : CurrentGroup->m_Items) item->m_GroupName = name;
-
-  Form1& main = *forms::Form1;
-  if (const ui::NodeRef node = main.DadOdeTreeView.SelectedItem()) {
-    node->setText(name);
-    if (node->Key() == ConnectedServerName + oldName) node->setKey(ConnectedServerName + name);
-  }
-  ui::Grid& grid = main.DadOdeGrid;
-  for (int r = grid.GridFirstRow(); r <= grid.GridRowLimit(); ++r)
-    if (!grid.GridCellText(r, 9).isEmpty()) grid.setGridCellText(r, 9, name);
+  forms::Form1->showGroupRenamed(oldName, name);
 }
 
 void GroupProperties::CheckState() {
@@ -325,16 +297,6 @@ void GroupProperties::CheckState() {
     const bool active = ActiveState.Value() == ui::vbChecked;
     must(MyOPCGroup).setIsActive(active);
     must(CurrentGroup).setMemoryGroupStatus(active ? -1 : 0);
-    Form1& main = *forms::Form1;
-    main.mnuGroupActivate.setEnabled(!active);
-    main.mnuGroupActivate.setChecked(active);
-    main.mnuGroupDeactivate.setEnabled(active);
-    main.mnuGroupDeactivate.setChecked(!active);
-    const ui::ButtonRef activate = main.DadOdeToolbar.Buttons().Item(12);
-    const ui::ButtonRef deactivate = main.DadOdeToolbar.Buttons().Item(13);
-    activate->setEnabled(!active);
-    activate->setValue(active ? 1 : 0);
-    deactivate->setEnabled(active);
-    deactivate->setValue(active ? 0 : 1);
+    forms::Form1->showGroupActive(active);
   });
 }

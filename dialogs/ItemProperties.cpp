@@ -133,10 +133,10 @@ void ItemProperties::LoadValues() {
     proc.resumeNext();
     proc.step([&] { MyOpcServer = forms::Form1->ReturnMyOPCServer(); });
     if (!MyOpcServer) return;
-    ui::Grid& grid = forms::Form1->DadOdeGrid;
+    const ui::Grid& grid = forms::Form1->DadOdeGrid;
     proc.step([&] { grid.GridGetSelection(0, firstRow_, firstCol_, lastRow_, lastCol_); });
     if (firstRow_ >= grid.GridRowLimit()) return;
-    proc.step([&] { grid.GridSetSelection(firstRow_, -1, firstRow_, -1); });
+    proc.step([&] { forms::Form1->selectItemRow(firstRow_); });
 
     // The item whose client handle the row shows.
     itItem_.reset();

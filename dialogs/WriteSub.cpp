@@ -168,13 +168,8 @@ void WriteValue::WriteSub() {
     const std::shared_ptr<opc::OPCServer> server = main.ReturnMyOPCServer();
     const QHash<int32_t, CItem*> written = itemsByServerHandle(group);
     // The texts repeat across the entries: each is made once per result code or time stamp.
-    QHash<int32_t, QString> errorTexts, resultTexts;
-    auto errorText = [&](int32_t code) {
-      auto it = errorTexts.constFind(code);
-      if (it != errorTexts.cend()) return it.value();
-      if (!server) rt::raise(rt::err::ObjectNotSet);
-      return errorTexts.insert(code, server->GetErrorString(code)).value();
-    };
+    ServerErrorTexts errorTexts(server);
+    QHash<int32_t, QString> resultTexts;
     auto resultText = [&](const std::shared_ptr<opc::OPCServer>& from, int32_t code) {
       auto it = resultTexts.constFind(code);
       if (it != resultTexts.cend()) return it.value();
@@ -206,7 +201,7 @@ void WriteValue::WriteSub() {
         if (r < 1) continue;  // no grid row yet
         RowCells cells(grid, r);
         proc.step([&] { grid.setGridCellText(r, GridColTimeStamp, stampText(item->m_dblTimeStamp)); });
-        proc.step([&] { cells.errorText(errorText(code)); });
+        proc.step([&] { cells.errorText(errorTexts.text(code)); });
         proc.step([&] { cells.serverHandle(opcItem.ServerHandle()); });
         proc.step([&] { cells.clientHandle(opcItem.ClientHandle()); });
         proc.step([&] { cells.groupName(opcItem); });
@@ -232,11 +227,11 @@ void WriteValue::WriteSub() {
         if (!item || item->m_Index < 1) continue;
         const int r = item->m_Index;
         RowCells cells(grid, r);
-        proc.step([&] { cells.errorText(errorText(errors(j))); });
+        proc.step([&] { cells.errorText(errorTexts.text(errors(j))); });
         proc.step([&] { cells.result(resultText(server, errors(j))); });
       }
     }
-    proc.step([&] { main.DadOdeStatusBar.Panels().Item(1)->setText(LanguageResources::Text(1373)); });
+    proc.step([&] { main.showStatus(LanguageResources::Text(1373)); });
   });
 
   // Every way out: the references released, the dialog usable again, and the keys and clicks made

@@ -172,14 +172,8 @@ void WriteValue::Form_Activate() {
 
     // Its value as the component holds it; an empty one as the grid shows it.
     const rt::Variant value = CurrentOPCItem->Value();
-    QString text;
-    if (value.isArray()) {
-      for (const rt::Variant& element : value.array().elements()) text += element.toString() + QStringLiteral("\r\n");
-      text += QStringLiteral("\r\n") + LanguageResources::Text(1372);
-    } else {
-      text = value.toString();
-      if (text.isEmpty()) text = main.DadOdeGrid.GridCellText(MyItem->m_Index, grid::GridColValue);
-    }
+    QString text = grid::valueAsText(value, LanguageResources::Text(1372));
+    if (!value.isArray() && text.isEmpty()) text = main.DadOdeGrid.GridCellText(MyItem->m_Index, grid::GridColValue);
 
     // The option of the text's notation; selecting it converts nothing.
     FormatRestore = true;

@@ -80,7 +80,7 @@ void DadOdeOptions::Form_Activate() {
   rt::Procedure proc("frmOptions.frm", "Sub Form_Activate");
   proc.run([&] {
     columns_ = ColumnCount;
-    ui::Grid& grid = forms::Form1->DadOdeGrid;
+    const ui::Grid& grid = forms::Form1->DadOdeGrid;
     hiddenOnActivate_.assign(static_cast<size_t>(columns_) + 1, false);
     widthOnActivate_.assign(static_cast<size_t>(columns_) + 1, 0);
     settingBoxes_ = true;
@@ -122,17 +122,10 @@ void DadOdeOptions::DadOdeCheck_Click(int index) {
   rt::Procedure proc("frmOptions.frm", "Sub DadOdeCheck_Click", rt::argText({{"index", index}}));
   proc.run([&] {
     const int n = index + 1;
-    ui::Grid& grid = forms::Form1->DadOdeGrid;
-    if (DadOdeCheck[index].Value() == ui::vbChecked) {
-      grid.setGridColumnHidden(n, false);
-      if (grid.GridColumnWidthAlt(n) < 10) grid.setGridColumnWidthAlt(n, 1000);
-      DadOdeDefault[index].setEnabled(true);
-      if (CurrentGroup) CurrentGroup->setColumnHide(n, 0);
-    } else {
-      grid.setGridColumnHidden(n, true);
-      DadOdeDefault[index].setEnabled(false);
-      if (CurrentGroup) CurrentGroup->setColumnHide(n, -1);
-    }
+    const bool shown = DadOdeCheck[index].Value() == ui::vbChecked;
+    forms::Form1->showGridColumn(n, shown);
+    DadOdeDefault[index].setEnabled(shown);
+    if (CurrentGroup) CurrentGroup->setColumnHide(n, shown ? 0 : -1);
     cmdApply.setEnabled(true);
   });
 }
@@ -140,7 +133,7 @@ void DadOdeOptions::DadOdeCheck_Click(int index) {
 void DadOdeOptions::DadOdeDefault_Click(int index) {
   if (settingBoxes_) return;
   if (DadOdeDefault[index].Value() == ui::vbChecked) {
-    forms::Form1->DadOdeGrid.setGridColumnWidth(index + 1, DefaultWidth);
+    forms::Form1->setGridColumnWidth(index + 1, DefaultWidth);
     cmdApply.setEnabled(true);
   } else {
     // The box cannot be cleared: checking it again sets the default width again.

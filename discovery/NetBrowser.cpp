@@ -458,8 +458,8 @@ void NetBrowser::ResizeWindow() {
   lblTitle[0].setCaption(QStringLiteral(" ") + text(1356) + QStringLiteral(" "));
   lblTitle[1].setCaption(QStringLiteral(" ") + text(706) + QStringLiteral(" "));
   lblTitle[2].setCaption(QStringLiteral(" ") + text(1357) + QStringLiteral(" "));
-  imgSplitter.setLeft(placement().length(QStringLiteral("SliderPosition"), QStringLiteral("2500")));
-  imgSplitter2.setLeft(placement().length(QStringLiteral("SliderPosition2"), QStringLiteral("4000")));
+  imgSplitter.setLeft(placement().length(WindowPlacement::SliderPosition, QStringLiteral("2500")));
+  imgSplitter2.setLeft(placement().length(WindowPlacement::SliderPosition2, QStringLiteral("4000")));
 
   rt::Procedure proc;
   proc.resumeNext();
@@ -481,8 +481,8 @@ void NetBrowser::ResizeWindow() {
 void NetBrowser::SaveWindow() {
   if (WindowState() != ui::vbNormal) return;
   placement().store(*this);
-  placement().setLength(QStringLiteral("SliderPosition"), imgSplitter.Left());
-  placement().setLength(QStringLiteral("SliderPosition2"), imgSplitter2.Left());
+  placement().setLength(WindowPlacement::SliderPosition, imgSplitter.Left());
+  placement().setLength(WindowPlacement::SliderPosition2, imgSplitter2.Left());
 }
 
 void NetBrowser::imgSplitter_MouseDown(int, int, float, float) {

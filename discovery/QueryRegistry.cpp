@@ -21,7 +21,6 @@ using lang::LanguageResources;
 namespace {
 
 const QString ClassRoot = QStringLiteral("HKEY_CLASSES_ROOT");
-const QString DefaultValueMark = QStringLiteral("(Standard)");
 
 // The smallest outer size.
 constexpr int MinWidth = 6750;
@@ -163,7 +162,7 @@ void QueryRegistry::AddRegKeys(const std::optional<QStringList>& KeyNames, const
           const QString name = names->at(i);
           const QString value = i < data->size() ? data->at(i) : QString();
           // The key's default value: its data arrives in the name list, the mark in the data list.
-          if (value.contains(DefaultValueMark, Qt::CaseInsensitive))
+          if (value.contains(RegistryHandler::DefaultValueMark, Qt::CaseInsensitive))
             proc.step([&] {
               nodes.Add(P, ui::tvwChild, P + QStringLiteral("\\") + name, value + QStringLiteral(" = ") + name,
                         DefaultValueImage, DefaultValueImage);

@@ -15,8 +15,9 @@ enum class Added { New, Known, NoList };
 Added addServerRecord(const QString& entry);
 
 // Fills ProgID and ServerNode of CurrentServer from its name and adds its computer node (when
-// missing) and its server node to the main tree; a name without a "\" after its computer stays a
-// record without nodes. A failing tree operation is skipped.
+// missing) and its server node to the main tree (Form1::addRemoteServerNodes); a name without a
+// "\" after its computer stays a record without nodes. Then the tree's selected node sorts its
+// children. A failing tree operation is skipped.
 void addServerNodes();
 
 }  // namespace RemoteServerNodes

@@ -140,28 +140,12 @@ bool Form1::OpenProjectFile(bool& flag) {
       }
       if (!found) {
         CurrentServer = must(ServerList).Add(IniValue, IniValue);
-        const qsizetype p = IniValue.indexOf(QLatin1Char('\\'), 2);
         if (!CurrentServer) {
           ui::MsgBox(message(50) + QStringLiteral(" '") + IniValue + QStringLiteral("' ") + message(1234),
                      ui::vbOKOnly | ui::vbInformation, ui::App().Title);
-        } else if (p >= 2) {
-          const QString computer = IniValue.mid(2, p - 2);
-          CurrentServer->ProgID = IniValue.mid(p + 1);
-          CurrentServer->ServerNode = computer;
-          // A computer that has a node already (for its other servers) keeps it.
-          LastAddedNode = DadOdeTreeView.Nodes().find(QStringLiteral("x") + computer);
-          if (!LastAddedNode) {
-            LastAddedNode = DadOdeTreeView.Nodes().Add(RemoteRootNodeText, ui::tvwChild, QStringLiteral("x") + computer,
-                                                       QStringLiteral(" ") + computer, 4, 4);
-            LastAddedNode->setTag(NodeTags::RemoteRoot);
-          }
-          int32_t image = 0, selectedImage = 0;
-          ServerList->IsKorvaneServer(image, selectedImage);
-          LastAddedNode = DadOdeTreeView.Nodes().Add(QStringLiteral("x") + computer, ui::tvwChild, IniValue,
-                                                     CurrentServer->ProgID, image, selectedImage);
-          LastAddedNode->setTag(NodeTags::Server);
+        } else if (const ui::NodeRef serverNode = addRemoteServerNodes()) {
           ConnectedServerName = IniValue;
-          DadOdeTreeView.setSelectedItem(LastAddedNode);
+          DadOdeTreeView.setSelectedItem(serverNode);
           LastAddedNode.reset();
         }
       }
@@ -175,7 +159,7 @@ bool Form1::OpenProjectFile(bool& flag) {
                          CRLF;
     if (nodeCount <= 1) {
       const ui::NodeRef selected = DadOdeTreeView.SelectedItem();
-      if (!selected || selected->Tag() != QLatin1String("Is__Server")) {
+      if (!selected || selected->Tag() != NodeTags::Server) {
         ui::MsgBox(head + text(1312), YesNoCritical, text(1710));
         return;
       }
@@ -229,9 +213,7 @@ bool Form1::OpenProjectFile(bool& flag) {
         return;
       }
       MousePointerHourglass();
-      LastAddedNode = DadOdeTreeView.Nodes().Add(ConnectedServerName + NewGroupNodeText, ui::tvwPrevious,
-                                                 ConnectedServerName + name, name, 20, 21);
-      LastAddedNode->setTag(NodeTags::Group);
+      LastAddedNode = addGroupNode(name);
       if (!FirstActiveGroupNode &&
           ini::GetPrivateProfileIntA(section, project::key::MemoryGroupStatus, 0, CurrentProjectPathName) != 0)
         FirstActiveGroupNode = LastAddedNode;

@@ -31,7 +31,14 @@ bool ItemTexts::formatName(int32_t formatType, int32_t canonType, QString& name)
   return true;
 }
 
-QString ItemTexts::valueText(const rt::Variant& value) const {
+QString ItemTexts::valueText(const rt::Variant& value) const { return valueAsText(value, arrayEnd); }
+
+QString ItemTexts::qualityText(int32_t quality, bool active) const {
+  const QString name = Global::QualityToString(quality & 0xFFFF);
+  return active ? name : inactive + name;
+}
+
+QString valueAsText(const rt::Variant& value, const QString& arrayEnd) {
   if (!value.isArray()) return value.toString();
   static const QString lineBreak = QStringLiteral("\r\n");
   QString text;
@@ -39,9 +46,13 @@ QString ItemTexts::valueText(const rt::Variant& value) const {
   return text + lineBreak + arrayEnd;
 }
 
-QString ItemTexts::qualityText(int32_t quality, bool active) const {
-  const QString name = Global::QualityToString(quality & 0xFFFF);
-  return active ? name : inactive + name;
+QString ServerErrorTexts::text(int32_t code) {
+  auto it = texts_.constFind(code);
+  if (it == texts_.cend()) {
+    if (!server_) rt::raise(rt::err::ObjectNotSet);
+    it = texts_.insert(code, server_->GetErrorString(code));
+  }
+  return it.value();
 }
 
 bool cutLongValue(QString& text) {

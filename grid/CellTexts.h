@@ -5,6 +5,7 @@
 
 #include "platform/runtime/Variant.h"
 
+#include <QHash>
 #include <QString>
 
 #include <cstdint>
@@ -12,7 +13,8 @@
 
 namespace opc {
 class OPCItem;
-}
+class OPCServer;
+}  // namespace opc
 
 namespace ui {
 class Grid;
@@ -54,12 +56,29 @@ struct ItemTexts {
   // The display-format name of an item; false for a display format without one (the cell is
   // then left as it is).
   bool formatName(int32_t formatType, int32_t canonType, QString& name) const;
-  // The text of a value: for an array, each element followed by a line break, then another line
-  // break and the array's end mark; otherwise the value as text (Empty gives the empty text).
+  // The text of a value, arrays closed by arrayEnd (valueAsText).
   QString valueText(const rt::Variant& value) const;
   // The quality text of an item: the name of the low 16 bits of the quality, behind the inactive
   // marker when the item is not meant to be active.
   QString qualityText(int32_t quality, bool active) const;
+};
+
+// The text of a value as received, for the grid and the write dialog: for an array, each element
+// followed by a line break, then another line break and `arrayEnd`; otherwise the value as text
+// (Empty gives the empty text).
+QString valueAsText(const rt::Variant& value, const QString& arrayEnd);
+
+// The server's texts for the result codes of one read or write (the error-text column), each asked
+// of the server once; a question that fails is not remembered (the next one asks again). Without a
+// server, error 91.
+class ServerErrorTexts {
+ public:
+  explicit ServerErrorTexts(std::shared_ptr<opc::OPCServer> server) : server_(std::move(server)) {}
+  QString text(int32_t code);
+
+ private:
+  std::shared_ptr<opc::OPCServer> server_;
+  QHash<int32_t, QString> texts_;
 };
 
 // The one cut of a long value text, for every value the grid shows: a text longer than

@@ -23,14 +23,7 @@ namespace {
 
 // The value text as received of an array or a scalar value, cut above LongestValueText.
 QString valueAsReceived(const rt::Variant& value) {
-  QString text;
-  if (value.isArray()) {
-    static const QString lineBreak = QStringLiteral("\r\n");
-    for (const rt::Variant& element : value.array().elements()) text += element.toString() + lineBreak;
-    text += lineBreak + LanguageResources::Text(1374);
-  } else {
-    text = value.toString();
-  }
+  QString text = valueAsText(value, LanguageResources::Text(1374));
   cutLongValue(text);
   return text;
 }

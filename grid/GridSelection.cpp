@@ -121,8 +121,7 @@ void Form1::DadOdeGrid_Click(int32_t nRow, int32_t nCol) {
     SelectedItemValid(nRow, nCol);
 
     // A click in the grid stops the value generator.
-    Timer1.setInterval(0);
-    Timer1.setEnabled(false);
+    stopGeneratorCycle();
     LastTreeMouseButton = -1;
   });
 }
@@ -145,10 +144,7 @@ void Form1::SelectedItemValid(int32_t nRow, int32_t nCol) {
       GeneratorWriteHold = valid;
       mnuItemRemoveItem.setEnabled(valid);
       DadOdeToolbar.Buttons().Item(16)->setEnabled(valid);
-      if (!valid) {
-        Timer1.setInterval(0);
-        Timer1.setEnabled(false);
-      }
+      if (!valid) stopGeneratorCycle();
     }
     mnuItemAddItem.setEnabled(true);
     DadOdeToolbar.Buttons().Item(15)->setEnabled(true);
@@ -166,9 +162,10 @@ void Form1::SelectedItemInValid() {
     GeneratorWriteHold = false;
     mnuItemRemoveItem.setEnabled(false);
     DadOdeToolbar.Buttons().Item(16)->setEnabled(false);
-    Timer1.setInterval(0);
-    Timer1.setEnabled(false);
+    stopGeneratorCycle();
     mnuItemAddItem.setEnabled(true);
     DadOdeToolbar.Buttons().Item(15)->setEnabled(true);
   });
 }
+
+void Form1::selectItemRow(int row) { DadOdeGrid.GridSetSelection(row, -1, row, -1); }

@@ -123,3 +123,12 @@ void Form1::DadOdeGridRemoveItems() {
     DadOdeGrid.setGridRowLimit(1);
   });
 }
+
+// ---- Column options ----------------------------------------------------------------------------
+
+void Form1::showGridColumn(int n, bool shown) {
+  DadOdeGrid.setGridColumnHidden(n, !shown);
+  if (shown && DadOdeGrid.GridColumnWidthAlt(n) < 10) DadOdeGrid.setGridColumnWidthAlt(n, 1000);
+}
+
+void Form1::setGridColumnWidth(int n, int twips) { DadOdeGrid.setGridColumnWidth(n, twips); }

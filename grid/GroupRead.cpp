@@ -11,8 +11,6 @@
 #include "platform/runtime/ErrorHandling.h"
 #include "platform/ui/Dialogs.h"
 
-#include <QHash>
-
 using lang::LanguageResources;
 using namespace grid;
 
@@ -126,8 +124,7 @@ void Form1::ReadAsync() {
     if (!proc.step([&] { WorkOPCGroup->AsyncRead(n, serverHandles, results, transactionId, cancelId); }))
       proc.step([&] { DadOdeStatusBar.Panels().Item(1)->setText(LanguageResources::Text(1330)); });
 
-    const std::shared_ptr<opc::OPCServer> server = ReturnMyOPCServer();
-    QHash<int32_t, QString> errorTexts;
+    ServerErrorTexts errorTexts(ReturnMyOPCServer());
     const ItemTexts texts;
     for (int32_t i = 1; i <= n; ++i) {
       std::shared_ptr<CItem> found;
@@ -141,15 +138,7 @@ void Form1::ReadAsync() {
       double timeStamp = 0;
       proc.step([&] { timeStamp = mainwindow::must(CurrentOPCItem).TimeStamp(); });
       RowCells cells(DadOdeGrid, item.m_Index);
-      proc.step([&] {
-        const int32_t code = results(i);
-        auto it = errorTexts.constFind(code);
-        if (it == errorTexts.cend()) {
-          if (!server) rt::raise(rt::err::ObjectNotSet);
-          it = errorTexts.insert(code, server->GetErrorString(code));
-        }
-        cells.errorText(it.value());
-      });
+      proc.step([&] { cells.errorText(errorTexts.text(results(i))); });
       if (proc.cond([&] { return item.m_dblTimeStamp > timeStamp; })) continue;
       item.m_dblTimeStamp = timeStamp;
       proc.step([&] { item.m_Quality = Global::QualityToString(mainwindow::must(CurrentOPCItem).Quality() & 0xFFFF); });

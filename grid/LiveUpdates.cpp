@@ -68,15 +68,6 @@ class EventTexts : public ItemTexts {
     lastQuality_ = &it.value();
     return *lastQuality_;
   }
-  // The server's text for a result code; a failure is not remembered (the next item asks again).
-  const QString& errorText(const std::shared_ptr<opc::OPCServer>& server, int32_t code) {
-    auto it = errors_.constFind(code);
-    if (it == errors_.cend()) {
-      if (!server) rt::raise(rt::err::ObjectNotSet);
-      it = errors_.insert(code, server->GetErrorString(code));
-    }
-    return it.value();
-  }
 
  private:
   QHash<int32_t, QString> dataTypes_;
@@ -85,7 +76,6 @@ class EventTexts : public ItemTexts {
   const QString* lastType_ = nullptr;
   int64_t lastQualityKey_ = 0;
   const QString* lastQuality_ = nullptr;
-  QHash<int32_t, QString> errors_;
 };
 
 // Writes the attribute cells that both value handlers share: access rights (given), quality,
@@ -214,7 +204,7 @@ void Form1::MyOPCGroup_AsyncReadComplete(int32_t TransactionID, int32_t NumItems
   EventTexts texts;
   if (!CurrentGroup || TransactionID != CurrentGroup->SrvHdl()) return;
   const std::shared_ptr<CGroup> group = CurrentGroup;
-  const std::shared_ptr<opc::OPCServer> server = ReturnMyOPCServer();
+  ServerErrorTexts errorTexts(ReturnMyOPCServer());
   const int itemRows = DadOdeGrid.GridRowLimit() - 1;
   showItemRows(DadOdeStatusBar, itemRows);
   ItemsByClientHandle& items = ItemsByClientHandle::instance();
@@ -228,7 +218,7 @@ void Form1::MyOPCGroup_AsyncReadComplete(int32_t TransactionID, int32_t NumItems
       const int r = item->m_Index;
       const bool hasRow = r >= 1;
       RowWriter row(DadOdeGrid, r);
-      if (hasRow) row.always(GridColErrorText, texts.errorText(server, Errors(i)));
+      if (hasRow) row.always(GridColErrorText, errorTexts.text(Errors(i)));
       // A result older than what the grid shows is dropped; stamps that cannot be ordered pass.
       if (item->m_dblTimeStamp > TimeStamps(i)) continue;
       writeStamp(DadOdeGrid, r, *item, TimeStamps(i), ClientHandles(i));

@@ -26,6 +26,7 @@ void Form1::MyOPCGroup_AsyncWriteComplete(int32_t /*TransactionID*/, int32_t Num
   if (!CurrentGroup) return;
   const std::shared_ptr<CGroup> group = CurrentGroup;
   const ItemTexts texts;
+  ServerErrorTexts errorTexts(server);
   const int itemRows = DadOdeGrid.GridRowLimit() - 1;
   ItemsByClientHandle& items = ItemsByClientHandle::instance();
   items.prepare(group);
@@ -41,8 +42,7 @@ void Form1::MyOPCGroup_AsyncWriteComplete(int32_t /*TransactionID*/, int32_t Num
       const double timeStamp = opcItem.TimeStamp();
       if (hasRow) {
         cells.result(Global::GetOPCErrorText(server, Errors(i)));
-        if (!server) rt::raise(rt::err::ObjectNotSet);
-        cells.errorText(server->GetErrorString(Errors(i)));
+        cells.errorText(errorTexts.text(Errors(i)));
       }
       item->m_dblTimeStamp = timeStamp;
       item->m_Quality = Global::QualityToString(opcItem.Quality() & 0xFFFF);

@@ -1,9 +1,10 @@
 // The command states of menus and toolbar: one procedure per situation (the selected node's kind,
-// connecting, disconnecting), each a column of the table below, and ListCountIsNull, which adapts
-// the file, view and item commands to whether the grid holds item rows.
+// connecting, disconnecting), each a column of the table below; ListCountIsNull, which adapts
+// the file, view and item commands to whether the grid holds item rows; and showGroupActive, the
+// group's activate and deactivate commands as the group properties set them.
 //
-// The procedures of the family write a property only when its value changes; SetAllToFalse and
-// ListCountIsNull write every property they name.
+// The procedures of the family write a property only when its value changes; SetAllToFalse,
+// ListCountIsNull and showGroupActive write every property they name.
 #include "core/Globals.h"
 #include "core/NodeTags.h"
 #include "mainwindow/ItmWrite.h"
@@ -223,6 +224,19 @@ void Form1::IsActivatedGroup() {
 void Form1::IsDeactivatedGroup() {
   rt::Procedure proc("ItmWrite", "Sub IsDeactivatedGroup");
   proc.run([&] { applyColumn(*this, IsDeactivatedGroupCol, true, proc); });
+}
+
+void Form1::showGroupActive(bool active) {
+  mnuGroupActivate.setEnabled(!active);
+  mnuGroupActivate.setChecked(active);
+  mnuGroupDeactivate.setEnabled(active);
+  mnuGroupDeactivate.setChecked(!active);
+  const ui::ButtonRef activate = DadOdeToolbar.Buttons().Item(12);
+  const ui::ButtonRef deactivate = DadOdeToolbar.Buttons().Item(13);
+  activate->setEnabled(!active);
+  activate->setValue(active ? ui::tbrPressed : ui::tbrUnpressed);
+  deactivate->setEnabled(active);
+  deactivate->setValue(active ? ui::tbrUnpressed : ui::tbrPressed);
 }
 
 void Form1::ListCountIsNull() {

@@ -10,6 +10,7 @@
 #include "mainwindow/Windows.h"
 #include "platform/lang/LanguageResources.h"
 #include "platform/runtime/ErrorHandling.h"
+#include "platform/ui/App.h"
 #include "platform/ui/Dialogs.h"
 
 namespace {
@@ -70,8 +71,8 @@ void Form1::DadOdeToolbar_ButtonClick(ui::ButtonRef Button) {
         proc.step([&] { ServerConnect(); });
         break;
       case 10: {  // ServerDisconnect
-        const int answer = ui::MsgBox(lang::LanguageResources::MessageText(1109), ui::vbYesNoCancel | ui::vbQuestion,
-                                      QStringLiteral("OPC Vindle"));
+        const int answer =
+            ui::MsgBox(lang::LanguageResources::MessageText(1109), ui::vbYesNoCancel | ui::vbQuestion, ui::App().Title);
         if (answer == ui::vbYes) {
           proc.step([&] { SaveProjectAsCommand(); });
           if (!CurrentProjectPathName.isEmpty()) proc.step([&] { ServerDisconnect(); });

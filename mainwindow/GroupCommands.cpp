@@ -8,6 +8,7 @@
 // only the first, and GroupStatusMemory(true) brings it back to the second.
 #include "core/Globals.h"
 #include "core/NodeTags.h"
+#include "grid/CellTexts.h"
 #include "mainwindow/ItmWrite.h"
 #include "mainwindow/SharedState.h"
 #include "mainwindow/Windows.h"
@@ -200,4 +201,16 @@ void Form1::mnuGroupCase(int32_t GroupSelected) {
     mnuGroupSelected = 0;
     MousePointerDefault();
   });
+}
+
+// ---- A group renamed by the group properties ----------------------------------------------------
+
+void Form1::showGroupRenamed(const QString& oldName, const QString& newName) {
+  if (const ui::NodeRef node = DadOdeTreeView.SelectedItem()) {
+    node->setText(newName);
+    if (node->Key() == ConnectedServerName + oldName) node->setKey(ConnectedServerName + newName);
+  }
+  for (int r = DadOdeGrid.GridFirstRow(); r <= DadOdeGrid.GridRowLimit(); ++r)
+    if (!DadOdeGrid.GridCellText(r, grid::GridColGroupName).isEmpty())
+      DadOdeGrid.setGridCellText(r, grid::GridColGroupName, newName);
 }

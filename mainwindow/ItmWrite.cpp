@@ -4,6 +4,7 @@
 #include "mainwindow/Windows.h"
 #include "platform/lang/LanguageResources.h"
 #include "platform/opc/Automation.h"
+#include "platform/ui/App.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Keys.h"
 
@@ -26,7 +27,7 @@ struct MenuDesign {
 
 Form1::Form1() : Form(QStringLiteral("Form1")) {
   // ---- Window ---------------------------------------------------------------------------------
-  setCaption(QStringLiteral("OPC Vindle"));
+  setCaption(ui::App().Title);
   Move(1000, 1000, 12400, 7170);
 
   // ---- Image lists ----------------------------------------------------------------------------

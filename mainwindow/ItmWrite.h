@@ -7,8 +7,8 @@
 // menus with their shortcut keys, and the wiring of the events.
 //
 // Other windows reach the connected OPC objects only through ReturnMyOPCServer, ReturnMyOPCGroups,
-// ReturnMyOPCGroup and SetMyOPCGroup; they use the tree, the grid, the status bar, the toolbar,
-// the group menu entries and the generator's timer directly.
+// ReturnMyOPCGroup and SetMyOPCGroup. They may read the window's controls, but change them only
+// through the operations of "What other windows change" below, each named for what it does.
 #pragma once
 
 #include "platform/lang/LanguageResources.h"
@@ -229,6 +229,39 @@ class Form1 : public ui::Form {
   void MousePointerHourglass();
   void MousePointerDefault();
   void mnuFileExit_Click();
+
+  // ==== What other windows change (each in the file of its subject) ===============================
+
+  // mainwindow/ServerTree.cpp. The node of a group just created on the connected server, tagged as
+  // a group: inserted just before the server's new-group node, keyed by the server's key and the
+  // group's name. Raises the tree's error when there is no new-group node or the key is taken.
+  ui::NodeRef addGroupNode(const QString& name);
+  // The nodes of CurrentServer, a server of another computer ("\\" + computer + "\" + ProgID):
+  // the record takes its ProgID and computer from its Name; the computer's node is inserted under
+  // the remote servers' node unless the tree has it, and the server's node below it (returned). A
+  // Name without a computer makes no node (nothing is returned). The tree's errors go to the
+  // caller.
+  ui::NodeRef addRemoteServerNodes();
+  // The node selected in the tree sorts its children.
+  void sortSelectedNode();
+  // mainwindow/GroupCommands.cpp. The selected group node and the grid's group-name cells show the
+  // group's new name; the node's key follows when it was the old name's.
+  void showGroupRenamed(const QString& oldName, const QString& newName);
+  // mainwindow/CommandStates.cpp. Group > Activate and Deactivate and toolbar buttons 12 and 13
+  // show the current group as active or not; every value is written, changed or not.
+  void showGroupActive(bool active);
+  // grid/GridSetup.cpp. Shows or hides grid column n; a column shown again that is narrower than
+  // 10 twips gets 1000. And the width of column n, in twips.
+  void showGridColumn(int n, bool shown);
+  void setGridColumnWidth(int n, int twips);
+  // grid/GridSelection.cpp. Selects the whole of grid row `row`.
+  void selectItemRow(int row);
+  // mainwindow/Layout.cpp. Shows the status text (status panel 1).
+  void showStatus(const QString& text);
+  // dialogs/GeneratorStep.cpp. Starts the generator's cycle (Timer1) at `interval` ms, or stops it
+  // (interval 0, then disabled).
+  void startGeneratorCycle(int32_t interval);
+  void stopGeneratorCycle();
 
   // ==== Layout (mainwindow/Layout.cpp) ===========================================================
 

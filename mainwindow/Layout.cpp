@@ -132,3 +132,7 @@ void Form1::mnuViewStatusBar_Click() {
   int32_t x = imgSplitter.Left();
   SizeControls(x);
 }
+
+// ---- The status text ------------------------------------------------------------------------------------
+
+void Form1::showStatus(const QString& text) { DadOdeStatusBar.Panels().Item(1)->setText(text); }

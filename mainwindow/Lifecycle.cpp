@@ -11,7 +11,6 @@
 #include "mainwindow/Windows.h"
 #include "platform/lang/LanguageResources.h"
 #include "platform/opc/Automation.h"
-#include "platform/registry/ProgramKey.h"
 #include "platform/registry/Registry.h"
 #include "platform/runtime/ErrorHandling.h"
 #include "platform/ui/App.h"
@@ -70,7 +69,7 @@ void Form1::Form_Load() {
     WriteSyncMode = true;
 
     ++InstanceCounter;
-    ProgramTitle = QStringLiteral("OPC Vindle");
+    ProgramTitle = ui::App().Title;
     setCaption(ProgramTitle + CaptionInstanceText + QString::number(InstanceCounter));
 
     NoLocalServers = false;
@@ -130,7 +129,7 @@ void Form1::Form_QueryUnload(int& Cancel, int UnloadMode) {
       int answer = 0;
       proc.step([&] {
         answer = ui::MsgBox(LanguageResources::Text(1303), ui::vbYesNoCancel | ui::vbQuestion,
-                            LanguageResources::MessageText(1122) + QStringLiteral(" OPC Vindle"));
+                            LanguageResources::MessageText(1122) + QLatin1Char(' ') + ui::App().Title);
       });
       MousePointerHourglass();
       if (answer == ui::vbYes) {
@@ -221,7 +220,7 @@ void Form1::Form_Unload(int& Cancel) {
 // The registry list of remote servers: one empty value per server of another computer, named by
 // its CServer Name. The unload and Server > Delete server delete the key first.
 void Form1::writeRemoteServers(bool deleteKeyFirst) {
-  const QString remote = reg::programKey(u"RemoteServers");
+  const QString remote = RemoteServersKey();
   if (deleteKeyFirst) reg::RegDeleteKeyA(reg::HKEY_CURRENT_USER, remote);
   if (deleteKeyFirst) MousePointerHourglass();
   if (!ServerList) return;

@@ -14,6 +14,7 @@
 #include "platform/opc/Automation.h"
 #include "platform/runtime/ErrorHandling.h"
 #include "platform/system/SystemErrorText.h"
+#include "platform/ui/App.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ListView.h"
 
@@ -320,8 +321,8 @@ void Form1::mnuServerConnect_Click() {
 
 void Form1::mnuServerDisconnect_Click() {
   MousePointerHourglass();
-  const int answer = ui::MsgBox(LanguageResources::MessageText(1109), ui::vbYesNoCancel | ui::vbQuestion,
-                                QStringLiteral("OPC Vindle"));
+  const int answer =
+      ui::MsgBox(LanguageResources::MessageText(1109), ui::vbYesNoCancel | ui::vbQuestion, ui::App().Title);
   if (answer == ui::vbYes) {
     SaveProjectAsCommand();
     if (!CurrentProjectPathName.isEmpty()) ServerDisconnect();

@@ -17,6 +17,7 @@
 #include "mainwindow/SharedState.h"
 #include "platform/lang/LanguageResources.h"
 #include "platform/opc/Automation.h"
+#include "platform/registry/ServiceKey.h"
 #include "platform/runtime/ErrorHandling.h"
 #include "platform/runtime/EventLoop.h"
 #include "platform/system/FileSystemObject.h"
@@ -28,7 +29,6 @@ namespace {
 using lang::LanguageResources;
 
 const QString CRLF = QStringLiteral("\r\n");
-const QString ServiceKey = QStringLiteral("SOFTWARE\\Velmora\\Tollet\\Service\\General");
 // The state of the configuration service in which the server may be connected.
 constexpr int32_t ServiceRunning = 3;
 // Checks of the service's state while waiting, about one a second.
@@ -203,7 +203,7 @@ void Form1::TimerMyMessageBox_Timer() {
       end = End::UserConnected;
       break;
     }
-    if (RegistryHandler::GetRegDWord(reg::HKEY_LOCAL_MACHINE, ServiceKey, QStringLiteral("RTServerState")) ==
+    if (RegistryHandler::GetRegDWord(reg::HKEY_LOCAL_MACHINE, reg::ServiceKey, reg::ServiceStateValue) ==
         ServiceRunning) {
       if (ServerList)
         for (const std::shared_ptr<CServer>& server : *ServerList)
@@ -276,8 +276,7 @@ void Form1::SaveBeforeDisconnect(const QString& path) {
     for (;;) {
       int answer = ui::vbNo;
       proc.step([&] {
-        answer = ui::MsgBox(LanguageResources::MessageText(1109), ui::vbYesNo | ui::vbQuestion,
-                            QStringLiteral("OPC Vindle"));
+        answer = ui::MsgBox(LanguageResources::MessageText(1109), ui::vbYesNo | ui::vbQuestion, ui::App().Title);
       });
       if (answer != ui::vbYes) break;
       if (path.isEmpty()) {

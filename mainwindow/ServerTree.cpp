@@ -8,7 +8,6 @@
 #include "mainwindow/SharedState.h"
 #include "mainwindow/Windows.h"
 #include "platform/lang/LanguageResources.h"
-#include "platform/registry/ProgramKey.h"
 #include "platform/runtime/ErrorHandling.h"
 #include "platform/ui/Dialogs.h"
 
@@ -16,7 +15,9 @@ namespace {
 
 using lang::LanguageResources;
 
-QString remoteServersKey() { return reg::programKey(u"RemoteServers"); }
+// The node of a server's computer: key "x" + the computer's name, text a blank and the name.
+constexpr int ComputerImage = 4;
+QString computerKey(const QString& computer) { return QStringLiteral("x") + computer; }
 
 }  // namespace
 
@@ -56,7 +57,7 @@ void Form1::GetAllServers() {
     std::optional<QStringList> names;
     std::optional<QStringList> data;
     proc.step(
-        [&] { names = RegistryHandler::GetRegValues(reg::HKEY_CURRENT_USER, remoteServersKey(), data, QString()); });
+        [&] { names = RegistryHandler::GetRegValues(reg::HKEY_CURRENT_USER, RemoteServersKey(), data, QString()); });
     if (names) {
       for (const QString& name : *names) {
         proc.step([&] {
@@ -67,31 +68,7 @@ void Form1::GetAllServers() {
                        ui::vbOKOnly | ui::vbInformation);
             return;
           }
-          // "\\" + computer + "\" + ProgID: the computer ends at the first "\" from the third
-          // character on; a name without one stays a record without a node.
-          const qsizetype p = name.indexOf(QLatin1Char('\\'), 2);
-          if (p < 0) return;
-          CurrentServer->ProgID = name.mid(p + 1);
-          CurrentServer->ServerNode = name.mid(2, p - 2);
-          const QString computerKey = QStringLiteral("x") + CurrentServer->ServerNode;
-
-          ui::NodeRef computer;
-          proc.step([&] {
-            computer = nodes.Add(RemoteRootNodeText, ui::tvwChild, computerKey,
-                                 QStringLiteral(" ") + CurrentServer->ServerNode, 4, 4);
-          });
-          if (computer) {  // a second server of the same computer finds its node there already
-            LastAddedNode = computer;
-            computer->setTag(NodeTags::RemoteRoot);
-          }
-
-          int32_t image = 0, selectedImage = 0;
-          proc.step([&] { ServerList->IsKorvaneServer(image, selectedImage); });
-          proc.step([&] {
-            LastAddedNode =
-                nodes.Add(computerKey, ui::tvwChild, CurrentServer->Name, CurrentServer->ProgID, image, selectedImage);
-            LastAddedNode->setTag(NodeTags::Server);
-          });
+          addRemoteServerNodes();  // a name without a computer stays a record without a node
         });
       }
     }
@@ -113,6 +90,40 @@ void Form1::GetAllServers() {
     LastAddedNode.reset();
     DadOdeTreeView.setVisible(true);
   });
+}
+
+ui::NodeRef Form1::addRemoteServerNodes() {
+  if (!CurrentServer) return {};
+  CServer& server = *CurrentServer;
+  // "\\" + computer + "\" + ProgID: the computer ends at the first "\" from the third character on.
+  const qsizetype p = server.Name.indexOf(QLatin1Char('\\'), 2);
+  if (p < 0) return {};
+  server.ProgID = server.Name.mid(p + 1);
+  server.ServerNode = server.Name.mid(2, p - 2);
+  ui::NodeCollection& nodes = DadOdeTreeView.Nodes();
+  const QString computer = computerKey(server.ServerNode);
+  // A computer with a server in the tree has its node already: that node serves unchanged.
+  if (!nodes.find(computer)) {
+    LastAddedNode = nodes.Add(RemoteRootNodeText, ui::tvwChild, computer, QStringLiteral(" ") + server.ServerNode,
+                              ComputerImage, ComputerImage);
+    LastAddedNode->setTag(NodeTags::RemoteRoot);
+  }
+  int32_t image = 0, selectedImage = 0;
+  mainwindow::must(ServerList).IsKorvaneServer(image, selectedImage);
+  LastAddedNode = nodes.Add(computer, ui::tvwChild, server.Name, server.ProgID, image, selectedImage);
+  LastAddedNode->setTag(NodeTags::Server);
+  return LastAddedNode;
+}
+
+ui::NodeRef Form1::addGroupNode(const QString& name) {
+  const ui::NodeRef node = DadOdeTreeView.Nodes().Add(ConnectedServerName + NewGroupNodeText, ui::tvwPrevious,
+                                                      ConnectedServerName + name, name, 20, 21);
+  node->setTag(NodeTags::Group);
+  return node;
+}
+
+void Form1::sortSelectedNode() {
+  if (const ui::NodeRef selected = DadOdeTreeView.SelectedItem()) selected->setSorted(true);
 }
 
 // ---- Mouse ------------------------------------------------------------------------------------------

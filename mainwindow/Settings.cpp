@@ -22,8 +22,9 @@ namespace {
 
 // A number read from its text: the leading number, as a 16-bit integer (6 beyond its range).
 int16_t readInteger(const QString& text) { return rt::Variant(rt::Val(text)).toInteger(); }
-// The window's place and size and the splitter.
-WindowPlacement placement() { return WindowPlacement(u"Settings"); }
+// The window's own key: its place and size, the splitter and the grid's column layout.
+constexpr const char* SettingsKey = "Settings";
+WindowPlacement placement() { return WindowPlacement(QString::fromLatin1(SettingsKey)); }
 
 enum class Group {
   OpenAndSave,   // the item-list and project dialogs
@@ -69,7 +70,7 @@ void addDialogSettings(std::vector<Setting>& table, Group group, const char* sub
                        QString* projectPath, QString* projectFile, QString* projectFilter, int16_t* projectFilterExt,
                        QString* projectDefaultExt, const char* itemFilterDefault, const char* itemExtDefault,
                        const char* projectFilterDefault, const char* projectExtDefault) {
-  auto title = [] { return QStringLiteral("OPC Vindle"); };
+  auto title = [] { return ui::App().Title; };
   auto def = [](const char* text) { return [text] { return fixed(text); }; };
   table.push_back(textSetting(group, subkey, "CurrentItemPath", currentFolder, itemPath));
   table.push_back(textSetting(group, subkey, "CurrentItemFile", title, itemFile));
@@ -98,12 +99,12 @@ const std::vector<Setting>& settings() {
 
     for (int n = 1; n <= 12; ++n)
       t.push_back(
-          {Group::ColumnWidths, "Settings", HeaderWidthSetting(n), [] { return QStringLiteral("1000"); },
+          {Group::ColumnWidths, SettingsKey, HeaderWidthSetting(n), [] { return QStringLiteral("1000"); },
            [n](Form1& f, const QString& text) { f.DadOdeGrid.setGridColumnWidth(n, readInteger(text)); },
            [n](Form1& f) { return QString::number(rt::Variant(f.DadOdeGrid.GridColumnWidth(n)).toInteger()); }});
     for (int n = 1; n <= 12; ++n)
       t.push_back(
-          {Group::ColumnHidden, "Settings", HeaderHideSetting(n),
+          {Group::ColumnHidden, SettingsKey, HeaderHideSetting(n),
            [n] { return n <= 7 ? QStringLiteral("False") : QStringLiteral("True"); },
            [n](Form1& f, const QString& text) { f.DadOdeGrid.setGridColumnHidden(n, rt::Variant(text).toBool()); },
            [n](Form1& f) {
@@ -149,7 +150,7 @@ void Form1::readSettings() {
     placement().restore(
         *this, {QStringLiteral("1000"), QStringLiteral("1000"), QStringLiteral("12400"), QStringLiteral("7170")});
     proc.step(
-        [&] { imgSplitter.setLeft(placement().length(QStringLiteral("SliderPosition"), QStringLiteral("1750"))); });
+        [&] { imgSplitter.setLeft(placement().length(WindowPlacement::SliderPosition, QStringLiteral("1750"))); });
 
     proc.step([&] { DadOdeGrid.invokeDispMethod(177); });
     proc.step([&] { ui::RevokeDragDrop(DadOdeGrid.hWnd()); });
@@ -165,7 +166,7 @@ void Form1::readSettings() {
 // Position, size, splitter and the grid's column layout (only in the normal window state).
 void Form1::writeWindowSettings() {
   placement().store(*this);
-  placement().setLength(QStringLiteral("SliderPosition"), imgSplitter.Left());
+  placement().setLength(WindowPlacement::SliderPosition, imgSplitter.Left());
   writeGroup(*this, Group::ColumnHidden, true);
   writeGroup(*this, Group::ColumnWidths, true);
 }

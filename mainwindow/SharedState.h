@@ -4,9 +4,15 @@
 // (below) puts each back as a run starts with it: a variable added here is added there too.
 #pragma once
 
+#include "platform/registry/ProgramKey.h"
+
 #include <QString>
 
 #include <cstdint>
+
+// The key of the remembered remote servers: one empty value per server of another computer, named
+// by its CServer Name (the tree is built from it, the unload and Server > Delete server write it).
+inline QString RemoteServersKey() { return reg::programKey(u"RemoteServers"); }
 
 // The names of the grid columns' settings: whether column n is hidden and its width (the main
 // window's "Settings" key; the available-properties list keeps its column widths by the same name).
@@ -18,8 +24,8 @@ inline QString CommandLine;
 
 // ---- Caption -------------------------------------------------------------------------------
 
-// "OPC Vindle": the caption and the captions that the connection, server-loss and file commands
-// set (the title, " - " and a name).
+// The program's title (ui::App().Title): the caption and the captions that the connection, server-loss and file
+// commands set (the title, " - " and a name).
 inline QString ProgramTitle;
 // A blank and language text 1433: the idle caption is ProgramTitle + CaptionInstanceText +
 // InstanceCounter.

@@ -98,7 +98,7 @@ void AliasCreateOnly::cmdOK_Click() {
     bool created = false;
     if (!AliasName.Text().isEmpty()) {
       const QString name = AliasName.Text();
-      const QString answer = nav.AddItemNewDefinition(name, base, target, QStringLiteral("&aliascreate"));
+      const QString answer = nav.AddItemNewDefinition(name, base, target, CommandAliasCreate);
       if (answer.isEmpty()) return;
       QString aliasItemId;
       proc.step([&] { aliasItemId = must(CurrentOPCBrowser).GetItemID(name); });

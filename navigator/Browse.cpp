@@ -390,7 +390,7 @@ void frmNavigator::addNewDefinitionNode(rt::Procedure& proc, const ui::NodeRef& 
     QString device;
     QString answer;
     proc.step([&] {
-      const QString command = SetGetScope(QStringLiteral("&get_scope"), object, device);
+      const QString command = SetGetScope(CommandGetScope, object, device);
       answer = AddItemNewDefinition(command, QString(), QString(), QString());
     });
     proc.step([&] { NavigatorTreeView.setSelectedItem(selected && !selected->removed() ? selected : ui::NodeRef()); });

@@ -194,9 +194,9 @@ QString frmNavigator::SetGetScope(const QString& Scope, QString& MyNewStrDevice,
 
     // The command string.
     const bool zq = Q.contains(QStringLiteral("[ZQ:"));
-    if (Scope == QStringLiteral("&get_scope")) {
+    if (Scope == CommandGetScope) {
       result = strDevice + Scope + QStringLiteral("(") + MyNewStrDevice + QStringLiteral(")");
-    } else if (Scope == QStringLiteral("&set_object")) {
+    } else if (Scope == CommandSetObject) {
       const QString number = QString::number(MyNumber);
       if (!zq) {
         result = strDevice + Scope + QStringLiteral("(") + MyNewStrDevice + MyValue + QStringLiteral(",1D;yesno)");
@@ -212,7 +212,7 @@ QString frmNavigator::SetGetScope(const QString& Scope, QString& MyNewStrDevice,
         result = strDevice + Scope + QStringLiteral("(") + MyNewStrDevice + MyValue + QStringLiteral(",") + number +
                  QStringLiteral(";no)");
       }
-    } else if (Scope == QStringLiteral("&del_object")) {
+    } else if (Scope == CommandDelObject) {
       const ui::ListItemRef row = NavigatorListView.SelectedItem();
       if (must(row).Tag() == TagLeaf) {
         NavigatorTreeView.setPathSeparator(QString());

@@ -31,6 +31,8 @@ constexpr int ListViewBorders = 140;       // taken from the window width beside
 
 // The window's placement, both splitters and two list-column widths.
 WindowPlacement placement() { return WindowPlacement(u"NavigatorSettings"); }
+const QString ColumnWidth1 = QStringLiteral("TreeViewColumn1");
+const QString ColumnWidth2 = QStringLiteral("TreeViewColumn2");
 
 }  // namespace
 
@@ -118,12 +120,10 @@ void frmNavigator::ResizeWindow() {
     placement().restore(
         *this, {QStringLiteral("1000"), QStringLiteral("1000"), QStringLiteral("5000"), QStringLiteral("5000")});
     proc.step([&] {
-      NavigatorListView.ColumnHeaders().Item(1)->setWidth(
-          placement().length(QStringLiteral("TreeViewColumn1"), QStringLiteral("1000")));
+      NavigatorListView.ColumnHeaders().Item(1)->setWidth(placement().length(ColumnWidth1, QStringLiteral("1000")));
     });
     proc.step([&] {
-      NavigatorListView.ColumnHeaders().Item(2)->setWidth(
-          placement().length(QStringLiteral("TreeViewColumn2"), QStringLiteral("1000")));
+      NavigatorListView.ColumnHeaders().Item(2)->setWidth(placement().length(ColumnWidth2, QStringLiteral("1000")));
     });
     lblTitle[0].setCaption(QStringLiteral("   ") + LanguageResources::Text(1342) + QStringLiteral(" "));
     lblTitle[1].setCaption(QStringLiteral(" ") + LanguageResources::Text(1343) + QStringLiteral(" "));
@@ -131,9 +131,9 @@ void frmNavigator::ResizeWindow() {
       lblTitle[2].setCaption(QStringLiteral(" ") + LanguageResources::Text(1344) + QStringLiteral(" ") +
                              CurrentGroup->Name());
     proc.step(
-        [&] { imgSplitter.setLeft(placement().length(QStringLiteral("SliderPosition"), QStringLiteral("2500"))); });
+        [&] { imgSplitter.setLeft(placement().length(WindowPlacement::SliderPosition, QStringLiteral("2500"))); });
     proc.step(
-        [&] { imgSplitter2.setLeft(placement().length(QStringLiteral("SliderPosition2"), QStringLiteral("4000"))); });
+        [&] { imgSplitter2.setLeft(placement().length(WindowPlacement::SliderPosition2, QStringLiteral("4000"))); });
     if (WindowState() == ui::vbMinimized) return;
     if (proc.cond([&] { return Width() < MinWidth; })) proc.step([&] { setWidth(MinWidth); });
     if (proc.cond([&] { return Height() < MinHeight; })) proc.step([&] { setHeight(MinHeight); });
@@ -144,10 +144,10 @@ void frmNavigator::ResizeWindow() {
 void frmNavigator::SaveWindow() {
   if (WindowState() != ui::vbNormal) return;
   placement().store(*this);
-  placement().setLength(QStringLiteral("SliderPosition"), imgSplitter.Left());
-  placement().setLength(QStringLiteral("SliderPosition2"), imgSplitter2.Left());
-  placement().setLength(QStringLiteral("TreeViewColumn1"), NavigatorListView.ColumnHeaders().Item(1)->Width());
-  placement().setLength(QStringLiteral("TreeViewColumn2"), NavigatorListView.ColumnHeaders().Item(2)->Width());
+  placement().setLength(WindowPlacement::SliderPosition, imgSplitter.Left());
+  placement().setLength(WindowPlacement::SliderPosition2, imgSplitter2.Left());
+  placement().setLength(ColumnWidth1, NavigatorListView.ColumnHeaders().Item(1)->Width());
+  placement().setLength(ColumnWidth2, NavigatorListView.ColumnHeaders().Item(2)->Width());
 }
 
 // ---- Splitters -------------------------------------------------------------------------------------------

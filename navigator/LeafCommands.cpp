@@ -87,7 +87,7 @@ void frmNavigator::deleteAlias() {
   const ui::ListItemRef row = NavigatorListView.SelectedItem();
   if (!row) return;
   // The server's answer is not looked at: the row goes in any case.
-  AddItemNewDefinition(row->Text(), row->SubItems(2), row->SubItems(3), QStringLiteral("&aliasdestroy"));
+  AddItemNewDefinition(row->Text(), row->SubItems(2), row->SubItems(3), CommandAliasDestroy);
   NavigatorListView.ListItems().Remove(row->Index());
 
   // The branch of the list (the new-definition node's parent) is browsed again.
@@ -122,7 +122,7 @@ void frmNavigator::NavigatorListView_KeyDown(int& KeyCode, int Shift) {
 void frmNavigator::deleteObject() {
   QString object;
   QString device;
-  const QString command = SetGetScope(QStringLiteral("&del_object"), object, device);
+  const QString command = SetGetScope(CommandDelObject, object, device);
   if (command.isEmpty()) return;
   const QString answer = AddItemNewDefinition(command, QString(), QString(), QString());
   // A DA 1.0 server answers the read with a text; a DA 2.0 server is written an empty text, so

@@ -28,6 +28,17 @@ inline const QString LeafKeyPrefix = QStringLiteral("x");
 inline const QString TreeSeparator = QStringLiteral("\\");
 inline const QString SplitSeparator = QStringLiteral("@/@/@TARN@/@/@");
 
+// The command items of the vendor's servers: the scope of a device, an object's creation and
+// deletion, and an alias's creation and removal.
+inline const QString CommandGetScope = QStringLiteral("&get_scope");
+inline const QString CommandSetObject = QStringLiteral("&set_object");
+inline const QString CommandDelObject = QStringLiteral("&del_object");
+inline const QString CommandAliasCreate = QStringLiteral("&aliascreate");
+inline const QString CommandAliasDestroy = QStringLiteral("&aliasdestroy");
+
+// The definition text that stands for a missing definition (the definition dialogs' error mark).
+inline const QString MissingDefinition = QStringLiteral("Fehler");
+
 // The private clipboard format of a drag from the leaf list to the add list.
 inline const QString DragFormatName = QStringLiteral("MyTarnMyOPCMyNavigatorMyBrowser");
 

@@ -24,8 +24,6 @@ using namespace navigator;
 namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
-// The definition text that stands for a missing definition.
-const QString Missing = QStringLiteral("Fehler");
 constexpr int vbKeyBack = 8;
 constexpr int NarrowWidth = 4095;
 constexpr int WideWidth = 5595;
@@ -260,7 +258,7 @@ void NewDefinitionForm::Form_Activate() {
       RangeSelect[i].setBackColor(ui::vbButtonFace);
     }
     FieldValid = {};
-    navigator.ErrorString = Missing;
+    navigator.ErrorString = MissingDefinition;
     navigator.MyValue = navigator.ErrorString;
 
     // The data types, in the server's order.
@@ -521,7 +519,7 @@ void NewDefinitionForm::AddDefinedItem(QString& Definition, int32_t& /*Count*/) 
   } catch (const rt::RuntimeError&) {
   }
   if (Definition.isEmpty()) return;
-  if (Definition == Missing) {
+  if (Definition == MissingDefinition) {
     ui::MsgBox(LanguageResources::MessageText(1236), ui::vbOKOnly);
     return;
   }
@@ -529,7 +527,7 @@ void NewDefinitionForm::AddDefinedItem(QString& Definition, int32_t& /*Count*/) 
   // The object command of the branch; the server answers with the object's name.
   QString myNewStrDevice;
   QString strDevice;
-  const QString command = navigator.SetGetScope(QStringLiteral("&set_object"), myNewStrDevice, strDevice);
+  const QString command = navigator.SetGetScope(CommandSetObject, myNewStrDevice, strDevice);
   const QString answer = navigator.AddItemNewDefinition(command, QString(), QString(), QString());
   if (answer.isEmpty()) {
     ui::MsgBox(LanguageResources::MessageText(1237), ui::vbOKOnly);

@@ -9,6 +9,7 @@
 #include "navigator/NewDefinition.h"
 #include "platform/opc/Automation.h"
 #include "platform/runtime/ErrorHandling.h"
+#include "platform/ui/App.h"
 #include "platform/ui/DataObject.h"
 #include "platform/ui/Dialogs.h"
 
@@ -88,7 +89,7 @@ const LeafList* LeafCache::find(const QString& key) const {
 
 frmNavigator::frmNavigator() : Form(QStringLiteral("frmNavigator")) {
   // ---- Window ---------------------------------------------------------------------------------
-  setCaption(QStringLiteral("OPC Vindle"));
+  setCaption(ui::App().Title);
   setBorderStyle(ui::vbSizable);
   Move(1000, 1000, 9900, 4700);
 

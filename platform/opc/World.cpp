@@ -2,6 +2,7 @@
 
 #include "platform/net/Network.h"
 #include "platform/registry/ProgramKey.h"
+#include "platform/registry/ServiceKey.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -16,8 +17,6 @@ namespace {
 
 const QString kDa1Category = QStringLiteral("{63D5F430-CFE4-11d1-B2C8-0060083BA1FB}");
 const QString kDa2Category = QStringLiteral("{63D5F432-CFE4-11d1-B2C8-0060083BA1FB}");
-const QString kServicePath = QStringLiteral("SOFTWARE\\Velmora\\Tollet\\Service\\General");
-const QString kServiceValue = QStringLiteral("RTServerState");
 // Where the world notes which class registrations of this computer it wrote.
 const QString kRegisteredPath = reg::programKey(u"SimulatedServers");
 
@@ -182,8 +181,8 @@ void Faults::setComputerReachable(const QString& computer, bool reachable) {
 void Faults::setServiceState(uint32_t state) {
   world_.serviceState_ = state;
   reg::Store& local = reg::localStore();
-  if (local.dword(reg::HKEY_LOCAL_MACHINE, kServicePath, kServiceValue) != state)
-    local.setDword(reg::HKEY_LOCAL_MACHINE, kServicePath, kServiceValue, state);
+  if (local.dword(reg::HKEY_LOCAL_MACHINE, reg::ServiceKey, reg::ServiceStateValue) != state)
+    local.setDword(reg::HKEY_LOCAL_MACHINE, reg::ServiceKey, reg::ServiceStateValue, state);
 }
 
 void Faults::setItemQuality(const QString& progId, const QString& itemId, std::optional<int32_t> quality,

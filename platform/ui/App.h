@@ -13,16 +13,17 @@ class Form;
 class Control;
 
 struct AppObject {
+  // The program's name, as its windows and message boxes show it.
   QString Title = QStringLiteral("OPC Vindle");
   QString Path;     // the program's folder (no trailing separator)
   QString EXEName;  // the program file's name without extension
   int Major = 2;
   int Minor = 5;
   int Revision = 3234;
-  QString ProductName = QStringLiteral("OPC Vindle");
+  QString ProductName = Title;
   QString CompanyName = QStringLiteral("Velmora");
   QString LegalCopyright = QStringLiteral("Copyright \u00A9 Velmora. All rights reserved.");
-  QString FileDescription = QStringLiteral("OPC Vindle");
+  QString FileDescription = Title;
   QString Comments;
   // The notices the system shows while an outgoing call waits or the called component is busy.
   QString OleRequestPendingMsgText;

@@ -235,5 +235,56 @@ TEST_F(GroupPropertiesTest, TheNewGroupDialogSetsADeadBandThatIsNoNumberBackTo0)
   loop->drain();
 }
 
+// Both group dialogs offer the same update rates and dead bands and check a typed dead band alike,
+// each with its own message; the values that pass are kept as typed.
+TEST_F(GroupPropertiesTest, BothGroupDialogsOfferTheSameListsAndCheckTheDeadBandAlike) {
+  const QStringList rates = {"250", "500", "750", "1000", "1500", "2000", "2500", "5000", "10000", "60000"};
+  const QStringList deadbands = {"0", "5", "10", "20", "25", "50", "75", "100"};
+  struct Check {
+    const char* value;
+    bool accepted;
+  };
+  const Check checks[] = {{"0", true},      {"100", true},  {"37.5", true}, {"100.5", false},
+                          {"-0.01", false}, {"abc", false}, {"", false}};
+  auto entries = [](const ui::ComboBox& list) {
+    QStringList texts;
+    for (int i = 0; i < list.ListCount(); ++i) texts << list.List(i);
+    return texts;
+  };
+  // The lists of the dialog `name` as it opens, then each check: a refused value is answered
+  // with `refusal` and message 1187 when the list loses the focus, and set back to "0".
+  auto tryDialog = [&](const QString& name, ui::ComboBox& rateList, ui::ComboBox& deadbandList,
+                       const QString& refusal) {
+    SCOPED_TRACE(name.toStdString());
+    EXPECT_EQ(entries(rateList), rates);
+    EXPECT_EQ(rateList.Text(), QStringLiteral("500"));
+    EXPECT_EQ(entries(deadbandList), deadbands);
+    EXPECT_EQ(deadbandList.Text(), QStringLiteral("0"));
+    driver.check(name + QStringLiteral(".ExtendedInformation"), 1);
+    for (const Check& c : checks) {
+      SCOPED_TRACE(c.value);
+      driver.setProp(name + QStringLiteral(".DeadbandCombo.Text"), QString::fromLatin1(c.value));
+      driver.click(name + QStringLiteral(".DeadbandCombo"));
+      if (!c.accepted) headless().expectMsgBox(refusal + QStringLiteral("\n") + message(1187)).style(ui::vbOKOnly);
+      driver.click(name + QStringLiteral(".GroupName"));
+      EXPECT_EQ(deadbandList.Text(), c.accepted ? QString::fromLatin1(c.value) : QStringLiteral("0"));
+    }
+    driver.click(name + QStringLiteral(".Cancel"));
+  };
+
+  showItems({QStringLiteral("Level")});
+  withProperties([&] {
+    tryDialog(QStringLiteral("GroupProperties"), dialog().UpdateCombo, dialog().DeadbandCombo, message(1252));
+  });
+  headless().expectForm(QStringLiteral("AddNewGroup")).act([&](ui::Form&) {
+    AddNewGroup& newGroup = *forms::AddNewGroup.peek();
+    tryDialog(QStringLiteral("AddNewGroup"), newGroup.UpdateCombo, newGroup.DeadbandCombo, message(1186));
+  });
+  dblClickNode(ConnectedServerName + NewGroupNodeText);
+  loop->drain();
+  EXPECT_FALSE(forms::GroupProperties.isLoaded());
+  EXPECT_FALSE(forms::AddNewGroup.isLoaded());
+}
+
 }  // namespace
 }  // namespace dialogtest

@@ -424,6 +424,10 @@ TEST_F(ConnectionTest, DisconnectAfterASaveDialogShowsTheSameInstanceAndNoItemCo
 // Status panel 2 numbers the item row the user clicked; once the grid no longer shows that row
 // (another node chosen, the server disconnected and another connected) it names none.
 enum class LeaveRows { ServerNode, NewGroupNode, Disconnect, ConnectAnother };
+const char* leaveRowsName(LeaveRows way) {
+  const char* names[] = {"ServerNode", "NewGroupNode", "Disconnect", "ConnectAnother"};
+  return names[static_cast<int>(way)];
+}
 
 class ItemNumberTest : public ConnectionTest, public ::testing::WithParamInterface<LeaveRows> {};
 
@@ -455,7 +459,8 @@ TEST_P(ItemNumberTest, TheItemNumberGoesWithTheRowsItNumbered) {
 
 INSTANTIATE_TEST_SUITE_P(Ways, ItemNumberTest,
                          ::testing::Values(LeaveRows::ServerNode, LeaveRows::NewGroupNode, LeaveRows::Disconnect,
-                                           LeaveRows::ConnectAnother));
+                                           LeaveRows::ConnectAnother),
+                         [](const auto& info) { return std::string(leaveRowsName(info.param)); });
 
 // ---- View > Refresh ---------------------------------------------------------------------------
 

@@ -224,7 +224,9 @@ TEST_P(UnreachableComputerTest, TheReasonIsInTheInterfaceLanguage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, UnreachableComputerTest,
-                         ::testing::Values(lang::Language::English, lang::Language::German));
+                         ::testing::Values(lang::Language::English, lang::Language::German), [](const auto& info) {
+                           return std::string(info.param == lang::Language::German ? "German" : "English");
+                         });
 
 // ---- Cancel, end of the wait ----------------------------------------------------------------------------
 

@@ -1080,7 +1080,9 @@ void New20DefinitionForm::AddDefinitionToNavigator(const QString& ItemNewDefinit
     proc.step([&] { created = nav.AddItemNewDefinition(commandId, base, commandId, navigator::CommandAliasCreate); });
     if (created.isEmpty()) return;
 
-    // Lists one created leaf in the cache and the leaf list; false when either failed.
+    // Lists one created leaf in the cache and the leaf list; false when either failed. A leaf that
+    // is listed already (the server had the item before, or the same definition was applied
+    // again) keeps its one entry and its row.
     auto listLeaf = [&](const QString& name, LeafEntry& entry, ui::ListItemRef& row) {
       QString itemId = name;
       proc.step([&] { itemId = mainwindow::must(CurrentOPCBrowser).GetItemID(name); });
@@ -1088,8 +1090,9 @@ void New20DefinitionForm::AddDefinitionToNavigator(const QString& ItemNewDefinit
       tree.setPathSeparator(savedSeparator);
       bool ok = proc.step([&] { appendToCache(nav, mainwindow::must(branch).FullPath(), entry); });
       ok = proc.step([&] {
-        row = list.ListItems().Add(0, navigator::LeafKeyPrefix + entry.itemId, name, navigator::ImageLeaf,
-                                   navigator::ImageLeaf);
+        const QString key = navigator::LeafKeyPrefix + entry.itemId;
+        row = list.ListItems().find(key);
+        if (!row) row = list.ListItems().Add(0, key, name, navigator::ImageLeaf, navigator::ImageLeaf);
       }) && ok;
       return ok;
     };
@@ -1130,7 +1133,7 @@ void New20DefinitionForm::AddDefinitionToNavigator(const QString& ItemNewDefinit
         LeafEntry aliasEntry;
         ui::ListItemRef aliasRow;
         if (!listLeaf(alias, aliasEntry, aliasRow)) {
-          // Listed already: the old row makes way for the new one.
+          // Not listed whole: the row is made once more.
           const QString key = navigator::LeafKeyPrefix + aliasEntry.itemId;
           proc.step([&] { list.ListItems().Remove(key); });
           if (!proc.step([&] {
@@ -1174,13 +1177,13 @@ void New20DefinitionForm::AddDefinitionToNavigator(const QString& ItemNewDefinit
   setMousePointer(ui::vbDefault);
 }
 
-// Appends a leaf to the cached leaves of a node; raises 5 when the node has none cached, and 457
-// (key not unique) when the leaf is cached already, so that the node lists it once.
+// Appends a leaf to the cached leaves of a node; raises 5 when the node has none cached. A leaf
+// cached already stays as it is, so that the node lists it once.
 void New20DefinitionForm::appendToCache(frmNavigator& nav, const QString& key, const LeafEntry& entry) {
   const LeafList* old = nav.CollectionLeafArray.find(key);
   if (!old) rt::raise(rt::err::InvalidProcedureCall);
   for (const LeafEntry& e : *old)
-    if (e.itemId == entry.itemId) rt::raise(457);
+    if (e.itemId == entry.itemId) return;
   LeafList leaves = *old;
   leaves.push_back(entry);
   nav.CollectionLeafArray.Remove(key);

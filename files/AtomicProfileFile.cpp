@@ -39,13 +39,13 @@ WriteFailure writeWhole(const QString& target, const QByteArray& bytes) {
 AtomicProfileFile::AtomicProfileFile(QString target) : target_(std::move(target)) {}
 
 void AtomicProfileFile::write(const QString& section, const QString& key, const QString& value) {
-  const QString name = oneLine(section).trimmed();
+  const QString name = ini::profileName(section);
   const QString folded = name.toUpper();
   Section* s = nullptr;
   for (Section& each : sections_)
     if (each.folded == folded) s = &each;
   if (!s) s = &sections_.emplace_back(Section{name, folded, {}});
-  s->lines += oneLine(key).trimmed() + QLatin1Char('=') + ini::readableValue(oneLine(value)) + QStringLiteral("\r\n");
+  s->lines += ini::profileName(key) + QLatin1Char('=') + ini::readableValue(oneLine(value)) + QStringLiteral("\r\n");
 }
 
 bool AtomicProfileFile::commit() {

@@ -121,6 +121,8 @@ void Form1::DadOdeGridRemoveItems() {
     DadOdeGrid.GridSetSelection(DadOdeGrid.GridFirstRow(), -1, DadOdeGrid.GridRowLimit(), -1);
     DadOdeGrid.GridClearRange(ui::F1ClearValues);
     DadOdeGrid.setGridRowLimit(1);
+    // The number of the row clicked last goes with the rows.
+    DadOdeStatusBar.Panels().Item(2)->setText(QString());
   });
 }
 

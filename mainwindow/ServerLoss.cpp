@@ -97,9 +97,9 @@ void Form1::ServerWatchdog_Timer() {
     (void)server->CurrentTime();
   } catch (const rt::RuntimeError& e) {
     if (e.Number == rt::err::RPC_E_CANTCALLOUT_ININPUTSYNCCALL) return;
-    const QString description = e.Number == rt::err::RPC_E_DISCONNECTED
-                                    ? QStringLiteral("The object invoked has disconnected from its clients.")
-                                    : e.Description;
+    // The system's own text of the disconnection, in the interface language as its other texts.
+    const QString description =
+        e.Number == rt::err::RPC_E_DISCONNECTED ? rt::standardDescription(e.Number) : e.Description;
     MyOPCServer_ServerShutDown(description + CRLF + QString::number(e.Number));
   }
 }

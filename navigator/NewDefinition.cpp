@@ -373,6 +373,16 @@ int16_t NewDefinitionForm::ValidateRangeInput(int Index, int KeyAscii, int /*unu
   int16_t passed = static_cast<int16_t>(KeyAscii);
   int32_t candidate = 0;
   bool valid = false;
+  // A refused key leaves the text as it is, and the dialog as that text leaves it.
+  auto judgeUnchanged = [&] {
+    if (!isBitType() && text.compare(QStringLiteral("K"), Qt::CaseInsensitive) == 0 && dpParent()) {
+      valid = true;
+      return;
+    }
+    const std::optional<int32_t> kept = wholeNumber(text);
+    candidate = kept.value_or(0);
+    valid = kept && *kept >= lower && *kept <= upper;
+  };
 
   if (KeyAscii != vbKeyBack) {
     const QChar key(static_cast<char16_t>(KeyAscii));
@@ -395,6 +405,7 @@ int16_t NewDefinitionForm::ValidateRangeInput(int Index, int KeyAscii, int /*unu
         valid = *formed >= lower;
       } else {
         passed = 0;
+        judgeUnchanged();
       }
     }
   } else if (text.size() >= 2) {

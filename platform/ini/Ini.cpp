@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QStringDecoder>
 #include <QStringList>
 #include <QtDebug>
 
@@ -82,12 +83,6 @@ QString unquote(const QString& v) {
   return v;
 }
 
-QString withoutLineBreaks(QString s) {
-  s.replace(QLatin1Char('\r'), QLatin1Char(' '));
-  s.replace(QLatin1Char('\n'), QLatin1Char(' '));
-  return s;
-}
-
 // A key name that reads back as itself once written: no '=' (it would end the name), and not
 // starting with ';' (a comment) or '[' (a section).
 bool keyCanStand(const QString& key) {
@@ -103,16 +98,39 @@ constexpr char16_t cp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2
                                      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
+const QByteArray utf8Bom = QByteArrayLiteral("\xEF\xBB\xBF");
+
 // A line's text: UTF-8 when its bytes are valid UTF-8, else Windows-1252 (a file written in the
-// code page of a Windows system).
+// code page of a Windows system). A U+FEFF that starts the line is part of its text (the file's
+// own byte order mark is taken off before), so a name that begins with it reads back whole.
 QString decodeLine(const QByteArray& raw) {
-  if (QByteArrayView(raw).isValidUtf8()) return QString::fromUtf8(raw);
+  if (QByteArrayView(raw).isValidUtf8()) {
+    if (!raw.startsWith(utf8Bom)) return QString::fromUtf8(raw);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return utf8.decode(raw);
+  }
   QString text(raw.size(), Qt::Uninitialized);
   for (qsizetype i = 0; i < raw.size(); ++i) {
     const auto b = static_cast<unsigned char>(raw[i]);
     text[i] = QChar(b >= 0x80 && b < 0xA0 ? cp1252High[b - 0x80] : char16_t(b));
   }
   return text;
+}
+
+// A text as a line of the file holds it, and so as it reads back: line breaks as blanks, so that
+// a value can never start a line of its own, and what UTF-8 cannot hold (a lone surrogate) as
+// U+FFFD.
+QString asWritten(QString s) {
+  s.replace(QLatin1Char('\r'), QLatin1Char(' '));
+  s.replace(QLatin1Char('\n'), QLatin1Char(' '));
+  if (QStringView(s).isValidUtf16()) return s;
+  for (qsizetype i = 0; i < s.size(); ++i) {
+    if (s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate())
+      ++i;  // a pair stands for one character
+    else if (s[i].isSurrogate())
+      s[i] = QChar(QChar::ReplacementCharacter);
+  }
+  return s;
 }
 
 const QByteArray crlf = QByteArrayLiteral("\r\n");
@@ -204,7 +222,7 @@ struct Doc {
   void parse(const QByteArray& bytes) {
     clear();
     qsizetype pos = 0;
-    if (bytes.startsWith("\xEF\xBB\xBF")) {
+    if (bytes.startsWith(utf8Bom)) {
       bom = true;
       pos = 3;
     }
@@ -240,7 +258,7 @@ struct Doc {
 
   QByteArray serialize() const {
     QByteArray out;
-    if (bom) out += "\xEF\xBB\xBF";
+    if (bom) out += utf8Bom;
     auto add = [&](const TextLine& l) {
       out += l.raw;
       out += l.eol.isEmpty() ? crlf : l.eol;  // only the file's last line may go without an end
@@ -717,7 +735,7 @@ int32_t GetPrivateProfileStringA(const std::optional<QString>& lpAppName, const 
   }
   if (!lpKeyName) {
     QStringList names;
-    if (const Section* s = d.section(withoutLineBreaks(*lpAppName))) {
+    if (const Section* s = d.section(asWritten(*lpAppName))) {
       for (const TextLine& l : s->lines) {
         const Line line = classify(l.text);
         if (line.kind == Kind::Key) names.append(line.name);
@@ -725,7 +743,7 @@ int32_t GetPrivateProfileStringA(const std::optional<QString>& lpAppName, const 
     }
     return fitList(names, nSize, lpReturnedString);
   }
-  const std::optional<QString> v = d.value(withoutLineBreaks(*lpAppName), withoutLineBreaks(*lpKeyName));
+  const std::optional<QString> v = d.value(asWritten(*lpAppName), asWritten(*lpKeyName));
   return fitText(v ? *v : defaultText, nSize, lpReturnedString);
 }
 
@@ -734,11 +752,12 @@ int32_t GetPrivateProfileIntA(const QString& lpAppName, const QString& lpKeyName
   if (lpFileName.isEmpty()) return nDefault;
   Cache& c = Cache::instance();
   std::lock_guard lock(c.mutex);
-  const std::optional<QString> v =
-      c.doc(absolute(lpFileName)).value(withoutLineBreaks(lpAppName), withoutLineBreaks(lpKeyName));
+  const std::optional<QString> v = c.doc(absolute(lpFileName)).value(asWritten(lpAppName), asWritten(lpKeyName));
   if (!v || v->isEmpty()) return nDefault;
   return leadingNumber(*v);
 }
+
+QString profileName(const QString& name) { return trimmed(asWritten(name)); }
 
 QString readableValue(const QString& value) {
   if (value.isEmpty() || (trimmed(value).size() == value.size() && unquote(value).size() == value.size())) return value;
@@ -754,8 +773,8 @@ int32_t WritePrivateProfileStringA(const std::optional<QString>& lpAppName, cons
     return flush(path) ? 1 : 0;
   }
   // Names are written with their line breaks as blanks, and looked up so as well.
-  const QString section = withoutLineBreaks(*lpAppName);
-  const std::optional<QString> key = lpKeyName ? std::optional(withoutLineBreaks(*lpKeyName)) : std::nullopt;
+  const QString section = asWritten(*lpAppName);
+  const std::optional<QString> key = lpKeyName ? std::optional(asWritten(*lpKeyName)) : std::nullopt;
   if (key && !keyCanStand(*key)) {
     qWarning("ini: the key name \"%s\" cannot be written to %s", qPrintable(*key), qPrintable(path));
     return 0;
@@ -776,7 +795,7 @@ int32_t WritePrivateProfileStringA(const std::optional<QString>& lpAppName, cons
       if (!d.value(section, *key)) return false;
       d.deleteKey(section, *key);
     } else {
-      d.setValue(section, *key, withoutLineBreaks(*lpString), appended);
+      d.setValue(section, *key, asWritten(*lpString), appended);
     }
     return true;
   });

@@ -1,6 +1,7 @@
 // The profile functions over INI text files: [section] lines followed by key=value lines.
 //
-// Section and key names are compared without regard to case and with surrounding blanks ignored.
+// Section and key names are compared without regard to case and with surrounding blanks (space,
+// tab, CR, LF, VT, FF; no other character) ignored.
 // A value is read with its surrounding blanks removed and then one pair of enclosing double or
 // single quotes. New sections and keys are appended (a new key after the last line of its
 // section), a rewritten key keeps its place, and new lines are written with CRLF ends. Line
@@ -9,8 +10,11 @@
 // as itself (one holding '=', or starting with ';' or '[') is refused.
 //
 // Texts: a line is read as UTF-8 when its bytes are valid UTF-8, else as Windows-1252 (a file
-// written on a Windows system); a written line is UTF-8. Every line that a write does not touch
-// keeps its bytes and its line end.
+// written on a Windows system); a written line is UTF-8. Only the file's first three bytes can be
+// its byte order mark: a U+FEFF that starts a later line is a character of that line, so a name
+// that starts with it reads back whole. What UTF-8 cannot hold (a lone surrogate) is written as
+// U+FFFD, and names and values are kept and looked up so, as the file reads back. Every line that
+// a write does not touch keeps its bytes and its line end.
 //
 // Each file is kept parsed in memory, so that reading or writing one key costs no more than
 // looking it up. Every call first checks whether the file on disk changed (size, times, identity)
@@ -62,6 +66,11 @@ int32_t WritePrivateProfileStringA(const std::optional<QString>& lpAppName, cons
 // its own), the value enclosed in double quotes. A value written so by an older writer, without
 // the quotes, reads as it always did.
 QString readableValue(const QString& value);
+
+// A section or key name as these functions write it and look it up: line breaks as blanks, the
+// blanks at either end removed, a lone surrogate as U+FFFD. A writer of the same layout writes
+// names so, and they read back as the names given.
+QString profileName(const QString& name);
 
 // Syncs the lines appended to one file, or to every file, to the disk. False when that failed.
 bool flush(const QString& fileName);

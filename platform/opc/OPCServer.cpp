@@ -36,9 +36,7 @@ void Link::enter(const char* member) {
     if (!World::installed()) raiseResult(result::RPC_E_DISCONNECTED);
     if (remote) {
       sim::Computer* c = World::current().computer(computer);
-      if (!c || !c->reachable())
-        rt::raise(rt::err::RemoteMachineUnavailable, {},
-                  QStringLiteral("The remote server machine does not exist or is unavailable"));
+      if (!c || !c->reachable()) rt::raise(rt::err::RemoteMachineUnavailable);  // the run-time's own text
     }
     if (server->generation() != generation) raiseResult(server->lostCode());
   };

@@ -63,24 +63,32 @@ TEST_F(DefinitionTest, OkCreatesTheItemAndItsAliasAndListsBoth) {
   EXPECT_EQ(headless().report(), QString());
 }
 
-// The second time, the item is listed already: the user is told, and the list and the cache keep
-// one entry for it.
-TEST_F(DefinitionTest, TheSameDefinitionTwiceIsCreatedButListedOnce) {
+// An item listed already (here defined a second time; the scenario definition_listed_already
+// defines one the server had before) is not a failure: the list and the cache keep one entry for
+// it, its row is selected again, and no message says that it could not be listed.
+TEST_F(DefinitionTest, ADefinitionListedAlreadyIsSelectedAndListedOnce) {
+  const QString b7 = Base + QStringLiteral("DB5,B7");
   openDialog(QStringLiteral("PLC_1"), DB5, [&](New20DefinitionForm& d) {
-    define(d, QStringLiteral("B"), QStringLiteral("7"));
-    driver.click(QStringLiteral("New20DefinitionForm.Apply"));
-    headless().expectMsgBox(message(1238));
-    driver.click(QStringLiteral("New20DefinitionForm.Apply"));
+    for (int time = 1; time <= 2; ++time) {
+      SCOPED_TRACE(time);
+      define(d, QStringLiteral("B"), QStringLiteral("7"));
+      driver.click(QStringLiteral("New20DefinitionForm.Apply"));
+      const ui::ListItemRef selected = nav().NavigatorListView.SelectedItem();
+      ASSERT_TRUE(selected);
+      EXPECT_EQ(selected->Key(), LeafKeyPrefix + b7);
+      EXPECT_EQ(selected->Tag(), TagLeaf);
+      EXPECT_EQ(selected->SubItems(1), b7);
+    }
     EXPECT_TRUE(d.Apply.Enabled() && d.cmdOK.Enabled() && d.Cancel.Enabled());
     EXPECT_TRUE(d.Enabled());
     d.Cancel.setValue(true);
   });
-  EXPECT_EQ(cachedIds(navNode(DB5)->FullPath()).count(Base + QStringLiteral("DB5,B7")), 1);
+  EXPECT_EQ(cachedIds(navNode(DB5)->FullPath()).count(b7), 1);
+  const QStringList rows = listed();
+  EXPECT_EQ(rows.filter(QStringLiteral("|") + b7 + QStringLiteral("|")).size(), 1) << rows.join(u' ').toStdString();
   EXPECT_EQ(headless().report(), QString());
 }
 
-// An alias the server refuses is reported by the command and neither listed nor cached; the
-// definition itself stands.
 TEST_F(DefinitionTest, AFailedAliasIsNotListed) {
   openDialog(QStringLiteral("PLC_1"), DB5, [&](New20DefinitionForm& d) {
     define(d, QStringLiteral("B"), QStringLiteral("8"), QStringLiteral("Bad(Name"));

@@ -1,10 +1,15 @@
 // The project reader's cutting of item lines and column layouts: blanks that separate fields,
-// doubled TABs, state words and blanks inside an item ID, lines with too few or too many fields.
+// doubled TABs, state words and blanks inside an item ID, lines with too few or too many fields;
+// and the whole-file writer's names and values, read back by the profile functions.
 #include "core/CItem.h"
+#include "files/AtomicProfileFile.h"
 #include "files/ProjectFormat.h"
+#include "platform/ini/Ini.h"
 #include "platform/runtime/RuntimeError.h"
 
 #include <gtest/gtest.h>
+
+#include <QTemporaryDir>
 
 #include <optional>
 
@@ -100,6 +105,30 @@ TEST(GroupNames, ThoseThatCannotStandAsSectionsAreFound) {
         QStringList{"G1\u00a0"}, QStringList{"G1\u3000"}, QStringList{"G1\u0085"}, QStringList{"\u00a0G1"},
         QStringList{"G1\f"}, QStringList{"G1\v"}, QStringList{"\tG1"}})
     EXPECT_EQ(project::unsavableGroupName(names), names.back()) << names.join('|').toStdString();
+}
+
+// The writer cuts names as the profile functions do (ASCII blanks only), so each name and value it
+// writes is found again under the name given.
+TEST(AtomicProfileFile, NamesAndValuesReadBackThroughTheProfileFunctions) {
+  const QString bom(QChar(0xFEFF));
+  const QStringList names = {
+      " " + bom + "After a blank", "\u3000Wide\u3000", "\u00a0Nbsp\u00a0", "\u0085Next", "\tTabbed ", "Plain"};
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("names.ini"));
+  files::AtomicProfileFile file(path);
+  for (const QString& name : names) {
+    file.write(QStringLiteral("Keys"), name, name);
+    file.write(name, QStringLiteral("Value"), name);
+  }
+  ASSERT_TRUE(file.commit());
+  for (const QString& name : names) {
+    SCOPED_TRACE(name.toStdString());
+    QString out;
+    ini::GetPrivateProfileStringA(QStringLiteral("Keys"), name, QStringLiteral("?"), out, 255, path);
+    EXPECT_EQ(out, name);
+    ini::GetPrivateProfileStringA(name, QStringLiteral("Value"), QStringLiteral("?"), out, 255, path);
+    EXPECT_EQ(out, name);
+  }
 }
 
 TEST(ItemLine, IsWrittenWithSixFields) {

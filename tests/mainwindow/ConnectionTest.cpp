@@ -421,6 +421,47 @@ TEST_F(ConnectionTest, DisconnectAfterASaveDialogShowsTheSameInstanceAndNoItemCo
   EXPECT_EQ(headless().report(), QString());
 }
 
+// Status panel 2 numbers the item row the user clicked; once the grid no longer shows that row
+// (another node chosen, the server disconnected and another connected) it names none.
+enum class LeaveRows { ServerNode, NewGroupNode, Disconnect, ConnectAnother };
+const char* leaveRowsName(LeaveRows way) {
+  const char* names[] = {"ServerNode", "NewGroupNode", "Disconnect", "ConnectAnother"};
+  return names[static_cast<int>(way)];
+}
+
+class ItemNumberTest : public ConnectionTest, public ::testing::WithParamInterface<LeaveRows> {};
+
+TEST_P(ItemNumberTest, TheItemNumberGoesWithTheRowsItNumbered) {
+  auto panel = [&](int index) { return form().DadOdeStatusBar.Panels().Item(index)->Text(); };
+  startWithGroup();
+  form().DadOdeGrid.userCellClick(2, 2);
+  ASSERT_EQ(panel(2), QStringLiteral("2"));
+  switch (GetParam()) {
+    case LeaveRows::ServerNode:
+      clickNode(Sim);
+      break;
+    case LeaveRows::NewGroupNode:
+      clickNode(newGroupKey());
+      break;
+    case LeaveRows::Disconnect:
+      disconnect();
+      break;
+    case LeaveRows::ConnectAnother:
+      disconnect();
+      expectNewGroupDialogCreates(QStringLiteral("G9"));
+      connectServer(QStringLiteral("Other.Server.1"));
+      ASSERT_EQ(form().mnuServerConnect.Tag(), QStringLiteral("Other.Server.1"));
+      break;
+  }
+  EXPECT_EQ(panel(2), QString());
+  EXPECT_EQ(headless().report(), QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ItemNumberTest,
+                         ::testing::Values(LeaveRows::ServerNode, LeaveRows::NewGroupNode, LeaveRows::Disconnect,
+                                           LeaveRows::ConnectAnother),
+                         [](const auto& info) { return std::string(leaveRowsName(info.param)); });
+
 // ---- View > Refresh ---------------------------------------------------------------------------
 
 TEST_F(ConnectionTest, ViewRefreshReadsTheShownGroupAgain) {

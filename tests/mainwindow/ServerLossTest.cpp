@@ -167,11 +167,13 @@ struct WatchdogCase {
   int32_t code;
   const char* description;
   const char* reason;  // nullptr: the tick changes nothing
+  lang::Language language = lang::Language::English;
 };
 
 class WatchdogTest : public ServerLossTest, public ::testing::WithParamInterface<WatchdogCase> {};
 
 TEST_P(WatchdogTest, AFailingTickGivesTheReason) {
+  LanguageResources::setLanguage(GetParam().language);
   start();
   connectWithoutGroup(Sim);
   opc::World::current().faults().failCall(Sim, QStringLiteral("CurrentTime"), GetParam().code,
@@ -195,8 +197,36 @@ INSTANTIATE_TEST_SUITE_P(
     Ticks, WatchdogTest,
     ::testing::Values(WatchdogCase{rt::err::RPC_E_DISCONNECTED, "gone",
                                    "The object invoked has disconnected from its clients.\r\n-2147417848"},
+                      // The system's text of the disconnection follows the interface language.
+                      WatchdogCase{rt::err::RPC_E_DISCONNECTED, "gone",
+                                   "Das aufgerufene Objekt wurde von den Clients getrennt.\r\n-2147417848",
+                                   lang::Language::German},
                       WatchdogCase{rt::hresult(0x80004005), "Unspecified error", "Unspecified error\r\n-2147467259"},
                       WatchdogCase{rt::err::RPC_E_CANTCALLOUT_ININPUTSYNCCALL, "busy", nullptr}));
+
+// A remote server whose computer is no longer reached: the reason is the system's text of error
+// 462, in the interface language.
+class UnreachableComputerTest : public ServerLossTest, public ::testing::WithParamInterface<lang::Language> {};
+
+TEST_P(UnreachableComputerTest, TheReasonIsInTheInterfaceLanguage) {
+  LanguageResources::setLanguage(GetParam());
+  start();
+  connectWithoutGroup(QStringLiteral("\\\\SRV1\\Remote.Sim.1"));
+  ASSERT_TRUE(form().ReturnMyOPCServer());
+  opc::World::current().faults().setComputerReachable(QStringLiteral("SRV1"), false);
+  loop->advance(5000);  // the watchdog's tick
+  ASSERT_TRUE(form().TimerMyMessageBox.Enabled());
+  const QString text = GetParam() == lang::Language::German
+                           ? QStringLiteral("Der Remote-Server-Computer existiert nicht oder ist nicht verfügbar")
+                           : QStringLiteral("The remote server machine does not exist or is unavailable");
+  EXPECT_EQ(forms::MyMessageBox->ReasonText.Text(), text + CRLF + QStringLiteral("462"));
+  form().TimerMyMessageBox.setEnabled(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, UnreachableComputerTest,
+                         ::testing::Values(lang::Language::English, lang::Language::German), [](const auto& info) {
+                           return std::string(info.param == lang::Language::German ? "German" : "English");
+                         });
 
 // ---- Cancel, end of the wait ----------------------------------------------------------------------------
 

@@ -113,11 +113,12 @@ TEST_F(NewDefinitionTest, EachKeyIsCheckedAgainstTheLimits) {
     bool ok;
   };
   const std::vector<Case> cases = {
-      {"above the limit", "Plant", BX, "B", "129", "", false, "12", "", "", false},
+      // A refused key leaves the dialog as the text that stays leaves it.
+      {"above the limit", "Plant", BX, "B", "129", "", false, "12", "", "", true},
       {"in range", "Plant", BX, "B", "12", "", false, "12", "", "", true},
       {"leading zeros", "Plant", BX, "B", "007", "", false, "007", "", "", true},
       {"pasted, filtered", "Plant", BX, "B", "1a2", "", true, "12", "", "", true},
-      {"pasted, above the limit", "Plant", BX, "B", "129", "", true, "12", "", "", false},
+      {"pasted, above the limit", "Plant", BX, "B", "129", "", true, "12", "", "", true},
       {"Backspace keeps a valid rest", "Plant", BX, "B", "12\b", "", false, "1", "", "", true},
       {"Backspace to empty", "Plant", BX, "B", "5\b", "", false, "", "", "", false},
       {"bit after a valid byte", "Plant", BX, "X", "12", "893", false, "12", "3", "", true},
@@ -125,7 +126,11 @@ TEST_F(NewDefinitionTest, EachKeyIsCheckedAgainstTheLimits) {
       {"ZQ count limits", "[ZQ:PLC]", BX, "B", "40", "", false, "40", "", "1 61", false},
       {"ZQ at the top", "[ZQ:PLC]", BX, "B", "100", "21", false, "100", "1", "1 1", true},
       {"ZQ count typed", "[ZQ:PLC]", BX, "B", "40", "61", false, "40", "61", "1 61", true},
-      {"ZQ count above", "[ZQ:PLC]", BX, "B", "40", "62", false, "40", "6", "1 61", false},
+      {"ZQ count above", "[ZQ:PLC]", BX, "B", "40", "62", false, "40", "6", "1 61", true},
+      {"ZQ byte above keeps the count open", "[ZQ:PLC]", BX, "B", "129", "", false, "12", "", "1 89", false},
+      {"ZQ byte above, then a count", "[ZQ:PLC]", BX, "B", "129", "5", false, "12", "5", "1 89", true},
+      {"bit above", "Plant", BX, "X", "12", "58", false, "12", "5", "", true},
+      {"DP module, then a digit", "[DP:Slave]", BX, "B", "k5", "", false, "K", "", "", true},
       {"ZQ count left empty", "[ZQ:PLC]", BX, "B", "40", "\t", false, "40", "", "1 61", true},
       {"ZQ bit", "[ZQ:PLC]", BX, "X", "40", "7", false, "40", "7", "", true},
       {"DP module", "[DP:Slave]", BX, "B", "k", "", false, "K", "", "", true},

@@ -136,6 +136,65 @@ TEST_F(IniTest, ReadableValuesReadBackAsTheyWere) {
   EXPECT_EQ(readableValue(" lead"), "\" lead\"");
 }
 
+// Awkward names and values read back as they were written, at once and from the file read afresh:
+// blanks and tabs at either end (a name loses them, as it is looked up without them), U+FEFF at
+// either end, inside, alone and after a blank, characters that are no blanks here, and a lone
+// surrogate, which UTF-8 cannot hold (written, kept and looked up as U+FFFD).
+TEST_F(IniTest, AwkwardNamesAndValuesReadBackAsWritten) {
+  const QString bom(QChar(0xFEFF));
+  const QString lone(QChar(0xD800));
+  const QString replaced(QChar(0xFFFD));
+  const struct {
+    QString given;
+    QString name;   // the name as the section's key list shows it
+    QString value;  // the value as it reads back
+  } cases[] = {
+      {" " + bom + "After a blank", bom + "After a blank", " " + bom + "After a blank"},
+      {bom + "First", bom + "First", bom + "First"},
+      {"Last" + bom, "Last" + bom, "Last" + bom},
+      {"In" + bom + "side", "In" + bom + "side", "In" + bom + "side"},
+      {bom, bom, bom},
+      {bom + bom + "Twice", bom + bom + "Twice", bom + bom + "Twice"},
+      {"\t " + bom + "Tabbed \t", bom + "Tabbed", "\t " + bom + "Tabbed \t"},
+      {" Lead", "Lead", " Lead"},
+      {"Trail\t", "Trail", "Trail\t"},
+      {"\tTab\tinside\t", "Tab\tinside", "\tTab\tinside\t"},
+      {"\u00a0No blank\u3000", "\u00a0No blank\u3000", "\u00a0No blank\u3000"},
+      {"A" + lone + "B", "A" + replaced + "B", "A" + replaced + "B"},
+  };
+  QStringList names;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.given.toStdString());
+    ASSERT_EQ(WritePrivateProfileStringA(QString("S"), c.given, readableValue(c.given), file()), 1);
+    ASSERT_EQ(WritePrivateProfileStringA(c.given, QString("Key"), readableValue(c.given), file()), 1);
+    EXPECT_EQ(get(QString("S"), c.given), c.value);
+    EXPECT_EQ(get(c.given, QString("Key")), c.value);
+    EXPECT_EQ(profileName(c.given), c.name);
+    names << c.name;
+  }
+  const QChar nul(u'\0');
+  const QString listed = names.join(nul) + nul;
+  EXPECT_EQ(get(QString("S"), std::nullopt, "?", 4096), listed);
+  // The file read afresh (a copy of it has never been read) holds the same.
+  const QString copy = file("copy.ini");
+  writeFile(copy, readAll(file()));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.given.toStdString());
+    QString out;
+    GetPrivateProfileStringA(QString("S"), c.given, "?", out, 4096, copy);
+    EXPECT_EQ(out, c.value);
+    GetPrivateProfileStringA(c.given, QString("Key"), "?", out, 4096, copy);
+    EXPECT_EQ(out, c.value);
+  }
+  QString out;
+  GetPrivateProfileStringA(QString("S"), std::nullopt, "?", out, 4096, copy);
+  EXPECT_EQ(out, listed);
+  // Written again by the name given, each key keeps its one line.
+  for (const auto& c : cases) ASSERT_EQ(WritePrivateProfileStringA(QString("S"), c.given, QString("2"), copy), 1);
+  GetPrivateProfileStringA(QString("S"), std::nullopt, "?", out, 4096, copy);
+  EXPECT_EQ(out, listed);
+}
+
 TEST_F(IniTest, ListsSectionsAndKeysSeparatedByNul) {
   writeFile(file(), sample);
   const QChar nul(u'\0');

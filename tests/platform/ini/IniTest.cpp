@@ -159,7 +159,7 @@ TEST_F(IniTest, ReadsTheLeadingNumber) {
   const struct {
     const char* key;
     int32_t expected;
-  } cases[] = {{"a", 42}, {"b", -17}, {"c", 12},  {"d", 0},  {"e", -5}, {"f", 99}, {"g", 31}, {"h", 8},
+  } cases[] = {{"a", 42}, {"b", -17}, {"c", 12}, {"d", 0},  {"e", -5}, {"f", 99}, {"g", 31}, {"h", 8},
                {"i", -1}, {"j", -1},  {"k", -5}, {"l", -5}, {"m", -5}, {"n", -5}, {"o", -1}, {"missing", -5}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.key);

@@ -38,10 +38,10 @@ void CGroup::AddItem(const QString& Name, bool bMemoryStatus, int32_t ClientHdl,
   m_Items.Add(std::move(item));
 }
 
-int32_t CGroup::GetItemSrvHdl(int16_t Index) const { return m_Items.Item(Index)->m_SrvHdl; }
+int32_t CGroup::GetItemSrvHdl(int32_t Index) const { return m_Items.Item(Index)->m_SrvHdl; }
 
-int32_t CGroup::GetItemClientHdl(int16_t Index) const { return m_Items.Item(Index)->m_ClientHdl; }
+int32_t CGroup::GetItemClientHdl(int32_t Index) const { return m_Items.Item(Index)->m_ClientHdl; }
 
-std::shared_ptr<opc::OPCItem> CGroup::GetItemDisp(int16_t Index) const { return m_Items.Item(Index)->m_Disp; }
+std::shared_ptr<opc::OPCItem> CGroup::GetItemDisp(int32_t Index) const { return m_Items.Item(Index)->m_Disp; }
 
-int32_t CGroup::GetItemCanonType(int16_t Index) const { return m_Items.Item(Index)->m_CanonType; }
+int32_t CGroup::GetItemCanonType(int32_t Index) const { return m_Items.Item(Index)->m_CanonType; }

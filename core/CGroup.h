@@ -72,10 +72,10 @@ class CGroup {
                const QString& GroupName, double dblTimeStamp);
 
   // One field of the item at a 1-based position of m_Items; another position raises error 9.
-  int32_t GetItemSrvHdl(int16_t Index) const;
-  int32_t GetItemClientHdl(int16_t Index) const;
-  std::shared_ptr<opc::OPCItem> GetItemDisp(int16_t Index) const;
-  int32_t GetItemCanonType(int16_t Index) const;
+  int32_t GetItemSrvHdl(int32_t Index) const;
+  int32_t GetItemClientHdl(int32_t Index) const;
+  std::shared_ptr<opc::OPCItem> GetItemDisp(int32_t Index) const;
+  int32_t GetItemCanonType(int32_t Index) const;
 
   static constexpr int32_t ColumnCount = 13;  // columns 0 to 12
 

@@ -54,7 +54,7 @@ void Form1::Timer1_Timer() {
           break;
         }
         rows.push_back(row);
-        handles.push_back(mainwindow::must(CurrentGroup).GetItemSrvHdl(static_cast<int16_t>(row)));
+        handles.push_back(mainwindow::must(CurrentGroup).GetItemSrvHdl(row));
         items.push_back(CurrentGroup->m_Items.Item(row));
       }
     }

@@ -111,7 +111,7 @@ void WriteValue::WriteSub() {
     const int32_t dialogType = MyItem ? MyItem->m_CanonType : 0;
     auto valueFor = [&](int row) -> rt::Variant {
       if (text == QStringLiteral("empty")) return rt::Variant(int16_t{0});
-      const int32_t rowType = group.GetItemCanonType(static_cast<int16_t>(row));
+      const int32_t rowType = group.GetItemCanonType(row);
       if (rowType == rt::VT_BOOL) return booleanOf(text);
       if (notation == 0) return rt::Variant(text);
       QString decimal;
@@ -131,7 +131,7 @@ void WriteValue::WriteSub() {
       grid.GridGetSelection(i, r1, c1, r2, c2);
       // Rows at or below the spare row hold no item.
       for (int r = r1; r <= r2 && r < rowLimit; ++r) {
-        const int32_t handle = group.GetItemSrvHdl(static_cast<int16_t>(r));
+        const int32_t handle = group.GetItemSrvHdl(r);
         rt::Variant value = valueFor(r);
         serverHandles.push_back(handle);
         values.push_back(std::move(value));

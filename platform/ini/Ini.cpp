@@ -694,7 +694,9 @@ int32_t fitList(const QStringList& names, int32_t nSize, QString& out) {
   return int32_t(out.size());
 }
 
-int32_t leadingNumber(const QString& s) {
+// The number a value begins with, in 32 bits (two's complement above 2^31 - 1); nothing when its
+// digits need more than 32 bits.
+std::optional<int32_t> leadingNumber(const QString& s) {
   qsizetype i = 0;
   while (i < s.size() && s[i].unicode() <= ' ') ++i;
   bool negative = false;
@@ -705,7 +707,7 @@ int32_t leadingNumber(const QString& s) {
     base = p == 'x' ? 16 : p == 'o' ? 8 : p == 'b' ? 2 : 10;
     if (base != 10) i += 2;
   }
-  uint32_t v = 0;
+  uint64_t v = 0;
   for (; i < s.size(); ++i) {
     const char16_t u = s[i].toLower().unicode();
     const uint32_t digit = (u >= '0' && u <= '9')   ? uint32_t(u - '0')
@@ -713,8 +715,10 @@ int32_t leadingNumber(const QString& s) {
                                                     : 99;
     if (digit >= base) break;
     v = v * base + digit;
+    if (v > UINT32_MAX) return std::nullopt;
   }
-  return int32_t(negative ? 0u - v : v);
+  const auto low = static_cast<uint32_t>(v);
+  return int32_t(negative ? 0u - low : low);
 }
 
 }  // namespace
@@ -754,7 +758,7 @@ int32_t GetPrivateProfileIntA(const QString& lpAppName, const QString& lpKeyName
   std::lock_guard lock(c.mutex);
   const std::optional<QString> v = c.doc(absolute(lpFileName)).value(asWritten(lpAppName), asWritten(lpKeyName));
   if (!v || v->isEmpty()) return nDefault;
-  return leadingNumber(*v);
+  return leadingNumber(*v).value_or(nDefault);
 }
 
 QString profileName(const QString& name) { return trimmed(asWritten(name)); }

@@ -49,8 +49,8 @@ int32_t GetPrivateProfileStringA(const std::optional<QString>& lpAppName, const 
                                  const QString& lpFileName);
 
 // Reads a value as a number: blanks, an optional sign, an optional base prefix 0x, 0o or 0b and the
-// digits that follow ("12abc" gives 12, "abc" gives 0). A missing key or an empty value gives
-// nDefault.
+// digits that follow ("12abc" gives 12, "abc" gives 0), in 32 bits ("4294967295" gives -1). A
+// missing key, an empty value or digits that need more than 32 bits ("4294967298") give nDefault.
 int32_t GetPrivateProfileIntA(const QString& lpAppName, const QString& lpKeyName, int32_t nDefault,
                               const QString& lpFileName);
 

@@ -239,6 +239,11 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedList{"CountZero", "[Server]\r\nName=Test.Sim.1\r\n[Items]\r\nItemCount=0\r\n", 1146},
         DamagedList{"CountMissing", "[Server]\r\nName=Test.Sim.1\r\n[Items]\r\nItem1=Fixed\r\n", 1146},
         DamagedList{"CountNoNumber", "[Server]\r\nName=Test.Sim.1\r\n[Items]\r\nItemCount=x\r\n", 1146},
+        // More than 32 bits, whose low 32 bits (2) the lines would bear out.
+        DamagedList{"CountBeyond32Bits",
+                    "[Server]\r\nName=Test.Sim.1\r\n[Items]\r\nItemCount=4294967298\r\n"
+                    "Item1=Fixed\tTrue\t0\t2\t2\t250\r\nItem2=Ramp\tTrue\t0\t3\t3\t250\r\n",
+                    1146},
         DamagedList{"LineMissing",
                     "[Server]\r\nName=Test.Sim.1\r\n[Items]\r\nItemCount=3\r\n"
                     "Item1=Fixed\tTrue\t0\t2\t2\t250\r\nItem2=Ramp\tTrue\t0\t3\t3\t250\r\n",

@@ -209,14 +209,20 @@ TEST_F(IniTest, ListsSectionsAndKeysSeparatedByNul) {
 }
 
 TEST_F(IniTest, ReadsTheLeadingNumber) {
-  writeFile(file(), "[N]\r\na=42\r\nb=  -17  \r\nc=12abc\r\nd=abc\r\ne=\r\nf=\"99\"\r\ng=0x1F\r\nh=+8\r\n");
+  writeFile(file(),
+            "[N]\r\na=42\r\nb=  -17  \r\nc=12abc\r\nd=abc\r\ne=\r\nf=\"99\"\r\ng=0x1F\r\nh=+8\r\n"
+            "i=4294967295\r\nj=0xFFFFFFFF\r\nk=4294967298\r\nl=-4294967298\r\nm=0x100000002\r\n"
+            "n=99999999999999999999999\r\no=0000000000004294967295x\r\n");
+  // 32 bits are read as a signed number; a number of more than 32 bits reads as missing (the
+  // default), never as its low 32 bits.
   const struct {
     const char* key;
     int32_t expected;
-  } cases[] = {{"a", 42}, {"b", -17}, {"c", 12}, {"d", 0}, {"e", -1}, {"f", 99}, {"g", 31}, {"h", 8}, {"missing", -1}};
+  } cases[] = {{"a", 42}, {"b", -17}, {"c", 12}, {"d", 0},  {"e", -5}, {"f", 99}, {"g", 31}, {"h", 8},
+               {"i", -1}, {"j", -1},  {"k", -5}, {"l", -5}, {"m", -5}, {"n", -5}, {"o", -1}, {"missing", -5}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.key);
-    EXPECT_EQ(GetPrivateProfileIntA("N", c.key, -1, file()), c.expected);
+    EXPECT_EQ(GetPrivateProfileIntA("N", c.key, -5, file()), c.expected);
   }
 }
 

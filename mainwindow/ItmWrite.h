@@ -373,6 +373,9 @@ class Form1 : public ui::Form {
   bool projectLoaded_ = false;
   // Set while the server-loss recovery runs.
   bool recoveryRunning_ = false;
+  // The project file whose load the connected server's loss cut short: the recovery reloads it
+  // whole rather than the groups made so far. Cleared by the disconnect.
+  QString interruptedProject_;
 
   // ==== Lifecycle (mainwindow/Lifecycle.cpp) =====================================================
 
@@ -423,6 +426,9 @@ class Form1 : public ui::Form {
   void MyOPCServer_ServerShutDown(const QString& Reason);
   void ServerWatchdog_Timer();
   void TimerMyMessageBox_Timer();
+  // Closes the innermost modal window, as the disconnect closes it, when it only waits for the
+  // user (none of its procedures is under way).
+  static void closeWaitingModalWindow();
 
   // ==== Command states (mainwindow/CommandStates.cpp) ============================================
 

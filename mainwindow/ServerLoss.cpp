@@ -9,6 +9,13 @@
 // ends when the trial succeeds, when the user cancels in the reason box or connects a server
 // himself, when the main window closes, or after 1001 checks (about 17 minutes). The temporary
 // project is deleted only once the user has had the offer to keep it.
+//
+// The recovery lets go of every object of the connection, so it begins only when no other
+// procedure is under way: not while a message box, a modal window or a call of another procedure
+// runs the event loop, as that procedure would go on afterwards with what was let go. A modal
+// window that only waits for the user is closed, innermost first, as the disconnect would close
+// it; a box waits for the user's answer, and the calls of the procedure that goes on after it end
+// quietly on the lost server.
 #include "core/Globals.h"
 #include "core/Main.h"
 #include "core/MyMessageBox.h"
@@ -22,6 +29,7 @@
 #include "platform/system/FileSystemObject.h"
 #include "platform/ui/App.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Form.h"
 
 namespace {
 
@@ -33,6 +41,8 @@ const QString ServiceKey = QStringLiteral("SOFTWARE\\Velmora\\Tollet\\Service\\G
 constexpr int32_t ServiceRunning = 3;
 // Checks of the service's state while waiting, about one a second.
 constexpr int32_t WaitPasses = 1001;
+// While another procedure is under way the recovery looks again this often.
+constexpr int RecoveryRetryMs = 100;
 
 void pumpMessages() { rt::EventLoop::instance().doEvents(); }
 
@@ -97,18 +107,32 @@ void Form1::ServerWatchdog_Timer() {
     (void)server->CurrentTime();
   } catch (const rt::RuntimeError& e) {
     if (e.Number == rt::err::RPC_E_CANTCALLOUT_ININPUTSYNCCALL) return;
-    const QString description = e.Number == rt::err::RPC_E_DISCONNECTED
-                                    ? QStringLiteral("The object invoked has disconnected from its clients.")
-                                    : e.Description;
+    const QString description =
+        rt::isLostServer(e) ? QStringLiteral("The object invoked has disconnected from its clients.") : e.Description;
     MyOPCServer_ServerShutDown(description + CRLF + QString::number(e.Number));
   }
 }
 
 // ---- Recovery -----------------------------------------------------------------------------------
 
+void Form1::closeWaitingModalWindow() {
+  const std::vector<ui::Form*> modal = ui::modalForms();
+  if (modal.empty()) return;
+  ui::Form& innermost = *modal.back();
+  if (innermost.isLoaded() && innermost.Visible() && innermost.waitsInItsModalLoop()) innermost.unload();
+}
+
 void Form1::TimerMyMessageBox_Timer() {
   // A loss noticed while an earlier one is still being handled waits for its end.
   if (recoveryRunning_) return;
+  // Only this timer's own event on the stack: else another procedure is under way (see above).
+  if (ui::Control::dispatchDepth() > 1) {
+    ServerWatchdog.setEnabled(false);
+    ServerWatchdog.setInterval(0);
+    closeWaitingModalWindow();
+    TimerMyMessageBox.setInterval(RecoveryRetryMs);
+    return;
+  }
   // One recovery at a time: the timers stay off until it ends.
   TimerMyMessageBox.setEnabled(false);
   TimerMyMessageBox.setInterval(0);
@@ -125,21 +149,7 @@ void Form1::TimerMyMessageBox_Timer() {
   const QString reason = reasonBox().ReasonText.Text();
   AutoReloadCanceled = false;
 
-  // With a modal window open the box can only be shown modally: the bare reason, the ordinary
-  // save offer and the disconnect; no temporary project and no waiting.
-  try {
-    showWaiting(reason, nullptr);
-  } catch (const rt::RuntimeError&) {
-    reasonBox().ReasonText.setText(reason);
-    reasonBox().cmdOK.setCaption(LanguageResources::Text(1500));
-    reasonBox().Show(ui::vbModal, this);
-    WorkOPCServer.reset();
-    releaseGroup();
-    SaveBeforeDisconnect(QString());
-    ServerDisconnect();
-    recoveryRunning_ = false;
-    return;
-  }
+  showWaiting(reason, nullptr);
 
   // The main window closed while the recovery yielded: nothing is left to reload into.
   auto mainWindowGone = [] { return MainWindowClosing || MainWindowUnloaded; };
@@ -165,9 +175,19 @@ void Form1::TimerMyMessageBox_Timer() {
     recoveryRunning_ = false;
   };
 
-  // The groups go to the temporary project; without it there is nothing to wait for.
+  // The groups go to the temporary project; without it there is nothing to wait for. A project
+  // whose load the loss cut short goes there whole, as its file holds it.
+  bool saved = false;
+  if (!mainWindowGone() && !interruptedProject_.isEmpty() && !tempPath.isEmpty()) {
+    try {
+      sys::FileSystemObject().CopyFile(interruptedProject_, tempPath);
+      saved = true;
+    } catch (const rt::RuntimeError&) {
+      // The groups made so far are saved instead.
+    }
+  }
   rt::Variant fileName(tempPath);
-  if (mainWindowGone() || !FunctionSaveGroups(fileName)) {
+  if (mainWindowGone() || (!saved && !FunctionSaveGroups(fileName))) {
     if (mainWindowGone()) {
       forms::MyMessageBox.unload();
     } else {

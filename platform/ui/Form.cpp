@@ -188,8 +188,11 @@ void Form::Show(int modal, Form* owner) {
     }
   } done{this};
   showWindow();
+  modalLoopDepth_ = dispatchDepth();
   if (loaded_ && visible_) Backend::instance().runModalForm(*this);
 }
+
+bool Form::waitsInItsModalLoop() const { return modal_ && dispatchDepth() == modalLoopDepth_ + 1; }
 
 void Form::showWindow() {
   if (!visible_) {

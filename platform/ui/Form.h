@@ -110,6 +110,9 @@ class Form : public Control, public lang::TranslatableWindow {
   void Hide();
   // Whether the form is being shown modally now.
   bool isModal() const { return modal_; }
+  // Whether the event being handled now came straight from this modal form's own loop: the form
+  // only waits for the user, none of its handlers (or a box they opened) is under way.
+  bool waitsInItsModalLoop() const;
   Form* owner() const { return owner_; }
 
   // --- Properties -----------------------------------------------------------------------------
@@ -242,6 +245,7 @@ class Form : public Control, public lang::TranslatableWindow {
   bool unloaded_ = false;
   bool unloading_ = false;
   bool modal_ = false;
+  int modalLoopDepth_ = 0;  // the dispatch depth at which its modal loop runs
   int frameWidth_ = 120;
   int frameHeight_ = 525;
   int menuBarHeight_ = 300;

@@ -426,8 +426,7 @@ class Form1 : public ui::Form {
   void MyOPCServer_ServerShutDown(const QString& Reason);
   void ServerWatchdog_Timer();
   void TimerMyMessageBox_Timer();
-  // Closes the innermost modal window, as the disconnect closes it, when it only waits for the
-  // user (none of its procedures is under way).
+  // Closes the innermost modal window, as the disconnect closes it, when no box is open over it.
   static void closeWaitingModalWindow();
 
   // ==== Command states (mainwindow/CommandStates.cpp) ============================================

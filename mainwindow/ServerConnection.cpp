@@ -52,7 +52,9 @@ void Form1::ServerConnect() {
   bool failed = false;
   {
     rt::Procedure proc("ItmWrite", "Sub ServerConnect");
-    // Up to the connection itself every error ends in the one failure message below.
+    // Up to the connection itself every error ends in the one failure message below, a lost
+    // server's too.
+    proc.goOnPastLostServer();
     proc.onError([&](const rt::RuntimeError&) {
       failed = true;
       return rt::ErrorAction::Leave;

@@ -10,12 +10,11 @@
 // himself, when the main window closes, or after 1001 checks (about 17 minutes). The temporary
 // project is deleted only once the user has had the offer to keep it.
 //
-// The recovery lets go of every object of the connection, so it begins only when no other
-// procedure is under way: not while a message box, a modal window or a call of another procedure
-// runs the event loop, as that procedure would go on afterwards with what was let go. A modal
-// window that only waits for the user is closed, innermost first, as the disconnect would close
-// it; a box waits for the user's answer, and the calls of the procedure that goes on after it end
-// quietly on the lost server.
+// The recovery lets go of every object of the connection, so it begins only when no message box
+// or modal window is open: the procedure that opened it would go on afterwards with what was let
+// go. Modal windows are closed, innermost first, as the disconnect would close them; a box waits
+// for the user's answer, and the calls of the procedure that goes on after it end quietly on the
+// lost server.
 #include "core/Globals.h"
 #include "core/Main.h"
 #include "core/MyMessageBox.h"
@@ -119,14 +118,14 @@ void Form1::closeWaitingModalWindow() {
   const std::vector<ui::Form*> modal = ui::modalForms();
   if (modal.empty()) return;
   ui::Form& innermost = *modal.back();
-  if (innermost.isLoaded() && innermost.Visible() && innermost.waitsInItsModalLoop()) innermost.unload();
+  if (innermost.isLoaded() && innermost.Visible() && innermost.innermostModal()) innermost.unload();
 }
 
 void Form1::TimerMyMessageBox_Timer() {
   // A loss noticed while an earlier one is still being handled waits for its end.
   if (recoveryRunning_) return;
-  // Only this timer's own event on the stack: else another procedure is under way (see above).
-  if (ui::Control::dispatchDepth() > 1) {
+  // A box or a modal window open: another procedure is under way (see above).
+  if (ui::Control::modalDepth() > 0) {
     ServerWatchdog.setEnabled(false);
     ServerWatchdog.setInterval(0);
     closeWaitingModalWindow();

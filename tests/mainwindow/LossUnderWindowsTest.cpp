@@ -346,7 +346,7 @@ class LossTest : public gridtest::GridTest, public ::testing::WithParamInterface
     inNavigator([&] {
       openBranch(QStringLiteral("PLC_1"));
       driver.item(QStringLiteral("frmNavigator.NavigatorTreeView"), QStringLiteral("expand"),
-                    QStringLiteral("ZQ:[PLC_1]Timers"));
+                  QStringLiteral("ZQ:[PLC_1]Timers"));
       ui::NodeRef definition = forms::frmNavigator->NavigatorTreeView.Nodes().find(QStringLiteral("ZQ:[PLC_1]Timers"));
       ASSERT_TRUE(definition);
       definition = definition->Child();
@@ -365,13 +365,14 @@ class LossTest : public gridtest::GridTest, public ::testing::WithParamInterface
   void startWithProject() {
     QFile file(projectPath());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    const QByteArray layout = "ColumnWidth=1000\t1000\t1000\t1000\t1000\t1000\t1000\t1000\t1000\t1000\t1000\t1000\n"
-                              "ColumnHide=0\t0\t0\t0\t0\t0\t0\t-1\t-1\t-1\t-1\t-1\n";
-    file.write("[Server]\nName=Loss.English.1\n\n[Groups]\nGroupCount=2\nGroup1=G1\nGroup2=G2\n\n"
-               "[G1]\nItemCount=2\nRevisedUpdateRate=500\nLCID=1033\nPercentDeadband=0\nMemoryGroupStatus=-1\n" +
-               layout + "Item1=Level\tTrue\t0\t5\t5\t250\nItem2=Fixed\tTrue\t0\t2\t2\t250\n\n" +
-               "[G2]\nItemCount=0\nRevisedUpdateRate=1000\nLCID=1033\nPercentDeadband=10\nMemoryGroupStatus=0\n" +
-               layout);
+    const QByteArray layout =
+        "ColumnWidth=1000\t1000\t1000\t1000\t1000\t1000\t1000\t1000\t1000\t1000\t1000\t1000\n"
+        "ColumnHide=0\t0\t0\t0\t0\t0\t0\t-1\t-1\t-1\t-1\t-1\n";
+    file.write(
+        "[Server]\nName=Loss.English.1\n\n[Groups]\nGroupCount=2\nGroup1=G1\nGroup2=G2\n\n"
+        "[G1]\nItemCount=2\nRevisedUpdateRate=500\nLCID=1033\nPercentDeadband=0\nMemoryGroupStatus=-1\n" +
+        layout + "Item1=Level\tTrue\t0\t5\t5\t250\nItem2=Fixed\tTrue\t0\t2\t2\t250\n\n" +
+        "[G2]\nItemCount=0\nRevisedUpdateRate=1000\nLCID=1033\nPercentDeadband=10\nMemoryGroupStatus=0\n" + layout);
     file.close();
     Program::Start(QStringLiteral("\"") + projectPath() + QStringLiteral("\""));
   }

@@ -258,7 +258,7 @@ TEST_F(ServerLossTest, AModalWindowOpenAtTheLossIsClosedAndTheWorkComesBack) {
     opc::World::current().faults().shutdown(Sim, QStringLiteral("Going down"), 20000);
     loop->advance(1000);
     closedByTheRecovery = !about.isLoaded();
-    EXPECT_FALSE(forms::MyMessageBox.isLoaded());  // nothing let go yet
+    EXPECT_FALSE(forms::MyMessageBox->Visible());  // nothing let go yet
     EXPECT_TRUE(form().ReturnMyOPCServer());
   });
   driver.menu(QStringLiteral("Form1.mnuHelpAboutOPCVindle"));

@@ -293,6 +293,24 @@ class LossTest : public gridtest::GridTest, public ::testing::WithParamInterface
     driver.menu(QStringLiteral("Form1.mnuItemWriteValue"));
   }
 
+  // The generator writes row 1 every 100 ms; the server goes while it runs.
+  void generatorDialog() {
+    form().DadOdeGrid.userCellClick(1, grid::GridColValue);
+    headless().expectForm(QStringLiteral("GenerateValue")).act([&](ui::Form&) {
+      auto start = [&] {
+        driver.select(QStringLiteral("GenerateValue.generationType"), text(1321));
+        driver.setProp(QStringLiteral("GenerateValue.fromText.Text"), QStringLiteral("0"));
+        driver.setProp(QStringLiteral("GenerateValue.toText.Text"), QStringLiteral("9"));
+        driver.setProp(QStringLiteral("GenerateValue.cycleText.Text"), QStringLiteral("1"));
+        driver.click(QStringLiteral("GenerateValue.startBtn"));
+      };
+      if (moment() == Moment::WhileOpen) start();
+      loseIn(start);
+      letTheLossBeNoticed();
+    });
+    driver.menu(QStringLiteral("Form1.mnuItemGenerateValue"));
+  }
+
   void navigatorWithPicks() {
     inNavigator([&] {
       driver.item(QStringLiteral("frmNavigator.NavigatorListView"), QStringLiteral("click"), QStringLiteral("xSpare"));
@@ -378,12 +396,13 @@ class LossTest : public gridtest::GridTest, public ::testing::WithParamInterface
   }
 
   // The tester's crash: the first group's locale message is open when the server goes, 8 s after
-  // the start; the user presses OK 10 s after the start (or before the watchdog's next read).
+  // the start; the user presses OK 12 s after the start, once the watchdog has noticed the loss (or
+  // before its next read).
   void projectLocaleBox() {
     lang::LanguageResources::setLanguage(lang::Language::German);
     faults().at(8000, [this] { lose(); });
     expectLocaleMessage([this] {
-      loop->advance(moment() == Moment::WhileOpen ? 10000 : 8000);
+      loop->advance(moment() == Moment::WhileOpen ? 12000 : 8000);
       EXPECT_EQ(lossNoticed(), moment() == Moment::WhileOpen);
     });
     startWithProject();
@@ -433,6 +452,8 @@ const LossCase lossCases[] = {
     {"WriteDialog", Moment::NotYetNoticed, "Loss.Sim.1", &LossTest::writeDialog},
     {"WriteRefusalBox", Moment::WhileOpen, "Loss.Sim.1", &LossTest::writeRefusalBox},
     {"WriteRefusalBox", Moment::NotYetNoticed, "Loss.Sim.1", &LossTest::writeRefusalBox},
+    {"GeneratorDialog", Moment::WhileOpen, "Loss.Sim.1", &LossTest::generatorDialog},
+    {"GeneratorDialog", Moment::NotYetNoticed, "Loss.Sim.1", &LossTest::generatorDialog},
     {"NavigatorWithPicks", Moment::WhileOpen, "Loss.Sim.1", &LossTest::navigatorWithPicks},
     {"NavigatorWithPicks", Moment::NotYetNoticed, "Loss.Sim.1", &LossTest::navigatorWithPicks},
     {"NavigatorRefusalList", Moment::WhileOpen, "Loss.Sim.1", &LossTest::navigatorRefusalList, 1},

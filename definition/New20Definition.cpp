@@ -1050,6 +1050,7 @@ void New20DefinitionForm::AddDefinitionToNavigator(const QString& ItemNewDefinit
   const QString savedSeparator = tree.PathSeparator();
   tree.setPathSeparator(navigator::SplitSeparator);
 
+  const rt::LostServerWatch lostServer;
   rt::Procedure proc;
   proc.run([&] {
     proc.resumeNext();
@@ -1069,7 +1070,8 @@ void New20DefinitionForm::AddDefinitionToNavigator(const QString& ItemNewDefinit
     });
     proc.step([&] { position = mainwindow::must(CurrentOPCBrowser).CurrentPosition(); });
     if (position != branchId) {
-      ui::MsgBox(LanguageResources::MessageText(1269) + branchId, ui::vbOKOnly);
+      // A lost server has nothing to tell: the loss's own message follows.
+      if (!lostServer.met()) ui::MsgBox(LanguageResources::MessageText(1269) + branchId, ui::vbOKOnly);
       return;
     }
 

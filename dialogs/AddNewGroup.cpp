@@ -229,7 +229,9 @@ void AddNewGroup::cmdDone_Click() {
   });
   proc.run([&] {
     QString name = GroupName.Text();
+    const rt::LostServerWatch lostServer;
     created = AddNewGroup_Func(name);
+    if (created.isEmpty() && lostServer.met()) return;  // the loss's own message follows
     if (created.isEmpty()) {
       ui::MsgBox(message(1188) + QStringLiteral("\n\n") + message(1189), ui::vbOKOnly, message(1190));
       LastAddedNode.reset();
@@ -363,7 +365,8 @@ QString AddNewGroup::AddNewGroup_Func(QString& NewGroup) {
       addedTo = mainwindow::must(MyOpcServer).OPCGroups();
       MyOPCGroup = mainwindow::must(addedTo).Add(rt::Variant(NewGroup));
     });
-    int32_t revisedRate = 0;
+    // What a read that fails leaves is what the user asked for.
+    int32_t revisedRate = requestedRate;
     QString name = NewGroup;
     int32_t serverHandle = 0;
     proc.step([&] { revisedRate = mainwindow::must(MyOPCGroup).UpdateRate(); });

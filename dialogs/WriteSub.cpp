@@ -153,6 +153,7 @@ void WriteValue::WriteSub() {
         MyOPCGroup->AsyncWrite(n, serverHandles, values, errors, transactionId, cancelId);
       }
     } catch (const rt::RuntimeError& e) {
+      if (rt::isLostServer(e)) throw;  // nothing to tell: the loss's own message follows
       // The call itself failed: the server's text for it, and no row is touched.
       QString reason;
       try {

@@ -57,6 +57,7 @@ int32_t readCount(const QString& section, const QString& key) {
 
 bool Form1::OpenProjectFile(bool& flag) {
   bool result = false;
+  const rt::LostServerWatch lostServer;
   rt::Procedure proc("ItmWrite", "Function OpenProjectFile", rt::argText({{"flag", flag}}));
   auto status = [&](const QString& t) { DadOdeStatusBar.Panels().Item(1)->setText(t); };
   proc.onError([&](const rt::RuntimeError& e) {
@@ -241,7 +242,8 @@ bool Form1::OpenProjectFile(bool& flag) {
     result = true;
   });
 
-  // 16. Every end.
+  // 16. Every end. A load that the server's loss cut short is for the recovery to repeat.
+  if (!result && lostServer.met() && MyOpcServer) interruptedProject_ = CurrentProjectPathName;
   Global::EraseItemArrays();
   WorkOPCGroup.reset();
   CurrentGroup.reset();
@@ -252,7 +254,8 @@ bool Form1::OpenProjectFile(bool& flag) {
 
 // One group of the project that has items: its column layout, its items in one AddItems call,
 // the refused ones listed, the inactive ones deactivated, and its node's images. False when the
-// file ends the load (a message has said why); a value that does not convert raises error 13.
+// file ends the load (a message has said why) or the server is lost; a value that does not
+// convert raises error 13.
 bool Form1::RestoreGroup(const QString& section, const QString& name, int32_t n) {
   auto status = [&](const QString& t) { DadOdeStatusBar.Panels().Item(1)->setText(t); };
   const QString count = QStringLiteral(" ") + QString::number(n) + QStringLiteral(" ");
@@ -311,7 +314,8 @@ bool Form1::RestoreGroup(const QString& section, const QString& name, int32_t n)
     requestedTypes(k) = item.requestedType;
   }
 
-  // 6., 7. From here on a failing step is skipped.
+  // 6., 7. From here on a failing step is skipped; a lost server ends the load.
+  const rt::LostServerWatch lostServer;
   rt::Procedure proc;
   proc.resumeNext();
   proc.run([&] {
@@ -325,6 +329,7 @@ bool Form1::RestoreGroup(const QString& section, const QString& name, int32_t n)
           .OPCItems()
           ->AddItems(n, itemIds, clientHandles, serverHandles, errors, requestedTypes, accessPaths);
     } catch (const rt::RuntimeError& e) {
+      if (rt::isLostServer(e)) throw;  // the load ends here
       callError = e.Number;
     }
     const bool entries = serverHandles.size() >= n && errors.size() >= n;
@@ -375,6 +380,7 @@ bool Form1::RestoreGroup(const QString& section, const QString& name, int32_t n)
   WorkOPCGroup.reset();
   CurrentGroup.reset();
   LastAddedNode.reset();
+  if (lostServer.met()) return false;
   status(text(1420) + QStringLiteral(" ") + name + count + text(1420));
   DadOdeStatusBar.Refresh();
   return true;

@@ -46,7 +46,6 @@ void Form1::GroupStatus(bool State) {
   rt::Procedure proc("ItmWrite", "Sub GroupStatus", rt::argText({{"State", State}}));
   proc.onError([](const rt::RuntimeError& e) {
     if (serverGoneMessage(e)) return rt::ErrorAction::Leave;  // no disconnect
-    if (e.Number == rt::err::RPC_E_DISCONNECTED) return rt::ErrorAction::Leave;
     return rt::ErrorAction::Pass;
   });
   proc.run([&] {

@@ -406,6 +406,9 @@ class Form1 : public ui::Form {
   bool projectLoaded_ = false;
   // Set while the server-loss recovery runs.
   bool recoveryRunning_ = false;
+  // The project file whose load the connected server's loss cut short: the recovery reloads it
+  // whole rather than the groups made so far. Cleared by the disconnect.
+  QString interruptedProject_;
 
   // ==== Lifecycle (mainwindow/Lifecycle.cpp) =====================================================
 
@@ -456,6 +459,8 @@ class Form1 : public ui::Form {
   void MyOPCServer_ServerShutDown(const QString& Reason);
   void ServerWatchdog_Timer();
   void TimerMyMessageBox_Timer();
+  // Closes the innermost modal window, as the disconnect closes it, when no box is open over it.
+  static void closeWaitingModalWindow();
 
   // ==== Command states (mainwindow/CommandStates.cpp) ============================================
 

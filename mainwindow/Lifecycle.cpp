@@ -160,12 +160,17 @@ void Form1::Form_QueryUnload(int& Cancel, int UnloadMode) {
 
 void Form1::Form_Unload(int& Cancel) {
   rt::Procedure proc("ItmWrite", "Sub Form_Unload", rt::argText({{"Cancel", Cancel}}));
+  // A server lost before the watchdog noticed has nothing to remove or disconnect.
+  proc.goOnPastLostServer();
+  const auto gone = [](const rt::RuntimeError& e) {
+    return rt::isLostServer(e) ? rt::ErrorAction::Next : rt::ErrorAction::Pass;
+  };
   proc.run([&] {
     MainWindowClosing = true;
     proc.step([&] {
       for (ui::Timer* t : {&Timer1, &Timer2, &Timer3, &Timer4, &MyAsyncRefresh, &ServerWatchdog}) t->setEnabled(false);
     });
-    if (MyOpcServer) proc.step([&] { MyOpcServer->OPCGroups()->RemoveAll(); });
+    if (MyOpcServer) proc.step([&] { MyOpcServer->OPCGroups()->RemoveAll(); }, gone);
     GroupList.reset();
     MousePointerHourglass();
 
@@ -179,7 +184,7 @@ void Form1::Form_Unload(int& Cancel) {
     proc.toKit();
 
     MousePointerHourglass();
-    if (MyOpcServer) proc.step([&] { MyOpcServer->Disconnect(); });
+    if (MyOpcServer) proc.step([&] { MyOpcServer->Disconnect(); }, gone);
 
     LastAddedNode.reset();
     ServerList.reset();

@@ -53,7 +53,9 @@ void Form1::ServerConnect() {
   bool failed = false;
   {
     rt::Procedure proc("ItmWrite", "Sub ServerConnect");
-    // Up to the connection itself every error ends in the one failure message below.
+    // Up to the connection itself every error ends in the one failure message below, a lost
+    // server's too.
+    proc.goOnPastLostServer();
     proc.onError([&](const rt::RuntimeError&) {
       failed = true;
       return rt::ErrorAction::Leave;
@@ -216,6 +218,8 @@ void Form1::Timer3_Timer() {
 void Form1::ServerDisconnect() {
   {
     rt::Procedure proc("ItmWrite", "Sub ServerDisconnect");
+    // A lost server is let go like any other.
+    proc.goOnPastLostServer();
     proc.onError([](const rt::RuntimeError&) {
       ProjectMode = false;
       return rt::ErrorAction::Pass;
@@ -232,6 +236,7 @@ void Form1::ServerDisconnect() {
       // The navigator's tree and the project mode belong to the connection.
       NavigatorBrowsed = false;
       ProjectMode = false;
+      interruptedProject_.clear();
       proc.step([&] { clearNavigatorTree(); });
 
       // The remote servers are remembered for the next start.
@@ -240,7 +245,7 @@ void Form1::ServerDisconnect() {
       // A server that is gone already has nothing to remove.
       if (MyOpcServer) {
         const auto gone = [](const rt::RuntimeError& e) {
-          return e.Number == rt::err::RPC_E_DISCONNECTED ? rt::ErrorAction::Next : rt::ErrorAction::Pass;
+          return rt::isLostServer(e) ? rt::ErrorAction::Next : rt::ErrorAction::Pass;
         };
         proc.step([&] { MyOpcServer->OPCGroups()->RemoveAll(); }, gone);
         proc.step([&] { MyOpcServer->Disconnect(); }, gone);

@@ -9,6 +9,12 @@
 // ends when the trial succeeds, when the user cancels in the reason box or connects a server
 // himself, when the main window closes, or after 1001 checks (about 17 minutes). The temporary
 // project is deleted only once the user has had the offer to keep it.
+//
+// The recovery lets go of every object of the connection, so it begins only when no message box
+// or modal window is open: the procedure that opened it would go on afterwards with what was let
+// go. Modal windows are closed, innermost first, as the disconnect would close them; a box waits
+// for the user's answer, and the calls of the procedure that goes on after it end quietly on the
+// lost server.
 #include "core/Globals.h"
 #include "core/Main.h"
 #include "core/MyMessageBox.h"
@@ -23,6 +29,7 @@
 #include "platform/system/FileSystemObject.h"
 #include "platform/ui/App.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Form.h"
 
 namespace {
 
@@ -33,6 +40,8 @@ const QString CRLF = QStringLiteral("\r\n");
 constexpr int32_t ServiceRunning = 3;
 // Checks of the service's state while waiting, about one a second.
 constexpr int32_t WaitPasses = 1001;
+// While another procedure is under way the recovery looks again this often.
+constexpr int RecoveryRetryMs = 100;
 
 void pumpMessages() { rt::EventLoop::instance().doEvents(); }
 
@@ -98,17 +107,31 @@ void Form1::ServerWatchdog_Timer() {
   } catch (const rt::RuntimeError& e) {
     if (e.Number == rt::err::RPC_E_CANTCALLOUT_ININPUTSYNCCALL) return;
     // The system's own text of the disconnection, in the interface language as its other texts.
-    const QString description =
-        e.Number == rt::err::RPC_E_DISCONNECTED ? rt::standardDescription(e.Number) : e.Description;
+    const QString description = rt::isLostServer(e) ? rt::standardDescription(e.Number) : e.Description;
     MyOPCServer_ServerShutDown(description + CRLF + QString::number(e.Number));
   }
 }
 
 // ---- Recovery -----------------------------------------------------------------------------------
 
+void Form1::closeWaitingModalWindow() {
+  const std::vector<ui::Form*> modal = ui::modalForms();
+  if (modal.empty()) return;
+  ui::Form& innermost = *modal.back();
+  if (innermost.isLoaded() && innermost.Visible() && innermost.innermostModal()) innermost.unload();
+}
+
 void Form1::TimerMyMessageBox_Timer() {
   // A loss noticed while an earlier one is still being handled waits for its end.
   if (recoveryRunning_) return;
+  // A box or a modal window open: another procedure is under way (see above).
+  if (ui::Control::modalDepth() > 0) {
+    ServerWatchdog.setEnabled(false);
+    ServerWatchdog.setInterval(0);
+    closeWaitingModalWindow();
+    TimerMyMessageBox.setInterval(RecoveryRetryMs);
+    return;
+  }
   // One recovery at a time: the timers stay off until it ends.
   TimerMyMessageBox.setEnabled(false);
   TimerMyMessageBox.setInterval(0);
@@ -125,21 +148,7 @@ void Form1::TimerMyMessageBox_Timer() {
   const QString reason = reasonBox().ReasonText.Text();
   AutoReloadCanceled = false;
 
-  // With a modal window open the box can only be shown modally: the bare reason, the ordinary
-  // save offer and the disconnect; no temporary project and no waiting.
-  try {
-    showWaiting(reason, nullptr);
-  } catch (const rt::RuntimeError&) {
-    reasonBox().ReasonText.setText(reason);
-    reasonBox().cmdOK.setCaption(LanguageResources::Text(1500));
-    reasonBox().Show(ui::vbModal, this);
-    WorkOPCServer.reset();
-    releaseGroup();
-    SaveBeforeDisconnect(QString());
-    ServerDisconnect();
-    recoveryRunning_ = false;
-    return;
-  }
+  showWaiting(reason, nullptr);
 
   // The main window closed while the recovery yielded: nothing is left to reload into.
   auto mainWindowGone = [] { return MainWindowClosing || MainWindowUnloaded; };
@@ -165,9 +174,19 @@ void Form1::TimerMyMessageBox_Timer() {
     recoveryRunning_ = false;
   };
 
-  // The groups go to the temporary project; without it there is nothing to wait for.
+  // The groups go to the temporary project; without it there is nothing to wait for. A project
+  // whose load the loss cut short goes there whole, as its file holds it.
+  bool saved = false;
+  if (!mainWindowGone() && !interruptedProject_.isEmpty() && !tempPath.isEmpty()) {
+    try {
+      sys::FileSystemObject().CopyFile(interruptedProject_, tempPath);
+      saved = true;
+    } catch (const rt::RuntimeError&) {
+      // The groups made so far are saved instead.
+    }
+  }
   rt::Variant fileName(tempPath);
-  if (mainWindowGone() || !FunctionSaveGroups(fileName)) {
+  if (mainWindowGone() || (!saved && !FunctionSaveGroups(fileName))) {
     if (mainWindowGone()) {
       forms::MyMessageBox.unload();
     } else {

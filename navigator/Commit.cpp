@@ -157,6 +157,14 @@ void frmNavigator::cmdButtons_Click(int16_t Index) {
       bool added = proc.step([&] {
         must(must(WorkOPCGroup).OPCItems()).AddItems(n, itemIds, clientHandles, serverHandles, errors, requestedTypes);
       });
+      // A lost server added nothing: the add list stays as it is, and the loss's own message
+      // follows.
+      if (!added && rt::isLostServer(proc.err().Number)) {
+        Global::EraseItemArrays();
+        EnableButtons(true, true, true);
+        MousePointerDefault();
+        return;
+      }
       added = added && serverHandles.size() >= n && errors.size() >= n;
       if (added) {
         for (int32_t i = 1; i <= n; ++i) {

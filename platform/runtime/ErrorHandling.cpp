@@ -16,6 +16,16 @@ struct Procedure::Propagating {
   RuntimeError error;
 };
 
+namespace {
+// Procedures that have met the lost server's error.
+uint64_t lostServerMeetings = 0;
+}  // namespace
+
+bool isLostServer(int32_t number) { return number == err::RPC_E_DISCONNECTED; }
+
+LostServerWatch::LostServerWatch() : start_(lostServerMeetings) {}
+bool LostServerWatch::met() const { return lostServerMeetings != start_; }
+
 QString argText(std::initializer_list<std::pair<const char*, Variant>> args) {
   QString out = QStringLiteral("(");
   bool first = true;
@@ -138,6 +148,13 @@ Procedure::Outcome Procedure::dispatch(const RuntimeError& error, const ErrorHan
   err_.Number = error.Number;
   err_.Source = error.Source;
   err_.Description = error.Description;
+  if (isLostServer(error)) {
+    ++lostServerMeetings;
+    if (!pastLostServer_) {
+      if (mode_ == Mode::ResumeNext) return Outcome::Next;
+      return reports_ ? Outcome::Leave : Outcome::Pass;
+    }
+  }
   if (handler && *handler) {
     Outcome outcome = ask(*handler, error);
     if (outcome != Outcome::Pass) return outcome;

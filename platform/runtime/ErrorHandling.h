@@ -7,7 +7,7 @@
 //   void Form1::mnuGroupActivate_Click() {
 //     rt::Procedure proc("ItmWrite", "Sub mnuGroupActivate_Click");  // reports entry and exit
 //     proc.onError([&](const rt::RuntimeError& e) {                   // expected errors first
-//       if (e.Number != rt::err::RPC_E_DISCONNECTED) return rt::ErrorAction::Pass;
+//       if (e.Number != rt::err::RemoteMachineUnavailable) return rt::ErrorAction::Pass;
 //       return rt::ErrorAction::Leave;
 //     });
 //     proc.run([&] {
@@ -21,6 +21,7 @@
 //
 // What happens to a run-time error (rt::RuntimeError, and std::bad_alloc as error 7) raised in
 // a step or a condition:
+//   0. the lost server's error (isLostServer, below) goes its own way first;
 //   1. the step's own handler, when one is given, may decide: Retry (run the statement again),
 //      Next (go on with the next statement), Leave (leave the procedure) or Pass (hand it on);
 //   2. then the procedure's mode at that moment decides:
@@ -55,6 +56,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -69,6 +71,28 @@ struct EndProgram {};
 
 enum class ErrorAction { Pass, Retry, Next, Leave };
 using ErrorHandler = std::function<ErrorAction(const RuntimeError&)>;
+
+// ---- A lost server ----
+// The one error that says the server behind an object is gone: &H80010108 ("The object invoked has
+// disconnected from its clients"), which every call on the objects of a lost server raises. Every
+// further call would fail alike, and the main window's watchdog notices the loss and recovers, so a
+// procedure that meets it ends there, quietly and without asking its handlers: it is left (a
+// procedure that does not report passes the error to its caller), or skipped under resumeNext. A
+// procedure that ends a connection and must go on past it says so (goOnPastLostServer); the error
+// then takes the usual way.
+bool isLostServer(int32_t number);
+inline bool isLostServer(const RuntimeError& error) { return isLostServer(error.Number); }
+
+// Whether a call ended because the server is gone: made before the call, asked afterwards (every
+// procedure that meets the error counts it).
+class LostServerWatch {
+ public:
+  LostServerWatch();
+  bool met() const;
+
+ private:
+  uint64_t start_;
+};
 
 // A handler that ends the procedure quietly on the one error `number` (a dialog or a print the
 // user cancelled) and passes every other error on.
@@ -137,6 +161,8 @@ class Procedure {
   void resumeNext();
   void quietEnd();
   void toKit();
+  // The lost server's error takes the usual way in this procedure (see isLostServer).
+  void goOnPastLostServer() { pastLostServer_ = true; }
 
   // Leaves the procedure at once (the run-time's Exit Sub / Exit Function).
   [[noreturn]] void leave();
@@ -163,6 +189,7 @@ class Procedure {
   bool reports_ = false;
   bool running_ = false;
   bool exitReported_ = false;
+  bool pastLostServer_ = false;
   Mode mode_ = Mode::Kit;
   ErrorHandler handler_;
   ErrObject err_;

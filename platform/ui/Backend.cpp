@@ -22,6 +22,7 @@ void installKitAnswerer() {
   rt::kit::setAnswerer(
       [](int32_t number, const QString& description, const QString& sourceFile, const QString& procedure) {
         Control::DispatchGuard guard;
+        Control::ModalGuard modal;
         return Backend::instance().kitError(number, description, sourceFile, procedure);
       });
 }

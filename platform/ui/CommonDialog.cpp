@@ -43,6 +43,7 @@ void CommonDialog::show(bool save) {
   bool chosen = false;
   {
     DispatchGuard guard;
+    ModalGuard modal;
     chosen = Backend::instance().fileDialog(*this, save);
   }
   if (!chosen && cancelError_) rt::raise(rt::err::DialogCancelled);

@@ -29,6 +29,17 @@ Control::DispatchGuard::~DispatchGuard() {
 }
 int Control::dispatchDepth() { return depth(); }
 
+namespace {
+int& modalDepthCount() {
+  static int d = 0;
+  return d;
+}
+}  // namespace
+
+Control::ModalGuard::ModalGuard() { ++modalDepthCount(); }
+Control::ModalGuard::~ModalGuard() { --modalDepthCount(); }
+int Control::modalDepth() { return modalDepthCount(); }
+
 Control::Control(Form* form, QString name, int index) : form_(form), name_(std::move(name)), index_(index) {
   if (form_) form_->registerControl(this);
 }

@@ -284,6 +284,15 @@ class Control {
     DispatchGuard& operator=(const DispatchGuard&) = delete;
   };
   static int dispatchDepth();
+  // While any ModalGuard lives, a modal thing runs the event loop for the user: a modal form, a
+  // message or input box, a file dialog, a popup menu, a drag, or the kit's error window.
+  struct ModalGuard {
+    ModalGuard();
+    ~ModalGuard();
+    ModalGuard(const ModalGuard&) = delete;
+    ModalGuard& operator=(const ModalGuard&) = delete;
+  };
+  static int modalDepth();
 
  protected:
   // What a click does after the mouse events (raise Click, toggle a check box, ...).

@@ -44,6 +44,7 @@ void DragSession::start(Control& source) {
     ~Done() { currentSession() = nullptr; }
   } done;
   Control::DispatchGuard guard;
+  Control::ModalGuard modal;
   source.raise(source.OLEStartDrag, session.data_, session.allowed_);
   if (session.allowed_ != vbDropEffectNone) Backend::instance().runDrag(session);
   int effect = session.effect_;

@@ -54,11 +54,13 @@ int MsgBox(const QString& prompt, int buttons, const QString& title) {
       (icon != 0 && icon != vbCritical && icon != vbQuestion && icon != vbExclamation && icon != vbInformation))
     rt::raise(rt::err::InvalidProcedureCall);
   Control::DispatchGuard guard;
+  Control::ModalGuard modal;
   return Backend::instance().msgBox(prompt, buttons, title.isNull() ? App().Title : title);
 }
 
 QString InputBox(const QString& prompt, const QString& title, const QString& defaultText) {
   Control::DispatchGuard guard;
+  Control::ModalGuard modal;
   QString result;
   if (!Backend::instance().inputBox(prompt, title.isNull() ? App().Title : title, defaultText, result)) return {};
   return result;

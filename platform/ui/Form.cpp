@@ -188,8 +188,12 @@ void Form::Show(int modal, Form* owner) {
     }
   } done{this};
   showWindow();
+  ModalGuard modalGuard;
+  modalDepth_ = modalDepth();
   if (loaded_ && visible_) Backend::instance().runModalForm(*this);
 }
+
+bool Form::innermostModal() const { return modal_ && modalDepth() == modalDepth_; }
 
 void Form::showWindow() {
   if (!visible_) {
@@ -697,7 +701,11 @@ void Form::PopupMenu(Menu& menu, int /*flags*/, float x, float y, Menu* defaultM
   for (Menu* m : menu.children())
     if (m->Visible()) any = true;
   if (!any) return;
-  Menu* chosen = Backend::instance().popupMenu(*this, menu, x, y, defaultMenu);
+  Menu* chosen = nullptr;
+  {
+    ModalGuard modal;
+    chosen = Backend::instance().popupMenu(*this, menu, x, y, defaultMenu);
+  }
   if (!chosen || chosen->isSeparator() || !chosen->Enabled() || !chosen->Visible()) return;
   // Submenus between the popup and the chosen entry open on the way.
   std::vector<Menu*> chain;

@@ -110,6 +110,8 @@ class Form : public Control, public lang::TranslatableWindow {
   void Hide();
   // Whether the form is being shown modally now.
   bool isModal() const { return modal_; }
+  // Whether the form is shown modally and nothing modal is open over it (no box, no other form).
+  bool innermostModal() const;
   Form* owner() const { return owner_; }
 
   // --- Properties -----------------------------------------------------------------------------
@@ -242,6 +244,7 @@ class Form : public Control, public lang::TranslatableWindow {
   bool unloaded_ = false;
   bool unloading_ = false;
   bool modal_ = false;
+  int modalDepth_ = 0;  // Control::modalDepth() while it is the innermost modal thing
   int frameWidth_ = 120;
   int frameHeight_ = 525;
   int menuBarHeight_ = 300;

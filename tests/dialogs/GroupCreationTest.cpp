@@ -1,6 +1,7 @@
 // Creating a group: the record and the server's group, the group's locale, names and update-rate
-// texts, the notice of a revised rate, settings taken from a project file, the error table, and a
-// failure after the server made the group, which must leave neither a record nor a server group.
+// texts, the notice of a revised rate (and of none that cannot be read), settings taken from a
+// project file, the error table, and a failure after the server made the group, which must leave
+// neither a record nor a server group.
 #include "tests/grid/GridFixture.h"
 
 #include "platform/ini/Ini.h"
@@ -200,6 +201,18 @@ TEST_F(GroupCreationTest, AnUnexpectedFailureAfterTheServerMadeTheGroupLeavesNot
   EXPECT_EQ(create(QStringLiteral("G1")), QStringLiteral("G1"));
   EXPECT_EQ(GroupList->Count(), 1);
   EXPECT_EQ(serverGroups(), 1);
+}
+
+// A revised rate that cannot be read (the user goes on past the error) is no rate of the server's:
+// the group keeps the rate asked for, and no revision is told.
+TEST_F(GroupCreationTest, ARevisedRateThatCannotBeReadLeavesTheRateAskedFor) {
+  const int32_t unexpected = rt::hresult(0x80040200);
+  faults().failCall(Sim, QStringLiteral("UpdateRate"), unexpected);
+  headless().expectKitError().number(unexpected).answer(rt::kit::AnswerNext);
+  EXPECT_EQ(create(QStringLiteral("G1"), QStringLiteral("750")), QStringLiteral("G1"));
+  EXPECT_EQ(headless().report(), QString());
+  EXPECT_EQ(CurrentGroup->RequestedUpdateRate(), 750);
+  EXPECT_EQ(CurrentGroup->RevisedUpdateRate(), 750);
 }
 
 class ProjectGroupTest : public GroupCreationTest {

@@ -1,7 +1,7 @@
 // A lost server on the virtual clock: the shutdown request and the watchdog notice it; the work is
 // kept in a temporary project while the program waits, and comes back when the server does; the
-// user's cancel, the end of the wait, a modal window open at the loss, and a temporary project that
-// cannot be written each end in the offer to save.
+// user's cancel, the end of the wait and a temporary project that cannot be written each end in the
+// offer to save; a modal window open at the loss is closed first.
 #include "tests/mainwindow/ConnectionFixture.h"
 
 #include "core/CItem.h"
@@ -279,25 +279,26 @@ TEST_F(ServerLossTest, WithoutTheServiceStateNoTrialIsMadeAndTheWaitEndsAfterAbo
 
 // ---- No waiting -------------------------------------------------------------------------------------------
 
-TEST_F(ServerLossTest, WithAModalWindowOpenTheBareReasonIsShownModallyAndNothingIsAwaited) {
+// The recovery lets go of the connection only once no other procedure is under way: a modal window
+// open at the loss is closed, as the disconnect closes it, and the work comes back as without it.
+TEST_F(ServerLossTest, AModalWindowOpenAtTheLossIsClosedAndTheWorkComesBack) {
   startWithGroup();
-  headless().expectForm(QStringLiteral("frmAbout")).act([this](ui::Form&) {
-    opc::World::current().faults().shutdown(Sim, QStringLiteral("Going down"), 1000);
-    loop->advance(10);
+  bool closedByTheRecovery = false;
+  headless().expectForm(QStringLiteral("frmAbout")).act([&](ui::Form& about) {
+    opc::World::current().faults().shutdown(Sim, QStringLiteral("Going down"), 20000);
+    loop->advance(1000);
+    closedByTheRecovery = !about.isLoaded();
+    EXPECT_FALSE(forms::MyMessageBox->Visible());  // nothing let go yet
+    EXPECT_TRUE(form().ReturnMyOPCServer());
   });
-  headless().expectForm(QStringLiteral("MyMessageBox")).act([](ui::Form& f) {
-    auto& box = dynamic_cast<MyMessageBox&>(f);
-    EXPECT_EQ(box.ReasonText.Text(), QStringLiteral("Going down"));
-    EXPECT_EQ(box.cmdOK.Caption(), LanguageResources::Text(1500));
-    box.cmdOK.userClick();
-  });
-  headless().expectMsgBox(saveQuestion()).answer(ui::vbNo);
   driver.menu(QStringLiteral("Form1.mnuHelpAboutOPCVindle"));
-  loop->advance(30000);
+  loop->advance(60000);
 
+  EXPECT_TRUE(closedByTheRecovery);
   EXPECT_EQ(headless().report(), QString());
-  EXPECT_FALSE(form().ReturnMyOPCServer());
-  EXPECT_FALSE(group(G1));
+  ASSERT_TRUE(form().ReturnMyOPCServer());
+  ASSERT_TRUE(group(G1));
+  EXPECT_EQ(group(G1)->m_Items.Count(), 2);
   EXPECT_TRUE(tempFiles().isEmpty());
   EXPECT_FALSE(forms::MyMessageBox.isLoaded());
 }

@@ -401,8 +401,13 @@ class Runner {
           e.style(arg(s, ++i).toInt());
         else if (o == QLatin1String("contains"))
           e.contains();
-        else
-          fail(s, QStringLiteral("unknown option '%1' (title, style, contains)").arg(o));
+        else if (o == QLatin1String("wait")) {
+          bool ok = false;
+          const qint64 ms = arg(s, ++i).toLongLong(&ok);
+          if (!ok || ms < 0) fail(s, QStringLiteral("wait needs milliseconds"));
+          e.whileOpen([this, ms] { driver_.advance(ms); });
+        } else
+          fail(s, QStringLiteral("unknown option '%1' (title, style, contains, wait)").arg(o));
       }
     };
     auto result = [&]() -> QString {

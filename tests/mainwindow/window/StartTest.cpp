@@ -191,6 +191,26 @@ TEST_F(StartTest, ClosingWithoutAServerAsksNothingAndWritesTheSettings) {
   EXPECT_FALSE(ServerList);
 }
 
+// A server lost before the watchdog noticed has nothing to remove or disconnect: the close goes
+// on past it, without an error window, and writes the settings.
+TEST_F(StartTest, ClosingWithALostServerNotYetNoticedWritesTheSettings) {
+  start();
+  expectNewGroupDialogCancelled();
+  connectServer(QStringLiteral("Acme.DA.1"));
+  ASSERT_TRUE(form().ReturnMyOPCServer());
+  opc::World::current().faults().loseServer(QStringLiteral("Acme.DA.1"));
+  form().Move(2000, 1500, 13000, 8000);
+  headless().expectMsgBox(text(1303)).answer(ui::vbNo);  // save the project first?
+  closeWindow();
+
+  EXPECT_EQ(headless().report(), QString());
+  EXPECT_FALSE(forms::Form1.isLoaded());
+  EXPECT_TRUE(MainWindowUnloaded);
+  EXPECT_EQ(value("Settings", QStringLiteral("MainLeft")), QStringLiteral("2000"));
+  EXPECT_EQ(value("Settings", QStringLiteral("MainWidth")), QStringLiteral("13000"));
+  EXPECT_FALSE(ServerList);
+}
+
 // What the window stores when it closes, the next start reads back: its place, size and splitter.
 TEST_F(StartTest, TheNextStartOpensTheWindowAsItWasClosed) {
   start();

@@ -373,6 +373,78 @@ TEST_F(ErrorKit, ANonReportingProcedurePassesItsErrorsToTheCaller) {
   EXPECT_EQ(kit::depth(), 0);
 }
 
+// The lost server's error ends a procedure where it is met, without the kit's window and without
+// its handlers; under resumeNext it is skipped; a procedure that does not report passes it on; one
+// that goes on past a lost server gives it the usual way. Every procedure that meets it counts.
+TEST_F(ErrorKit, TheLostServersErrorEndsTheProcedureQuietly) {
+  struct Case {
+    const char* how;
+    std::vector<std::string> ran;  // what ran, "raised" when the error reached the caller
+    size_t kitWindows;
+  };
+  const Case cases[] = {
+      {"reporting", {"end"}, 0},
+      {"handlers", {"end"}, 0},
+      {"resumeNext", {"after", "end"}, 0},
+      {"notReporting", {"raised"}, 0},
+      {"goOnPast", {"handler", "after", "end"}, 0},
+      {"goOnPastToTheKit", {"onError", "end"}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    ran.clear();
+    asked.clear();
+    const std::string how = c.how;
+    const LostServerWatch watch;
+    try {
+      auto body = [&](Procedure& proc) {
+        if (how == "resumeNext") proc.resumeNext();
+        proc.run([&] {
+          if (how == "handlers" || how == "goOnPast")
+            proc.step([] { raise(err::RPC_E_DISCONNECTED); },
+                      [&](const RuntimeError&) {
+                        ran.push_back("handler");
+                        return ErrorAction::Next;
+                      });
+          else
+            proc.step([] { raise(err::RPC_E_DISCONNECTED); });
+          ran.push_back("after");
+        });
+        ran.push_back("end");
+      };
+      if (how == "notReporting") {
+        Procedure proc;
+        body(proc);
+      } else {
+        Procedure proc("ItmWrite", "Sub GroupStatus");
+        proc.onError([&](const RuntimeError&) {
+          ran.push_back("onError");
+          return ErrorAction::Pass;
+        });
+        if (how.starts_with("goOnPast")) proc.goOnPastLostServer();
+        body(proc);
+      }
+    } catch (const RuntimeError& e) {
+      EXPECT_EQ(e.Number, err::RPC_E_DISCONNECTED);
+      ran.push_back("raised");
+    }
+    EXPECT_EQ(ran, c.ran);
+    EXPECT_EQ(asked.size(), c.kitWindows);
+    EXPECT_TRUE(watch.met());
+  }
+  EXPECT_TRUE(isLostServer(hresult(0x80010108)));
+  EXPECT_FALSE(isLostServer(err::RPC_E_CANTCALLOUT_ININPUTSYNCCALL));
+  EXPECT_FALSE(isLostServer(err::E_FAIL));
+  // Other errors are not counted.
+  const LostServerWatch watch;
+  answers = {kit::AnswerLeave};
+  {
+    Procedure proc("ItmWrite", "Sub GroupStatus");
+    proc.run([&] { proc.step([] { raise(err::E_FAIL); }); });
+  }
+  EXPECT_FALSE(watch.met());
+}
+
 TEST_F(ErrorKit, AnErrorInAHandlerGoesToTheCaller) {
   auto inner = [&] {
     Procedure proc("ItmWrite", "Sub ServerDisconnect");

@@ -136,6 +136,33 @@ TEST_F(FormTest, AModalWindowRunsTimersAndPostedEventsUntilItHides) {
   EXPECT_TRUE(ui::modalForms().empty());
 }
 
+// The windows count the modal things open now: a modal window is the innermost until a box opens
+// over it, and the count falls back as each closes.
+TEST_F(FormTest, TheModalThingsOpenAreCounted) {
+  auto& dlg = make<DialogForm>();
+  EXPECT_EQ(ui::Control::modalDepth(), 0);
+  int inWindow = -1, inBox = -1;
+  bool innermostInWindow = false, innermostUnderBox = true;
+  headless().expectForm("frmDialog").act([&](ui::Form&) {
+    inWindow = ui::Control::modalDepth();
+    innermostInWindow = dlg.innermostModal();
+    headless().expectMsgBox("Sure?").whileOpen([&] {
+      inBox = ui::Control::modalDepth();
+      innermostUnderBox = dlg.innermostModal();
+    });
+    ui::MsgBox(QStringLiteral("Sure?"));
+    EXPECT_TRUE(dlg.innermostModal());
+    dlg.Hide();
+  });
+  dlg.Show(ui::vbModal);
+  EXPECT_EQ(inWindow, 1);
+  EXPECT_TRUE(innermostInWindow);
+  EXPECT_EQ(inBox, 2);
+  EXPECT_FALSE(innermostUnderBox);
+  EXPECT_EQ(ui::Control::modalDepth(), 0);
+  EXPECT_FALSE(dlg.innermostModal());
+}
+
 TEST_F(FormTest, AModalWindowAlsoEndsWhenItUnloads) {
   auto& dlg = make<DialogForm>();
   headless().expectForm("frmDialog").act([&](ui::Form&) { driver.key("frmDialog.txtName", "Escape"); });

@@ -1,0 +1,480 @@
+// A server lost under an open window or message box, on the virtual clock: each window and box of
+// the table is open when the server goes, and either the loss is noticed while it is open (the
+// watchdog reads every 5 s) or the user confirms it before the loss is noticed. In every case the
+// program neither crashes nor shows an error window; what the window was about ends quietly, the
+// recovery waits for the server, and the groups come back with the settings the user gave them.
+#include "tests/grid/GridFixture.h"
+
+#include "core/MyMessageBox.h"
+#include "navigator/frmnavigator.h"
+#include "program/Program.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace losstest {
+namespace {
+
+using gridtest::message;
+using gridtest::text;
+
+const QString Plain = QStringLiteral("Loss.Sim.1");
+const QString Vendor = QStringLiteral("Korvane.Loss.DA2");
+const QString EnglishOnly = QStringLiteral("Loss.English.1");
+
+// A plain server that revises rates to multiples of 100, a vendor server with a data block, timers
+// and an alias branch, and a server that offers the English locale only.
+QByteArray lossWorld() {
+  return QByteArrayLiteral(R"({
+  "local": {"servers": [
+    {"progId": "Loss.Sim.1", "da": 2, "locales": [1033, 1031], "minUpdateRate": 100, "updateRateStep": 100,
+     "space": {
+       "leaves": [
+         {"name": "Level", "type": "R8", "kind": "memory", "value": 12.5},
+         {"name": "Fixed", "type": "I2", "kind": "constant", "value": 7},
+         {"name": "Spare", "type": "I4", "kind": "memory", "value": 1}],
+       "branches": [{"name": "Area", "leaves": [{"name": "Flow", "type": "R8", "kind": "constant", "value": 1.5}]}]}},
+    {"progId": "Korvane.Loss.DA2", "da": 2, "locales": [1033, 1031], "minUpdateRate": 100,
+     "space": {"branches": [
+       {"name": "PLC_1", "id": "PLC_1", "props": {"5101": "ZQ:[PLC_1]"}, "branches": [
+         {"name": "DB5", "id": "ZQ:[PLC_1]DB5",
+          "props": {"5101": "ZQ:[PLC_1]", "5102": "DB5,", "5103": 1024, "5105": 2, "5104": "B W"},
+          "leaves": [{"name": "W10", "id": "ZQ:[PLC_1]DB5,W10", "type": "UI2", "kind": "memory", "value": 10},
+                     {"name": "W12", "id": "ZQ:[PLC_1]DB5,W12", "type": "UI2", "kind": "memory", "value": 12}]},
+         {"name": "Timers", "id": "ZQ:[PLC_1]Timers", "props": {"5101": "ZQ:[PLC_1]", "5102": "T", "5103": 256, "5105": 7}},
+         {"name": "Aliases", "id": "ZQ:[PLC_1]Aliases", "props": {"5101": "ZQ:[PLC_1]", "5105": 6}}]}]}},
+    {"progId": "Loss.English.1", "da": 2, "locales": [1033], "minUpdateRate": 100,
+     "space": {"leaves": [
+       {"name": "Level", "type": "R8", "kind": "memory", "value": 12.5},
+       {"name": "Fixed", "type": "I2", "kind": "constant", "value": 7}]}}
+  ]}
+})");
+}
+
+// The items of the first group on each server.
+QStringList itemsOf(const QString& server) {
+  if (server == Vendor) return {QStringLiteral("ZQ:[PLC_1]DB5,W10"), QStringLiteral("ZQ:[PLC_1]DB5,W12")};
+  return {QStringLiteral("Level"), QStringLiteral("Fixed")};
+}
+
+// The server is back this long after it was lost.
+constexpr int64_t DownMs = 20000;
+
+enum class Moment {
+  WhileOpen,      // the watchdog notices the loss while the window or box is open
+  NotYetNoticed,  // the user confirms the window or box before the loss is noticed
+};
+
+class LossTest;
+
+struct LossCase {
+  const char* name;
+  Moment moment;
+  const char* server;
+  // Opens the window or box and loses the server in it, as the moment says.
+  void (LossTest::*run)();
+  // Items of the first group after the recovery, beyond the two it had.
+  int newItems = 0;
+  // The case starts the program itself, with a project on its command line.
+  bool atStart = false;
+};
+
+void PrintTo(const LossCase& c, std::ostream* os) {
+  *os << c.name << (c.moment == Moment::WhileOpen ? "/WhileOpen" : "/NotYetNoticed");
+}
+
+class LossTest : public gridtest::GridTest, public ::testing::WithParamInterface<LossCase> {
+ public:
+  void SetUp() override {
+    GridTest::SetUp();
+    previousTmp_ = qgetenv("TMPDIR");
+    qputenv("TMPDIR", temp_.path().toUtf8());
+    installWorld(lossWorld());
+  }
+  void TearDown() override {
+    qputenv("TMPDIR", previousTmp_);
+    if (HasFailure())
+      for (const QString& line : headless().shown()) printf("SHOWN %s\n", qPrintable(line));
+    GridTest::TearDown();
+  }
+
+  Moment moment() const { return GetParam().moment; }
+  QString server() const { return QString::fromLatin1(GetParam().server); }
+
+  // The locale message that a German user sees for each group made on the English-only server.
+  void expectLocaleMessage(std::function<void()> whileOpen = {}) {
+    ui::Headless::Expect& e = headless().expectMsgBox(message(1259)).contains();
+    if (whileOpen) e.whileOpen(std::move(whileOpen));
+  }
+  bool localeMessages() const { return server() == EnglishOnly; }
+
+  // A group made in the new-group dialog, as the user makes it.
+  void createGroup(const QString& name, const QString& rate, const QString& deadband, bool active) {
+    openNewGroupDialog([&] {
+      if (localeMessages()) expectLocaleMessage();
+      driver.type(QStringLiteral("AddNewGroup.GroupName"), name);
+      driver.setProp(QStringLiteral("AddNewGroup.UpdateCombo.Text"), rate);
+      driver.check(QStringLiteral("AddNewGroup.ExtendedInformation"), 1);
+      driver.setProp(QStringLiteral("AddNewGroup.DeadbandCombo.Text"), deadband);
+      driver.check(QStringLiteral("AddNewGroup.ActiveState"), active ? 1 : 0);
+      driver.click(QStringLiteral("AddNewGroup.cmdDone"));
+    });
+  }
+
+  // The work the recovery must bring back: G1 (500 ms, dead band 0, active) with two items, shown
+  // in the grid, and G2 (1000 ms, dead band 10, inactive).
+  void prepare() {
+    if (localeMessages()) lang::LanguageResources::setLanguage(lang::Language::German);
+    showMainWindow();
+    connect(server());
+    createGroup(QStringLiteral("G1"), QStringLiteral("500"), QStringLiteral("0"), true);
+    createGroup(QStringLiteral("G2"), QStringLiteral("1000"), QStringLiteral("10"), false);
+    addItems(QStringLiteral("G1"), itemsOf(server()));
+    showGroup(QStringLiteral("G1"));
+    loop->advance(100);
+    ASSERT_EQ(headless().report(), QString());
+  }
+
+  // The server goes without a word; it can be connected again DownMs later.
+  void lose() { faults().loseServer(server(), DownMs); }
+  // The watchdog's next read notices the loss (the recovery waits until the window or box is done).
+  void letTheLossBeNoticed() {
+    loop->advance(10000);
+    EXPECT_TRUE(form().TimerMyMessageBox.Enabled());
+  }
+  bool lossNoticed() { return form().TimerMyMessageBox.Enabled(); }
+  // In the window or box: the loss, noticed while it is open, or the user's `confirm` before that.
+  void loseIn(const std::function<void()>& confirm) {
+    lose();
+    if (moment() == Moment::WhileOpen) {
+      letTheLossBeNoticed();
+      return;
+    }
+    EXPECT_FALSE(lossNoticed());
+    confirm();
+  }
+  // A box shown by the user's action; the server is lost while it is open.
+  ui::Headless::Expect& expectBoxWithLoss(const QString& text) {
+    return headless().expectMsgBox(text).contains().whileOpen([this] {
+      lose();
+      if (moment() == Moment::WhileOpen) letTheLossBeNoticed();
+    });
+  }
+
+  // The navigator that the add-items command opens on G1; `act` runs in it with the root listed.
+  void inNavigator(std::function<void()> act) {
+    headless().expectForm(QStringLiteral("frmNavigator")).act([this, act = std::move(act)](ui::Form& f) {
+      driver.item(QStringLiteral("frmNavigator.NavigatorTreeView"), QStringLiteral("click"),
+                  QStringLiteral("Connections"));
+      act();
+      // The recovery closes the navigator once the loss is noticed.
+      if (f.Visible()) letTheLossBeNoticed();
+    });
+    dblClickNode(ConnectedServerName + QStringLiteral("G1"));
+  }
+  void openBranch(const QString& key) {
+    driver.item(QStringLiteral("frmNavigator.NavigatorTreeView"), QStringLiteral("expand"), key);
+    driver.item(QStringLiteral("frmNavigator.NavigatorTreeView"), QStringLiteral("click"), key);
+  }
+
+  QStringList tempFiles() const { return QDir(temp_.path()).entryList(QDir::Files); }
+  QString projectPath() const { return QDir(files_.path()).filePath(QStringLiteral("plant.opp")); }
+
+  // The groups as the server has them now: name, rate, dead band, active state, item count.
+  QString groupAtServer(const QString& name) {
+    const std::shared_ptr<CGroup> g = group(name);
+    if (!g || !g->Disp()) return QStringLiteral("(none)");
+    opc::OPCGroup& at = *g->Disp();
+    return QStringLiteral("%1 %2 ms, dead band %3, %4, %5 items")
+        .arg(at.Name())
+        .arg(at.UpdateRate())
+        .arg(at.DeadBand())
+        .arg(g->MemoryGroupStatus() != 0 ? QStringLiteral("active") : QStringLiteral("inactive"))
+        .arg(g->m_Items.Count());
+  }
+
+  // After the recovery: connected again with the work as it was, and nothing left over.
+  void expectTheWorkBack(int newItems) {
+    EXPECT_EQ(headless().report(), QString());
+    ASSERT_TRUE(form().ReturnMyOPCServer());
+    EXPECT_EQ(ConnectedServerName, server());
+    EXPECT_EQ(simServer(server()).clientCount(), 1u);
+    EXPECT_TRUE(form().ServerWatchdog.Enabled());
+    EXPECT_FALSE(forms::MyMessageBox.isLoaded());
+    EXPECT_TRUE(tempFiles().isEmpty());
+    EXPECT_EQ(GroupList->Count(), 2);
+    EXPECT_EQ(groupAtServer(QStringLiteral("G1")),
+              QStringLiteral("G1 500 ms, dead band 0, active, %1 items").arg(2 + newItems));
+    EXPECT_EQ(groupAtServer(QStringLiteral("G2")), QStringLiteral("G2 1000 ms, dead band 10, inactive, 0 items"));
+    EXPECT_EQ(CurrentGroup, group(QStringLiteral("G1")));
+    EXPECT_EQ(cell(1, 1), itemsOf(server()).first());
+  }
+
+  // ---- The windows and boxes ----
+
+  void newGroupDialog() {
+    openNewGroupDialog([&] {
+      loseIn([&] {
+        driver.type(QStringLiteral("AddNewGroup.GroupName"), QStringLiteral("G3"));
+        driver.click(QStringLiteral("AddNewGroup.cmdDone"));
+        letTheLossBeNoticed();  // the dialog stays until the recovery closes it
+      });
+    });
+  }
+
+  // The new group's server revises 150 ms to 200 ms, and says so.
+  void newGroupRevisedRateBox() {
+    openNewGroupDialog([&] {
+      expectBoxWithLoss(message(1241));
+      driver.type(QStringLiteral("AddNewGroup.GroupName"), QStringLiteral("G3"));
+      driver.setProp(QStringLiteral("AddNewGroup.UpdateCombo.Text"), QStringLiteral("150"));
+      driver.click(QStringLiteral("AddNewGroup.cmdDone"));
+      letTheLossBeNoticed();
+    });
+  }
+
+  // A German user's new group on a server that offers English only.
+  void newGroupLocaleBox() {
+    openNewGroupDialog([&] {
+      expectLocaleMessage([&] {
+        lose();
+        if (moment() == Moment::WhileOpen) letTheLossBeNoticed();
+      });
+      driver.type(QStringLiteral("AddNewGroup.GroupName"), QStringLiteral("G3"));
+      driver.click(QStringLiteral("AddNewGroup.cmdDone"));
+      letTheLossBeNoticed();
+    });
+  }
+
+  void groupProperties() {
+    headless().expectForm(QStringLiteral("GroupProperties")).act([&](ui::Form&) {
+      loseIn([&] {
+        driver.setProp(QStringLiteral("GroupProperties.UpdateCombo.Text"), QStringLiteral("2000"));
+        driver.check(QStringLiteral("GroupProperties.ActiveState"), 0);
+        driver.click(QStringLiteral("GroupProperties.OK"));
+      });
+    });
+    driver.menu(QStringLiteral("Form1.mnuGroupProperties"));
+  }
+
+  void itemProperties() {
+    form().DadOdeGrid.userCellClick(1, grid::GridColValue);
+    headless().expectForm(QStringLiteral("ItemProperties")).act([&](ui::Form&) {
+      loseIn([&] {
+        driver.check(QStringLiteral("ItemProperties.ActiveState"), 0);
+        driver.click(QStringLiteral("ItemProperties.OK"));
+      });
+    });
+    driver.menu(QStringLiteral("Form1.mnuItemProperties"));
+  }
+
+  void writeDialog() {
+    form().DadOdeGrid.userCellClick(1, grid::GridColValue);
+    headless().expectForm(QStringLiteral("WriteValue")).act([&](ui::Form&) {
+      loseIn([&] {
+        driver.setProp(QStringLiteral("WriteValue.WriteVal.Text"), QStringLiteral("3"));
+        driver.click(QStringLiteral("WriteValue.WriteOnce"));
+        letTheLossBeNoticed();
+      });
+    });
+    driver.menu(QStringLiteral("Form1.mnuItemWriteValue"));
+  }
+
+  // Both rows written: Fixed refuses, and its message is open when the server goes.
+  void writeRefusalBox() {
+    form().DadOdeGrid.userCellDrag(1, grid::GridColValue, 2, grid::GridColValue);
+    headless().expectForm(QStringLiteral("WriteValue")).act([&](ui::Form&) {
+      expectBoxWithLoss(QStringLiteral("Fixed"));
+      driver.setProp(QStringLiteral("WriteValue.WriteVal.Text"), QStringLiteral("3"));
+      driver.click(QStringLiteral("WriteValue.WriteOnce"));
+      letTheLossBeNoticed();
+    });
+    driver.menu(QStringLiteral("Form1.mnuItemWriteValue"));
+  }
+
+  // The generator writes row 1 every 100 ms; the server goes while it runs.
+  void generatorDialog() {
+    form().DadOdeGrid.userCellClick(1, grid::GridColValue);
+    headless().expectForm(QStringLiteral("GenerateValue")).act([&](ui::Form&) {
+      auto start = [&] {
+        driver.select(QStringLiteral("GenerateValue.generationType"), text(1321));
+        driver.setProp(QStringLiteral("GenerateValue.fromText.Text"), QStringLiteral("0"));
+        driver.setProp(QStringLiteral("GenerateValue.toText.Text"), QStringLiteral("9"));
+        driver.setProp(QStringLiteral("GenerateValue.cycleText.Text"), QStringLiteral("1"));
+        driver.click(QStringLiteral("GenerateValue.startBtn"));
+      };
+      if (moment() == Moment::WhileOpen) start();
+      loseIn(start);
+      letTheLossBeNoticed();
+    });
+    driver.menu(QStringLiteral("Form1.mnuItemGenerateValue"));
+  }
+
+  void navigatorWithPicks() {
+    inNavigator([&] {
+      driver.item(QStringLiteral("frmNavigator.NavigatorListView"), QStringLiteral("click"), QStringLiteral("xSpare"));
+      driver.click(QStringLiteral("frmNavigator.cmdRight"));
+      loseIn([&] { driver.click(QStringLiteral("frmNavigator.cmdButtons(0)")); });
+    });
+  }
+
+  // One picked item is taken, one refused: the refusal list is open when the server goes.
+  void navigatorRefusalList() {
+    inNavigator([&] {
+      driver.item(QStringLiteral("frmNavigator.NavigatorListView"), QStringLiteral("click"), QStringLiteral("xSpare"));
+      driver.click(QStringLiteral("frmNavigator.cmdRight"));
+      forms::frmNavigator->addList.AddItem(QStringLiteral("No.Such"));
+      headless().expectForm(QStringLiteral("MessageList")).act([&](ui::Form&) {
+        loseIn([&] { driver.click(QStringLiteral("MessageList.Command1")); });
+      });
+      driver.click(QStringLiteral("frmNavigator.cmdButtons(0)"));
+    });
+  }
+
+  void navigatorAvailableProperties() {
+    inNavigator([&] {
+      driver.item(QStringLiteral("frmNavigator.NavigatorTreeView"), QStringLiteral("click"), QStringLiteral("Area"));
+      headless().expectPopupMenu(QStringLiteral("mnuBrowse")).choose(QStringLiteral("mnuBrowseProperty"));
+      headless().expectForm(QStringLiteral("AvailablePropertiesDialog")).act([&](ui::Form&) {
+        loseIn([&] { driver.click(QStringLiteral("AvailablePropertiesDialog.OKButton")); });
+      });
+      driver.item(QStringLiteral("frmNavigator.NavigatorTreeView"), QStringLiteral("rclick"), QStringLiteral("Area"));
+    });
+  }
+
+  void navigatorCreateAlias() {
+    inNavigator([&] {
+      openBranch(QStringLiteral("PLC_1"));
+      openBranch(QStringLiteral("ZQ:[PLC_1]DB5"));
+      const QString row = QStringLiteral("xZQ:[PLC_1]DB5,W10");
+      driver.item(QStringLiteral("frmNavigator.NavigatorListView"), QStringLiteral("click"), row);
+      headless().expectPopupMenu(QStringLiteral("mnuAliases")).choose(QStringLiteral("mnuAliasesCreateAlias"));
+      headless().expectForm(QStringLiteral("AliasCreateOnly")).act([&](ui::Form&) {
+        loseIn([&] {
+          driver.type(QStringLiteral("AliasCreateOnly.AliasName"), QStringLiteral("Spd"));
+          driver.click(QStringLiteral("AliasCreateOnly.cmdOK"));
+        });
+      });
+      driver.item(QStringLiteral("frmNavigator.NavigatorListView"), QStringLiteral("rclick"), row);
+    });
+  }
+
+  void navigatorDefinition() {
+    inNavigator([&] {
+      openBranch(QStringLiteral("PLC_1"));
+      driver.item(QStringLiteral("frmNavigator.NavigatorTreeView"), QStringLiteral("expand"),
+                  QStringLiteral("ZQ:[PLC_1]Timers"));
+      ui::NodeRef definition = forms::frmNavigator->NavigatorTreeView.Nodes().find(QStringLiteral("ZQ:[PLC_1]Timers"));
+      ASSERT_TRUE(definition);
+      definition = definition->Child();
+      ASSERT_TRUE(definition);
+      headless().expectForm(QStringLiteral("New20DefinitionForm")).act([&](ui::Form&) {
+        loseIn([&] {
+          driver.type(QStringLiteral("New20DefinitionForm.RangeSelectByte(6)"), QStringLiteral("5\r"));
+          if (forms::frmNavigator->Visible()) letTheLossBeNoticed();
+        });
+      });
+      driver.item(QStringLiteral("frmNavigator.NavigatorTreeView"), QStringLiteral("click"), definition->Key());
+    });
+  }
+
+  // The program starts with a project of G1 and G2 on the English-only server.
+  void startWithProject() {
+    QFile file(projectPath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const QByteArray layout =
+        "ColumnWidth=1000\t1000\t1000\t1000\t1000\t1000\t1000\t1000\t1000\t1000\t1000\t1000\n"
+        "ColumnHide=0\t0\t0\t0\t0\t0\t0\t-1\t-1\t-1\t-1\t-1\n";
+    file.write(
+        "[Server]\nName=Loss.English.1\n\n[Groups]\nGroupCount=2\nGroup1=G1\nGroup2=G2\n\n"
+        "[G1]\nItemCount=2\nRevisedUpdateRate=500\nLCID=1033\nPercentDeadband=0\nMemoryGroupStatus=-1\n" +
+        layout + "Item1=Level\tTrue\t0\t5\t5\t250\nItem2=Fixed\tTrue\t0\t2\t2\t250\n\n" +
+        "[G2]\nItemCount=0\nRevisedUpdateRate=1000\nLCID=1033\nPercentDeadband=10\nMemoryGroupStatus=0\n" + layout);
+    file.close();
+    Program::Start(QStringLiteral("\"") + projectPath() + QStringLiteral("\""));
+  }
+
+  // The tester's crash: the first group's locale message is open when the server goes, 8 s after
+  // the start; the user presses OK 12 s after the start, once the watchdog has noticed the loss (or
+  // before its next read).
+  void projectLocaleBox() {
+    lang::LanguageResources::setLanguage(lang::Language::German);
+    faults().at(8000, [this] { lose(); });
+    expectLocaleMessage([this] {
+      loop->advance(moment() == Moment::WhileOpen ? 12000 : 8000);
+      EXPECT_EQ(lossNoticed(), moment() == Moment::WhileOpen);
+    });
+    startWithProject();
+  }
+
+  // The server goes while the first group's items are added.
+  void projectAddingItems() {
+    lang::LanguageResources::setLanguage(lang::Language::German);
+    faults().slowCall(server(), QStringLiteral("AddItems"), 3000);
+    expectLocaleMessage([this] { faults().at(1000, [this] { lose(); }); });
+    startWithProject();
+  }
+
+  QTemporaryDir temp_;
+  QTemporaryDir files_;
+  QByteArray previousTmp_;
+};
+
+TEST_P(LossTest, NothingFailsAndTheGroupsComeBackWithTheirSettings) {
+  if (!GetParam().atStart) prepare();
+  (this->*GetParam().run)();
+  if (localeMessages()) {  // the reload makes both groups again
+    expectLocaleMessage();
+    expectLocaleMessage();
+  }
+  loop->advance(60000);
+  expectTheWorkBack(GetParam().newItems);
+  if (GetParam().atStart) {
+    EXPECT_EQ(CurrentProjectPathName, projectPath());
+    EXPECT_EQ(form().Caption(), ProgramTitle + QStringLiteral(" - ") + projectPath());
+  }
+}
+
+// clang-format off
+const LossCase lossCases[] = {
+    {"NewGroupDialog", Moment::WhileOpen, "Loss.Sim.1", &LossTest::newGroupDialog},
+    {"NewGroupDialog", Moment::NotYetNoticed, "Loss.Sim.1", &LossTest::newGroupDialog},
+    {"NewGroupRevisedRateBox", Moment::WhileOpen, "Loss.Sim.1", &LossTest::newGroupRevisedRateBox},
+    {"NewGroupRevisedRateBox", Moment::NotYetNoticed, "Loss.Sim.1", &LossTest::newGroupRevisedRateBox},
+    {"NewGroupLocaleBox", Moment::WhileOpen, "Loss.English.1", &LossTest::newGroupLocaleBox},
+    {"NewGroupLocaleBox", Moment::NotYetNoticed, "Loss.English.1", &LossTest::newGroupLocaleBox},
+    {"GroupProperties", Moment::WhileOpen, "Loss.Sim.1", &LossTest::groupProperties},
+    {"GroupProperties", Moment::NotYetNoticed, "Loss.Sim.1", &LossTest::groupProperties},
+    {"ItemProperties", Moment::WhileOpen, "Loss.Sim.1", &LossTest::itemProperties},
+    {"ItemProperties", Moment::NotYetNoticed, "Loss.Sim.1", &LossTest::itemProperties},
+    {"WriteDialog", Moment::WhileOpen, "Loss.Sim.1", &LossTest::writeDialog},
+    {"WriteDialog", Moment::NotYetNoticed, "Loss.Sim.1", &LossTest::writeDialog},
+    {"WriteRefusalBox", Moment::WhileOpen, "Loss.Sim.1", &LossTest::writeRefusalBox},
+    {"WriteRefusalBox", Moment::NotYetNoticed, "Loss.Sim.1", &LossTest::writeRefusalBox},
+    {"GeneratorDialog", Moment::WhileOpen, "Loss.Sim.1", &LossTest::generatorDialog},
+    {"GeneratorDialog", Moment::NotYetNoticed, "Loss.Sim.1", &LossTest::generatorDialog},
+    {"NavigatorWithPicks", Moment::WhileOpen, "Loss.Sim.1", &LossTest::navigatorWithPicks},
+    {"NavigatorWithPicks", Moment::NotYetNoticed, "Loss.Sim.1", &LossTest::navigatorWithPicks},
+    {"NavigatorRefusalList", Moment::WhileOpen, "Loss.Sim.1", &LossTest::navigatorRefusalList, 1},
+    {"NavigatorRefusalList", Moment::NotYetNoticed, "Loss.Sim.1", &LossTest::navigatorRefusalList, 1},
+    {"NavigatorAvailableProperties", Moment::WhileOpen, "Loss.Sim.1", &LossTest::navigatorAvailableProperties},
+    {"NavigatorAvailableProperties", Moment::NotYetNoticed, "Loss.Sim.1", &LossTest::navigatorAvailableProperties},
+    {"NavigatorCreateAlias", Moment::WhileOpen, "Korvane.Loss.DA2", &LossTest::navigatorCreateAlias},
+    {"NavigatorCreateAlias", Moment::NotYetNoticed, "Korvane.Loss.DA2", &LossTest::navigatorCreateAlias},
+    {"NavigatorDefinition", Moment::WhileOpen, "Korvane.Loss.DA2", &LossTest::navigatorDefinition},
+    {"NavigatorDefinition", Moment::NotYetNoticed, "Korvane.Loss.DA2", &LossTest::navigatorDefinition},
+    {"ProjectLocaleBox", Moment::WhileOpen, "Loss.English.1", &LossTest::projectLocaleBox, 0, true},
+    {"ProjectLocaleBox", Moment::NotYetNoticed, "Loss.English.1", &LossTest::projectLocaleBox, 0, true},
+    {"ProjectAddingItems", Moment::NotYetNoticed, "Loss.English.1", &LossTest::projectAddingItems, 0, true},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Windows, LossTest, ::testing::ValuesIn(lossCases),
+                         [](const ::testing::TestParamInfo<LossCase>& info) {
+                           return std::string(info.param.name) +
+                                  (info.param.moment == Moment::WhileOpen ? "WhileOpen" : "NotYetNoticed");
+                         });
+
+}  // namespace
+}  // namespace losstest

@@ -432,6 +432,21 @@ void QtBackend::runModalForm(ui::Form& form) {
   ui::Backend::runModalForm(form);
 }
 
+void QtBackend::showMinimisedModalWindows() {
+  QWidget* innermost = QApplication::activeModalWidget();
+  if (!innermost) return;
+  bool shown = false;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->isVisible() && w->isModal() && w->isMinimized()) {
+      w->showNormal();
+      shown = true;
+    }
+  }
+  if (!shown) return;
+  innermost->raise();
+  innermost->activateWindow();
+}
+
 void QtBackend::bringToFront(ui::Form& form) {
   if (FormWindow* w = window(form)) w->activateFromModel();
 }

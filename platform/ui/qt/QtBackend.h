@@ -97,6 +97,9 @@ class QtBackend : public ui::Backend {
   void syncFocus();
   // Whether the backend is moving Qt's focus itself (focus events are then not input).
   bool syncingFocus() const { return syncingFocus_ > 0; }
+  // Shows the modal windows that are minimised (the window manager's minimise button) again and
+  // activates the innermost one; for a window of the program that is activated while they wait.
+  void showMinimisedModalWindows();
   // Ends the program when the error-reporting kit was answered so (no unloading, as End does).
   void endProgram();
   // Called from the event loop when the last loaded window has unloaded (hidden windows count),

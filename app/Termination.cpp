@@ -56,7 +56,9 @@ class Ending {
  private:
   using ModalEscape = ui::qt::QtBackend::ModalEscape;
 
-  void later(int ms) { QTimer::singleShot(ms, qApp, [this] { step(); }); }
+  void later(int ms) {
+    QTimer::singleShot(ms, qApp, [this] { step(); });
+  }
 
   void step() {
     // Once the close has been asked, it goes on as the close box's does: its question waits for

@@ -123,7 +123,7 @@ class ModalEscapeTest : public DialogKeysTest {
   }
 };
 
-TEST_P(ModalEscapeTest, EscapeClosesEveryModalWindow) {
+TEST_P(ModalEscapeTest, EscapeClosesTheModalWindowsThatTheProgramOpens) {
   struct Case {
     const char* window;
     std::function<void()> open;

@@ -65,6 +65,7 @@ DadOdeOptions::DadOdeOptions() : Form(QStringLiteral("DadOdeOptions")) {
   Activate = [this] { Form_Activate(); };
   Unload = [this](int& c) { Form_Unload(c); };
   cmdOK.Click = [this] { cmdOK_Click(); };
+  cmdCancel.Click = [this] { cmdCancel_Click(); };
   tbsOptions.Click = [this] { tbsOptions_Click(); };
   KeyDown = [this](int& KeyCode, int Shift) { Form_KeyDown(KeyCode, Shift); };
 }
@@ -145,6 +146,9 @@ void DadOdeOptions::cmdOK_Click() {
   SetSettings();
   unload();
 }
+
+// Closes without storing, as the close box does; the changes already applied to the grid stay.
+void DadOdeOptions::cmdCancel_Click() { unload(); }
 
 void DadOdeOptions::tbsOptions_Click() {
   rt::Procedure proc("frmOptions.frm", "Sub tbsOptions_Click");

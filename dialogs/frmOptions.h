@@ -2,7 +2,7 @@
 // and a column's default width. Every change goes to the grid at once, and a change of
 // visibility also to the current group's remembered layout; OK stores the grid's layout in the
 // main window's settings ("HeaderHide<n>", "HeaderWidth<n>"), from which the next start restores
-// it. The close box stores nothing.
+// it. The close box, and Escape (the hidden Cancel button), store nothing.
 #pragma once
 
 #include "platform/lang/LanguageResources.h"
@@ -26,7 +26,7 @@ class DadOdeOptions : public ui::Form {
   ui::ControlArray<ui::CheckBox> DadOdeCheck{this, "DadOdeCheck", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}};
   ui::ControlArray<ui::CheckBox> DadOdeDefault{this, "DadOdeDefault", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}};
   ui::CommandButton cmdOK{this, "cmdOK"};
-  // Hidden in the design; nothing shows them.
+  // Hidden in the design; nothing shows them. Escape presses the hidden Cancel button.
   ui::CommandButton cmdApply{this, "cmdApply"};
   ui::CommandButton cmdCancel{this, "cmdCancel"};
 
@@ -37,6 +37,7 @@ class DadOdeOptions : public ui::Form {
   void DadOdeCheck_Click(int index);
   void DadOdeDefault_Click(int index);
   void cmdOK_Click();
+  void cmdCancel_Click();
   void tbsOptions_Click();
   void Form_KeyDown(int& KeyCode, int Shift);
   void SetSettings();

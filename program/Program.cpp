@@ -99,6 +99,8 @@ void Program::Start(const QString& commandLine) {
 
 bool Program::Close() { return forms::Form1.isLoaded() && forms::Form1->userClose(); }
 
+ui::Form* Program::MainWindow() { return forms::Form1.isLoaded() ? forms::Form1.peek() : nullptr; }
+
 void Program::Register() {
   ui::registerProgram(QStringLiteral("opcvindle"), [](const QString& commandLine) {
     // Every start is a run of its own: the program-wide state (reset by Start) and the world as a

@@ -21,6 +21,9 @@ void Start(const QString& commandLine);
 // cancelled).
 bool Close();
 
+// The main window while it is loaded, else nullptr.
+ui::Form* MainWindow();
+
 // Registers the program with the headless drivers under the name "opcvindle"; each start there
 // runs on a fresh simulated world (the built-in one, or the file that VINDLE_WORLD names).
 void Register();

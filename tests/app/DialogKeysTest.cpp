@@ -1,15 +1,22 @@
 // Escape and Enter in the program's dialogs with the Qt windows: where a dialog has a Cancel or
 // Close button, Escape presses it (a hidden Cancel button too); where it has a default button,
-// Enter presses it, wherever the focus is in the window.
+// Enter presses it, wherever the focus is in the window. The modal windows that the program
+// opens close on Escape.
+#include "mainwindow/ItmWrite.h"
+#include "mainwindow/Windows.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/FormRef.h"
+#include "platform/ui/Keys.h"
 #include "tests/app/QtProgramFixture.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QTimer>
+
+#include <functional>
 
 namespace apptest {
 namespace {
@@ -70,6 +77,93 @@ TEST_P(DialogKeysTest, EscapeAndEnterPressTheDialogsButtons) {
   }
   EXPECT_EQ(boxes, QStringList());
 }
+
+// A backend that presses Escape in every modal window the program shows, as the user does: the
+// key goes to the widget that has Qt's focus in the window. A window that Escape leaves open is
+// noted and unloaded, so that the program goes on.
+class EscapingBackend : public ui::qt::QtBackend {
+ public:
+  void runModalForm(ui::Form& form) override {
+    shown << form.Name();
+    QWidget* window = windowWidget(form);
+    if (window) {
+      window->activateWindow();
+      for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+      QWidget* to = QApplication::focusWidget();
+      if (!to || to->window() != window) to = window;
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+      QApplication::sendEvent(to, &press);
+    }
+    QtBackend::runModalForm(form);
+    if (form.isLoaded() && form.Visible()) {
+      leftOpen << form.Name();
+      form.unload();
+    }
+  }
+  QStringList shown, leftOpen;
+};
+
+class ModalEscapeTest : public DialogKeysTest {
+ protected:
+  std::unique_ptr<ui::qt::QtBackend> makeBackend() override { return std::make_unique<EscapingBackend>(); }
+  EscapingBackend& escaping() { return static_cast<EscapingBackend&>(*backend); }
+  // A key pressed in the main window, where the focus is.
+  void mainWindowKey(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget* main = backend->windowWidget(*forms::Form1.peek());
+    ASSERT_NE(main, nullptr);
+    QWidget* to = QApplication::focusWidget();
+    if (!to || to->window() != main) to = main;
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(to, &press);
+    loop->drain();
+  }
+  void showModal(ui::FormRefBase& window) {
+    backend->runInput([&] { mainwindow::showModal(window); });
+    loop->drain();
+  }
+};
+
+TEST_P(ModalEscapeTest, EscapeClosesTheModalWindowsThatTheProgramOpens) {
+  struct Case {
+    const char* window;
+    std::function<void()> open;
+  };
+  const Case cases[] = {
+      {"frmAbout", [&] { mainWindowKey(Qt::Key_F1); }},
+      {"DadOdeOptions", [&] { mainWindowKey(Qt::Key_F6); }},
+      {"MyOPCServerForm", [&] { mainWindowKey(Qt::Key_J, Qt::ControlModifier); }},
+      {"MyTraceLevel", [&] { mainWindowKey(Qt::Key_F4); }},
+      {"QueryRegistry", [&] { showModal(mainwindow::windows::QueryRegistry()); }},
+      {"AddRemoteServers", [&] { showModal(mainwindow::windows::AddRemoteServers()); }},
+      {"NetBrowser", [&] { showModal(mainwindow::windows::NetBrowser()); }},
+      // The new-group dialog that follows a connect.
+      {"AddNewGroup", [&] { connectServer(QStringLiteral("Velmora.OPC.Sim.1")); }},
+  };
+  // A message box or an error window on the way fails the test rather than waiting for ever.
+  QStringList boxes;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+      boxes << box->windowTitle();
+      box->reject();
+    }
+  });
+  closer.start(100);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.window);
+    escaping().shown.clear();
+    escaping().leftOpen.clear();
+    c.open();
+    EXPECT_EQ(escaping().shown, QStringList{QString::fromLatin1(c.window)});
+    EXPECT_EQ(escaping().leftOpen, QStringList());
+    ui::Form* form = ui::findForm(QString::fromLatin1(c.window));
+    EXPECT_FALSE(form && form->Visible());
+  }
+  EXPECT_EQ(boxes, QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ModalEscapeTest, ::testing::Values(lang::Language::English),
+                         [](const auto& info) { return std::string(languageName(info.param)); });
 
 INSTANTIATE_TEST_SUITE_P(Languages, DialogKeysTest, ::testing::Values(lang::Language::English),
                          [](const auto& info) { return std::string(languageName(info.param)); });

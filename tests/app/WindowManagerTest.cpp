@@ -6,15 +6,21 @@
 // windows are activated only a few times, the box goes away, a new window (Help > About, F1)
 // shows, and afterwards the program answers (its File menu opens).
 //
+// The program's modal windows on that desktop: each is a dialog of the window that opened it, so
+// the window manager keeps it above that window; minimised, it comes back, active, when that
+// window is activated, and Escape closes it.
+//
 // Skipped where Xvfb or openbox is missing (scripts/deps installs both).
 #include "core/MyMessageBox.h"
 #include "core/frmAbout.h"
 #include "mainwindow/ItmWrite.h"
+#include "mainwindow/Windows.h"
 #include "platform/lang/LanguageResources.h"
 #include "platform/opc/World.h"
 #include "platform/runtime/EventLoop.h"
 #include "platform/runtime/QtEventLoop.h"
 #include "platform/ui/Backend.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/FormRef.h"
 #include "platform/ui/qt/QtBackend.h"
@@ -39,6 +45,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -90,6 +97,44 @@ bool windowManagerRunning(const std::string& display) {
   }
   xcb_disconnect(c);
   return running;
+}
+
+// The window a window is transient for (WM_TRANSIENT_FOR), 0 when none.
+xcb_window_t transientFor(const std::string& display, xcb_window_t window) {
+  xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+  xcb_window_t owner = 0;
+  if (!xcb_connection_has_error(c)) {
+    xcb_get_property_reply_t* r = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    if (r && xcb_get_property_value_length(r) >= 4) owner = *static_cast<xcb_window_t*>(xcb_get_property_value(r));
+    std::free(r);
+  }
+  xcb_disconnect(c);
+  return owner;
+}
+
+// Sends the window manager a request about a window, as a pager or the window's buttons do:
+// "WM_CHANGE_STATE" with 3 minimises it, "_NET_ACTIVE_WINDOW" with 2 activates it for the user.
+void askWindowManager(const std::string& display, xcb_window_t window, const char* type, uint32_t value) {
+  xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+  if (!xcb_connection_has_error(c)) {
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(type)), type), nullptr);
+    if (atom) {
+      xcb_client_message_event_t m{};
+      m.response_type = XCB_CLIENT_MESSAGE;
+      m.format = 32;
+      m.window = window;
+      m.type = atom->atom;
+      m.data.data32[0] = value;
+      const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+      xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                     reinterpret_cast<const char*>(&m));
+      xcb_flush(c);
+      std::free(atom);
+    }
+  }
+  xcb_disconnect(c);
 }
 
 // Xvfb on a free display, with openbox managing it; for the whole test process.
@@ -375,6 +420,87 @@ TEST_P(WindowManagerTest, ALostServerLeavesTheDesktopIdleAndTheProgramAnswering)
   // The program is done with the server loss.
   EXPECT_TRUE(runUntil([] { return !forms::MyMessageBox.isLoaded(); }, 5));
 }
+
+// The program's modal windows on the desktop, each opened as the program opens it.
+class ModalWindowManagerTest : public WindowManagerTest {};
+
+TEST_P(ModalWindowManagerTest, AModalWindowStaysWithItsOpenerAndComesBackWhenTheOpenerIsActivated) {
+  Program::Start(QString());
+  ASSERT_TRUE(runUntil([] { return shownOnDesktop(windowOf(forms::Form1)); }, 60));
+  QWidget* main = windowOf(forms::Form1);
+  const std::string& display = Desktop::instance().display();
+  struct Case {
+    const char* window;
+    std::function<void()> open;  // run from the event loop: it returns once the window has closed
+  };
+  const Case cases[] = {
+      {"About (a dialog)",
+       [] {
+         ui::qt::QtBackend::current()->runInput(
+             [] { forms::Form1->mnuHelpAboutOPCVindle.raise(forms::Form1->mnuHelpAboutOPCVindle.Click); });
+       }},
+      {"Query registry (a sizable window)",
+       [] {
+         ui::qt::QtBackend::current()->runInput([] { mainwindow::showModal(mainwindow::windows::QueryRegistry()); });
+       }},
+      {"a message box",
+       [] { ui::qt::QtBackend::current()->runInput([] { ui::MsgBox(QStringLiteral("Message"), ui::vbOKOnly); }); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.window);
+    bool seen = false, closed = false;
+    // Acts while the window is shown, from a timer that its modal loop runs.
+    QTimer watch;
+    watch.setInterval(50);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (seen || !shownOnDesktop(modal)) return;
+      seen = true;
+      watch.stop();
+      // The window manager is told whose window it is.
+      EXPECT_EQ(transientFor(display, static_cast<xcb_window_t>(modal->winId())),
+                static_cast<xcb_window_t>(main->winId()));
+      // Minimised, as by its minimise button, once the window manager has made it active; the
+      // window manager hides it (and its opener with it).
+      EXPECT_TRUE(runUntil([&] { return QApplication::activeWindow() == modal; }, 10)) << "not active";
+      QElapsedTimer asked;
+      EXPECT_TRUE(runUntil(
+          [&] {
+            if (!asked.isValid() || asked.elapsed() > 1000) {
+              askWindowManager(display, static_cast<xcb_window_t>(modal->winId()), "WM_CHANGE_STATE", 3);
+              asked.start();
+            }
+            return !modal->windowHandle()->isExposed() && !main->windowHandle()->isExposed();
+          },
+          10))
+          << "not minimised";
+      // The user activates the main window (from the window list): the modal window is back, active.
+      // (A moment later, as a user does: openbox drops an activation while it still minimises.)
+      asked.start();
+      runUntil([&] { return asked.elapsed() > 1000; }, 10);
+      askWindowManager(display, static_cast<xcb_window_t>(main->winId()), "_NET_ACTIVE_WINDOW", 2);
+      EXPECT_TRUE(runUntil([&] { return shownOnDesktop(modal) && QApplication::activeWindow() == modal; }, 10))
+          << "not back";
+      EXPECT_TRUE(shownOnDesktop(main));
+      // Escape closes it.
+      QWidget* to = QApplication::focusWidget();
+      if (!to || to->window() != modal) to = modal;
+      QCoreApplication::postEvent(to, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    });
+    watch.start();
+    QTimer::singleShot(0, [&] {
+      c.open();
+      closed = true;
+    });
+    EXPECT_TRUE(runUntil([&] { return closed; }, 60)) << "the window did not close";
+    EXPECT_TRUE(seen);
+    if (!closed) return;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktop, ModalWindowManagerTest,
+                         ::testing::Values(Case{lang::Language::English, "shutdown", false}),
+                         [](const auto&) { return std::string("English"); });
 
 INSTANTIATE_TEST_SUITE_P(Desktop, WindowManagerTest,
                          ::testing::Values(Case{lang::Language::English, "shutdown", false},

@@ -350,6 +350,10 @@ void FormWindow::applyFlags() {
              Qt::WindowMaximizeButtonHint;
       break;
   }
+  // A modal window is a dialog of the window that opened it (its transient parent, set as it
+  // shows): the window manager keeps it above that window, and minimises and restores the two
+  // together.
+  if (form_->isModal() && (f & Qt::WindowType_Mask) == Qt::Window) f = (f & ~Qt::WindowType_Mask) | Qt::Dialog;
   if (windowFlags() != f) setWindowFlags(f);
   --applying_;
 }
@@ -443,6 +447,7 @@ void FormWindow::showFromModel() {
   ++applying_;
   if (isVisible() && windowModality() != (form_->isModal() ? Qt::ApplicationModal : Qt::NonModal)) hide();
   if (!isVisible()) {
+    applyFlags();
     setWindowModality(form_->isModal() ? Qt::ApplicationModal : Qt::NonModal);
     createWinId();
     // The owner keeps the window above itself (a modal form: the window that was active).
@@ -517,6 +522,9 @@ bool FormWindow::event(QEvent* e) {
       if (alive_ && applying_ == 0 && ui::ActiveForm() != form_ && form_->acceptsInput()) {
         ui::Form* f = form_;
         backend_->runInput([f] { f->userActivate(); });
+      } else if (alive_ && applying_ == 0 && QApplication::activeModalWidget() != this) {
+        // Activated while a modal window waits above it: one that was minimised shows again.
+        backend_->showMinimisedModalWindows();
       }
       break;
     case QEvent::Show: {

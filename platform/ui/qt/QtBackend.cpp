@@ -12,6 +12,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Grid.h"
+#include "platform/ui/Keys.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/TextBox.h"
 #include "platform/ui/qt/FormWindow.h"
@@ -27,6 +28,7 @@
 #include <QDrag>
 #include <QFontMetrics>
 #include <QHash>
+#include <QKeyEvent>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMenuBar>
@@ -432,6 +434,69 @@ void QtBackend::runModalForm(ui::Form& form) {
   ui::Backend::runModalForm(form);
 }
 
+QtBackend::ModalEscape QtBackend::escapeModalWindow() {
+  if (escapedBox_) return ModalEscape::Closing;
+  if (QWidget* popup = QApplication::activePopupWidget()) {
+    popup->close();
+    return ModalEscape::Closing;
+  }
+  if (dragging_) {
+    QDrag::cancel();
+    return ModalEscape::Closing;
+  }
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QWidget* top = QApplication::activeModalWidget();
+  if (top && !dynamic_cast<FormWindow*>(top)) {
+    QApplication::sendEvent(top, &escape);
+    if (top->isVisible()) return ModalEscape::Waiting;
+    escapedBox_ = top;
+    return ModalEscape::Closing;
+  }
+  const std::vector<ui::Form*> modal = ui::modalForms();
+  if (!modal.empty()) {
+    ui::Form* form = modal.back();
+    if (!form->isLoaded() || !form->Visible()) return ModalEscape::Closing;  // its loop has yet to return
+    if (escapedForm_ != form) {
+      escapedForm_ = form;
+      closedForm_ = nullptr;
+      runInput([form] { form->userKey(ui::vbKeyEscape); });
+    } else if (closedForm_ != form) {
+      closedForm_ = form;
+      runInput([form] { form->userClose(); });
+    } else {
+      return ModalEscape::Waiting;
+    }
+    return ModalEscape::Closing;
+  }
+  escapedForm_ = closedForm_ = nullptr;
+  if (QtGridPrinter::printing()) {
+    // Escape cancels the print, in whichever of the program's windows it is pressed.
+    for (auto& [form, window] : windows_) {
+      if (window->isVisible()) {
+        QApplication::sendEvent(window, &escape);
+        break;
+      }
+    }
+    return ModalEscape::Closing;
+  }
+  return ModalEscape::None;
+}
+
+void QtBackend::showMinimisedModalWindows() {
+  QWidget* innermost = QApplication::activeModalWidget();
+  if (!innermost) return;
+  bool shown = false;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->isVisible() && w->isModal() && w->isMinimized()) {
+      w->showNormal();
+      shown = true;
+    }
+  }
+  if (!shown) return;
+  innermost->raise();
+  innermost->activateWindow();
+}
+
 void QtBackend::bringToFront(ui::Form& form) {
   if (FormWindow* w = window(form)) w->activateFromModel();
 }
@@ -498,12 +563,14 @@ void QtBackend::runDrag(ui::DragSession& session) {
     return;
   }
   const Qt::DropAction preferred = (allowed & ui::vbDropEffectMove) ? Qt::MoveAction : Qt::CopyAction;
+  dragging_ = true;
   if (dragRunner_) {
     ui::Control::DispatchGuard guard;
     dragRunner_(*drag);
   } else {
     drag->exec(actions, preferred);
   }
+  dragging_ = false;
   drag->deleteLater();
 }
 

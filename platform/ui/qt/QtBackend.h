@@ -97,6 +97,22 @@ class QtBackend : public ui::Backend {
   void syncFocus();
   // Whether the backend is moving Qt's focus itself (focus events are then not input).
   bool syncingFocus() const { return syncingFocus_ > 0; }
+  // What escapeModalWindow found.
+  enum class ModalEscape {
+    None,     // nothing modal is open
+    Closing,  // one was asked to close (or is still on its way out): ask again in a moment
+    Waiting,  // the innermost one stays open: a question that Escape does not answer, a window
+              // that refuses to close
+  };
+  // Closes what the program waits on, innermost first and one at a time, as Escape closes it: an
+  // open menu, a drag, a box of Qt's own (message, input, file, print and error windows), a
+  // modal form (one that Escape leaves open gets its close box next), a print that makes its
+  // pages. A window that was closed is on its way out until the procedure that showed it has
+  // its answer; until then nothing further is closed. For a request to end the program.
+  ModalEscape escapeModalWindow();
+  // Shows the modal windows that are minimised (the window manager's minimise button) again and
+  // activates the innermost one; for a window of the program that is activated while they wait.
+  void showMinimisedModalWindows();
   // Ends the program when the error-reporting kit was answered so (no unloading, as End does).
   void endProgram();
   // Called from the event loop when the last loaded window has unloaded (hidden windows count),
@@ -124,6 +140,12 @@ class QtBackend : public ui::Backend {
   int syncingFocus_ = 0;
   int screenPointer_ = 0;
   int inputDepth_ = 0;
+  bool dragging_ = false;
+  // What escapeModalWindow asked last: the box on its way out, the form given Escape and the
+  // form given its close box.
+  QPointer<QWidget> escapedBox_;
+  const ui::Form* escapedForm_ = nullptr;
+  const ui::Form* closedForm_ = nullptr;
   QString clipboardSeen_;
   bool clipboardPulling_ = false;
   std::unique_ptr<QTranslator> qtTexts_;

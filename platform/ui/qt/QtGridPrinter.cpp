@@ -50,8 +50,15 @@ constexpr qsizetype kMaxShaped = 4096;
 // of the program) gets its input as usual.
 class InputHold : public QObject {
  public:
-  InputHold() { QCoreApplication::instance()->installEventFilter(this); }
-  ~InputHold() override { QCoreApplication::instance()->removeEventFilter(this); }
+  InputHold() {
+    QCoreApplication::instance()->installEventFilter(this);
+    ++holding;
+  }
+  ~InputHold() override {
+    QCoreApplication::instance()->removeEventFilter(this);
+    --holding;
+  }
+  static inline int holding = 0;
   InputHold(const InputHold&) = delete;
   InputHold& operator=(const InputHold&) = delete;
 
@@ -202,6 +209,8 @@ QString target(const QPrinter& printer) {
 }  // namespace
 
 QtGridPrinter::QtGridPrinter() = default;
+
+bool QtGridPrinter::printing() { return InputHold::holding > 0; }
 QtGridPrinter::~QtGridPrinter() = default;
 
 QString QtGridPrinter::proposedFile(const QString& jobName) {

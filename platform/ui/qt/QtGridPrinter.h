@@ -40,6 +40,8 @@ class QtGridPrinter : public ui::GridPrinter {
   // the waiting input handled between them. Returns the number of pages, or -1 when the user
   // cancelled with Escape.
   static int render(const ui::Grid& grid, QPrinter& printer, QPainter& painter);
+  // Whether a print is making its pages now (Escape cancels it).
+  static bool printing();
   // The number of pages the last print produced.
   int lastPageCount() const { return lastPages_; }
   // The file that a print to a file proposes for a job: the job's name (characters that cannot be

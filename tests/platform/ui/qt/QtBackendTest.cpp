@@ -633,6 +633,92 @@ TEST_F(QtBackendTest, GridPrintTellsItsProgressHoldsInputAndEscapeCancels) {
   f.grid.PrintProgress = nullptr;
 }
 
+// What a request to end the program closes, as Escape closes it: the innermost window the
+// program waits on, one at a time. A window that Escape does not close (a Yes/No box, a form that
+// refuses its close box too) waits for the user; with nothing open there is nothing to close.
+TEST_F(QtBackendTest, EscapeModalWindowClosesWhatTheProgramWaitsOnAsEscapeDoes) {
+  using ModalEscape = ui::qt::QtBackend::ModalEscape;
+  SampleForm& owner = make<SampleForm>();
+  owner.Show();
+  SampleForm& dialog = make<SampleForm>();
+  dialog.cmdCancel.Click = [&] { dialog.Hide(); };
+  SampleForm& stubborn = make<SampleForm>();
+  stubborn.cmdCancel.setCancel(false);
+  stubborn.QueryUnload = [](int& Cancel, int) { Cancel = 1; };
+  fillForPrint(owner.grid, 2000);
+  QTemporaryDir dir;
+  backend_->gridPrinter().setPdfOutput(dir.filePath(QStringLiteral("items.pdf")));
+  struct Case {
+    const char* window;
+    std::function<QString()> open;  // returns what the procedure that opened the window got
+    bool waits;                     // the request finds it waiting for the user
+    QString got;
+  };
+  auto answer = [](int a) { return ui::msgBoxButtonName(a); };
+  const Case cases[] = {
+      {"OK box", [&] { return answer(ui::MsgBox(QStringLiteral("Done."))); }, false, answer(ui::vbOK)},
+      {"Yes/No/Cancel box", [&] { return answer(ui::MsgBox(QStringLiteral("Save?"), ui::vbYesNoCancel)); }, false,
+       answer(ui::vbCancel)},
+      {"Yes/No box, answered No by the user",
+       [&] { return answer(ui::MsgBox(QStringLiteral("Delete?"), ui::vbYesNo)); }, true, answer(ui::vbNo)},
+      {"input box", [&] { return QStringLiteral("[%1]").arg(ui::InputBox(QStringLiteral("Name"))); }, false,
+       QStringLiteral("[]")},
+      {"modal form with a Cancel button",
+       [&] {
+         dialog.Show(ui::vbModal, &owner);
+         return QStringLiteral("visible %1").arg(dialog.Visible());
+       },
+       false, QStringLiteral("visible 0")},
+      {"modal form that refuses to close, hidden by the user",
+       [&] {
+         stubborn.Show(ui::vbModal, &owner);
+         return QStringLiteral("visible %1").arg(stubborn.Visible());
+       },
+       true, QStringLiteral("visible 0")},
+      {"popup menu",
+       [&] {
+         owner.PopupMenu(owner.mnuFile);
+         return QStringLiteral("closed");
+       },
+       false, QStringLiteral("closed")},
+      {"print making its pages",
+       [&] {
+         try {
+           owner.grid.GridPrint(false);
+         } catch (const rt::RuntimeError& e) {
+           return QStringLiteral("error %1").arg(e.Number);
+         }
+         return QStringLiteral("printed");
+       },
+       false, QStringLiteral("error %1").arg(ui::F1ErrorPrintCancelled)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.window);
+    std::vector<ModalEscape> found;
+    // Asks while the window is open (a print: between its slices), until nothing is left; the
+    // user answers what waits.
+    QTimer asker;
+    QObject::connect(&asker, &QTimer::timeout, [&] {
+      found.push_back(backend_->escapeModalWindow());
+      if (found.back() != ModalEscape::Waiting) return;
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+        box->button(QMessageBox::No)->click();
+      else if (stubborn.Visible())
+        stubborn.Hide();
+    });
+    asker.start(10);
+    const QString got = c.open();
+    asker.stop();
+    ASSERT_FALSE(found.empty());
+    EXPECT_EQ(std::count(found.begin(), found.end(), ModalEscape::Waiting), c.waits ? 1 : 0);
+    EXPECT_EQ(std::count(found.begin(), found.end(), ModalEscape::None), 0);
+    EXPECT_EQ(got, c.got);
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(backend_->escapeModalWindow(), ModalEscape::None);
+  }
+  backend_->gridPrinter().setPdfOutput(QString());
+}
+
 // A print to a file without a file name (a folder) produces nothing and says so with the error
 // that names the file; the printer is ready for the next print.
 TEST_F(QtBackendTest, GridPrintToAFolderIsReportedAsFailed) {

@@ -1,7 +1,8 @@
 // The write dialog's write command: the box's text becomes one value per selected item row, all
-// written in one SyncWrite or AsyncWrite on the main window's group. A synchronous write rewrites
-// the written rows here; an asynchronous one fills the result columns with the server's answers
-// to the request, and the write completion (grid/WriteCompletion.cpp) delivers the results.
+// written in one SyncWrite or AsyncWrite on the main window's group. After a synchronous write the
+// main window shows each written row as it is now; after an asynchronous one it shows the server's
+// answers to the request in the result columns, and the write completion
+// (grid/WriteCompletion.cpp) delivers the results.
 //
 // The value of a row, by the first rule that applies:
 //   - the box's text is exactly "empty": the 16-bit integer 0;
@@ -99,7 +100,7 @@ void WriteValue::WriteSub() {
     Form1& main = *forms::Form1;
     MyOPCServer = main.ReturnMyOPCServer();
     MyOPCGroup = main.ReturnMyOPCGroup();
-    ui::Grid& grid = main.DadOdeGrid;
+    const ui::Grid& grid = main.DadOdeGrid;
     const int rowLimit = grid.GridRowLimit();
     if (rowLimit <= 1) return;
     if (!CurrentGroup) rt::raise(rt::err::ObjectNotSet);
@@ -200,20 +201,13 @@ void WriteValue::WriteSub() {
         proc.step([&] { item->m_Quality = Global::QualityToString(opcItem.Quality() & 0xFFFF); });
         const int r = item->m_Index;
         if (r < 1) continue;  // no grid row yet
-        RowCells cells(grid, r);
-        proc.step([&] { grid.setGridCellText(r, GridColTimeStamp, stampText(item->m_dblTimeStamp)); });
-        proc.step([&] { cells.errorText(errorTexts.text(code)); });
-        proc.step([&] { cells.serverHandle(opcItem.ServerHandle()); });
-        proc.step([&] { cells.clientHandle(opcItem.ClientHandle()); });
-        proc.step([&] { cells.groupName(opcItem); });
-        proc.step([&] { cells.quality(item->m_Quality); });
-        proc.step([&] { cells.accessRights(Global::AccessRightsToString(opcItem.AccessRights())); });
-        proc.step([&] { cells.dataType(item->m_CanonType); });
-        proc.step([&] { cells.format(texts, item->m_FormatType, item->m_CanonType); });
-        proc.step([&] { cells.result(resultText(MyOPCServer, code)); });
-        if (code == 0) {
-          proc.step([&] { cells.value(values(j).toString(), item->m_FormatType, item->m_CanonType); });
-        } else {
+        WriteAnswer answer;
+        proc.step([&] { answer.timeStamp = stampText(item->m_dblTimeStamp); });
+        proc.step([&] { answer.errorText = errorTexts.text(code); });
+        proc.step([&] { answer.result = resultText(MyOPCServer, code); });
+        if (code == 0) answer.written = &values(j);
+        main.showWrittenItem(*item, opcItem, texts, answer);
+        if (code != 0) {
           // One message per failed entry, titled with the result just written.
           proc.step([&] {
             ui::MsgBox(grid.GridCellText(r, GridColItemID) + QStringLiteral("\n\n") + MyOPCServer->GetErrorString(code),
@@ -226,10 +220,10 @@ void WriteValue::WriteSub() {
       for (int32_t j = 1; j <= n; ++j) {
         CItem* item = written.value(serverHandles(j));
         if (!item || item->m_Index < 1) continue;
-        const int r = item->m_Index;
-        RowCells cells(grid, r);
-        proc.step([&] { cells.errorText(errorTexts.text(errors(j))); });
-        proc.step([&] { cells.result(resultText(server, errors(j))); });
+        WriteAnswer answer;
+        proc.step([&] { answer.errorText = errorTexts.text(errors(j)); });
+        proc.step([&] { answer.result = resultText(server, errors(j)); });
+        main.showWriteRequestAnswer(*item, answer);
       }
     }
     proc.step([&] { main.showStatus(LanguageResources::Text(1373)); });

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace opc {
 class OPCItem;
@@ -79,6 +80,16 @@ class ServerErrorTexts {
  private:
   std::shared_ptr<opc::OPCServer> server_;
   QHash<int32_t, QString> texts_;
+};
+
+// What a write answered for one item, as the write dialog hands it to the main window's rows: the
+// texts of the time stamp, of the server's error text and of the result (each left unwritten when
+// it could not be made), and the value written when the write succeeded.
+struct WriteAnswer {
+  std::optional<QString> timeStamp;
+  std::optional<QString> errorText;
+  std::optional<QString> result;
+  const rt::Variant* written = nullptr;
 };
 
 // The one cut of a long value text, for every value the grid shows: a text longer than

@@ -206,7 +206,9 @@ void WriteValue::WriteSub() {
         proc.step([&] { answer.errorText = errorTexts.text(code); });
         proc.step([&] { answer.result = resultText(MyOPCServer, code); });
         if (code == 0) answer.written = &values(j);
-        main.showWrittenItem(*item, opcItem, texts, answer);
+        answer.opcItem = &opcItem;
+        answer.texts = &texts;
+        main.showWriteAnswer(*item, answer);
         if (code != 0) {
           // One message per failed entry, titled with the result just written.
           proc.step([&] {
@@ -223,7 +225,7 @@ void WriteValue::WriteSub() {
         WriteAnswer answer;
         proc.step([&] { answer.errorText = errorTexts.text(errors(j)); });
         proc.step([&] { answer.result = resultText(server, errors(j)); });
-        main.showWriteRequestAnswer(*item, answer);
+        main.showWriteAnswer(*item, answer);
       }
     }
     proc.step([&] { main.showStatus(LanguageResources::Text(1373)); });

@@ -82,14 +82,18 @@ class ServerErrorTexts {
   QHash<int32_t, QString> texts_;
 };
 
-// What a write answered for one item, as the write dialog hands it to the main window's rows: the
-// texts of the time stamp, of the server's error text and of the result (each left unwritten when
-// it could not be made), and the value written when the write succeeded.
+// What a write answered for one item, as the write dialog hands it to the item's row: the texts of
+// the time stamp, of the server's error text and of the result (each left unwritten when it could
+// not be made), and the value written when the write succeeded. After a synchronous write the row
+// shows its OPC item's state again as well (opcItem and the texts it is shown with); after an
+// asynchronous request there is none.
 struct WriteAnswer {
   std::optional<QString> timeStamp;
   std::optional<QString> errorText;
   std::optional<QString> result;
   const rt::Variant* written = nullptr;
+  const opc::OPCItem* opcItem = nullptr;
+  const ItemTexts* texts = nullptr;
 };
 
 // The one cut of a long value text, for every value the grid shows: a text longer than

@@ -81,38 +81,29 @@ void Form1::MyOPCGroup_AsyncWriteComplete(int32_t /*TransactionID*/, int32_t Num
 
 // ---- The write dialog's answers ----------------------------------------------------------------
 
-void Form1::showWrittenItem(const CItem& item, const opc::OPCItem& opcItem, const ItemTexts& texts,
-                            const WriteAnswer& answer) {
+void Form1::showWriteAnswer(const CItem& item, const WriteAnswer& answer) {
   const int r = item.m_Index;
   if (r < 1) return;  // no grid row yet
   RowCells cells(DadOdeGrid, r);
+  const opc::OPCItem* opcItem = answer.opcItem;
+  const ItemTexts* texts = answer.texts;
   rt::Procedure proc;
   proc.resumeNext();
   proc.run([&] {
     if (answer.timeStamp) proc.step([&] { DadOdeGrid.setGridCellText(r, GridColTimeStamp, *answer.timeStamp); });
     if (answer.errorText) proc.step([&] { cells.errorText(*answer.errorText); });
-    proc.step([&] { cells.serverHandle(opcItem.ServerHandle()); });
-    proc.step([&] { cells.clientHandle(opcItem.ClientHandle()); });
-    proc.step([&] { cells.groupName(opcItem); });
-    proc.step([&] { cells.quality(item.m_Quality); });
-    proc.step([&] { cells.accessRights(Global::AccessRightsToString(opcItem.AccessRights())); });
-    proc.step([&] { cells.dataType(item.m_CanonType); });
-    proc.step([&] { cells.format(texts, item.m_FormatType, item.m_CanonType); });
+    if (opcItem && texts) {
+      proc.step([&] { cells.serverHandle(opcItem->ServerHandle()); });
+      proc.step([&] { cells.clientHandle(opcItem->ClientHandle()); });
+      proc.step([&] { cells.groupName(*opcItem); });
+      proc.step([&] { cells.quality(item.m_Quality); });
+      proc.step([&] { cells.accessRights(Global::AccessRightsToString(opcItem->AccessRights())); });
+      proc.step([&] { cells.dataType(item.m_CanonType); });
+      proc.step([&] { cells.format(*texts, item.m_FormatType, item.m_CanonType); });
+    }
     if (answer.result) proc.step([&] { cells.result(*answer.result); });
     if (answer.written)
       proc.step([&] { cells.value(answer.written->toString(), item.m_FormatType, item.m_CanonType); });
-  });
-}
-
-void Form1::showWriteRequestAnswer(const CItem& item, const WriteAnswer& answer) {
-  const int r = item.m_Index;
-  if (r < 1) return;  // no grid row yet
-  RowCells cells(DadOdeGrid, r);
-  rt::Procedure proc;
-  proc.resumeNext();
-  proc.run([&] {
-    if (answer.errorText) proc.step([&] { cells.errorText(*answer.errorText); });
-    if (answer.result) proc.step([&] { cells.result(*answer.result); });
   });
 }
 

@@ -37,13 +37,11 @@ namespace opc {
 class OPCServer;
 class OPCGroups;
 class OPCGroup;
-class OPCItem;
 }  // namespace opc
 
 namespace grid {
-struct ItemTexts;
 struct WriteAnswer;
-}  // namespace grid
+}
 
 class Form1 : public ui::Form {
  public:
@@ -263,13 +261,9 @@ class Form1 : public ui::Form {
   // grid/GridSelection.cpp. Selects the whole of grid row `row`.
   void selectItemRow(int row);
   // grid/WriteCompletion.cpp. What the write dialog's write answered for one item, shown in the
-  // item's row (an item without a row yet is left as it is): after a synchronous write the whole
-  // row, as the item and its OPC item hold it now (showWrittenItem); after an asynchronous
-  // request the result and error-text cells only (showWriteRequestAnswer). A cell that cannot be
-  // written is skipped.
-  void showWrittenItem(const CItem& item, const opc::OPCItem& opcItem, const grid::ItemTexts& texts,
-                       const grid::WriteAnswer& answer);
-  void showWriteRequestAnswer(const CItem& item, const grid::WriteAnswer& answer);
+  // item's row (an item without a row yet is left as it is); a cell that cannot be written is
+  // skipped.
+  void showWriteAnswer(const CItem& item, const grid::WriteAnswer& answer);
   // mainwindow/Layout.cpp. Shows the status text (status panel 1).
   void showStatus(const QString& text);
   // dialogs/GeneratorStep.cpp. Starts the generator's cycle (Timer1) at `interval` ms, or stops it

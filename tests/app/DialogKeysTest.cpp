@@ -42,16 +42,7 @@ TEST_P(DialogKeysTest, EscapeAndEnterPressTheDialogsButtons) {
       {"DadOdeOptions", Qt::Key_Escape, "cmdCancel"},
       {"AliasCreateOnly", Qt::Key_Return, "cmdOK"},
   };
-  // A message box that a window shows on the way fails the test rather than waiting for ever.
-  QStringList boxes;
-  QTimer closer;
-  QObject::connect(&closer, &QTimer::timeout, [&] {
-    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-      boxes << box->text();
-      box->reject();
-    }
-  });
-  closer.start(100);
+  BoxCloser boxes;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.window);
     ui::FormRefBase* ref = ui::FormRefBase::find(QString::fromLatin1(c.window));
@@ -75,7 +66,7 @@ TEST_P(DialogKeysTest, EscapeAndEnterPressTheDialogsButtons) {
     form.unload();
     loop->drain();
   }
-  EXPECT_EQ(boxes, QStringList());
+  EXPECT_EQ(boxes.seen, QStringList());
 }
 
 // A backend that presses Escape in every modal window the program shows, as the user does: the
@@ -107,16 +98,6 @@ class ModalEscapeTest : public DialogKeysTest {
  protected:
   std::unique_ptr<ui::qt::QtBackend> makeBackend() override { return std::make_unique<EscapingBackend>(); }
   EscapingBackend& escaping() { return static_cast<EscapingBackend&>(*backend); }
-  // A key pressed in the main window, where the focus is.
-  void mainWindowKey(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QWidget* main = backend->windowWidget(*forms::Form1.peek());
-    ASSERT_NE(main, nullptr);
-    QWidget* to = QApplication::focusWidget();
-    if (!to || to->window() != main) to = main;
-    QKeyEvent press(QEvent::KeyPress, key, modifiers);
-    QApplication::sendEvent(to, &press);
-    loop->drain();
-  }
   void showModal(ui::FormRefBase& window) {
     backend->runInput([&] { mainwindow::showModal(window); });
     loop->drain();
@@ -139,16 +120,7 @@ TEST_P(ModalEscapeTest, EscapeClosesTheModalWindowsThatTheProgramOpens) {
       // The new-group dialog that follows a connect.
       {"AddNewGroup", [&] { connectServer(QStringLiteral("Velmora.OPC.Sim.1")); }},
   };
-  // A message box or an error window on the way fails the test rather than waiting for ever.
-  QStringList boxes;
-  QTimer closer;
-  QObject::connect(&closer, &QTimer::timeout, [&] {
-    if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-      boxes << box->windowTitle();
-      box->reject();
-    }
-  });
-  closer.start(100);
+  BoxCloser boxes;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.window);
     escaping().shown.clear();
@@ -159,7 +131,7 @@ TEST_P(ModalEscapeTest, EscapeClosesTheModalWindowsThatTheProgramOpens) {
     ui::Form* form = ui::findForm(QString::fromLatin1(c.window));
     EXPECT_FALSE(form && form->Visible());
   }
-  EXPECT_EQ(boxes, QStringList());
+  EXPECT_EQ(boxes.seen, QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ModalEscapeTest, ::testing::Values(lang::Language::English),

@@ -122,16 +122,7 @@ class LargeGroupTest : public QtProgramTest {
 };
 
 TEST_P(LargeGroupTest, AClickedRowPastTheLimitsIsWrittenAndNoOther) {
-  // A message or error window on the way fails the test rather than waiting for ever.
-  QStringList windows;
-  QTimer closer;
-  QObject::connect(&closer, &QTimer::timeout, [&] {
-    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-      windows << dialog->windowTitle();
-      dialog->reject();
-    }
-  });
-  closer.start(100);
+  BoxCloser windows;
   showLargeGroup();
   ASSERT_EQ(table().model()->rowCount(), Items + 1);  // and the spare row
   const struct {
@@ -180,7 +171,7 @@ TEST_P(LargeGroupTest, AClickedRowPastTheLimitsIsWrittenAndNoOther) {
       EXPECT_EQ(shown(around[i], GridColValue), before[i]) << around[i];
     }
   }
-  EXPECT_EQ(windows, QStringList());
+  EXPECT_EQ(windows.seen, QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, LargeGroupTest, ::testing::Values(lang::Language::English),

@@ -39,16 +39,6 @@ class ModalWindowsTest : public QtProgramTest {
   static void settle() {
     for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
   }
-  // A key pressed in the main window, where the focus is.
-  void mainWindowKey(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QWidget* main = mainWindow();
-    ASSERT_NE(main, nullptr);
-    QWidget* to = QApplication::focusWidget();
-    if (!to || to->window() != main) to = main;
-    QKeyEvent press(QEvent::KeyPress, key, modifiers);
-    QApplication::sendEvent(to, &press);
-    loop->drain();
-  }
 };
 
 TEST_P(ModalWindowsTest, AModalWindowStaysAboveItsOpenerAndComesBackWhenTheOpenerIsActivated) {

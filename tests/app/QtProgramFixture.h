@@ -3,6 +3,7 @@
 // the program started on a small world (or the test's own), in the language of the test's parameter.
 #pragma once
 
+#include "mainwindow/ItmWrite.h"
 #include "platform/lang/LanguageResources.h"
 #include "platform/ui/Backend.h"
 #include "platform/ui/FormRef.h"
@@ -13,6 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QTimer>
 
 #include <memory>
 
@@ -25,6 +30,27 @@ inline QApplication& app() {
   static QApplication* a = new QApplication(argc, argv);
   return *a;
 }
+
+// Rejects every Qt box (message, input, file or error box) that becomes the active modal window
+// while it lives, and notes it (a message box by its text, another box by its title): a box on the
+// way fails the test that expects `seen` empty, rather than waiting for ever.
+class BoxCloser {
+ public:
+  BoxCloser() {
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (!box) return;
+      auto* message = qobject_cast<QMessageBox*>(box);
+      seen << (message ? message->text() : box->windowTitle());
+      box->reject();
+    });
+    timer_.start(100);
+  }
+  QStringList seen;
+
+ private:
+  QTimer timer_;
+};
 
 inline const char* languageName(lang::Language l) { return l == lang::Language::German ? "German" : "English"; }
 
@@ -46,6 +72,17 @@ class QtProgramTest : public programtest::ProgramTest, public ::testing::WithPar
     ui::Backend::install(std::move(headlessAside_));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ProgramTest::TearDown();
+  }
+
+  // A key pressed in the main window, where the focus is.
+  void mainWindowKey(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget* main = backend->windowWidget(*forms::Form1.peek());
+    ASSERT_NE(main, nullptr);
+    QWidget* to = QApplication::focusWidget();
+    if (!to || to->window() != main) to = main;
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(to, &press);
+    loop->drain();
   }
 
   // The world the program starts on; a test that connects servers gives its own.

@@ -15,7 +15,6 @@
 #include "mainwindow/ItmWrite.h"
 #include "platform/lang/LanguageResources.h"
 #include "platform/opc/Automation.h"
-#include "platform/runtime/ErrorHandling.h"
 #include "platform/ui/Dialogs.h"
 
 using lang::LanguageResources;
@@ -87,24 +86,26 @@ void Form1::showWriteAnswer(const CItem& item, const WriteAnswer& answer) {
   RowCells cells(DadOdeGrid, r);
   const opc::OPCItem* opcItem = answer.opcItem;
   const ItemTexts* texts = answer.texts;
-  rt::Procedure proc;
-  proc.resumeNext();
-  proc.run([&] {
-    if (answer.timeStamp) proc.step([&] { DadOdeGrid.setGridCellText(r, GridColTimeStamp, *answer.timeStamp); });
-    if (answer.errorText) proc.step([&] { cells.errorText(*answer.errorText); });
-    if (opcItem && texts) {
-      proc.step([&] { cells.serverHandle(opcItem->ServerHandle()); });
-      proc.step([&] { cells.clientHandle(opcItem->ClientHandle()); });
-      proc.step([&] { cells.groupName(*opcItem); });
-      proc.step([&] { cells.quality(item.m_Quality); });
-      proc.step([&] { cells.accessRights(Global::AccessRightsToString(opcItem->AccessRights())); });
-      proc.step([&] { cells.dataType(item.m_CanonType); });
-      proc.step([&] { cells.format(*texts, item.m_FormatType, item.m_CanonType); });
+  auto step = [](auto&& write) {
+    try {
+      write();
+    } catch (const rt::RuntimeError&) {
+      // this cell only is skipped
     }
-    if (answer.result) proc.step([&] { cells.result(*answer.result); });
-    if (answer.written)
-      proc.step([&] { cells.value(answer.written->toString(), item.m_FormatType, item.m_CanonType); });
-  });
+  };
+  if (answer.timeStamp) step([&] { DadOdeGrid.setGridCellText(r, GridColTimeStamp, *answer.timeStamp); });
+  if (answer.errorText) step([&] { cells.errorText(*answer.errorText); });
+  if (opcItem && texts) {
+    step([&] { cells.serverHandle(opcItem->ServerHandle()); });
+    step([&] { cells.clientHandle(opcItem->ClientHandle()); });
+    step([&] { cells.groupName(*opcItem); });
+    step([&] { cells.quality(item.m_Quality); });
+    step([&] { cells.accessRights(Global::AccessRightsToString(opcItem->AccessRights())); });
+    step([&] { cells.dataType(item.m_CanonType); });
+    step([&] { cells.format(*texts, item.m_FormatType, item.m_CanonType); });
+  }
+  if (answer.result) step([&] { cells.result(*answer.result); });
+  if (answer.written) step([&] { cells.value(answer.written->toString(), item.m_FormatType, item.m_CanonType); });
 }
 
 // Runs once per arming: the refresh that the write completion asked for.

@@ -234,7 +234,7 @@ class Form1 : public ui::Form {
   void MousePointerDefault();
   void mnuFileExit_Click();
 
-  // ==== What other windows change (each in the file of its subject) ===============================
+  // ==== What other windows change (each in the file of its subject) ==============================
 
   // mainwindow/ServerTree.cpp. The node of a group just created on the connected server, tagged as
   // a group: inserted just before the server's new-group node, keyed by the server's key and the

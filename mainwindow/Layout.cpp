@@ -133,6 +133,6 @@ void Form1::mnuViewStatusBar_Click() {
   SizeControls(x);
 }
 
-// ---- The status text ------------------------------------------------------------------------------------
+// ---- The status text ---------------------------------------------------------------------------
 
 void Form1::showStatus(const QString& text) { DadOdeStatusBar.Panels().Item(1)->setText(text); }

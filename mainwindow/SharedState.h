@@ -24,8 +24,8 @@ inline QString CommandLine;
 
 // ---- Caption -------------------------------------------------------------------------------
 
-// The program's title (ui::App().Title): the caption and the captions that the connection, server-loss and file
-// commands set (the title, " - " and a name).
+// The program's title (ui::App().Title): the caption and the captions that the connection,
+// server-loss and file commands set (the title, " - " and a name).
 inline QString ProgramTitle;
 // A blank and language text 1433: the idle caption is ProgramTitle + CaptionInstanceText +
 // InstanceCounter.

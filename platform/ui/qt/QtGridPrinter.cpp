@@ -209,9 +209,9 @@ QString target(const QPrinter& printer) {
 }  // namespace
 
 QtGridPrinter::QtGridPrinter() = default;
+QtGridPrinter::~QtGridPrinter() = default;
 
 bool QtGridPrinter::printing() { return InputHold::holding > 0; }
-QtGridPrinter::~QtGridPrinter() = default;
 
 QString QtGridPrinter::proposedFile(const QString& jobName) {
   QString name = jobName.trimmed();

@@ -71,8 +71,10 @@ void AddRemoteServers::Form_Unload(int&) {
   }
 }
 
+// Computer names take hyphens (PLANT-SRV1, DESKTOP-1A2B3C): dropping one would name another
+// computer.
 void AddRemoteServers::AddComputerText_KeyPress(int& KeyAscii) {
-  filterKey(KeyAscii, QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456789_."));
+  filterKey(KeyAscii, QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456789_.-"));
 }
 
 void AddRemoteServers::AddServerText_KeyPress(int& KeyAscii) {

@@ -1,6 +1,8 @@
 // The remote-server dialog: its character filters, empty fields, adding servers of one computer,
-// known servers, and what OK, Apply and Cancel leave open.
+// known servers, what OK, Apply and Cancel leave open, and a computer named with a hyphen.
 #include "tests/discovery/DiscoveryFixture.h"
+
+#include "platform/opc/Automation.h"
 
 namespace discoverytest {
 namespace {
@@ -18,7 +20,8 @@ TEST_F(AddRemoteServersTest, EachFieldTakesOnlyItsCharacters) {
       QString field, typed, kept;
     };
     const std::vector<Case> cases{
-        {Computer, QStringLiteral("pc-1 \\x_.Y9{+"), QStringLiteral("pc1x_.Y9")},
+        // Computer names take hyphens (DESKTOP-1A2B3C), but no blanks, backslashes or brackets.
+        {Computer, QStringLiteral("pc-1 \\x_.Y9{+"), QStringLiteral("pc-1x_.Y9")},
         {Server, QStringLiteral("Demo-{[(x)]},+ \\/:y"), QStringLiteral("Demo-{[(x)]},+y")},
     };
     for (const Case& c : cases) {
@@ -89,6 +92,33 @@ TEST_F(AddRemoteServersTest, ServersAreAddedUnderTheirComputerOnceEach) {
   });
   EXPECT_EQ(tree().Nodes().Count(), nodes);
   EXPECT_FALSE(driver.isLoaded(QStringLiteral("AddRemoteServers")));
+}
+
+// A computer whose name has a hyphen, typed as the user types it, becomes a server node that
+// connects.
+TEST_F(AddRemoteServersTest, AComputerNamedWithAHyphenIsAddedAndItsServerConnects) {
+  opc::World::installDefault();
+  Program::Start(QString());
+  loop->drain();
+  addRemote([&](AddRemoteServers& d) {
+    driver.type(Computer, QStringLiteral("plant-srv1"));
+    driver.type(Server, QStringLiteral("Vindle.Simulation.1"));
+    EXPECT_EQ(d.AddComputerText.Text(), QStringLiteral("plant-srv1"));
+    driver.click(QStringLiteral("AddRemoteServers.AddServerOK"));
+    EXPECT_FALSE(d.Visible());
+  });
+  const QString entry = QStringLiteral("\\\\PLANT-SRV1\\Vindle.Simulation.1");
+  ASSERT_TRUE(node(QStringLiteral("xPLANT-SRV1")));
+  EXPECT_EQ(node(QStringLiteral("xPLANT-SRV1"))->Text(), QStringLiteral(" PLANT-SRV1"));
+  ASSERT_TRUE(node(entry));
+  EXPECT_EQ(ServerList->item(entry)->ServerNode, QStringLiteral("PLANT-SRV1"));
+
+  expectNewGroupDialogCancelled();
+  connectServer(entry);
+  EXPECT_EQ(headless().report(), QString());
+  ASSERT_TRUE(forms::Form1->ReturnMyOPCServer());
+  EXPECT_EQ(forms::Form1->ReturnMyOPCServer()->ServerName(), QStringLiteral("Vindle.Simulation.1"));
+  EXPECT_EQ(forms::Form1->ReturnMyOPCServer()->ServerNode(), QStringLiteral("PLANT-SRV1"));
 }
 
 }  // namespace

@@ -194,23 +194,13 @@ void GenerateValue::startBtn_Click() {
     stopBtn.setDefault(true);
     GeneratorWriteHold = false;
 
-    Form1& main = *forms::Form1;
-    main.upDown = false;
-    main.Random = false;
-    main.increase = true;
-    main.fromValue = from;
     if (fromUnset) fromText.setText(QStringLiteral("0"));
-    main.toValue = to;
     if (toUnset) toText.setText(QString::number(to));
-    main.currValue = main.fromValue;
     const int chosen = static_cast<int>(typeNames_.indexOf(generationType.Text()));
     const GenerationType& type = Types[chosen < 0 ? 0 : chosen];
     if (chosen < 0) generationType.setText(typeNames_.value(0));
-    if (type.diff != 0) main.diffValue = type.diff;
-    main.upDown = type.upDown;
-    main.Random = type.random;
 
-    main.startGeneratorCycle(interval);
+    forms::Form1->startGeneratorCycle({from, to, type.diff, type.upDown, type.random}, interval);
   });
 }
 

@@ -1,6 +1,6 @@
 // The value generator dialog: how the generator counts (five types), its lower and upper limit
-// and its cycle in units of 100 ms; Start writes the parameters into the main window's generator
-// state and starts its timer Timer1, whose tick (dialogs/GeneratorStep.cpp) writes the next value
+// and its cycle in units of 100 ms; Start hands the parameters to the main window (its generator
+// state), which starts its timer Timer1, whose tick (dialogs/GeneratorStep.cpp) writes the next value
 // to the selected items and shows it here with the result of the write. Stop and closing the
 // dialog stop the timer.
 //

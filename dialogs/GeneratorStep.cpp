@@ -179,7 +179,14 @@ QString Form1::AdvancedSyncInt(std::shared_ptr<opc::OPCGroup>& MySyncOPCGroup, i
 
 // ---- The cycle's timer -------------------------------------------------------------------------
 
-void Form1::startGeneratorCycle(int32_t interval) {
+void Form1::startGeneratorCycle(const GeneratorRun& run, int32_t interval) {
+  increase = true;
+  fromValue = run.from;
+  toValue = run.to;
+  currValue = fromValue;
+  if (run.step != 0) diffValue = run.step;
+  upDown = run.upDown;
+  Random = run.random;
   Timer1.setInterval(interval);
   Timer1.setEnabled(true);
 }

@@ -2,7 +2,8 @@
 // written in one SyncWrite or AsyncWrite on the main window's group. After a synchronous write the
 // main window shows each written row as it is now; after an asynchronous one it shows the server's
 // answers to the request in the result columns, and the write completion
-// (grid/WriteCompletion.cpp) delivers the results.
+// (grid/WriteCompletion.cpp) delivers the results. The status text then says "Value written." when
+// the server took every row, else for how many rows it refused the write.
 //
 // The value of a row, by the first rule that applies:
 //   - the box's text is exactly "empty": the 16-bit integer 0;
@@ -228,7 +229,10 @@ void WriteValue::WriteSub() {
         main.showWriteAnswer(*item, answer);
       }
     }
-    proc.step([&] { main.showStatus(LanguageResources::Text(1373)); });
+    int32_t refused = 0;
+    for (int32_t j = 1; j <= n; ++j)
+      if (errors(j) != 0) ++refused;
+    proc.step([&] { main.showWriteStatus(refused, n, !WriteSyncMode); });
   });
 
   // Every way out: the references released, the dialog usable again, and the keys and clicks made

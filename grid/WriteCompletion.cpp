@@ -4,7 +4,9 @@
 // the event, while the write dialog's "refresh at once" box is ticked (ServerAsyncEventBlockade);
 // otherwise the one-shot timer MyAsyncRefresh requests it after the event has returned.
 //
-// Every completion of the window's group is shown, whatever its transaction id. The cells are
+// Every completion of the window's group is shown, whatever its transaction id. The rows the
+// server refused in it are added to those it refused in its answers to the write's request, and
+// the status text says how many of the write's rows were refused. The cells are
 // written unconditionally. An item without a grid row yet (m_Index below 1) has its record
 // updated and no cell written, as in the live updates; an error while one item is handled
 // abandons that item only.
@@ -24,6 +26,15 @@ void Form1::MyOPCGroup_AsyncWriteComplete(int32_t /*TransactionID*/, int32_t Num
                                           const opc::Array<int32_t>& ClientHandles, const opc::Array<int32_t>& Errors) {
   const std::shared_ptr<opc::OPCServer> server = ReturnMyOPCServer();
   if (!CurrentGroup) return;
+  int32_t refused = 0;
+  for (int32_t i = 1; i <= NumItems; ++i)
+    if (Errors(i) != 0) ++refused;
+  if (refused > 0) {
+    // Should the completions of two writes cross, the count still names no more rows than were
+    // written.
+    if (asyncWriteRows_ < asyncWriteRefused_ + refused) asyncWriteRows_ = asyncWriteRefused_ + NumItems;
+    showWriteStatus(asyncWriteRefused_ + refused, asyncWriteRows_, true);
+  }
   const std::shared_ptr<CGroup> group = CurrentGroup;
   const ItemTexts texts;
   ServerErrorTexts errorTexts(server);
@@ -106,6 +117,14 @@ void Form1::showWriteAnswer(const CItem& item, const WriteAnswer& answer) {
   }
   if (answer.result) step([&] { cells.result(*answer.result); });
   if (answer.written) step([&] { cells.value(answer.written->toString(), item.m_FormatType, item.m_CanonType); });
+}
+
+void Form1::showWriteStatus(int32_t refused, int32_t rows, bool pending) {
+  if (pending) {
+    asyncWriteRefused_ = refused;
+    asyncWriteRows_ = rows;
+  }
+  showStatus(refused == 0 ? LanguageResources::Text(1373) : LanguageResources::Text(1568).arg(refused).arg(rows));
 }
 
 // Runs once per arming: the refresh that the write completion asked for.

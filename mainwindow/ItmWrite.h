@@ -264,11 +264,25 @@ class Form1 : public ui::Form {
   // item's row (an item without a row yet is left as it is); a cell that cannot be written is
   // skipped.
   void showWriteAnswer(const CItem& item, const grid::WriteAnswer& answer);
+  // grid/WriteCompletion.cpp. The status text after the write dialog's write of `rows` rows, of
+  // which the server refused `refused`: "Value written." when it took every row, else how many
+  // rows it refused. An asynchronous write (`pending`) is counted on by its completion, which
+  // adds the rows the server refuses then.
+  void showWriteStatus(int32_t refused, int32_t rows, bool pending);
   // mainwindow/Layout.cpp. Shows the status text (status panel 1).
   void showStatus(const QString& text);
-  // dialogs/GeneratorStep.cpp. Starts the generator's cycle (Timer1) at `interval` ms, or stops it
-  // (interval 0, then disabled).
-  void startGeneratorCycle(int32_t interval);
+  // dialogs/GeneratorStep.cpp. Starts the generator's cycle (Timer1) at `interval` ms with the
+  // generator dialog's choice: the values from `from` to `to`, counting up from `from`, by `step`
+  // (0 keeps the step of the run before), turning at the limits (`upDown`) or at random. Or stops
+  // it (interval 0, then disabled).
+  struct GeneratorRun {
+    int32_t from = 0;
+    int32_t to = 0;
+    int32_t step = 0;
+    bool upDown = false;
+    bool random = false;
+  };
+  void startGeneratorCycle(const GeneratorRun& run, int32_t interval);
   void stopGeneratorCycle();
 
   // ==== Layout (mainwindow/Layout.cpp) ===========================================================
@@ -410,6 +424,10 @@ class Form1 : public ui::Form {
   QString MouseNodeTag;
   // Set while the splitter is dragged.
   bool moving_ = false;
+  // The write dialog's last asynchronous write: its rows, and how many of them the server has
+  // refused so far (in its answers to the request, then in the completion).
+  int32_t asyncWriteRows_ = 0;
+  int32_t asyncWriteRefused_ = 0;
   // Whether the last File > Load project loaded the project (the server-loss recovery asks).
   bool projectLoaded_ = false;
   // Set while the server-loss recovery runs.

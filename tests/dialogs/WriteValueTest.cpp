@@ -197,7 +197,58 @@ TEST_F(WriteValueTest, ASynchronousWriteRewritesEveryRowAndNamesEachRefusedItem)
   EXPECT_EQ(cell(Limited, GridColValue), QStringLiteral("5"));
   EXPECT_EQ(cell(Limited, GridColResult), resultText(opc::result::OPC_E_RANGE));
   EXPECT_EQ(serverValue(Limited).toInt64(), 5);
-  EXPECT_EQ(panel(1), text(1373));
+  EXPECT_EQ(panel(1), text(1568).arg(2).arg(5));
+}
+
+// The status line says "Value written." only when the server took every row; otherwise how many
+// rows it refused, synchronously or asynchronously (in the answers to the request or in the
+// completion, counted together).
+TEST_F(WriteValueTest, TheStatusLineSaysHowManyRowsTheServerRefused) {
+  const struct {
+    bool async;
+    std::vector<int> rows;
+    QString atOnce;  // the status line at once; after the completion of an asynchronous write: `after`
+    QString after;
+  } cases[] = {
+      {false, {Int16}, text(1373), text(1373)},
+      {false, {Int16, Limited}, text(1568).arg(1).arg(2), text(1568).arg(1).arg(2)},
+      {false, {ReadOnly, Limited}, text(1568).arg(2).arg(2), text(1568).arg(2).arg(2)},
+      {true, {Int16, UInt16}, text(1373), text(1373)},
+      {true, {Int16, Limited}, text(1373), text(1568).arg(1).arg(2)},
+      {true, {ReadOnly, Int16}, text(1568).arg(1).arg(2), text(1568).arg(1).arg(2)},
+      {true, {Int16, ReadOnly, Limited}, text(1568).arg(1).arg(3), text(1568).arg(2).arg(3)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(
+        QStringLiteral("%1 write of rows %2").arg(c.async ? "async" : "sync").arg(c.rows.size()).toStdString());
+    form().showStatus(QString());
+    bool first = true;
+    for (int r : c.rows) {
+      if (first)
+        click(r);
+      else
+        ctrlClick(r);
+      first = false;
+    }
+    openDialog([&] {
+      driver.option(QStringLiteral("WriteValue.WriteSyncAsync(%1)").arg(c.async ? 1 : 0));
+      setText(QStringLiteral("42"));
+      if (!c.async) {
+        for (int r : c.rows) {
+          if (r == ReadOnly)
+            headless().expectMsgBox(QStringLiteral("ReadOnly\n\n") + serverText(opc::result::OPC_E_BADRIGHTS));
+          if (r == Limited)
+            headless().expectMsgBox(QStringLiteral("Limited\n\n") + serverText(opc::result::OPC_E_RANGE));
+        }
+      }
+      writeOnce();
+    });
+    EXPECT_EQ(panel(1), c.atOnce);
+    loop->advance(50);
+    EXPECT_EQ(panel(1), c.after);
+    EXPECT_EQ(serverValue(Limited).toInt64(), 5);
+    EXPECT_EQ(headless().report(), QString());
+  }
 }
 
 TEST_F(WriteValueTest, HexadecimalAndBinaryTextsAreReadInEachRowsOwnType) {

@@ -5,7 +5,7 @@
 // a group in one call. Each beside a bare baseline: the same number of rows made and stored in
 // plain containers, and the OPC layer's own AddItems with the read-back of every item.
 #include "bench/BenchProgram.h"
-#include "navigator/frmnavigator.h"
+#include "navigator/frmNavigator.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,7 +7,8 @@
 namespace NodeTags {
 
 // The main tree: its root, the local and remote computers' branches, the node that adds a remote
-// server, the servers and the groups of the connected server.
+// server, the servers and the groups of the connected server. (The navigator tags its first-level
+// branches with the root's text, as navigator::TagFirstLevelBranch: another kind of node.)
 inline const QString Root = QStringLiteral("Is__Root");
 inline const QString LocalRoot = QStringLiteral("Is__Local__Root");
 inline const QString RemoteRoot = QStringLiteral("Is__Remote__Root");

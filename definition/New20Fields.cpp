@@ -5,7 +5,7 @@
 // later fields of the frame are open, and whether OK and Apply are enabled. The key code 0 asks a
 // validator to judge the field's current text. Every control is the element of the frame index in
 // the dialog's Tag; the index an event passes is not used.
-#include "definition/New20Definition.h"
+#include "definition/New20DefinitionForm.h"
 
 #include "definition/New20FieldsShared.h"
 #include "platform/lang/LanguageResources.h"

@@ -1,7 +1,7 @@
 // The definition dialog's fields before the data type (reference number, length, data-record
 // index and the PROFINET IO frame's extended addressing) and the scan frame's event and
 // additional numbers, which come last. See New20Fields.cpp for the shared pattern of the fields.
-#include "definition/New20Definition.h"
+#include "definition/New20DefinitionForm.h"
 
 #include "definition/New20FieldsShared.h"
 #include "platform/lang/LanguageResources.h"

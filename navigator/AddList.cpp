@@ -8,10 +8,10 @@
 // only; the drop reads the item IDs of the remembered leaves from the leaf list.
 #include "core/Globals.h"
 #include "mainwindow/ItmWrite.h"
-#include "navigator/AddRemove.h"
+#include "navigator/AddModify.h"
 #include "navigator/BrowseState.h"
 #include "navigator/NavigatorTags.h"
-#include "navigator/frmnavigator.h"
+#include "navigator/frmNavigator.h"
 #include "platform/runtime/ErrorHandling.h"
 #include "platform/ui/DataObject.h"
 #include "platform/ui/Dialogs.h"

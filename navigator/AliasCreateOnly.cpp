@@ -7,7 +7,7 @@
 #include "navigator/BrowseState.h"
 #include "navigator/NavigatorTags.h"
 #include "navigator/TreePath.h"
-#include "navigator/frmnavigator.h"
+#include "navigator/frmNavigator.h"
 #include "platform/lang/LanguageResources.h"
 #include "platform/opc/Automation.h"
 #include "platform/opc/OpcTypes.h"

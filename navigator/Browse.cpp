@@ -9,10 +9,10 @@
 #include "core/Globals.h"
 #include "mainwindow/Windows.h"
 #include "navigator/BrowseState.h"
-#include "navigator/DadOdePropertyExplorer.h"
+#include "navigator/DadOdeProp1.h"
 #include "navigator/NavigatorTags.h"
 #include "navigator/TreePath.h"
-#include "navigator/frmnavigator.h"
+#include "navigator/frmNavigator.h"
 #include "platform/lang/LanguageResources.h"
 #include "platform/opc/Automation.h"
 #include "platform/opc/OpcTypes.h"
@@ -171,7 +171,7 @@ void frmNavigator::SetServer(const std::shared_ptr<opc::OPCServer>& SrvDisp) {
       proc.step([&] { browser.ShowBranches(); });
       for (const QString& name : shownNames(browser)) {
         progressStep();
-        addBranchNode(RootKey, ui::tvwChild, itemIdOf(&browser, name), name, TagRoot);
+        addBranchNode(RootKey, ui::tvwChild, itemIdOf(&browser, name), name, TagFirstLevelBranch);
         lastName = name;
       }
     } else {

@@ -11,7 +11,7 @@
 #include "mainwindow/Windows.h"
 #include "navigator/NavigatorTags.h"
 #include "navigator/TreePath.h"
-#include "navigator/frmnavigator.h"
+#include "navigator/frmNavigator.h"
 #include "platform/lang/LanguageResources.h"
 #include "platform/opc/Automation.h"
 #include "platform/runtime/ErrorHandling.h"

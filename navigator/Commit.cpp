@@ -14,7 +14,7 @@
 #include "mainwindow/ItmWrite.h"
 #include "mainwindow/Windows.h"
 #include "navigator/BrowseState.h"
-#include "navigator/frmnavigator.h"
+#include "navigator/frmNavigator.h"
 #include "platform/lang/LanguageResources.h"
 #include "platform/opc/Automation.h"
 #include "platform/runtime/ErrorHandling.h"

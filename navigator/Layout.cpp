@@ -6,7 +6,7 @@
 #include "core/Globals.h"
 #include "core/WindowPlacement.h"
 #include "mainwindow/SharedState.h"
-#include "navigator/frmnavigator.h"
+#include "navigator/frmNavigator.h"
 #include "platform/runtime/ErrorHandling.h"
 #include "platform/ui/Splitter.h"
 

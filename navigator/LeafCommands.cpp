@@ -9,7 +9,7 @@
 #include "dialogs/AvailablePropertiesDialog.h"
 #include "navigator/AliasCreateOnly.h"
 #include "navigator/NavigatorTags.h"
-#include "navigator/frmnavigator.h"
+#include "navigator/frmNavigator.h"
 #include "platform/opc/OpcTypes.h"
 #include "platform/runtime/Variant.h"
 #include "platform/ui/Dialogs.h"
@@ -165,7 +165,7 @@ void frmNavigator::NavigatorListView_DblClick() {
     const ui::NodeRef parent = node ? node->Parent() : nullptr;
     if (parent) {
       const QString tag = parent->Tag();
-      if (tag == TagRoot || tag == TagBranch || tag.isEmpty()) {
+      if (tag == TagFirstLevelBranch || tag == TagBranch || tag.isEmpty()) {
         // Selected first: the listing shows the selected node's leaves.
         NavigatorTreeView.setSelectedItem(node);
         NavigatorTreeView_NodeClick(node);

@@ -11,8 +11,9 @@ namespace navigator {
 // The root of the browse tree: key, text, and the leaf-cache key of the root's own leaves.
 inline const QString RootKey = NodeTags::NavigatorRoot;
 
-// Tags of the tree nodes. The root has no Tag.
-inline const QString TagRoot = QStringLiteral("Is__Root");      // a first-level branch
+// Tags of the tree nodes. The root has no Tag. A first-level branch is tagged with the same text
+// as the main tree's root (NodeTags::Root), but it is another kind of node of another tree.
+inline const QString TagFirstLevelBranch = QStringLiteral("Is__Root");
 inline const QString TagBranch = QStringLiteral("Is__Branch");  // a deeper branch
 // A branch's placeholder child until the branch is browsed; also its text and its key's prefix.
 inline const QString TagDummy = QStringLiteral("Branch__Dummy");

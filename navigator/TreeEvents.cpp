@@ -7,9 +7,9 @@
 #include "core/Globals.h"
 #include "mainwindow/ItmWrite.h"
 #include "navigator/BrowseState.h"
-#include "navigator/DadOdePropertyExplorer.h"
+#include "navigator/DadOdeProp1.h"
 #include "navigator/NavigatorTags.h"
-#include "navigator/frmnavigator.h"
+#include "navigator/frmNavigator.h"
 
 #include "dialogs/AvailablePropertiesDialog.h"
 #include "platform/runtime/ErrorHandling.h"
@@ -53,7 +53,7 @@ void frmNavigator::NavigatorTreeView_Expand(const ui::NodeRef& Node) {
     AddLevel(NavigatorServer, Node, ui::tvwChild, Node->Text());
     if (!Node->removed() && isDeviceNode(*Node)) Node->setSorted(true);
     MousePointerDefault();
-  } else if (tag == TagRoot || tag == TagBranch) {
+  } else if (tag == TagFirstLevelBranch || tag == TagBranch) {
     statusForNode(*Node);
   }
 }

@@ -1,5 +1,7 @@
 #include "platform/registry/KeyTree.h"
 
+#include "platform/runtime/ProgramName.h"
+
 #include <algorithm>
 
 namespace reg::detail {
@@ -405,7 +407,7 @@ bool parseKeyLine(const QString& line, QStringList* parts) {
 
 QByteArray serializeHive(int hive, const KeyNode& root) {
   QString out;
-  out += QLatin1String("; OPC Vindle registry, ");
+  out += QLatin1String("; ") + rt::ProgramName + QLatin1String(" registry, ");
   out += hiveName(hive);
   out += QLatin1String(
       ". One [key] line per key, then its values: \"name\"=\"text\", \"name\"=dword:hex, "

@@ -1,5 +1,7 @@
 #include "platform/runtime/ErrorKit.h"
 
+#include "platform/runtime/ProgramName.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -227,8 +229,7 @@ QString dataFolder() {
   const QString dir = qEnvironmentVariable("VINDLE_DATA_DIR");
   if (!dir.isEmpty()) return dir;
   if (QCoreApplication::applicationName().isEmpty())  // no application object (yet)
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
-        .filePath(QStringLiteral("OPC Vindle"));
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).filePath(ProgramName);
   return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
 }
 

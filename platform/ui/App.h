@@ -3,6 +3,8 @@
 // LockWindowUpdate, RevokeDragDrop), the input discarding KillKey / KillMouse, and Beep.
 #pragma once
 
+#include "platform/runtime/ProgramName.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -14,7 +16,7 @@ class Control;
 
 struct AppObject {
   // The program's name, as its windows and message boxes show it.
-  QString Title = QStringLiteral("OPC Vindle");
+  QString Title = rt::ProgramName;
   QString Path;     // the program's folder (no trailing separator)
   QString EXEName;  // the program file's name without extension
   int Major = 2;

@@ -9,9 +9,9 @@
 // every frame they show; the older one also takes an address typed into its window below a lower
 // limit of 10, with the count's limits it then shows.
 #include "core/Globals.h"
-#include "definition/New20Definition.h"
-#include "navigator/NewDefinition.h"
-#include "navigator/frmnavigator.h"
+#include "definition/New20DefinitionForm.h"
+#include "navigator/NewDefinitionForm.h"
+#include "navigator/frmNavigator.h"
 #include "platform/opc/World.h"
 #include "platform/runtime/ErrorKit.h"
 #include "platform/ui/CommonControls.h"

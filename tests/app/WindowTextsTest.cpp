@@ -3,7 +3,7 @@
 // written as the desktop writes them in the program's language, and the navigator's status text,
 // which is shown whole.
 #include "mainwindow/ItmWrite.h"
-#include "navigator/frmnavigator.h"
+#include "navigator/frmNavigator.h"
 #include "platform/ui/CommonControls.h"
 #include "platform/ui/qt/QtBackend.h"
 #include "platform/ui/qt/QtSupport.h"

@@ -4,7 +4,7 @@
 // under the branch being defined, from which the dialog is opened.
 #pragma once
 
-#include "definition/New20Definition.h"
+#include "definition/New20DefinitionForm.h"
 #include "platform/opc/SimServer.h"
 #include "tests/navigator/NavigatorFixture.h"
 

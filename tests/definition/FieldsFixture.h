@@ -4,9 +4,9 @@
 #pragma once
 
 #include "core/Globals.h"
-#include "definition/New20Definition.h"
+#include "definition/New20DefinitionForm.h"
 #include "navigator/NavigatorTags.h"
-#include "navigator/frmnavigator.h"
+#include "navigator/frmNavigator.h"
 #include "tests/grid/GridFixture.h"
 
 #include <functional>

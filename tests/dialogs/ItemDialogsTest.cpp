@@ -4,8 +4,8 @@
 // texts by property id, repeated, empty and failing properties, failing calls, the stored layout).
 #include "core/RegistryHandler.h"
 #include "dialogs/AvailablePropertiesDialog.h"
+#include "dialogs/DadOdeOptions.h"
 #include "dialogs/ItemProperties.h"
-#include "dialogs/frmOptions.h"
 #include "platform/registry/ProgramKey.h"
 #include "tests/dialogs/DialogsFixture.h"
 

@@ -7,7 +7,7 @@
 #include "core/Global.h"
 #include "core/MessageList.h"
 #include "grid/CellTexts.h"
-#include "navigator/frmnavigator.h"
+#include "navigator/frmNavigator.h"
 #include "platform/ini/Ini.h"
 
 #include <QDir>

@@ -4,7 +4,7 @@
 // loading.
 #include "ConnectionFixture.h"
 
-#include "navigator/frmnavigator.h"
+#include "navigator/frmNavigator.h"
 #include "platform/ui/CommonControls.h"
 #include "program/Program.h"
 

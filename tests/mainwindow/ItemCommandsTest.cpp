@@ -6,7 +6,7 @@
 #include "tests/grid/GridFixture.h"
 
 #include "core/MessageList.h"
-#include "navigator/frmnavigator.h"
+#include "navigator/frmNavigator.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 #include "tests/grid/GridFixture.h"
 
 #include "core/MyMessageBox.h"
-#include "navigator/frmnavigator.h"
+#include "navigator/frmNavigator.h"
 #include "program/Program.h"
 
 #include <QDir>

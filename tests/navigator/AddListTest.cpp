@@ -3,7 +3,7 @@
 // navigator's own leaf list is refused.
 #include "tests/navigator/NavigatorFixture.h"
 
-#include "navigator/AddRemove.h"
+#include "navigator/AddModify.h"
 #include "platform/ui/DataObject.h"
 
 namespace navtest {

@@ -3,7 +3,7 @@
 // flat); readable and writable can never both be cleared; Cancel discards every change.
 #include "tests/navigator/NavigatorFixture.h"
 
-#include "navigator/DadOdePropertyExplorer.h"
+#include "navigator/DadOdeProp1.h"
 
 namespace navtest {
 namespace {

@@ -26,7 +26,7 @@ TEST_F(NavigatorTest, TheFirstLevelHasUnbrowsedBranchesWithPlaceholders) {
     const ui::NodeRef branch = navNode(key);
     ASSERT_TRUE(branch) << key.toStdString();
     EXPECT_EQ(branch->Parent(), root);
-    EXPECT_EQ(branch->Tag(), TagRoot);
+    EXPECT_EQ(branch->Tag(), TagFirstLevelBranch);
     EXPECT_EQ(branch->Image(), ImageUnbrowsed);
     EXPECT_EQ(branch->SelectedImage(), ImageUnbrowsed);
     ASSERT_EQ(branch->Children(), 1);

@@ -5,7 +5,7 @@
 
 #include "navigator/BrowseState.h"
 #include "navigator/NavigatorTags.h"
-#include "navigator/frmnavigator.h"
+#include "navigator/frmNavigator.h"
 #include "tests/grid/GridFixture.h"
 
 namespace navtest {

@@ -4,7 +4,7 @@
 // DA 1.0 server and shown in the navigator's leaf list and leaf cache.
 #include "tests/navigator/VendorFixture.h"
 
-#include "navigator/NewDefinition.h"
+#include "navigator/NewDefinitionForm.h"
 
 namespace navtest {
 namespace {

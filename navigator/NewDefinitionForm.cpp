@@ -1,11 +1,11 @@
-#include "navigator/NewDefinition.h"
+#include "navigator/NewDefinitionForm.h"
 
 #include "core/Globals.h"
 #include "mainwindow/ItmWrite.h"
 #include "mainwindow/Windows.h"
 #include "navigator/BrowseState.h"
 #include "navigator/NavigatorTags.h"
-#include "navigator/frmnavigator.h"
+#include "navigator/frmNavigator.h"
 #include "platform/lang/LanguageResources.h"
 #include "platform/opc/Automation.h"
 #include "platform/runtime/ErrorHandling.h"

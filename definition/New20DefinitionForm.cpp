@@ -1,6 +1,6 @@
 // The definition dialog: the design of its nine frames, the shared helpers, loading and unloading,
 // the activation, the data-type box, and the composing and creating of a definition.
-#include "definition/New20Definition.h"
+#include "definition/New20DefinitionForm.h"
 
 #include "core/Global.h"
 #include "core/Globals.h"
@@ -8,7 +8,7 @@
 #include "mainwindow/Windows.h"
 #include "navigator/BrowseState.h"
 #include "navigator/NavigatorTags.h"
-#include "navigator/frmnavigator.h"
+#include "navigator/frmNavigator.h"
 #include "platform/lang/LanguageResources.h"
 #include "platform/opc/Automation.h"
 #include "platform/opc/OpcTypes.h"

@@ -1,4 +1,4 @@
-#include "navigator/AddRemove.h"
+#include "navigator/AddModify.h"
 
 #include "navigator/BrowseState.h"
 #include "platform/runtime/ErrorHandling.h"

@@ -1,4 +1,4 @@
-#include "discovery/ServerPrperties.h"
+#include "discovery/ServerProperties.h"
 
 #include "core/Global.h"
 #include "mainwindow/ItmWrite.h"

@@ -1,4 +1,4 @@
-#include "dialogs/frmOptions.h"
+#include "dialogs/DadOdeOptions.h"
 
 #include "core/CGroup.h"
 #include "core/Globals.h"

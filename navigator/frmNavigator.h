@@ -12,7 +12,7 @@
 //   Commands.cpp    the vendor servers' command items: AddItemNewDefinition, SetGetScope
 //   LeafCommands.cpp  the leaf list's alias menu, keys, display switch and double-click
 //   Layout.cpp      the three panes, the two splitters and the stored layout
-//   frmnavigator.cpp  the design, the lifecycle and the mouse pointers
+//   frmNavigator.cpp  the design, the lifecycle and the mouse pointers
 //
 // Costs: listing a level is linear in its leaves (the cache holds each browsed level once, keyed
 // by the node's path); nothing here walks the whole address space, except a flat browse, which is
@@ -269,7 +269,7 @@ class frmNavigator : public ui::Form, public mainwindow::NavigatorServices {
                                    int32_t lClientHdl);
   bool ActivateItem(const QString& GrpName, const QString& ItemName);
   bool DeactivateItem(const QString& GrpName, const QString& ItemName);
-  // The browse tree and the leaf list, for the main window (navigator/frmnavigator.cpp).
+  // The browse tree and the leaf list, for the main window (navigator/frmNavigator.cpp).
   int BrowseTreeNodeCount() const override;
   void ClearBrowseTree() override;
   void ClearLeafList() override;
@@ -277,7 +277,7 @@ class frmNavigator : public ui::Form, public mainwindow::NavigatorServices {
   void AddToAddList(const QString& ItemID) override;
 
  private:
-  // ---- Lifecycle (frmnavigator.cpp) ----
+  // ---- Lifecycle (frmNavigator.cpp) ----
   void Form_Load();
   void Form_Activate();
   void Form_Deactivate();

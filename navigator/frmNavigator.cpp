@@ -1,12 +1,12 @@
 // The navigator's design (controls, captions "mls_" + number, menus, wiring of the events), its
 // lifecycle (loaded hidden, close hides, minimum size) and its mouse pointers.
-#include "navigator/frmnavigator.h"
+#include "navigator/frmNavigator.h"
 
 #include "core/Globals.h"
 #include "mainwindow/ItmWrite.h"
 #include "navigator/BrowseState.h"
 #include "navigator/NavigatorTags.h"
-#include "navigator/NewDefinition.h"
+#include "navigator/NewDefinitionForm.h"
 #include "platform/opc/Automation.h"
 #include "platform/runtime/ErrorHandling.h"
 #include "platform/ui/App.h"

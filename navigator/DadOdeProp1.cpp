@@ -1,9 +1,9 @@
-#include "navigator/DadOdePropertyExplorer.h"
+#include "navigator/DadOdeProp1.h"
 
 #include "core/Globals.h"
 #include "mainwindow/ItmWrite.h"
 #include "navigator/BrowseState.h"
-#include "navigator/frmnavigator.h"
+#include "navigator/frmNavigator.h"
 #include "platform/runtime/ErrorHandling.h"
 #include "platform/runtime/Variant.h"
 

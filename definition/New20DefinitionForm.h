@@ -14,7 +14,7 @@
 // server ("&aliascreate"), with an optional alias.
 //
 // Its procedures live in:
-//   New20Definition.cpp  the design, loading, activation, data types, composing and creating
+//   New20DefinitionForm.cpp  the design, loading, activation, data types, composing and creating
 //   New20Fields.cpp      the numeric fields: key filters, validators, focus and change handlers
 //
 // Costs: opening reads up to four vendor properties of the branch (one server call each) and fills
@@ -121,7 +121,7 @@ class New20DefinitionForm : public ui::Form {
   // Not 0 when the branch offers the bit type "X".
   int32_t BitTypeOffered = 0;
 
-  // ==== Shared helpers (New20Definition.cpp) ======================================================
+  // ==== Shared helpers (New20DefinitionForm.cpp) ======================================================
 
   // The frame index from the Tag: 0 to 8, or -1 before loading chose a frame.
   int frameIndex() const;
@@ -154,7 +154,7 @@ class New20DefinitionForm : public ui::Form {
   // OK and Apply together.
   void enableButtons(bool enabled);
 
-  // ==== Events of the dialog (New20Definition.cpp) ================================================
+  // ==== Events of the dialog (New20DefinitionForm.cpp) ================================================
 
   void Form_Load();
   void Form_Activate();

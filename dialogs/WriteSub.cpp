@@ -231,7 +231,7 @@ void WriteValue::WriteSub() {
     }
     int32_t refused = 0;
     for (int32_t j = 1; j <= n; ++j)
-      if (errors(j) != 0) ++refused;
+      if (errors(j) < 0) ++refused;  // a failure code; a success code with a note is written
     proc.step([&] { main.showWriteStatus(refused, n, !WriteSyncMode); });
   });
 

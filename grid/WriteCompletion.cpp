@@ -28,7 +28,7 @@ void Form1::MyOPCGroup_AsyncWriteComplete(int32_t /*TransactionID*/, int32_t Num
   if (!CurrentGroup) return;
   int32_t refused = 0;
   for (int32_t i = 1; i <= NumItems; ++i)
-    if (Errors(i) != 0) ++refused;
+    if (Errors(i) < 0) ++refused;  // a failure code; a success code with a note is written
   if (refused > 0) {
     // Should the completions of two writes cross, the count still names no more rows than were
     // written.

@@ -29,10 +29,12 @@ QString message(int n) { return LanguageResources::MessageText(n); }
 enum class Kind { Fifo, ZeroLink, Folder, Unreadable };
 enum class Reader { Project, ItemList };
 
-const QByteArray project = "[Server]\r\nName=Test.Sim.1\r\n[Groups]\r\nGroupCount=1\r\nGroup1=A\r\n[A]\r\n"
-                           "ItemCount=1\r\nRevisedUpdateRate=1000\r\nPercentDeadband=0\r\nMemoryGroupStatus=-1\r\n"
-                           "ColumnHide=0 0 0 0 0 0 0 0 0 0 0 0\r\nItem1=Fixed\tTrue\t0\t2\t2\t250\r\n";
-const QByteArray itemList = "[Server]\r\nName=Test.Sim.1\r\n[Items]\r\nItemCount=1\r\nItem1=Fixed\tTrue\t0\t2\t2\t250\r\n";
+const QByteArray project =
+    "[Server]\r\nName=Test.Sim.1\r\n[Groups]\r\nGroupCount=1\r\nGroup1=A\r\n[A]\r\n"
+    "ItemCount=1\r\nRevisedUpdateRate=1000\r\nPercentDeadband=0\r\nMemoryGroupStatus=-1\r\n"
+    "ColumnHide=0 0 0 0 0 0 0 0 0 0 0 0\r\nItem1=Fixed\tTrue\t0\t2\t2\t250\r\n";
+const QByteArray itemList =
+    "[Server]\r\nName=Test.Sim.1\r\n[Items]\r\nItemCount=1\r\nItem1=Fixed\tTrue\t0\t2\t2\t250\r\n";
 
 void writeFile(const QString& path, const QByteArray& bytes) {
   QFile f(path);
@@ -155,15 +157,13 @@ TEST_P(FileKindTest, IsNamedAsAFileThatCannotBeOpened) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, FileKindTest,
-                         ::testing::Values(KindCase{Kind::Fifo, Reader::Project}, KindCase{Kind::Fifo, Reader::ItemList},
-                                           KindCase{Kind::ZeroLink, Reader::Project},
-                                           KindCase{Kind::ZeroLink, Reader::ItemList},
-                                           KindCase{Kind::Folder, Reader::Project},
-                                           KindCase{Kind::Folder, Reader::ItemList},
-                                           KindCase{Kind::Unreadable, Reader::Project},
-                                           KindCase{Kind::Unreadable, Reader::ItemList}),
-                         [](const auto& info) { return nameOf(info.param); });
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, FileKindTest,
+    ::testing::Values(KindCase{Kind::Fifo, Reader::Project}, KindCase{Kind::Fifo, Reader::ItemList},
+                      KindCase{Kind::ZeroLink, Reader::Project}, KindCase{Kind::ZeroLink, Reader::ItemList},
+                      KindCase{Kind::Folder, Reader::Project}, KindCase{Kind::Folder, Reader::ItemList},
+                      KindCase{Kind::Unreadable, Reader::Project}, KindCase{Kind::Unreadable, Reader::ItemList}),
+    [](const auto& info) { return nameOf(info.param); });
 
 // A link to a regular file is read as the file: the project opens its group with its item, the
 // item list adds its item.

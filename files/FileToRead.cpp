@@ -32,10 +32,10 @@ bool reportUnreadable(const rt::RuntimeError& error, const QString& path, int mi
   switch (error.Number) {
     case rt::err::PathFileAccessError:
     case rt::err::PermissionDenied:
-      text = 1815;
+      text = lang::MessageNo(1815);
       break;
     case rt::err::PathNotFound:
-      text = 1819;
+      text = lang::MessageNo(1819);
       break;
     case rt::err::FileNotFound:
       text = missingText;

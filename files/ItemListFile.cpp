@@ -186,7 +186,7 @@ void Form1::SaveItems() {
 void Form1::LoadItems(bool AppendList) {
   rt::Procedure proc("ItmWrite", "Sub LoadItems", rt::argText({{"AppendList", AppendList}}));
   proc.onError([&](const rt::RuntimeError& e) {
-    if (files::reportUnreadable(e, CurrentItemPathName, 1995)) return rt::ErrorAction::Leave;
+    if (files::reportUnreadable(e, CurrentItemPathName, lang::MessageNo(1995))) return rt::ErrorAction::Leave;
     if (e.Number == rt::err::DialogCancelled) return rt::ErrorAction::Leave;
     return rt::ErrorAction::Pass;
   });
@@ -194,8 +194,8 @@ void Form1::LoadItems(bool AppendList) {
   // type or row height that is no number or does not fit (13, 6).
   const rt::ErrorHandler damagedLine = [&](const rt::RuntimeError& e) {
     int why = 0;
-    if (e.Number == rt::err::InvalidProcedureCall) why = 1152;
-    if (e.Number == rt::err::TypeMismatch || e.Number == rt::err::Overflow) why = 1996;
+    if (e.Number == rt::err::InvalidProcedureCall) why = lang::MessageNo(1152);
+    if (e.Number == rt::err::TypeMismatch || e.Number == rt::err::Overflow) why = lang::MessageNo(1996);
     if (why == 0) return rt::ErrorAction::Pass;
     ui::MsgBox(message(1151) + QLatin1Char(' ') + CurrentItemPathName + QLatin1Char(' ') + message(why),
                ui::vbOKOnly | ui::vbCritical, message(1153));

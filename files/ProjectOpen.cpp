@@ -61,7 +61,7 @@ bool Form1::OpenProjectFile(bool& flag) {
   auto status = [&](const QString& t) { DadOdeStatusBar.Panels().Item(1)->setText(t); };
   proc.onError([&](const rt::RuntimeError& e) {
     const int style = ui::vbOKOnly | ui::vbExclamation;
-    if (files::reportUnreadable(e, CurrentProjectPathName, 1993)) return rt::ErrorAction::Leave;
+    if (files::reportUnreadable(e, CurrentProjectPathName, lang::MessageNo(1993))) return rt::ErrorAction::Leave;
     switch (e.Number) {
       case rt::err::TypeMismatch:
       case rt::err::Overflow:

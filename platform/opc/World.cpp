@@ -10,6 +10,7 @@
 #include <QHash>
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -260,9 +261,12 @@ std::shared_ptr<World> World::load(const QString& path) {
   // Only a regular file: a FIFO would block the start, a device such as /dev/zero never end.
   const int fd = rt::openRegular(path, O_RDONLY);
   QFile f;
-  if (fd < 0 || !f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+  if (fd < 0 || !f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    const QString why = fd < 0 ? rt::openError(errno) : f.errorString();
+    if (fd >= 0) ::close(fd);
     rt::raise(rt::err::PathNotFound, QStringLiteral("World"),
-              QStringLiteral("Cannot read the world file '%1': %2").arg(path, rt::openError(errno)));
+              QStringLiteral("Cannot read the world file '%1': %2").arg(path, why));
+  }
   return fromJson(f.readAll(), path);
 }
 

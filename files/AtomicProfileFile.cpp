@@ -12,16 +12,6 @@
 
 namespace files {
 
-namespace {
-
-QString oneLine(QString s) {
-  s.replace(QLatin1Char('\r'), QLatin1Char(' '));
-  s.replace(QLatin1Char('\n'), QLatin1Char(' '));
-  return s;
-}
-
-}  // namespace
-
 WriteFailure writeWhole(const QString& target, const QByteArray& bytes) {
   const QFileInfo info(target);
   if (!info.absoluteDir().exists()) return WriteFailure::FolderMissing;
@@ -45,7 +35,8 @@ void AtomicProfileFile::write(const QString& section, const QString& key, const 
   for (Section& each : sections_)
     if (each.folded == folded) s = &each;
   if (!s) s = &sections_.emplace_back(Section{name, folded, {}});
-  s->lines += ini::profileName(key) + QLatin1Char('=') + ini::readableValue(oneLine(value)) + QStringLiteral("\r\n");
+  s->lines +=
+      ini::profileName(key) + QLatin1Char('=') + ini::readableValue(ini::profileValue(value)) + QStringLiteral("\r\n");
 }
 
 bool AtomicProfileFile::commit() {

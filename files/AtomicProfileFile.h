@@ -1,9 +1,9 @@
 // An INI file written whole and put in place at once, in the layout of the profile functions
 // (platform/ini): "[section]" lines, "key=value" lines, a blank line before every section but the
-// first, CRLF line ends, UTF-8; names as the profile functions write them (ini::profileName),
-// line breaks inside values become blanks, and a value that the profile functions would cut on
-// reading (blanks at either end, enclosing quotes of its own) is written in double quotes, so that
-// it reads back as it was.
+// first, CRLF line ends, UTF-8; names and values as the profile functions write them
+// (ini::profileName, ini::profileValue: line breaks as blanks, a lone surrogate as U+FFFD), and a
+// value that the profile functions would cut on reading (blanks at either end, enclosing quotes of
+// its own) is written in double quotes, so that it reads back as it was.
 //
 // The keys are collected in memory in the order given (a key of a section written before goes to
 // the end of that section, as the profile functions add it); commit() writes them into a new file

@@ -7,6 +7,7 @@
 #include "core/Globals.h"
 #include "core/MessageList.h"
 #include "files/AtomicProfileFile.h"
+#include "files/FileToRead.h"
 #include "files/ProjectFormat.h"
 #include "mainwindow/ItmWrite.h"
 #include "mainwindow/NavigatorServices.h"
@@ -45,7 +46,7 @@ QString readText(const QString& section, const QString& key, const QString& def)
 // An item line as the item-list reader reads it: the item ID before the first TAB, then the
 // state, the requested type, the canonical type and the display format, each ended by a TAB, and
 // the row height (at most 20 characters of the rest). A missing TAB raises error 5; a requested
-// type or row height that is no number raises 13.
+// type or row height that is no number raises 13 (6 when it does not fit).
 struct ItemListLine {
   QString itemId;
   bool active = false;
@@ -115,6 +116,12 @@ bool Form1::FunctionSaveItems(QString& FileName) {
   });
   proc.run([&] {
     MousePointerHourglass();
+    // An item ID that an item line cannot hold is refused before anything is written.
+    if (const std::optional<QString> bad = CurrentGroup ? project::unsavableItemId(*CurrentGroup) : std::nullopt) {
+      ui::MsgBox(project::unsavableItemIdMessage(*bad), ui::vbOKOnly, message(1128));
+      FileName.clear();
+      return;
+    }
     files::AtomicProfileFile file(path);
     const QString& items = project::key::Items;
     file.write(project::key::Server, project::key::Name, ConnectedServerName);
@@ -179,24 +186,33 @@ void Form1::SaveItems() {
 void Form1::LoadItems(bool AppendList) {
   rt::Procedure proc("ItmWrite", "Sub LoadItems", rt::argText({{"AppendList", AppendList}}));
   proc.onError([&](const rt::RuntimeError& e) {
-    if (e.Number == rt::err::InvalidProcedureCall) {
-      ui::MsgBox(message(1151) + QLatin1Char(' ') + CurrentItemPathName + QLatin1Char(' ') + message(1152),
-                 ui::vbOKOnly | ui::vbCritical, message(1153));
-      return rt::ErrorAction::Leave;
-    }
+    if (files::reportUnreadable(e, CurrentItemPathName, lang::MessageNo(1995))) return rt::ErrorAction::Leave;
     if (e.Number == rt::err::DialogCancelled) return rt::ErrorAction::Leave;
     return rt::ErrorAction::Pass;
   });
+  // An item line that cannot be read: its fields not separated by TABs (error 5), or a requested
+  // type or row height that is no number or does not fit (13, 6).
+  const rt::ErrorHandler damagedLine = [&](const rt::RuntimeError& e) {
+    int why = 0;
+    if (e.Number == rt::err::InvalidProcedureCall) why = lang::MessageNo(1152);
+    if (e.Number == rt::err::TypeMismatch || e.Number == rt::err::Overflow) why = lang::MessageNo(1996);
+    if (why == 0) return rt::ErrorAction::Pass;
+    ui::MsgBox(message(1151) + QLatin1Char(' ') + CurrentItemPathName + QLatin1Char(' ') + message(why),
+               ui::vbOKOnly | ui::vbCritical, message(1153));
+    return rt::ErrorAction::Leave;
+  };
   proc.run([&] {
-    // 1., 2. The file.
+    // 1., 2. The file: a regular file that can be opened.
     if (forms::MessageList.isLoaded()) forms::MessageList->MsgListView.ListItems().Clear();
     showItemListDialog(*this, false);
     MousePointerHourglass();
+    QFile file;
+    files::openToRead(file, CurrentItemPathName);
 
     // 3. The server it was saved from.
     const QString server = readText(project::key::Server, project::key::Name, project::FileCorrupted);
     if (server == project::FileCorrupted) {
-      ui::MsgBox(message(1144), ui::vbOKOnly, message(1145));
+      ui::MsgBox(message(1994), ui::vbOKOnly, message(1145));
       return;
     }
 
@@ -215,7 +231,7 @@ void Form1::LoadItems(bool AppendList) {
     const int32_t count =
         ini::GetPrivateProfileIntA(project::key::Items, project::key::ItemCount, -1, CurrentItemPathName);
     if (count < 1) {
-      ui::MsgBox(message(1146) + CRLF + message(1147), ui::vbOKOnly, message(1148));
+      ui::MsgBox(message(1146) + CRLF + message(1147), ui::vbOKOnly, message(1153));
       return;
     }
 
@@ -244,10 +260,10 @@ void Form1::LoadItems(bool AppendList) {
       MousePointerHourglass();
       const QString line = readText(project::key::Items, project::key::Item(i), text(1718));
       if (line == text(1718)) {
-        ui::MsgBox(message(1149), ui::vbOKOnly, message(1150));
+        ui::MsgBox(message(1149), ui::vbOKOnly, message(1153));
         return;
       }
-      lines.push_back(parseLine(line, otherServer));
+      proc.step([&] { lines.push_back(parseLine(line, otherServer)); }, damagedLine);
       if (navigator) navigator->AddToAddList(lines.back().itemId);
     }
     Global::RedimItemArrays(count);

@@ -58,17 +58,22 @@ bool Form1::FunctionSaveGroups(rt::Variant& FileName) {
       }
     }
 
-    // Group names that would not read back as their own section are refused before anything
-    // is written.
+    // Group names that would not read back as their own section, and item IDs that an item line
+    // cannot hold, are refused before anything is written.
     QStringList names;
     if (GroupList)
       for (const std::shared_ptr<CGroup>& g : *GroupList) names << g->Name();
-    const QString bad = project::unsavableGroupName(names);
-    if (!bad.isNull()) {
-      failed(LanguageResources::MessageText(1991) + QStringLiteral(" '") + bad + QStringLiteral("'\r\n") +
+    if (const std::optional<QString> bad = project::unsavableGroupName(names)) {
+      failed(LanguageResources::MessageText(1991) + QStringLiteral(" '") + *bad + QStringLiteral("'\r\n") +
              LanguageResources::MessageText(1992));
       return;
     }
+    if (GroupList)
+      for (const std::shared_ptr<CGroup>& g : *GroupList)
+        if (const std::optional<QString> bad = project::unsavableItemId(*g)) {
+          failed(project::unsavableItemIdMessage(*bad));
+          return;
+        }
 
     files::AtomicProfileFile file(path);
     file.write(project::key::Server, project::key::Name, ConnectedServerName);

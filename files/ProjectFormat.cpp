@@ -1,6 +1,8 @@
 #include "files/ProjectFormat.h"
 
+#include "core/CGroup.h"
 #include "core/CItem.h"
+#include "platform/lang/LanguageResources.h"
 #include "platform/runtime/RuntimeError.h"
 #include "platform/runtime/Variant.h"
 
@@ -29,18 +31,33 @@ QString itemLine(const CItem& item) {
          QString::number(item.m_FormatType) + tab + QString::number(item.m_LineHigh);
 }
 
-QString unsavableGroupName(const QStringList& names) {
+std::optional<QString> unsavableGroupName(const QStringList& names) {
   QStringList seen = {QStringLiteral("SERVER"), QStringLiteral("GROUPS")};
   for (const QString& name : names) {
     const bool quoted = name.size() >= 2 && (name.front() == QLatin1Char('"') || name.front() == QLatin1Char('\'')) &&
                         name.back() == name.front();
     if (name.isEmpty() || name.contains(QLatin1Char(']')) || name.contains(QLatin1Char('\r')) ||
-        name.contains(QLatin1Char('\n')) || isBlank(name.front()) || isBlank(name.back()) || quoted ||
-        seen.contains(name.toUpper()))
+        name.contains(QLatin1Char('\n')) || !QStringView(name).isValidUtf16() || isBlank(name.front()) ||
+        isBlank(name.back()) || quoted || seen.contains(name.toUpper()))
       return name;
     seen << name.toUpper();
   }
-  return QString();
+  return std::nullopt;
+}
+
+std::optional<QString> unsavableItemId(const CGroup& group) {
+  for (const std::shared_ptr<CItem>& item : group.m_Items) {
+    const QString& id = item->m_Name;
+    if (id.contains(QLatin1Char('\t')) || id.contains(QLatin1Char('\r')) || id.contains(QLatin1Char('\n')) ||
+        !QStringView(id).isValidUtf16())
+      return id;
+  }
+  return std::nullopt;
+}
+
+QString unsavableItemIdMessage(const QString& itemId) {
+  return lang::LanguageResources::MessageText(1997) + QStringLiteral(" '") + itemId + QStringLiteral("'\r\n") +
+         lang::LanguageResources::MessageText(1998);
 }
 
 QString normalisedList(QString text) {

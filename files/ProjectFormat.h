@@ -1,8 +1,9 @@
 // The lines of the project and item-list files that are more than one value: the item line (item
 // ID, remembered state, requested type, canonical type, display format and row height, separated
 // by TABs) and the column layouts (twelve values separated by TABs), with the reader's tolerant
-// cutting of both, and the test of group names that can stand as section names. Pure functions of
-// their texts.
+// cutting of both, and the tests of group names that can stand as section names and of item IDs
+// that an item line can hold. Pure functions of their texts (but the message that names an item ID
+// that cannot be saved).
 #pragma once
 
 #include <QString>
@@ -10,7 +11,9 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
+class CGroup;
 class CItem;
 
 namespace project {
@@ -42,11 +45,18 @@ inline const QString FileCorrupted = QStringLiteral("FileCorrupted");
 // The item line of an item.
 QString itemLine(const CItem& item);
 
-// The first name that cannot stand as a section of its own (holding "]" or a line break, with a
-// blank at either end that trimming removes (ASCII or Unicode blanks, TABs, form feeds...),
-// enclosed in quotes, empty, or equal but for letter case to another group or to "Server" or
-// "Groups"), or a null text when every name can.
-QString unsavableGroupName(const QStringList& names);
+// The first name that cannot stand as a section of its own (holding "]", a line break or half of
+// a UTF-16 surrogate pair, with a blank at either end that trimming removes (ASCII or Unicode
+// blanks, TABs, form feeds...), enclosed in quotes, empty, or equal but for letter case to another
+// group or to "Server" or "Groups"), or nothing when every name can.
+std::optional<QString> unsavableGroupName(const QStringList& names);
+
+// The first item ID of the group that an item line cannot hold as it is (holding a TAB or a line
+// break, which would end the ID or the line, or half of a UTF-16 surrogate pair, which the file's
+// UTF-8 cannot hold), or nothing when every ID can.
+std::optional<QString> unsavableItemId(const CGroup& group);
+// The message that refuses a save because of that item ID, naming it.
+QString unsavableItemIdMessage(const QString& itemId);
 
 // Blanks become TABs and runs of TABs one TAB.
 QString normalisedList(QString text);

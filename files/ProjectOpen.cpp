@@ -9,6 +9,7 @@
 #include "core/Globals.h"
 #include "core/MessageList.h"
 #include "core/NodeTags.h"
+#include "files/FileToRead.h"
 #include "files/ProjectFormat.h"
 #include "mainwindow/GroupCreationServices.h"
 #include "mainwindow/ItmWrite.h"
@@ -21,9 +22,7 @@
 #include "platform/ui/App.h"
 #include "platform/ui/Dialogs.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 #include <vector>
 
@@ -62,17 +61,8 @@ bool Form1::OpenProjectFile(bool& flag) {
   auto status = [&](const QString& t) { DadOdeStatusBar.Panels().Item(1)->setText(t); };
   proc.onError([&](const rt::RuntimeError& e) {
     const int style = ui::vbOKOnly | ui::vbExclamation;
+    if (files::reportUnreadable(e, CurrentProjectPathName, lang::MessageNo(1993))) return rt::ErrorAction::Leave;
     switch (e.Number) {
-      case rt::err::PathFileAccessError:
-      case rt::err::PermissionDenied:
-        ui::MsgBox(message(1815) + QStringLiteral(" ") + CurrentProjectPathName, style, message(1814));
-        break;
-      case rt::err::PathNotFound:
-        ui::MsgBox(message(1819) + QStringLiteral(" ") + CurrentProjectPathName, style, message(1814));
-        break;
-      case rt::err::FileNotFound:
-        ui::MsgBox(message(1993) + QStringLiteral(" ") + CurrentProjectPathName, style, message(1814));
-        break;
       case rt::err::TypeMismatch:
       case rt::err::Overflow:
         ui::MsgBox(message(1162), style, message(1150));
@@ -111,13 +101,8 @@ bool Form1::OpenProjectFile(bool& flag) {
     CurrentProjectFilterExt = static_cast<int16_t>(DadOdeCommonDialog.FilterIndex());
 
     // 6. The file is only read: a missing one is reported, not created.
-    const QFileInfo info(CurrentProjectPathName);
-    if (!info.exists()) {
-      if (!info.absoluteDir().exists()) rt::raise(rt::err::PathNotFound);
-      rt::raise(rt::err::FileNotFound);
-    }
-    QFile file(CurrentProjectPathName);
-    if (info.isDir() || !file.open(QIODevice::ReadOnly)) rt::raise(rt::err::PathFileAccessError);
+    QFile file;
+    files::openToRead(file, CurrentProjectPathName);
 
     // 7. The server.
     QString IniValue = readText(project::key::Server, project::key::Name, project::FileCorrupted);

@@ -1,6 +1,7 @@
 #include "platform/ini/Ini.h"
 
 #include "platform/runtime/FileStamp.h"
+#include "platform/runtime/RegularFile.h"
 
 #include <QByteArrayView>
 #include <QFile>
@@ -456,10 +457,11 @@ class Cache {
       evict(path);
       return d;
     }
-    Fd fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
+    // Only a regular file is read: a FIFO would block, a device such as /dev/zero never end.
+    Fd fd(rt::openRegular(path, O_RDONLY));
     if (fd.get() < 0) {
       if (errno != ENOENT) {
-        qWarning("ini: cannot read %s: %s", qPrintable(path), std::strerror(errno));
+        qWarning("ini: cannot read %s: %s", qPrintable(path), qPrintable(rt::openError(errno)));
         d.unreadable = true;
       }
       return d;
@@ -608,14 +610,14 @@ class Cache {
     }
     for (int attempt = 0; attempt < 20; ++attempt) {
       *created = false;
-      Fd fd(::open(name.constData(), O_RDWR | O_CLOEXEC));
+      Fd fd(rt::openRegular(path, O_RDWR));
       if (fd.get() < 0 && errno == ENOENT) {
         fd = Fd(::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
         if (fd.get() < 0 && errno == EEXIST) continue;
         *created = fd.get() >= 0;
       }
       if (fd.get() < 0) {
-        qWarning("ini: cannot write %s: %s", qPrintable(path), std::strerror(errno));
+        qWarning("ini: cannot write %s: %s", qPrintable(path), qPrintable(rt::openError(errno)));
         return Fd();
       }
       if (!takeLock(fd.get(), path, d)) {
@@ -694,8 +696,8 @@ int32_t fitList(const QStringList& names, int32_t nSize, QString& out) {
   return int32_t(out.size());
 }
 
-// The number a value begins with, in 32 bits (two's complement above 2^31 - 1); nothing when its
-// digits need more than 32 bits.
+// The number a value begins with, in 32 bits (two's complement above 2^31 - 1); nothing when it
+// needs more than 32 bits: digits beyond 2^32 - 1, or a negative number below -2^31.
 std::optional<int32_t> leadingNumber(const QString& s) {
   qsizetype i = 0;
   while (i < s.size() && s[i].unicode() <= ' ') ++i;
@@ -717,8 +719,11 @@ std::optional<int32_t> leadingNumber(const QString& s) {
     v = v * base + digit;
     if (v > UINT32_MAX) return std::nullopt;
   }
-  const auto low = static_cast<uint32_t>(v);
-  return int32_t(negative ? 0u - low : low);
+  if (negative) {
+    if (v > uint64_t(1) << 31) return std::nullopt;
+    return int32_t(-int64_t(v));
+  }
+  return int32_t(static_cast<uint32_t>(v));
 }
 
 }  // namespace
@@ -762,6 +767,8 @@ int32_t GetPrivateProfileIntA(const QString& lpAppName, const QString& lpKeyName
 }
 
 QString profileName(const QString& name) { return trimmed(asWritten(name)); }
+
+QString profileValue(const QString& value) { return asWritten(value); }
 
 QString readableValue(const QString& value) {
   if (value.isEmpty() || (trimmed(value).size() == value.size() && unquote(value).size() == value.size())) return value;

@@ -16,6 +16,10 @@
 // U+FFFD, and names and values are kept and looked up so, as the file reads back. Every line that
 // a write does not touch keeps its bytes and its line end.
 //
+// Only a regular file (or a link to one) is read or written: a folder, a FIFO or a device (a
+// link to /dev/zero) is opened without blocking, read as a file that cannot be read (every value
+// is its default) and not written.
+//
 // Each file is kept parsed in memory, so that reading or writing one key costs no more than
 // looking it up. Every call first checks whether the file on disk changed (size, times, identity)
 // and, if so, reads it again.
@@ -50,7 +54,8 @@ int32_t GetPrivateProfileStringA(const std::optional<QString>& lpAppName, const 
 
 // Reads a value as a number: blanks, an optional sign, an optional base prefix 0x, 0o or 0b and the
 // digits that follow ("12abc" gives 12, "abc" gives 0), in 32 bits ("4294967295" gives -1). A
-// missing key, an empty value or digits that need more than 32 bits ("4294967298") give nDefault.
+// missing key, an empty value or a number that needs more than 32 bits ("4294967298", and below
+// -2147483648: "-2147483649", "-4294967294") give nDefault.
 int32_t GetPrivateProfileIntA(const QString& lpAppName, const QString& lpKeyName, int32_t nDefault,
                               const QString& lpFileName);
 
@@ -71,6 +76,11 @@ QString readableValue(const QString& value);
 // blanks at either end removed, a lone surrogate as U+FFFD. A writer of the same layout writes
 // names so, and they read back as the names given.
 QString profileName(const QString& name);
+
+// A value as these functions write it: line breaks as blanks, a lone surrogate as U+FFFD. A
+// writer of the same layout writes values so (as readableValue of this), and they read back as
+// these functions' own.
+QString profileValue(const QString& value);
 
 // Syncs the lines appended to one file, or to every file, to the disk. False when that failed.
 bool flush(const QString& fileName);

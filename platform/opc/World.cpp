@@ -3,12 +3,17 @@
 #include "platform/net/Network.h"
 #include "platform/registry/ProgramKey.h"
 #include "platform/registry/ServiceKey.h"
+#include "platform/runtime/RegularFile.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QHash>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <utility>
 
 namespace opc {
@@ -253,10 +258,15 @@ World::World() : local_(std::make_shared<sim::Computer>()), network_(std::make_u
 World::~World() = default;
 
 std::shared_ptr<World> World::load(const QString& path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly))
+  // Only a regular file: a FIFO would block the start, a device such as /dev/zero never end.
+  const int fd = rt::openRegular(path, O_RDONLY);
+  QFile f;
+  if (fd < 0 || !f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    const QString why = fd < 0 ? rt::openError(errno) : f.errorString();
+    if (fd >= 0) ::close(fd);
     rt::raise(rt::err::PathNotFound, QStringLiteral("World"),
-              QStringLiteral("Cannot read the world file '%1': %2").arg(path, f.errorString()));
+              QStringLiteral("Cannot read the world file '%1': %2").arg(path, why));
+  }
   return fromJson(f.readAll(), path);
 }
 

@@ -1,6 +1,6 @@
 // The item list: saving the group's items and loading them into a group again (replacing or
-// appending), the reader's messages for damaged files, a list of another server that goes to the
-// navigator's add list, and a save that cannot be written.
+// appending), the reader's messages for damaged files and counts, a list of another server that
+// goes to the navigator's add list, and a save that cannot be written.
 #include "tests/mainwindow/ConnectionFixture.h"
 
 #include "core/CItem.h"
@@ -194,7 +194,7 @@ TEST_F(ItemListTest, ReadsOnlyCountedLinesAndListsRefusedItems) {
 struct DamagedList {
   const char* name;
   QByteArray content;
-  int message;  // the first message text; the rest follow from it
+  int message;  // the message text that says what is wrong; the rest follow from it
 };
 void PrintTo(const DamagedList& c, std::ostream* os) { *os << c.name; }
 
@@ -208,19 +208,22 @@ TEST_P(DamagedListTest, SaysWhatIsWrongAndChangesNoItem) {
   const QString file = path(QStringLiteral("damaged.opi"));
   writeFile(file, c.content);
   loadItems(file, false, [&] {
+    // Every message speaks of the item list, and all but the first carry the title "Item list
+    // damaged".
     switch (c.message) {
-      case 1144:
-        headless().expectMsgBox(message(1144)).title(message(1145));
+      case 1994:
+        headless().expectMsgBox(message(1994)).title(message(1145));
         break;
       case 1146:
-        headless().expectMsgBox(message(1146) + "\r\n" + message(1147)).title(message(1148));
+        headless().expectMsgBox(message(1146) + "\r\n" + message(1147)).title(message(1153));
         break;
       case 1149:
-        headless().expectMsgBox(message(1149)).title(message(1150));
+        headless().expectMsgBox(message(1149)).title(message(1153));
         break;
-      case 1151:
+      case 1152:  // fields not separated by TABs
+      case 1996:  // a requested type or row height that is no number or does not fit
         headless()
-            .expectMsgBox(message(1151) + ' ' + file + ' ' + message(1152))
+            .expectMsgBox(message(1151) + ' ' + file + ' ' + message(c.message))
             .title(message(1153))
             .style(ui::vbOKOnly | ui::vbCritical);
         break;
@@ -235,7 +238,8 @@ TEST_P(DamagedListTest, SaysWhatIsWrongAndChangesNoItem) {
 INSTANTIATE_TEST_SUITE_P(
     Files, DamagedListTest,
     ::testing::Values(
-        DamagedList{"NoServer", "[Items]\r\nItemCount=1\r\nItem1=Fixed\tTrue\t0\t2\t2\t250\r\n", 1144},
+        DamagedList{"NoServer", "[Items]\r\nItemCount=1\r\nItem1=Fixed\tTrue\t0\t2\t2\t250\r\n", 1994},
+        DamagedList{"Empty", "", 1994},
         DamagedList{"CountZero", "[Server]\r\nName=Test.Sim.1\r\n[Items]\r\nItemCount=0\r\n", 1146},
         DamagedList{"CountMissing", "[Server]\r\nName=Test.Sim.1\r\n[Items]\r\nItem1=Fixed\r\n", 1146},
         DamagedList{"CountNoNumber", "[Server]\r\nName=Test.Sim.1\r\n[Items]\r\nItemCount=x\r\n", 1146},
@@ -244,13 +248,35 @@ INSTANTIATE_TEST_SUITE_P(
                     "[Server]\r\nName=Test.Sim.1\r\n[Items]\r\nItemCount=4294967298\r\n"
                     "Item1=Fixed\tTrue\t0\t2\t2\t250\r\nItem2=Ramp\tTrue\t0\t3\t3\t250\r\n",
                     1146},
+        // Beyond 32 bits below zero: the low 32 bits of -4294967294 are 2, those of -2147483649
+        // are 2147483647, and the lines bear out the first.
+        DamagedList{"CountBelow32Bits",
+                    "[Server]\r\nName=Test.Sim.1\r\n[Items]\r\nItemCount=-4294967294\r\n"
+                    "Item1=Fixed\tTrue\t0\t2\t2\t250\r\nItem2=Ramp\tTrue\t0\t3\t3\t250\r\n",
+                    1146},
+        DamagedList{"CountJustBelow32Bits",
+                    "[Server]\r\nName=Test.Sim.1\r\n[Items]\r\nItemCount=-2147483649\r\n"
+                    "Item1=Fixed\tTrue\t0\t2\t2\t250\r\n",
+                    1146},
         DamagedList{"LineMissing",
                     "[Server]\r\nName=Test.Sim.1\r\n[Items]\r\nItemCount=3\r\n"
                     "Item1=Fixed\tTrue\t0\t2\t2\t250\r\nItem2=Ramp\tTrue\t0\t3\t3\t250\r\n",
                     1149},
-        DamagedList{"LineWithoutTab", "[Server]\r\nName=Test.Sim.1\r\n[Items]\r\nItemCount=1\r\nItem1=Fixed\r\n", 1151},
+        DamagedList{"LineWithoutTab", "[Server]\r\nName=Test.Sim.1\r\n[Items]\r\nItemCount=1\r\nItem1=Fixed\r\n", 1152},
         DamagedList{"LineWithoutRowHeight",
-                    "[Server]\r\nName=Test.Sim.1\r\n[Items]\r\nItemCount=1\r\nItem1=Fixed\tTrue\t0\t2\r\n", 1151}),
+                    "[Server]\r\nName=Test.Sim.1\r\n[Items]\r\nItemCount=1\r\nItem1=Fixed\tTrue\t0\t2\r\n", 1152},
+        // The second line's requested type or row height is no number, or does not fit 16 bits.
+        DamagedList{"TypeNoNumber",
+                    "[Server]\r\nName=Test.Sim.1\r\n[Items]\r\nItemCount=2\r\nItem1=Fixed\tTrue\t0\t2\t2\t250\r\n"
+                    "Item2=Ramp\tTrue\tabc\t3\t3\t250\r\n",
+                    1996},
+        DamagedList{"TypeOverflow",
+                    "[Server]\r\nName=Test.Sim.1\r\n[Items]\r\nItemCount=2\r\nItem1=Fixed\tTrue\t0\t2\t2\t250\r\n"
+                    "Item2=Ramp\tTrue\t99999\t3\t3\t250\r\n",
+                    1996},
+        DamagedList{"RowHeightNoNumber",
+                    "[Server]\r\nName=Test.Sim.1\r\n[Items]\r\nItemCount=1\r\nItem1=Fixed\tTrue\t0\t2\t2\ttall\r\n",
+                    1996}),
     [](const auto& info) { return info.param.name; });
 
 // ---- Another server's list -----------------------------------------------------------------------

@@ -1,6 +1,8 @@
 // The project reader's cutting of item lines and column layouts: blanks that separate fields,
 // doubled TABs, state words and blanks inside an item ID, lines with too few or too many fields;
-// and the whole-file writer's names and values, read back by the profile functions.
+// the group names and item IDs that a file cannot hold; and the whole-file writer's names and
+// values, read back by the profile functions.
+#include "core/CGroup.h"
 #include "core/CItem.h"
 #include "files/AtomicProfileFile.h"
 #include "files/ProjectFormat.h"
@@ -96,15 +98,47 @@ TEST(ColumnLayout, WidthsFallBackAndHidesMustBeNumbers) {
 }
 
 TEST(GroupNames, ThoseThatCannotStandAsSectionsAreFound) {
-  EXPECT_TRUE(project::unsavableGroupName({"G1", "Tank [2x", "G2"}).isNull());
-  EXPECT_TRUE(project::unsavableGroupName({"Tank\u00a0Farm", "a\tb", "True False"}).isNull());
+  EXPECT_EQ(project::unsavableGroupName({"G1", "Tank [2x", "G2"}), std::nullopt);
+  EXPECT_EQ(project::unsavableGroupName({"Tank\u00a0Farm", "a\tb", "True False", "Pair \U0001F600"}), std::nullopt);
+  const QString high(QChar(0xD800));
+  const QString low(QChar(0xDC00));
   for (const QStringList& names :
        {QStringList{"G1", "a]b"}, QStringList{" G1"}, QStringList{"G1 "}, QStringList{"G1", "g1"},
         QStringList{"groups"}, QStringList{"\"G1\""}, QStringList{"a\nb"}, QStringList{""},
         // Every blank that trimming removes, at either end.
         QStringList{"G1\u00a0"}, QStringList{"G1\u3000"}, QStringList{"G1\u0085"}, QStringList{"\u00a0G1"},
-        QStringList{"G1\f"}, QStringList{"G1\v"}, QStringList{"\tG1"}})
+        QStringList{"G1\f"}, QStringList{"G1\v"}, QStringList{"\tG1"},
+        // Half of a surrogate pair, which the file cannot hold.
+        QStringList{"G1", "A" + high + "B"}, QStringList{low + "G1"}})
     EXPECT_EQ(project::unsavableGroupName(names), names.back()) << names.join('|').toStdString();
+}
+
+// An empty name is found also when its text is null, and so are the names after it.
+TEST(GroupNames, AnEmptyNameHeldInANullTextIsFound) {
+  const std::optional<QString> empty = project::unsavableGroupName({"G1", QString(), "G2"});
+  ASSERT_TRUE(empty.has_value());
+  EXPECT_TRUE(empty->isEmpty());
+  EXPECT_EQ(project::unsavableGroupName({"G1", "", "server"}), QString());
+}
+
+TEST(ItemIds, ThoseThatAnItemLineCannotHoldAreFound) {
+  const auto groupOf = [](const QStringList& ids) {
+    CGroup group;
+    for (const QString& id : ids) {
+      auto item = std::make_shared<CItem>();
+      item->m_Name = id;
+      group.m_Items.Add(item);
+    }
+    return group;
+  };
+  EXPECT_EQ(project::unsavableItemId(groupOf({})), std::nullopt);
+  EXPECT_EQ(project::unsavableItemId(groupOf({" Lead", "Tank 1.True", "\u3000Wide\u3000", "Pair \U0001F600", "\"Q\""})),
+            std::nullopt);
+  const QString high(QChar(0xD800));
+  const QString low(QChar(0xDC00));
+  for (const QString& bad : QStringList{"a\tb", "a\rb", "a\nb", "Tag" + high, low + "Tag", "A" + low + high + "B"})
+    EXPECT_EQ(project::unsavableItemId(groupOf({"Good", bad, "Tag" + high + "2"})), bad)
+        << bad.toUtf8().toPercentEncoding().toStdString();
 }
 
 // The writer cuts names as the profile functions do (ASCII blanks only), so each name and value it
@@ -129,6 +163,26 @@ TEST(AtomicProfileFile, NamesAndValuesReadBackThroughTheProfileFunctions) {
     ini::GetPrivateProfileStringA(name, QStringLiteral("Value"), QStringLiteral("?"), out, 255, path);
     EXPECT_EQ(out, name);
   }
+}
+
+// Half of a surrogate pair, which UTF-8 cannot hold, is written alike in a name and in a value
+// (as U+FFFD), so that a value naming a section finds it.
+TEST(AtomicProfileFile, ALoneSurrogateIsWrittenAlikeInNamesAndValues) {
+  const QString lone = QStringLiteral("Tank ") + QChar(0xD800);
+  const QString written = QStringLiteral("Tank ") + QChar(QChar::ReplacementCharacter);
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("lone.ini"));
+  files::AtomicProfileFile file(path);
+  file.write(QStringLiteral("Groups"), QStringLiteral("Group1"), lone);
+  file.write(lone, QStringLiteral("ItemCount"), QStringLiteral("0"));
+  ASSERT_TRUE(file.commit());
+  QString value;
+  ini::GetPrivateProfileStringA(QStringLiteral("Groups"), QStringLiteral("Group1"), QStringLiteral("?"), value, 255,
+                                path);
+  EXPECT_EQ(value, written);
+  QString count;
+  ini::GetPrivateProfileStringA(value, QStringLiteral("ItemCount"), QStringLiteral("?"), count, 255, path);
+  EXPECT_EQ(count, QStringLiteral("0"));
 }
 
 TEST(ItemLine, IsWrittenWithSixFields) {

@@ -348,6 +348,11 @@ INSTANTIATE_TEST_SUITE_P(
                    head + "[Groups]\r\nGroupCount=4294967298\r\nGroup1=A\r\nGroup2=B\r\n[A]\r\nItemCount=0\r\n" +
                        settings + "[B]\r\nItemCount=0\r\n" + settings,
                    1155, 1157, false, true, 1156},
+        // Below -2^31: the low 32 bits of -4294967294 are 2, and the file has two groups.
+        ReaderCase{"GroupCountBelow32Bits",
+                   head + "[Groups]\r\nGroupCount=-4294967294\r\nGroup1=A\r\nGroup2=B\r\n[A]\r\nItemCount=0\r\n" +
+                       settings + "[B]\r\nItemCount=0\r\n" + settings,
+                   1155, 1157, false, true, 1156},
         ReaderCase{"GroupKeyMissing",
                    head + "[Groups]\r\nGroupCount=2\r\nGroup1=A\r\n[A]\r\nItemCount=0\r\n" + settings, 1158, 1150,
                    true},
@@ -356,6 +361,13 @@ INSTANTIATE_TEST_SUITE_P(
                    head + group1 + "ItemCount=4294967298\r\n" + hide +
                        "Item1=Ramp\tTrue\t0\t3\t3\t250\r\nItem2=Fixed\tTrue\t0\t2\t2\t250\r\n",
                    1159, 1148, false, true, 1160},
+        ReaderCase{"ItemCountBelow32Bits",
+                   head + group1 + "ItemCount=-4294967294\r\n" + hide +
+                       "Item1=Ramp\tTrue\t0\t3\t3\t250\r\nItem2=Fixed\tTrue\t0\t2\t2\t250\r\n",
+                   1159, 1148, false, true, 1160},
+        ReaderCase{"ItemCountJustBelow32Bits",
+                   head + group1 + "ItemCount=-2147483649\r\n" + hide + "Item1=Ramp\tTrue\t0\t3\t3\t250\r\n", 1159,
+                   1148, false, true, 1160},
         ReaderCase{"ItemMissing", head + group1 + "ItemCount=2\r\n" + hide + "Item1=Ramp\tTrue\t0\t3\t3\t250\r\n", 1161,
                    1150, true},
         // A count the lines do not bear out, beyond what a 16-bit count holds.

@@ -1,12 +1,14 @@
 // Whatever group names and item IDs the program accepts, a project or an item list it saves opens
 // again to the same groups and items: IDs with blanks at either end, Unicode blanks, quotes and
 // the words "True" and "False" of their own, lines longer than a read buffer, and more items in
-// one group than a 16-bit count holds. IDs holding a TAB never get into a group.
+// one group than a 16-bit count holds. IDs holding a TAB never get into a group; an ID that the
+// file cannot hold (half of a surrogate pair) is refused by the saves.
 #include "tests/mainwindow/ConnectionFixture.h"
 
 #include "core/CItem.h"
 
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -179,6 +181,47 @@ TEST_F(SavedFilesTest, ProjectsAndItemListsOpenToTheSameGroupsAndItems) {
   ASSERT_EQ(loaded.size(), expected.size());
   for (size_t i = 0; i < loaded.size(); ++i) ASSERT_EQ(loaded[i], expected[i]) << "item " << i + 1;
   EXPECT_EQ(status(), text(1410) + ' ' + list + ' ' + text(1411));
+}
+
+// An item ID holding half of a surrogate pair (a world file may hold one) cannot be written to the
+// file's UTF-8: both saves refuse it with a message naming it, write nothing, forget the remembered
+// path and keep the group's items.
+TEST_F(SavedFilesTest, AnItemIdTheFileCannotHoldIsRefusedByBothSaves) {
+  start(R"({"local": {"servers": [{"progId": "Test.Sim.1", "da": 2, "space": {"leaves": [
+          {"name": "Good", "type": "I4", "kind": "constant", "value": 1},
+          {"name": "Bad\ud800", "type": "I4", "kind": "constant", "value": 2}]}}]}})",
+        {});
+  const QString bad = QStringLiteral("Bad") + QChar(0xD800);
+  makeGroup(QStringLiteral("G1"), true, {QStringLiteral("Good"), bad});
+  clickNode(connectiontest::newGroupKey());  // the dialog made the new group current; this leaves it
+  clickNode(Sim + QStringLiteral("G1"));
+  loop->drain();
+  const QStringList both = {QStringLiteral("Good"), bad};
+  const auto ids = [&] {
+    QStringList list;
+    for (const std::shared_ptr<CItem>& item : group(QStringLiteral("G1"))->m_Items) list << item->m_Name;
+    return list;
+  };
+  ASSERT_EQ(ids(), both);
+  const QString refusal = LanguageResources::MessageText(1997) + QStringLiteral(" '") + bad + QStringLiteral("'\r\n") +
+                          LanguageResources::MessageText(1998);
+
+  const QString project = path(QStringLiteral("p.opp"));
+  headless().expectFileDialog().title(text(101)).file(project);
+  headless().expectMsgBox(refusal).title(LanguageResources::MessageText(1128)).style(ui::vbOKOnly);
+  driver.menu(QStringLiteral("Form1.mnuFileSaveProjectAs"));
+  EXPECT_FALSE(QFile::exists(project));
+  EXPECT_TRUE(CurrentProjectPathName.isEmpty());
+
+  const QString list = path(QStringLiteral("l.opi"));
+  headless().expectFileDialog().title(text(103)).file(list);
+  headless().expectMsgBox(refusal).title(LanguageResources::MessageText(1128)).style(ui::vbOKOnly);
+  driver.menu(QStringLiteral("Form1.mnuFileSaveItemsAs"));
+  loop->drain();
+  EXPECT_FALSE(QFile::exists(list));
+  EXPECT_TRUE(CurrentItemPathName.isEmpty());
+  EXPECT_EQ(ids(), both);
+  EXPECT_EQ(QDir(files_.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 }  // namespace

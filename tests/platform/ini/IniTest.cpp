@@ -1,18 +1,21 @@
 #include "platform/ini/Ini.h"
 
 #include "platform/runtime/EventLoop.h"
+#include "tests/support/StuckReaderGuard.h"
 
 #include <gtest/gtest.h>
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -212,14 +215,16 @@ TEST_F(IniTest, ReadsTheLeadingNumber) {
   writeFile(file(),
             "[N]\r\na=42\r\nb=  -17  \r\nc=12abc\r\nd=abc\r\ne=\r\nf=\"99\"\r\ng=0x1F\r\nh=+8\r\n"
             "i=4294967295\r\nj=0xFFFFFFFF\r\nk=4294967298\r\nl=-4294967298\r\nm=0x100000002\r\n"
-            "n=99999999999999999999999\r\no=0000000000004294967295x\r\n");
-  // 32 bits are read as a signed number; a number of more than 32 bits reads as missing (the
-  // default), never as its low 32 bits.
+            "n=99999999999999999999999\r\no=0000000000004294967295x\r\n"
+            "p=-4294967294\r\nq=-2147483649\r\nr=-2147483648\r\ns=-0x80000001\r\nt=-4294967295\r\nu=-0\r\n");
+  // 32 bits are read as a signed number; a number of more than 32 bits, of either sign, reads as
+  // missing (the default), never as its low 32 bits.
   const struct {
     const char* key;
     int32_t expected;
-  } cases[] = {{"a", 42}, {"b", -17}, {"c", 12}, {"d", 0},  {"e", -5}, {"f", 99}, {"g", 31}, {"h", 8},
-               {"i", -1}, {"j", -1},  {"k", -5}, {"l", -5}, {"m", -5}, {"n", -5}, {"o", -1}, {"missing", -5}};
+  } cases[] = {{"a", 42}, {"b", -17},       {"c", 12}, {"d", 0},  {"e", -5}, {"f", 99},      {"g", 31}, {"h", 8},
+               {"i", -1}, {"j", -1},        {"k", -5}, {"l", -5}, {"m", -5}, {"n", -5},      {"o", -1}, {"p", -5},
+               {"q", -5}, {"r", INT32_MIN}, {"s", -5}, {"t", -5}, {"u", 0},  {"missing", -5}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.key);
     EXPECT_EQ(GetPrivateProfileIntA("N", c.key, -5, file()), c.expected);
@@ -321,6 +326,42 @@ TEST_F(IniTest, NullArgumentsAndFailures) {
   QString out;
   EXPECT_EQ(GetPrivateProfileStringA(QString("S"), QString("k"), "gone", out, 255, nowhere), 4);  // not kept
   EXPECT_EQ(out, "gone");
+}
+
+// Only a regular file is read or written: a FIFO (which would block the open) and a link to a
+// device (/dev/zero never ends) read as files that cannot be read, and are not written; a link to
+// a regular file is read and written as that file.
+TEST_F(IniTest, OnlyRegularFilesAreReadOrWritten) {
+  const QString fifo = file("fifo.ini");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  const QString zero = file("zero.ini");
+  ASSERT_TRUE(QFile::link("/dev/zero", zero));
+  const QString null = file("null.ini");
+  ASSERT_TRUE(QFile::link("/dev/null", null));
+  const QString folder = file("folder.ini");
+  ASSERT_TRUE(QDir().mkdir(folder));
+  testsupport::StuckReaderGuard guard(fifo);
+  for (const QString& path : {fifo, zero, null, folder}) {
+    SCOPED_TRACE(path.toStdString());
+    QString out;
+    EXPECT_EQ(GetPrivateProfileStringA(QString("S"), QString("k"), "default", out, 255, path), 7);
+    EXPECT_EQ(out, "default");
+    EXPECT_EQ(GetPrivateProfileIntA("S", "k", -5, path), -5);
+    EXPECT_EQ(WritePrivateProfileStringA(QString("S"), QString("k"), QString("v"), path), 0);
+  }
+  EXPECT_EQ(QFileInfo(fifo).isFile(), false);
+  EXPECT_EQ(QFileInfo(zero).symLinkTarget(), "/dev/zero");
+  EXPECT_EQ(QFileInfo(null).symLinkTarget(), "/dev/null");
+
+  writeFile(file(), "[S]\r\nk=1\r\n");
+  const QString link = file("link.ini");
+  ASSERT_TRUE(QFile::link(file(), link));
+  QString out;
+  GetPrivateProfileStringA(QString("S"), QString("k"), "?", out, 255, link);
+  EXPECT_EQ(out, "1");
+  EXPECT_EQ(WritePrivateProfileStringA(QString("S"), QString("k"), QString("2"), link), 1);
+  EXPECT_EQ(get(QString("S"), QString("k")), "2");
+  EXPECT_TRUE(QFileInfo(link).isSymLink());
 }
 
 TEST_F(IniTest, AChangeOnDiskIsSeenByTheNextCall) {

@@ -2,10 +2,15 @@
 #include "OpcFixture.h"
 
 #include "platform/net/Network.h"
+#include "tests/support/StuckReaderGuard.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -189,6 +194,39 @@ TEST_F(WorldTest, TheEnvironmentNamesAnotherWorldFile) {
   EXPECT_DOUBLE_EQ(s->CurrentTime(), 47635.5);  // the world's own epoch
   // Without a network, remote computers are unknown.
   EXPECT_EQ(errorOf([&] { s->GetOPCServers("ANY"); }), result::RPC_S_SERVER_UNAVAILABLE);
+}
+
+// Only a regular file (or a link to one) is read as a world: a FIFO would block the start, a
+// link to /dev/zero would never end, and a folder is no world either; each is named with why.
+TEST_F(WorldTest, AWorldFileThatIsNoRegularFileIsNamed) {
+  QTemporaryDir dir;
+  const QString fifo = dir.filePath("fifo.json");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  const QString zero = dir.filePath("zero.json");
+  ASSERT_TRUE(QFile::link("/dev/zero", zero));
+  const QString folder = dir.filePath("folder.json");
+  ASSERT_TRUE(QDir().mkdir(folder));
+  const testsupport::StuckReaderGuard guard(fifo);
+  for (const QString& path : {fifo, zero, folder}) {
+    SCOPED_TRACE(path.toStdString());
+    try {
+      World::load(path);
+      ADD_FAILURE() << "loaded";
+    } catch (const rt::RuntimeError& e) {
+      EXPECT_EQ(e.Number, rt::err::PathNotFound);
+      EXPECT_TRUE(e.Description.contains(path)) << e.Description.toStdString();
+      EXPECT_TRUE(e.Description.contains("not a regular file")) << e.Description.toStdString();
+    }
+  }
+  const QString real = dir.filePath("real.json");
+  QFile f(real);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(R"({"local": {"servers": [{"progId": "Linked.One.1"}]}})");
+  f.close();
+  const QString link = dir.filePath("link.json");
+  ASSERT_TRUE(QFile::link(real, link));
+  World::install(World::load(link));
+  EXPECT_EQ(OPCServer::create()->GetOPCServers(""), (Array<QString>{"Linked.One.1"}));
 }
 
 TEST_F(WorldTest, MistakesInAWorldFileAreNamed) {

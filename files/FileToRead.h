@@ -1,0 +1,23 @@
+// Opening a project or an item list for reading, and the messages that name a file that cannot be
+// read. Only a regular file (or a link to one) is read: a folder, a FIFO or a device is not.
+#pragma once
+
+#include <QFile>
+#include <QString>
+
+namespace rt {
+class RuntimeError;
+}
+
+namespace files {
+
+// Opens the file at path into file. Raises run-time error 76 when its folder does not exist, 53
+// when the file does not, and 75 when it is no regular file or cannot be opened. The open does not
+// block, so a FIFO at the path cannot hang the program.
+void openToRead(QFile& file, const QString& path);
+
+// Shows the message of an error that openToRead raised, naming path: missingText is the message
+// text for a file that does not exist. False, and nothing shown, for any other error.
+bool reportUnreadable(const rt::RuntimeError& error, const QString& path, int missingText);
+
+}  // namespace files

@@ -1,0 +1,194 @@
+// Files that are not what they seem, opened as a project or as an item list: a FIFO, a link to
+// /dev/zero, a folder and a file that cannot be read are named as files that cannot be opened,
+// and nothing changes; a link to a regular file is read as that file.
+#include "tests/mainwindow/ConnectionFixture.h"
+
+#include "core/CItem.h"
+#include "tests/support/AccessRights.h"
+#include "tests/support/StuckReaderGuard.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+
+#include <functional>
+#include <optional>
+
+namespace filekindstest {
+namespace {
+
+using connectiontest::G1;
+using connectiontest::Sim;
+using lang::LanguageResources;
+
+QString text(int n) { return LanguageResources::Text(n); }
+QString message(int n) { return LanguageResources::MessageText(n); }
+
+enum class Kind { Fifo, ZeroLink, Folder, Unreadable };
+enum class Reader { Project, ItemList };
+
+const QByteArray project =
+    "[Server]\r\nName=Test.Sim.1\r\n[Groups]\r\nGroupCount=1\r\nGroup1=A\r\n[A]\r\n"
+    "ItemCount=1\r\nRevisedUpdateRate=1000\r\nPercentDeadband=0\r\nMemoryGroupStatus=-1\r\n"
+    "ColumnHide=0 0 0 0 0 0 0 0 0 0 0 0\r\nItem1=Fixed\tTrue\t0\t2\t2\t250\r\n";
+const QByteArray itemList =
+    "[Server]\r\nName=Test.Sim.1\r\n[Items]\r\nItemCount=1\r\nItem1=Fixed\tTrue\t0\t2\t2\t250\r\n";
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+class FileKindsTest : public connectiontest::ConnectionTest {
+ protected:
+  QString path(const QString& name) { return QDir(files_.path()).filePath(name); }
+
+  // The state the reader starts from: for a project the server shown, not connected (as the
+  // command line opens one); for an item list the group G1 with Ramp and Fixed, selected.
+  void begin(Reader reader) {
+    if (reader == Reader::Project) {
+      start();
+      showNode(Sim);
+    } else {
+      startWithGroup();
+    }
+  }
+  // Opens the file with the reader; `answers` scripts what follows the choice of the file.
+  void open(Reader reader, const QString& file, const std::function<void()>& answers = {}) {
+    if (reader == Reader::Project) {
+      if (answers) answers();
+      CurrentProjectPathName = file;
+      LoadProjectWithoutDialog = true;
+      form().mnuFileLoadProject_Click();
+    } else {
+      headless().expectFileDialog().title(text(102)).file(file);
+      if (answers) answers();
+      driver.menu(QStringLiteral("Form1.mnuFileLoadItems"));
+    }
+    loop->drain();
+  }
+  QStringList itemIds(const QString& groupName) {
+    QStringList ids;
+    if (const std::shared_ptr<CGroup> g = group(groupName))
+      for (const std::shared_ptr<CItem>& item : g->m_Items) ids << item->m_Name;
+    return ids;
+  }
+
+  QTemporaryDir files_;
+  void TearDown() override {
+    if (HasFailure())
+      for (const QString& line : headless().shown()) printf("SHOWN %s\n", qPrintable(line));
+    ConnectionTest::TearDown();
+  }
+};
+
+struct KindCase {
+  Kind kind;
+  Reader reader;
+};
+std::string nameOf(const KindCase& c) {
+  const char* kinds[] = {"Fifo", "ZeroLink", "Folder", "Unreadable"};
+  return std::string(kinds[int(c.kind)]) + (c.reader == Reader::Project ? "AsProject" : "AsItemList");
+}
+void PrintTo(const KindCase& c, std::ostream* os) { *os << nameOf(c); }
+
+class FileKindTest : public FileKindsTest, public ::testing::WithParamInterface<KindCase> {};
+
+// The message names the file; the load ends before anything changes, and the file stays as it
+// was. Should a reader open the FIFO or read the device after all, the guard makes the test fail
+// (the FIFO then reads as an empty file, the device ends the test program) instead of hanging.
+TEST_P(FileKindTest, IsNamedAsAFileThatCannotBeOpened) {
+  const KindCase& c = GetParam();
+  begin(c.reader);
+  const QString file = path(c.reader == Reader::Project ? QStringLiteral("p.opp") : QStringLiteral("l.opi"));
+  switch (c.kind) {
+    case Kind::Fifo:
+      ASSERT_EQ(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+      break;
+    case Kind::ZeroLink:
+      ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), file));
+      break;
+    case Kind::Folder:
+      ASSERT_TRUE(QDir().mkdir(file));
+      break;
+    case Kind::Unreadable:
+      writeFile(file, c.reader == Reader::Project ? project : itemList);
+      QFile::setPermissions(file, QFileDevice::WriteOwner);
+      break;
+  }
+  const testsupport::StuckReaderGuard guard(c.kind == Kind::Fifo ? file : QString());
+  std::optional<testsupport::AccessRightsBind> bind;
+  if (c.kind == Kind::Unreadable) bind.emplace();  // binds the super-user too
+
+  open(c.reader, file, [&] {
+    headless()
+        .expectMsgBox(message(1815) + QLatin1Char(' ') + file)
+        .title(message(1814))
+        .style(ui::vbOKOnly | ui::vbExclamation);
+  });
+  bind.reset();
+
+  if (c.reader == Reader::Project) {
+    EXPECT_FALSE(form().ReturnMyOPCServer());
+    EXPECT_FALSE(group(QStringLiteral("A")));
+    EXPECT_FALSE(ProjectMode);
+  } else {
+    EXPECT_EQ(itemIds(G1), QStringList({"Ramp", "Fixed"}));
+    EXPECT_EQ(CurrentItemPathName, file);  // the dialog's state is kept
+  }
+  const QFileInfo info(file);
+  switch (c.kind) {
+    case Kind::Fifo:
+      EXPECT_FALSE(info.isFile());
+      EXPECT_TRUE(info.exists());
+      break;
+    case Kind::ZeroLink:
+      EXPECT_EQ(info.symLinkTarget(), QStringLiteral("/dev/zero"));
+      break;
+    case Kind::Folder:
+      EXPECT_TRUE(info.isDir());
+      break;
+    case Kind::Unreadable:
+      EXPECT_EQ(info.size(), (c.reader == Reader::Project ? project : itemList).size());
+      break;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, FileKindTest,
+    ::testing::Values(KindCase{Kind::Fifo, Reader::Project}, KindCase{Kind::Fifo, Reader::ItemList},
+                      KindCase{Kind::ZeroLink, Reader::Project}, KindCase{Kind::ZeroLink, Reader::ItemList},
+                      KindCase{Kind::Folder, Reader::Project}, KindCase{Kind::Folder, Reader::ItemList},
+                      KindCase{Kind::Unreadable, Reader::Project}, KindCase{Kind::Unreadable, Reader::ItemList}),
+    [](const auto& info) { return nameOf(info.param); });
+
+// A link to a regular file is read as the file: the project opens its group with its item, the
+// item list adds its item.
+class LinkTest : public FileKindsTest, public ::testing::WithParamInterface<Reader> {};
+
+TEST_P(LinkTest, ALinkToARegularFileIsRead) {
+  const Reader reader = GetParam();
+  begin(reader);
+  const bool isProject = reader == Reader::Project;
+  const QString target = path(isProject ? QStringLiteral("real.opp") : QStringLiteral("real.opi"));
+  writeFile(target, isProject ? project : itemList);
+  const QString link = path(isProject ? QStringLiteral("link.opp") : QStringLiteral("link.opi"));
+  ASSERT_TRUE(QFile::link(target, link));
+  open(reader, link);
+  if (isProject) {
+    EXPECT_EQ(itemIds(QStringLiteral("A")), QStringList({"Fixed"}));
+    EXPECT_EQ(status(), text(1422) + ' ' + link + ' ' + text(1423));
+  } else {
+    EXPECT_EQ(itemIds(G1), QStringList({"Fixed"}));
+    EXPECT_EQ(status(), text(1410) + ' ' + link + ' ' + text(1411));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Readers, LinkTest, ::testing::Values(Reader::Project, Reader::ItemList),
+                         [](const auto& info) { return info.param == Reader::Project ? "Project" : "ItemList"; });
+
+}  // namespace
+}  // namespace filekindstest

@@ -320,7 +320,7 @@ TEST_F(ServerLossTest, ATemporaryProjectThatCannotBeWrittenLeadsToTheOrdinarySav
       .answer(ui::vbOK);
   headless().expectMsgBox(saveQuestion()).answer(ui::vbNo);
   const int64_t begin = loop->nowMs();
-  loop->advance(100);
+  loop->advance(500);  // the reason box, and the save 110 ms later
   setrlimit(RLIMIT_FSIZE, &previous);
 
   EXPECT_EQ(headless().report(), QString());

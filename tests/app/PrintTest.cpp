@@ -89,9 +89,12 @@ TEST_P(PrintLossTest, ALossNoticedUnderThePrintDialogWaitsForIt) {
   loop->drain();
   Form1& form = *forms::Form1;
 
-  // In the first dialog of the print: the server goes, and the watchdog notices it.
+  // In the first dialog of the print: the server goes, and the watchdog notices it; the connection
+  // and the groups stay as they are until the dialog has closed.
+  const std::shared_ptr<opc::OPCServer> server = form.ReturnMyOPCServer();
+  const auto groups = GroupList;
   bool inDialog = false;
-  bool connectedInDialog = false;
+  bool keptInDialog = false;
   bool reasonShownInDialog = true;
   QStringList otherBoxes;
   QTimer closer;
@@ -104,7 +107,7 @@ TEST_P(PrintLossTest, ALossNoticedUnderThePrintDialogWaitsForIt) {
       inDialog = true;
       opc::World::current().faults().loseServer(sim, 20000);
       loop->advance(10000);
-      connectedInDialog = form.ReturnMyOPCServer() != nullptr;
+      keptInDialog = form.ReturnMyOPCServer() == server && GroupList == groups;
       reasonShownInDialog = forms::MyMessageBox.isLoaded() && forms::MyMessageBox->Visible();
     }
     dialog->reject();
@@ -116,7 +119,7 @@ TEST_P(PrintLossTest, ALossNoticedUnderThePrintDialogWaitsForIt) {
   qputenv("TMPDIR", previousTmp);
 
   EXPECT_TRUE(inDialog);
-  EXPECT_TRUE(connectedInDialog);
+  EXPECT_TRUE(keptInDialog);
   EXPECT_FALSE(reasonShownInDialog);
   EXPECT_EQ(otherBoxes, QStringList());
   ASSERT_TRUE(form.ReturnMyOPCServer());

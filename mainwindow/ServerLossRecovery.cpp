@@ -13,7 +13,6 @@
 #include "platform/opc/Automation.h"
 #include "platform/registry/ServiceKey.h"
 #include "platform/runtime/ErrorHandling.h"
-#include "platform/runtime/EventLoop.h"
 #include "platform/system/FileSystemObject.h"
 #include "platform/ui/App.h"
 #include "platform/ui/Control.h"

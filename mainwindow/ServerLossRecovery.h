@@ -16,7 +16,9 @@
 //   Noticed    a box or modal window open: close  nothing (pending)     reset: no recovery
 //              the window, look again in 100 ms;
 //              else show the reason box -> Saving
-//   Saving     save (once), disconnect -> Waiting nothing               reset: no recovery
+//   Saving     save (unless the temporary         nothing               reset: no recovery
+//              project holds the work already),
+//              disconnect -> Waiting
 //   Waiting    a box or modal window open: look   nothing (the next     close: reset (a project
 //              again in 1 s; else one pass:       tick sees the user's  the user opens is his own
 //              cancelled, the user's own          connection)           connection, seen by the
@@ -27,6 +29,9 @@
 //                                                 the same temporary
 //                                                 project -> Noticed
 //   Offering   (runs the save question)           nothing               close: reset
+//
+// Cancel in the reason box sets Form1.AutoReloadCanceled; while waiting, the next pass comes at once.
+// A loss noticed while a recovery runs starts no second one afterwards.
 //
 // The temporary project is written once and stays until a reopen has completed or the user has
 // had the offer to keep it, so a second loss during the reopen opens the same whole work again.

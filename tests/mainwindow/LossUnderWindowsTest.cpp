@@ -659,6 +659,10 @@ TEST_P(OverlapTest, NoQuestionNoConnectionNotAskedForAndTheWholeWork) {
       EXPECT_EQ(CurrentProjectPathName, projectPath());
       EXPECT_EQ(form().Caption(), ProgramTitle + QStringLiteral(" - ") + projectPath());
       EXPECT_EQ(panel(1), text(1422) + QStringLiteral(" ") + projectPath() + QStringLiteral(" ") + text(1423));
+      // File > Save project writes the whole work over the project.
+      driver.menu(QStringLiteral("Form1.mnuFileSaveProject"));
+      EXPECT_EQ(headless().report(), QString());
+      expectWholeWorkIn(projectPath());
       break;
     case Outcome::NoGroupsBack:
       ASSERT_TRUE(form().ReturnMyOPCServer());

@@ -11,6 +11,7 @@
 // through the operations of "What other windows change" below, each named for what it does.
 #pragma once
 
+#include "mainwindow/ServerLossRecovery.h"
 #include "platform/lang/LanguageResources.h"
 #include "platform/opc/OpcTypes.h"
 #include "platform/runtime/Variant.h"
@@ -32,6 +33,10 @@
 #include <memory>
 
 class CItem;
+
+namespace rt {
+class Procedure;
+}  // namespace rt
 
 namespace opc {
 class OPCServer;
@@ -409,6 +414,7 @@ class Form1 : public ui::Form {
 
  private:
   friend class Form1Probe;  // the tests' and benchmarks' access (tests/support/Form1Probe.h)
+  friend class mainwindow::ServerLossRecovery;
 
   // ==== Private state ============================================================================
 
@@ -430,8 +436,8 @@ class Form1 : public ui::Form {
   int32_t asyncWriteRefused_ = 0;
   // Whether the last File > Load project loaded the project (the server-loss recovery asks).
   bool projectLoaded_ = false;
-  // Set while the server-loss recovery runs.
-  bool recoveryRunning_ = false;
+  // The recovery after the connected server's loss, with all its state.
+  mainwindow::ServerLossRecovery lossRecovery_{*this};
   // The project file whose load the connected server's loss cut short: the recovery reloads it
   // whole rather than the groups made so far. Cleared by the disconnect.
   QString interruptedProject_;
@@ -479,6 +485,12 @@ class Form1 : public ui::Form {
   void Timer3_Timer();
   void mnuServerConnect_Click();
   void mnuServerDisconnect_Click();
+  // The user's own disconnect (also before another project is loaded): a recovery still pending
+  // for the lost connection ends with it.
+  void userDisconnects();
+  // Lets go of the connection: its groups removed and the server disconnected (a lost server's
+  // errors passed over), then every object of the connection released.
+  void releaseConnection(rt::Procedure& proc);
 
   // ==== Server loss (mainwindow/ServerLoss.cpp) ==================================================
 

@@ -36,7 +36,7 @@ void Form1::Form_Load() {
       return forms::Form1.isLoaded() ? forms::Form1->ReturnMyOPCServer() : nullptr;
     };
     MainWindowHooks::CancelAutoReload = [] {
-      if (forms::Form1.isLoaded()) forms::Form1->AutoReloadCanceled = true;
+      if (forms::Form1.isLoaded()) forms::Form1->lossRecovery_.cancelled();
     };
     MainWindowHooks::StopSplashTimer = [] {
       if (forms::Form1.isLoaded()) forms::Form1->Timer4.setEnabled(false);
@@ -162,16 +162,13 @@ void Form1::Form_Unload(int& Cancel) {
   rt::Procedure proc("ItmWrite", "Sub Form_Unload", rt::argText({{"Cancel", Cancel}}));
   // A server lost before the watchdog noticed has nothing to remove or disconnect.
   proc.goOnPastLostServer();
-  const auto gone = [](const rt::RuntimeError& e) {
-    return rt::isLostServer(e) ? rt::ErrorAction::Next : rt::ErrorAction::Pass;
-  };
   proc.run([&] {
     MainWindowClosing = true;
     proc.step([&] {
       for (ui::Timer* t : {&Timer1, &Timer2, &Timer3, &Timer4, &MyAsyncRefresh, &ServerWatchdog}) t->setEnabled(false);
     });
-    if (MyOpcServer) proc.step([&] { MyOpcServer->OPCGroups()->RemoveAll(); }, gone);
-    GroupList.reset();
+    // No recovery for a window that closes; its temporary project goes.
+    lossRecovery_.reset();
     MousePointerHourglass();
 
     if (WindowState() == ui::vbNormal) proc.step([&] { writeWindowSettings(); });
@@ -184,27 +181,7 @@ void Form1::Form_Unload(int& Cancel) {
     proc.toKit();
 
     MousePointerHourglass();
-    if (MyOpcServer) proc.step([&] { MyOpcServer->Disconnect(); }, gone);
-
-    LastAddedNode.reset();
-    ServerList.reset();
-    CurrentServer.reset();
-    CurrentProgressBar = nullptr;
-    CurrentProgressBarFrame = nullptr;
-    CurrentProgressBarFrameFrame = nullptr;
-    CurrentGroup.reset();
-    GroupList.reset();
-    CurrentOPCBrowser.reset();
-    CurrentOPCItem.reset();
-    if (MyOPCGroup) {
-      std::shared_ptr<opc::OPCGroup> released = std::move(MyOPCGroup);
-      connectMyOPCGroupEvents(released);  // no group now: only disconnects the released one
-    }
-    MyOPCGroups.reset();
-    if (MyOpcServer) MyOpcServer->ServerShutDown = nullptr;
-    MyOpcServer.reset();
-    WorkOPCGroup.reset();
-    WorkOPCServer.reset();
+    releaseConnection(proc);
 
     MousePointerHourglass();
     proc.step([&] { Global::UnloadAllForms(); });

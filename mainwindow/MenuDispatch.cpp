@@ -54,12 +54,12 @@ void Form1::mnuFileLoadProject_Click() {
         }
         status(LanguageResources::Text(1380) + QStringLiteral(" ") + CurrentProjectFile);
         status(LanguageResources::Text(1379) + QStringLiteral(" ") + ConnectedServerName);
-        ServerDisconnect();
+        userDisconnects();
         status(LanguageResources::Text(1381));
         ProjectMode = true;
       } else {
         status(LanguageResources::Text(1379) + QStringLiteral(" ") + ConnectedServerName);
-        ServerDisconnect();
+        userDisconnects();
         status(LanguageResources::Text(1001));
         ProjectMode = true;
       }

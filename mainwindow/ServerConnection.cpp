@@ -242,36 +242,9 @@ void Form1::ServerDisconnect() {
       // The remote servers are remembered for the next start.
       proc.step([&] { writeRemoteServers(false); });
 
-      // A server that is gone already has nothing to remove.
-      if (MyOpcServer) {
-        const auto gone = [](const rt::RuntimeError& e) {
-          return rt::isLostServer(e) ? rt::ErrorAction::Next : rt::ErrorAction::Pass;
-        };
-        proc.step([&] { MyOpcServer->OPCGroups()->RemoveAll(); }, gone);
-        proc.step([&] { MyOpcServer->Disconnect(); }, gone);
-        mnuHelpChangeUser.setEnabled(false);
-      }
-
-      // The connection's objects are released.
-      LastAddedNode.reset();
-      CurrentServer.reset();
-      ServerList.reset();
-      CurrentProgressBar = nullptr;
-      CurrentProgressBarFrame = nullptr;
-      CurrentProgressBarFrameFrame = nullptr;
-      if (MyOpcServer) {
-        MyOpcServer->ServerShutDown = nullptr;
-        MyOpcServer.reset();
-      }
-      MyOPCGroups.reset();
-      if (MyOPCGroup) {
-        std::shared_ptr<opc::OPCGroup> released = std::move(MyOPCGroup);
-        connectMyOPCGroupEvents(released);  // no group now: only disconnects the released one
-      }
-      CurrentOPCItem.reset();
-      CurrentOPCBrowser.reset();
-      CurrentGroup.reset();
-      GroupList.reset();
+      // The connection is let go.
+      if (MyOpcServer) mnuHelpChangeUser.setEnabled(false);
+      releaseConnection(proc);
 
       // The navigator keeps nothing of the connection.
       proc.step([&] {
@@ -316,6 +289,41 @@ void Form1::ServerDisconnect() {
   MousePointerDefault();
 }
 
+void Form1::releaseConnection(rt::Procedure& proc) {
+  if (MyOpcServer) {
+    // A server that is gone already has nothing to remove.
+    const auto gone = [](const rt::RuntimeError& e) {
+      return rt::isLostServer(e) ? rt::ErrorAction::Next : rt::ErrorAction::Pass;
+    };
+    proc.step([&] { MyOpcServer->OPCGroups()->RemoveAll(); }, gone);
+    proc.step([&] { MyOpcServer->Disconnect(); }, gone);
+    MyOpcServer->ServerShutDown = nullptr;
+  }
+  LastAddedNode.reset();
+  CurrentServer.reset();
+  ServerList.reset();
+  CurrentProgressBar = nullptr;
+  CurrentProgressBarFrame = nullptr;
+  CurrentProgressBarFrameFrame = nullptr;
+  MyOpcServer.reset();
+  MyOPCGroups.reset();
+  if (MyOPCGroup) {
+    std::shared_ptr<opc::OPCGroup> released = std::move(MyOPCGroup);
+    connectMyOPCGroupEvents(released);  // no group now: only disconnects the released one
+  }
+  CurrentOPCItem.reset();
+  CurrentOPCBrowser.reset();
+  CurrentGroup.reset();
+  GroupList.reset();
+  WorkOPCGroup.reset();
+  WorkOPCServer.reset();
+}
+
+void Form1::userDisconnects() {
+  lossRecovery_.userReleasesConnection();
+  ServerDisconnect();
+}
+
 // ---- Server menu ----------------------------------------------------------------------------------
 
 void Form1::mnuServerConnect_Click() {
@@ -330,9 +338,9 @@ void Form1::mnuServerDisconnect_Click() {
       ui::MsgBox(LanguageResources::MessageText(1109), ui::vbYesNoCancel | ui::vbQuestion, ui::App().Title);
   if (answer == ui::vbYes) {
     SaveProjectAsCommand();
-    if (!CurrentProjectPathName.isEmpty()) ServerDisconnect();
+    if (!CurrentProjectPathName.isEmpty()) userDisconnects();
   } else if (answer == ui::vbNo) {
-    ServerDisconnect();
+    userDisconnects();
   }
   MousePointerDefault();
 }

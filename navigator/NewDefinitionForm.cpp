@@ -539,9 +539,11 @@ void NewDefinitionForm::AddDefinedItem(QString& Definition, int32_t& /*Count*/) 
   QString myNewStrDevice;
   QString strDevice;
   const QString command = navigator.SetGetScope(CommandSetObject, myNewStrDevice, strDevice);
+  const rt::LostServerWatch lostServer;
   const QString answer = navigator.AddItemNewDefinition(command, QString(), QString(), QString());
   if (answer.isEmpty()) {
-    ui::MsgBox(LanguageResources::MessageText(1237), ui::vbOKOnly);
+    // A lost server ends the command quietly; the recovery brings the work back.
+    if (!lostServer.met()) ui::MsgBox(LanguageResources::MessageText(1237), ui::vbOKOnly);
     return;
   }
 

@@ -227,6 +227,8 @@ std::vector<GridPrintPage> Grid::paginate(int pageWidthTwips, int pageHeightTwip
 
 void Grid::GridPrintSetup() {
   GridPrinter* printer = printerSlot();
+  // The page set-up dialog runs the event loop for the user, as a modal window does.
+  ModalGuard modal;
   if (printer && !printer->printSetup(*this)) {
     rt::raise(F1ErrorPrintCancelled, {}, QStringLiteral("Printing was cancelled"));
   }
@@ -238,6 +240,9 @@ void Grid::GridPrint(bool showDialog) {
   double heightIn = 11.69 - print_.topMargin - print_.bottomMargin;
   lastPrintJob_ = paginate(static_cast<int>(widthIn * kTwipsPerInch), static_cast<int>(heightIn * kTwipsPerInch));
   GridPrinter* printer = printerSlot();
+  // The print dialog and the making of the pages run the event loop for the user, as a modal
+  // window does.
+  ModalGuard modal;
   if (printer && !printer->print(*this, showDialog)) {
     rt::raise(F1ErrorPrintCancelled, {}, QStringLiteral("Printing was cancelled"));
   }

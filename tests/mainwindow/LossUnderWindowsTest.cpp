@@ -7,6 +7,7 @@
 
 #include "core/MyMessageBox.h"
 #include "navigator/frmNavigator.h"
+#include "platform/ini/Ini.h"
 #include "program/Program.h"
 
 #include <QDir>
@@ -84,7 +85,9 @@ void PrintTo(const LossCase& c, std::ostream* os) {
   *os << c.name << (c.moment == Moment::WhileOpen ? "/WhileOpen" : "/NotYetNoticed");
 }
 
-class LossTest : public gridtest::GridTest, public ::testing::WithParamInterface<LossCase> {
+// The world of the lost servers, the work that the recovery must bring back, and what is checked
+// after it; the server is given by the test's parameter.
+class LossWorldTest : public gridtest::GridTest {
  public:
   void SetUp() override {
     GridTest::SetUp();
@@ -99,8 +102,7 @@ class LossTest : public gridtest::GridTest, public ::testing::WithParamInterface
     GridTest::TearDown();
   }
 
-  Moment moment() const { return GetParam().moment; }
-  QString server() const { return QString::fromLatin1(GetParam().server); }
+  virtual QString server() const = 0;
 
   // The locale message that a German user sees for each group made on the English-only server.
   void expectLocaleMessage(std::function<void()> whileOpen = {}) {
@@ -136,6 +138,55 @@ class LossTest : public gridtest::GridTest, public ::testing::WithParamInterface
     ASSERT_EQ(headless().report(), QString());
   }
 
+  QStringList tempFiles() const { return QDir(temp_.path()).entryList(QDir::Files); }
+  QString projectPath() const { return QDir(files_.path()).filePath(QStringLiteral("plant.opp")); }
+
+  // The groups as the server has them now: name, rate, dead band, active state, item count.
+  QString groupAtServer(const QString& name) {
+    const std::shared_ptr<CGroup> g = group(name);
+    if (!g || !g->Disp()) return QStringLiteral("(none)");
+    opc::OPCGroup& at = *g->Disp();
+    return QStringLiteral("%1 %2 ms, dead band %3, %4, %5 items")
+        .arg(at.Name())
+        .arg(at.UpdateRate())
+        .arg(at.DeadBand())
+        .arg(g->MemoryGroupStatus() != 0 ? QStringLiteral("active") : QStringLiteral("inactive"))
+        .arg(g->m_Items.Count());
+  }
+
+  // After the recovery: connected again with the work as it was, and nothing left over.
+  void expectTheWorkBack(int newItems) {
+    EXPECT_EQ(headless().report(), QString());
+    ASSERT_TRUE(form().ReturnMyOPCServer());
+    EXPECT_EQ(ConnectedServerName, server());
+    EXPECT_EQ(simServer(server()).clientCount(), 1u);
+    EXPECT_TRUE(form().ServerWatchdog.Enabled());
+    EXPECT_FALSE(forms::MyMessageBox.isLoaded());
+    EXPECT_TRUE(tempFiles().isEmpty());
+    EXPECT_EQ(GroupList->Count(), 2);
+    EXPECT_EQ(groupAtServer(QStringLiteral("G1")),
+              QStringLiteral("G1 500 ms, dead band 0, active, %1 items").arg(2 + newItems));
+    EXPECT_EQ(groupAtServer(QStringLiteral("G2")), QStringLiteral("G2 1000 ms, dead band 10, inactive, 0 items"));
+    EXPECT_EQ(CurrentGroup, group(QStringLiteral("G1")));
+    EXPECT_EQ(cell(1, 1), itemsOf(server()).first());
+  }
+
+  // The program starts with a project of G1 and G2 on the English-only server.
+  void startWithProject() {
+    QFile file(projectPath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const QByteArray layout =
+        "ColumnWidth=1000\t1000\t1000\t1000\t1000\t1000\t1000\t1000\t1000\t1000\t1000\t1000\n"
+        "ColumnHide=0\t0\t0\t0\t0\t0\t0\t-1\t-1\t-1\t-1\t-1\n";
+    file.write(
+        "[Server]\nName=Loss.English.1\n\n[Groups]\nGroupCount=2\nGroup1=G1\nGroup2=G2\n\n"
+        "[G1]\nItemCount=2\nRevisedUpdateRate=500\nLCID=1033\nPercentDeadband=0\nMemoryGroupStatus=-1\n" +
+        layout + "Item1=Level\tTrue\t0\t5\t5\t250\nItem2=Fixed\tTrue\t0\t2\t2\t250\n\n" +
+        "[G2]\nItemCount=0\nRevisedUpdateRate=1000\nLCID=1033\nPercentDeadband=10\nMemoryGroupStatus=0\n" + layout);
+    file.close();
+    Program::Start(QStringLiteral("\"") + projectPath() + QStringLiteral("\""));
+  }
+
   // The server goes without a word; it can be connected again DownMs later.
   void lose() { faults().loseServer(server(), DownMs); }
   // The watchdog's next read notices the loss (the recovery waits until the window or box is done).
@@ -144,6 +195,18 @@ class LossTest : public gridtest::GridTest, public ::testing::WithParamInterface
     EXPECT_TRUE(form().TimerMyMessageBox.Enabled());
   }
   bool lossNoticed() { return form().TimerMyMessageBox.Enabled(); }
+
+ private:
+  QTemporaryDir temp_;
+  QTemporaryDir files_;
+  QByteArray previousTmp_;
+};
+
+class LossTest : public LossWorldTest, public ::testing::WithParamInterface<LossCase> {
+ public:
+  Moment moment() const { return GetParam().moment; }
+  QString server() const override { return QString::fromLatin1(GetParam().server); }
+
   // In the window or box: the loss, noticed while it is open, or the user's `confirm` before that.
   void loseIn(const std::function<void()>& confirm) {
     lose();
@@ -176,39 +239,6 @@ class LossTest : public gridtest::GridTest, public ::testing::WithParamInterface
   void openBranch(const QString& key) {
     driver.item(QStringLiteral("frmNavigator.NavigatorTreeView"), QStringLiteral("expand"), key);
     driver.item(QStringLiteral("frmNavigator.NavigatorTreeView"), QStringLiteral("click"), key);
-  }
-
-  QStringList tempFiles() const { return QDir(temp_.path()).entryList(QDir::Files); }
-  QString projectPath() const { return QDir(files_.path()).filePath(QStringLiteral("plant.opp")); }
-
-  // The groups as the server has them now: name, rate, dead band, active state, item count.
-  QString groupAtServer(const QString& name) {
-    const std::shared_ptr<CGroup> g = group(name);
-    if (!g || !g->Disp()) return QStringLiteral("(none)");
-    opc::OPCGroup& at = *g->Disp();
-    return QStringLiteral("%1 %2 ms, dead band %3, %4, %5 items")
-        .arg(at.Name())
-        .arg(at.UpdateRate())
-        .arg(at.DeadBand())
-        .arg(g->MemoryGroupStatus() != 0 ? QStringLiteral("active") : QStringLiteral("inactive"))
-        .arg(g->m_Items.Count());
-  }
-
-  // After the recovery: connected again with the work as it was, and nothing left over.
-  void expectTheWorkBack(int newItems) {
-    EXPECT_EQ(headless().report(), QString());
-    ASSERT_TRUE(form().ReturnMyOPCServer());
-    EXPECT_EQ(ConnectedServerName, server());
-    EXPECT_EQ(simServer(server()).clientCount(), 1u);
-    EXPECT_TRUE(form().ServerWatchdog.Enabled());
-    EXPECT_FALSE(forms::MyMessageBox.isLoaded());
-    EXPECT_TRUE(tempFiles().isEmpty());
-    EXPECT_EQ(GroupList->Count(), 2);
-    EXPECT_EQ(groupAtServer(QStringLiteral("G1")),
-              QStringLiteral("G1 500 ms, dead band 0, active, %1 items").arg(2 + newItems));
-    EXPECT_EQ(groupAtServer(QStringLiteral("G2")), QStringLiteral("G2 1000 ms, dead band 10, inactive, 0 items"));
-    EXPECT_EQ(CurrentGroup, group(QStringLiteral("G1")));
-    EXPECT_EQ(cell(1, 1), itemsOf(server()).first());
   }
 
   // ---- The windows and boxes ----
@@ -379,22 +409,6 @@ class LossTest : public gridtest::GridTest, public ::testing::WithParamInterface
     });
   }
 
-  // The program starts with a project of G1 and G2 on the English-only server.
-  void startWithProject() {
-    QFile file(projectPath());
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    const QByteArray layout =
-        "ColumnWidth=1000\t1000\t1000\t1000\t1000\t1000\t1000\t1000\t1000\t1000\t1000\t1000\n"
-        "ColumnHide=0\t0\t0\t0\t0\t0\t0\t-1\t-1\t-1\t-1\t-1\n";
-    file.write(
-        "[Server]\nName=Loss.English.1\n\n[Groups]\nGroupCount=2\nGroup1=G1\nGroup2=G2\n\n"
-        "[G1]\nItemCount=2\nRevisedUpdateRate=500\nLCID=1033\nPercentDeadband=0\nMemoryGroupStatus=-1\n" +
-        layout + "Item1=Level\tTrue\t0\t5\t5\t250\nItem2=Fixed\tTrue\t0\t2\t2\t250\n\n" +
-        "[G2]\nItemCount=0\nRevisedUpdateRate=1000\nLCID=1033\nPercentDeadband=10\nMemoryGroupStatus=0\n" + layout);
-    file.close();
-    Program::Start(QStringLiteral("\"") + projectPath() + QStringLiteral("\""));
-  }
-
   // The tester's crash: the first group's locale message is open when the server goes, 8 s after
   // the start; the user presses OK 12 s after the start, once the watchdog has noticed the loss (or
   // before its next read).
@@ -415,10 +429,6 @@ class LossTest : public gridtest::GridTest, public ::testing::WithParamInterface
     expectLocaleMessage([this] { faults().at(1000, [this] { lose(); }); });
     startWithProject();
   }
-
-  QTemporaryDir temp_;
-  QTemporaryDir files_;
-  QByteArray previousTmp_;
 };
 
 TEST_P(LossTest, NothingFailsAndTheGroupsComeBackWithTheirSettings) {
@@ -474,6 +484,222 @@ INSTANTIATE_TEST_SUITE_P(Windows, LossTest, ::testing::ValuesIn(lossCases),
                          [](const ::testing::TestParamInfo<LossCase>& info) {
                            return std::string(info.param.name) +
                                   (info.param.moment == Moment::WhileOpen ? "WhileOpen" : "NotYetNoticed");
+                         });
+
+// ---- Events that overlap the recovery ----------------------------------------------------------------
+
+// How the case ends: the work back at the server; the server back without groups; disconnected as
+// the user asked; the program closed.
+enum class Outcome { WorkBack, NoGroupsBack, Disconnected, Closed };
+
+class OverlapTest;
+
+struct OverlapCase {
+  const char* name;
+  const char* server;
+  void (OverlapTest::*run)();
+  Outcome outcome;
+};
+
+void PrintTo(const OverlapCase& c, std::ostream* os) { *os << c.name; }
+
+QString iniValue(const QString& file, const QString& section, const QString& key) {
+  QString buffer;
+  const int32_t n = ini::GetPrivateProfileStringA(section, key, QStringLiteral("<none>"), buffer, 65536, file);
+  return buffer.left(n);
+}
+
+// A loss overlapped by a second loss or by the user's own command. Each case checks that no
+// question comes beyond what the work needs, that no connection is made that the user did not ask
+// for, that the groups come back with their settings and items, and that no file is written with
+// less than the work.
+class OverlapTest : public LossWorldTest, public ::testing::WithParamInterface<OverlapCase> {
+ public:
+  QString server() const override { return QString::fromLatin1(GetParam().server); }
+
+  // The work of prepare(), saved by the user as plant.opp.
+  void prepareProject() {
+    prepare();
+    saveAs(projectPath());
+  }
+  void saveAs(const QString& file) {
+    headless().expectFileDialog().title(text(101)).file(file);
+    driver.menu(QStringLiteral("Form1.mnuFileSaveProjectAs"));
+  }
+  QString otherPath() const { return QDir(temp_.path()).filePath(QStringLiteral("other.opp")); }
+
+  // The file holds the whole work: both groups with their settings, and G1's two items.
+  void expectWholeWorkIn(const QString& file) {
+    EXPECT_EQ(iniValue(file, "Groups", "GroupCount"), "2") << file.toStdString();
+    EXPECT_EQ(iniValue(file, "G1", "ItemCount"), "2");
+    EXPECT_EQ(iniValue(file, "G1", "Item1").section(QLatin1Char('\t'), 0, 0), itemsOf(server()).first());
+    EXPECT_EQ(iniValue(file, "G1", "RevisedUpdateRate"), "500");
+    EXPECT_EQ(iniValue(file, "G2", "ItemCount"), "0");
+    EXPECT_EQ(iniValue(file, "G2", "RevisedUpdateRate"), "1000");
+    EXPECT_EQ(iniValue(file, "G2", "PercentDeadband"), "10");
+    EXPECT_EQ(iniValue(file, "G2", "MemoryGroupStatus"), "0");
+  }
+  static QString saveQuestion() { return message(1109); }
+
+  // ---- The cases ----
+
+  // Back after DownMs; the reopen's first AddItems takes 6 s, and the server is lost again 3 s
+  // into it, to come back DownMs later.
+  void secondLossDuringReopen() {
+    prepareProject();
+    lose();
+    faults().at(DownMs - 1000, [this] { faults().slowCall(server(), QStringLiteral("AddItems"), 6000); });
+    faults().at(DownMs + 3000, [this] { lose(); });
+  }
+
+  // A German user on the English-only server: the reopen's locale message for G1 is open when the
+  // server is lost again, and stays open until the loss has been noticed.
+  void secondLossUnderABoxOfTheReopen() {
+    prepareProject();
+    lose();
+    expectLocaleMessage([this] {
+      lose();
+      loop->advance(10000);
+    });
+    // The reopen after the second loss makes both groups again.
+    expectLocaleMessage();
+    expectLocaleMessage();
+  }
+
+  void twoLossesInARow() {
+    prepareProject();
+    lose();
+    loop->advance(60000);
+    ASSERT_TRUE(form().ReturnMyOPCServer());
+    lose();
+  }
+
+  // Server > Disconnect; its question is open while the loss is noticed.
+  void disconnectNo() {
+    prepareProject();
+    headless()
+        .expectMsgBox(saveQuestion())
+        .whileOpen([this] {
+          lose();
+          letTheLossBeNoticed();
+        })
+        .answer(ui::vbNo);
+    driver.menu(QStringLiteral("Form1.mnuServerDisconnect"));
+  }
+
+  void disconnectYes() {
+    prepareProject();
+    headless()
+        .expectMsgBox(saveQuestion())
+        .whileOpen([this] {
+          lose();
+          letTheLossBeNoticed();
+        })
+        .answer(ui::vbYes);
+    headless().expectFileDialog().title(text(101)).file(otherPath());
+    driver.menu(QStringLiteral("Form1.mnuServerDisconnect"));
+  }
+
+  // File > Load project; its question is open while the loss is noticed, the file dialog is
+  // cancelled.
+  void projectOpen() {
+    prepareProject();
+    headless()
+        .expectMsgBox(message(1123))
+        .whileOpen([this] {
+          lose();
+          letTheLossBeNoticed();
+        })
+        .answer(ui::vbNo);
+    headless().expectFileDialog().title(text(100)).cancel();
+    driver.menu(QStringLiteral("Form1.mnuFileLoadProject"));
+  }
+
+  // File > Exit; the close question is open while the loss is noticed.
+  void close() {
+    prepareProject();
+    headless()
+        .expectMsgBox(text(1303))
+        .whileOpen([this] {
+          lose();
+          letTheLossBeNoticed();
+        })
+        .answer(ui::vbNo);
+    driver.menu(QStringLiteral("Form1.mnuFileExit"));
+  }
+
+  // The user right-clicks G1 and closes its menu; later the server is lost with nothing open.
+  void rightClickBefore() {
+    prepareProject();
+    headless().expectPopupMenu(QStringLiteral("mnuGroup")).dismiss();
+    rightClickNode(ConnectedServerName + QStringLiteral("G1"));
+    lose();
+  }
+
+  // Connected without a group (the new-group dialog cancelled).
+  void withoutGroups() {
+    showMainWindow();
+    connect(server());
+    lose();
+  }
+
+ private:
+  QTemporaryDir temp_;
+};
+
+TEST_P(OverlapTest, NoQuestionNoConnectionNotAskedForAndTheWholeWork) {
+  (this->*GetParam().run)();
+  loop->advance(120000);
+  EXPECT_EQ(headless().report(), QString());
+  EXPECT_TRUE(tempFiles().isEmpty());
+  if (QFile::exists(projectPath())) expectWholeWorkIn(projectPath());
+  switch (GetParam().outcome) {
+    case Outcome::WorkBack:
+      expectTheWorkBack(0);
+      EXPECT_EQ(CurrentProjectPathName, projectPath());
+      EXPECT_EQ(form().Caption(), ProgramTitle + QStringLiteral(" - ") + projectPath());
+      EXPECT_EQ(panel(1), text(1422) + QStringLiteral(" ") + projectPath() + QStringLiteral(" ") + text(1423));
+      // File > Save project writes the whole work over the project.
+      driver.menu(QStringLiteral("Form1.mnuFileSaveProject"));
+      EXPECT_EQ(headless().report(), QString());
+      expectWholeWorkIn(projectPath());
+      break;
+    case Outcome::NoGroupsBack:
+      ASSERT_TRUE(form().ReturnMyOPCServer());
+      EXPECT_EQ(simServer(server()).clientCount(), 1u);
+      EXPECT_EQ(GroupList ? GroupList->Count() : 0, 0);
+      EXPECT_FALSE(forms::MyMessageBox.isLoaded());
+      break;
+    case Outcome::Disconnected:
+      EXPECT_FALSE(form().ReturnMyOPCServer());
+      EXPECT_EQ(simServer(server()).clientCount(), 0u);
+      EXPECT_FALSE(forms::MyMessageBox.isLoaded());
+      if (QFile::exists(otherPath())) expectWholeWorkIn(otherPath());
+      break;
+    case Outcome::Closed:
+      EXPECT_FALSE(forms::Form1.isLoaded());
+      EXPECT_EQ(simServer(server()).clientCount(), 0u);
+      break;
+  }
+}
+
+// clang-format off
+const OverlapCase overlapCases[] = {
+    {"SecondLossDuringReopen", "Loss.Sim.1", &OverlapTest::secondLossDuringReopen, Outcome::WorkBack},
+    {"SecondLossUnderABoxOfTheReopen", "Loss.English.1", &OverlapTest::secondLossUnderABoxOfTheReopen, Outcome::WorkBack},
+    {"TwoLossesInARow", "Loss.Sim.1", &OverlapTest::twoLossesInARow, Outcome::WorkBack},
+    {"DisconnectAnsweredNo", "Loss.Sim.1", &OverlapTest::disconnectNo, Outcome::Disconnected},
+    {"DisconnectAnsweredYes", "Loss.Sim.1", &OverlapTest::disconnectYes, Outcome::Disconnected},
+    {"ProjectOpen", "Loss.Sim.1", &OverlapTest::projectOpen, Outcome::Disconnected},
+    {"Close", "Loss.Sim.1", &OverlapTest::close, Outcome::Closed},
+    {"RightClickBefore", "Loss.Sim.1", &OverlapTest::rightClickBefore, Outcome::WorkBack},
+    {"WithoutGroups", "Loss.Sim.1", &OverlapTest::withoutGroups, Outcome::NoGroupsBack},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Overlaps, OverlapTest, ::testing::ValuesIn(overlapCases),
+                         [](const ::testing::TestParamInfo<OverlapCase>& info) {
+                           return std::string(info.param.name);
                          });
 
 }  // namespace

@@ -234,13 +234,21 @@ TEST_F(ServerLossTest, CancelOffersTheTemporaryProjectUntilItIsCopied) {
   startWithGroup();
   const QString caption = form().Caption();
   opc::World::current().faults().loseServer(Sim);  // never back
-  opc::World::current().faults().at(12000, [this] { driver.click(QStringLiteral("MyMessageBox.cmdOK")); });
+  // The user presses Cancel 12.5 s after the loss, between two of the wait's passes.
+  const int64_t pressAt = loop->nowMs() + 12500;
+  int64_t cancelledAt = -1;
+  int64_t askedAt = -1;
+  opc::World::current().faults().at(12500, [&] {
+    cancelledAt = loop->nowMs();
+    driver.click(QStringLiteral("MyMessageBox.cmdOK"));
+  });
   // A cancelled dialog asks again; the second answer copies the temporary project.
   const QString copy = path(QStringLiteral("kept.opp"));
   headless()
       .expectMsgBox(saveQuestion())
       .title(QStringLiteral("OPC Vindle"))
       .style(ui::vbYesNo | ui::vbQuestion)
+      .whileOpen([&] { askedAt = loop->nowMs(); })
       .answer(ui::vbYes);
   headless().expectFileDialog().title(LanguageResources::Text(101)).cancel();
   headless().expectMsgBox(saveQuestion()).answer(ui::vbYes);
@@ -257,6 +265,11 @@ TEST_F(ServerLossTest, CancelOffersTheTemporaryProjectUntilItIsCopied) {
   EXPECT_NE(caption, form().Caption());
   EXPECT_TRUE(tempFiles().isEmpty());
   EXPECT_FALSE(forms::MyMessageBox.isLoaded());
+  // The window answers during the wait, and Cancel is seen at once, not at the next of the wait's
+  // passes a second apart.
+  EXPECT_EQ(cancelledAt, pressAt);
+  EXPECT_GE(askedAt, cancelledAt);
+  EXPECT_LT(askedAt - cancelledAt, 50);
 }
 
 TEST_F(ServerLossTest, WithoutTheServiceStateNoTrialIsMadeAndTheWaitEndsAfterAboutSeventeenMinutes) {
@@ -320,7 +333,7 @@ TEST_F(ServerLossTest, ATemporaryProjectThatCannotBeWrittenLeadsToTheOrdinarySav
       .answer(ui::vbOK);
   headless().expectMsgBox(saveQuestion()).answer(ui::vbNo);
   const int64_t begin = loop->nowMs();
-  loop->advance(100);
+  loop->advance(500);  // the reason box, and the save 110 ms later
   setrlimit(RLIMIT_FSIZE, &previous);
 
   EXPECT_EQ(headless().report(), QString());

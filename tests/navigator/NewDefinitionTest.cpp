@@ -450,5 +450,18 @@ TEST_F(DefineItemTest, NothingIsCreatedWithoutAByteOrWhenTheServerRefuses) {
   EXPECT_EQ(nav().NavigatorListView.ListItems().Count(), rowsBefore);
 }
 
+// OK after the server was lost, before the watchdog noticed it: the command ends quietly, as the
+// recovery brings the work back; the server's loss is no refused definition.
+TEST_F(DefineItemTest, OkOnALostServerEndsQuietly) {
+  const QString zq = QStringLiteral("[ZQ:PLC_2]");
+  define({zq, zq + QStringLiteral(".DB"), zq + QStringLiteral(".DB.DB1")}, [&](NewDefinitionForm&) {
+    fill("W", "12", "5");
+    opc::World::current().faults().loseServer(VendorDa1);
+    driver.click(QStringLiteral("NewDefinitionForm.cmdOK"));
+  });
+  EXPECT_EQ(headless().report(), QString());
+  for (const QString& line : headless().shown()) EXPECT_FALSE(line.contains(message(1237))) << line.toStdString();
+}
+
 }  // namespace
 }  // namespace navtest

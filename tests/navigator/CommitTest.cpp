@@ -390,6 +390,20 @@ TEST_F(DuplicateHandleTest, ARowWithoutItsItemIsToldAndTheListIsWholeMeanwhile) 
   EXPECT_EQ(g1()->Disp()->OPCItems()->Count(), 2);
 }
 
+// The group goes while a row's message is open (a server loss disconnects meanwhile): the next row
+// ends the command with an error for the kit, and the rows removed before are out of the list.
+TEST_F(DuplicateHandleTest, AGroupGoneWhileARowIsToldEndsTheCommandWithAnError) {
+  const std::shared_ptr<CGroup> g = g1();
+  form().DadOdeGrid.setGridCellText(2, grid::GridColServerHandle, QStringLiteral("999999"));
+  form().DadOdeGrid.GridSetSelection(1, 1, 3, 12);
+  headless().expectMsgBox(message(1284)).whileOpen([] { CurrentGroup.reset(); });
+  headless().expectKitError().number(rt::err::ObjectNotSet).answer(rt::kit::AnswerNext);
+  form().RemoveItem();
+  QStringList names;
+  for (const std::shared_ptr<CItem>& item : g->m_Items) names << item->m_Name;
+  EXPECT_EQ(names, (QStringList{QStringLiteral("Plant.Mode"), QStringLiteral("Top"), QStringLiteral("Copy")}));
+}
+
 // A selection that reaches into the spare row: the rows above it are switched, the menus stay.
 TEST_F(SelectionCommandsTest, ASelectionIntoTheSpareRowStopsThere) {
   form().mnuItemDeactivate.setChecked(false);

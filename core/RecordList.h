@@ -1,6 +1,9 @@
 // An ordered list of records without keys, counted from 1 like the program's other lists:
 // the items of a group (`CGroup.m_Items`) and the groups of the connection (`GroupList`).
 // A position outside 1 to Count raises run-time error 9 (subscript out of range).
+//
+// Revision() changes with every change of the list's membership, so that an index kept beside
+// the list can tell whether it still holds.
 #pragma once
 
 #include "platform/runtime/RuntimeError.h"
@@ -21,12 +24,29 @@ class RecordList {
   const Ref& Item(int32_t index) const { return records_[slot(index)]; }
 
   // Appends a record at the end.
-  void Add(Ref record) { records_.push_back(std::move(record)); }
+  void Add(Ref record) {
+    records_.push_back(std::move(record));
+    ++revision_;
+  }
 
   // Removes the record at a 1-based position; the records behind it move down by one.
-  void Remove(int32_t index) { records_.erase(records_.begin() + static_cast<std::ptrdiff_t>(slot(index))); }
+  void Remove(int32_t index) {
+    records_.erase(records_.begin() + static_cast<std::ptrdiff_t>(slot(index)));
+    ++revision_;
+  }
 
-  void Clear() { records_.clear(); }
+  // Removes every record for which `remove` answers true, in one pass; the others keep their order.
+  template <class Predicate>
+  void RemoveIf(Predicate remove) {
+    if (std::erase_if(records_, remove) > 0) ++revision_;
+  }
+
+  void Clear() {
+    records_.clear();
+    ++revision_;
+  }
+
+  uint64_t Revision() const { return revision_; }
 
   // The last record, or nothing when the list is empty.
   Ref Last() const { return records_.empty() ? Ref{} : records_.back(); }
@@ -42,4 +62,5 @@ class RecordList {
   }
 
   std::vector<Ref> records_;
+  uint64_t revision_ = 0;
 };

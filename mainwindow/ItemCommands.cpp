@@ -19,6 +19,11 @@
 #include "platform/system/SystemInfo.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QMultiHash>
+
+#include <optional>
+#include <vector>
+
 namespace {
 
 using lang::LanguageResources;
@@ -304,21 +309,31 @@ void Form1::RemoveItem() {
     DadOdeToolbar.Buttons().Item(16)->setEnabled(false);
     if (DadOdeGrid.GridRowLimit() < 2) return;
 
-    // One removal per selected row; the first range whose last removal failed ends the walk.
+    // One removal per selected row; the first range whose last removal failed ends the walk. The
+    // navigator takes the rows' records out of the list together, at the end or before anything
+    // else can see the list.
     mainwindow::NavigatorServices& navigator = mainwindow::navigator();
     bool removed = false;
-    walkSelectedRows(
-        DadOdeGrid,
-        [&](int row) {
-          removed = navigator.DelItem(CurrentGroup->Name(), DadOdeGrid.GridCellText(row, ColItemID),
-                                      static_cast<int32_t>(rt::Val(DadOdeGrid.GridCellText(row, ColServerHandle))));
-        },
-        [] { return true; },
-        [&] {
-          if (removed) return true;
-          ui::MsgBox(LanguageResources::MessageText(1175), ui::vbOKOnly, LanguageResources::MessageText(1176));
-          return false;
-        });
+    navigator.BeginDelItems();
+    try {
+      walkSelectedRows(
+          DadOdeGrid,
+          [&](int row) {
+            removed = navigator.DelItem(must(CurrentGroup).Name(), DadOdeGrid.GridCellText(row, ColItemID),
+                                        static_cast<int32_t>(rt::Val(DadOdeGrid.GridCellText(row, ColServerHandle))));
+          },
+          [] { return true; },
+          [&] {
+            if (removed) return true;
+            navigator.EndDelItems();
+            ui::MsgBox(LanguageResources::MessageText(1175), ui::vbOKOnly, LanguageResources::MessageText(1176));
+            return false;
+          });
+    } catch (...) {
+      navigator.EndDelItems();
+      throw;
+    }
+    navigator.EndDelItems();
 
     // The grid again, a first read of the values, and the commands as the group now stands.
     AddItemToListBox();
@@ -336,40 +351,87 @@ void Form1::RemoveItem() {
 
 namespace {
 
-// Switches the items of the selected grid rows. A selection that reaches into the spare row ends
+// Switches the items of the selected grid rows: every item of the group whose server handle a
+// selected row shows, in list order for each row. A selection that reaches into the spare row ends
 // the command there: the rows before keep their new state, the menus stay as they are.
+//
+// Cost: one walk of the group's items at the first row (which also looks up the OPC items not
+// known yet, as every row's walk would), then per row only the items with its handle, found in a
+// hash of the handles made by that walk. The selection's colour is written once, at the end: each
+// write colours the whole selection, so only the last one counts.
 bool switchSelectedItems(Form1& form, bool active) {
+  const QString marker = LanguageResources::Text(1384) + QStringLiteral(" ");
   bool complete = true;
-  walkSelectedRows(
-      form.DadOdeGrid,
-      [&](int row) {
-        const auto handle = static_cast<int32_t>(rt::Val(form.DadOdeGrid.GridCellText(row, ColServerHandle)));
-        for (const std::shared_ptr<CItem>& item : must(CurrentGroup).m_Items) {
-          if (!item->m_Disp) item->m_Disp = must(must(form.ReturnMyOPCGroup()).OPCItems()).GetOPCItem(item->m_SrvHdl);
-          CurrentOPCItem = item->m_Disp;
-          if (handle != item->m_SrvHdl) continue;
-          if (active) {
-            form.DadOdeGrid.setGridSelectionColor(0);
-            item->m_MemoryStatus = true;
-            must(CurrentOPCItem).setIsActive(true);
-            continue;
+  bool indexed = false;
+  // The items by server handle, each handle's in list order; the OPC item of the group's last
+  // item, which a row's walk leaves current; the selection's colour, once a row has set one.
+  QMultiHash<int32_t, CItem*> byHandle;
+  std::shared_ptr<opc::OPCItem> lastItem;
+  std::optional<int32_t> colour;
+  const auto paint = [&] {
+    if (colour) form.DadOdeGrid.setGridSelectionColor(*colour);
+    colour.reset();
+  };
+
+  // What a row does to one of its items.
+  const auto switchItem = [&](CItem& item, int row) {
+    CurrentOPCItem = item.m_Disp;
+    if (active) {
+      colour = 0;
+      item.m_MemoryStatus = true;
+      must(CurrentOPCItem).setIsActive(true);
+      return;
+    }
+    must(CurrentOPCItem).setIsActive(false);
+    item.m_MemoryStatus = false;
+    if (!form.DadOdeGrid.GridCellText(row, ColQuality).contains(marker, Qt::CaseInsensitive)) {
+      colour = SelectionBlue;
+      item.m_Quality = marker + item.m_Quality;
+      form.DadOdeGrid.setGridCellText(row, ColQuality, item.m_Quality);
+    }
+  };
+
+  try {
+    walkSelectedRows(
+        form.DadOdeGrid,
+        [&](int row) {
+          const auto handle = static_cast<int32_t>(rt::Val(form.DadOdeGrid.GridCellText(row, ColServerHandle)));
+          if (!indexed) {
+            // The first row walks the whole list, as the lookups of the unknown OPC items go.
+            const RecordList<CItem>& items = must(CurrentGroup).m_Items;
+            std::vector<CItem*> ordered;
+            ordered.reserve(static_cast<size_t>(items.Count()));
+            for (const std::shared_ptr<CItem>& item : items) {
+              if (!item->m_Disp)
+                item->m_Disp = must(must(form.ReturnMyOPCGroup()).OPCItems()).GetOPCItem(item->m_SrvHdl);
+              CurrentOPCItem = item->m_Disp;
+              ordered.push_back(item.get());
+              if (handle == item->m_SrvHdl) switchItem(*item, row);
+              CurrentOPCItem = item->m_Disp;
+            }
+            lastItem = CurrentOPCItem;
+            // QMultiHash gives a key's values last inserted first.
+            byHandle.reserve(static_cast<qsizetype>(ordered.size()));
+            for (auto it = ordered.rbegin(); it != ordered.rend(); ++it) byHandle.insert((*it)->m_SrvHdl, *it);
+            indexed = true;
+            return;
           }
-          must(CurrentOPCItem).setIsActive(false);
-          item->m_MemoryStatus = false;
-          const QString marker = LanguageResources::Text(1384) + QStringLiteral(" ");
-          if (!form.DadOdeGrid.GridCellText(row, ColQuality).contains(marker, Qt::CaseInsensitive)) {
-            form.DadOdeGrid.setGridSelectionColor(SelectionBlue);
-            item->m_Quality = marker + item->m_Quality;
-            form.DadOdeGrid.setGridCellText(row, ColQuality, item->m_Quality);
-          }
-        }
-      },
-      [&] {
-        form.SelectedItemInValid();
-        complete = false;
-        return false;
-      },
-      [] { return true; });
+          for (auto it = byHandle.constFind(handle); it != byHandle.cend() && it.key() == handle; ++it)
+            switchItem(*it.value(), row);
+          CurrentOPCItem = lastItem;
+        },
+        [&] {
+          paint();
+          form.SelectedItemInValid();
+          complete = false;
+          return false;
+        },
+        [] { return true; });
+  } catch (...) {
+    paint();
+    throw;
+  }
+  paint();
   return complete;
 }
 

@@ -24,6 +24,12 @@ class NavigatorServices {
   // Removes the item with the server handle SrvHdl from the group GrpName, on the server and in
   // the group's record; tells the user and answers false when the group or the item is missing.
   virtual bool DelItem(const QString& GrpName, const QString& ItemName, int32_t SrvHdl) = 0;
+  // Between these two calls DelItem costs each item the same whatever the length of the group's
+  // list: the removed records leave the list together, at EndDelItems, and before DelItem shows
+  // a message or meets an error (the only moments at which other code could look at the list).
+  // EndDelItems may come more than once.
+  virtual void BeginDelItems() = 0;
+  virtual void EndDelItems() = 0;
   // The number of nodes of the browse tree.
   virtual int BrowseTreeNodeCount() const = 0;
   // Empty the browse tree and the leaf list; the navigator browses anew after the next connect.

@@ -4,10 +4,14 @@
 // listed again from the leaf cache when it shows); OK adds every entry of the add list to the group in
 // one call, records the accepted items and lists the refused ones with the server's reason, while
 // putting them back into the add list (the navigator then stays open). Cancel empties the add list
-// and hides the navigator.
+// and hides the navigator; closed by its close box, it keeps the entries the user picked, but the
+// refused items that a commit put back leave the add list: they are not the next add's.
 //
 // Cost: the commit is linear in the add list (one AddItems call for all, then one read-back of
-// each accepted item's properties).
+// each accepted item's properties). DelItem searches the group's list and takes the item out of
+// it, so a call costs the list's length; between BeginDelItems and EndDelItems it finds the item
+// in a queue per server handle made once and leaves the list alone until the end, so that
+// removing the items of many rows costs each the same.
 #include "core/Global.h"
 #include "core/Globals.h"
 #include "core/MessageList.h"
@@ -56,9 +60,31 @@ void frmNavigator::AddItemstoGroup(const QString& GrpName) {
     relistLeaves();
     Show(ui::vbModal);
     // Closed: its leaf rows, the add list and the commit's batch are freed (the command that
-    // opened it gives the memory back).
+    // opened it gives the memory back). The items a commit refused and put back belong to this
+    // add: closed by its close box, the window may still hold them, and they leave the add list
+    // (what the user picked and did not commit stays, as closing only hides the window).
+    dropRefusedEntries();
     releaseLeafList();
   });
+}
+
+void frmNavigator::dropRefusedEntries() {
+  if (refusedEntries_.isEmpty()) return;
+  QHash<QString, int> refused;
+  for (const QString& id : std::as_const(refusedEntries_)) ++refused[id];
+  refusedEntries_.clear();
+  QStringList kept;
+  for (int i = 0; i < addList.ListCount(); ++i) {
+    const QString entry = addList.List(i);
+    auto it = refused.find(entry);
+    if (it != refused.end() && it.value() > 0)
+      --it.value();
+    else
+      kept << entry;
+  }
+  if (kept.size() == addList.ListCount()) return;
+  addList.Clear();
+  for (const QString& entry : std::as_const(kept)) addList.AddItem(entry);
 }
 
 void frmNavigator::EnableButtons(bool b0, bool b1, bool b2) {
@@ -86,6 +112,7 @@ void frmNavigator::cmdButtons_Click(int16_t Index) {
               });
     if (!group) {
       addList.Clear();
+      refusedEntries_.clear();
       NavigatorCanceled = true;
       Global::EraseItemArrays();
       EnableButtons(true, true, true);
@@ -108,6 +135,7 @@ void frmNavigator::cmdButtons_Click(int16_t Index) {
 
     if (Index == 1) {  // Cancel
       addList.Clear();
+      refusedEntries_.clear();
       NavigatorCanceled = true;
       EnableButtons(true, true, true);
       MousePointerDefault();
@@ -180,11 +208,13 @@ void frmNavigator::cmdButtons_Click(int16_t Index) {
       QString lastRights, lastQuality;
       addList.setVisible(false);
       addList.Clear();
+      refusedEntries_.clear();
       proc.step([&] { forms::MessageList->MsgListView.ListItems().Clear(); });
       for (int32_t i = 1; i <= n; ++i) {
         if (!added || Global::BatchErrors[i] != 0) {
           refused = true;
           addList.AddItem(Global::BatchItemIDs[i]);
+          refusedEntries_ << Global::BatchItemIDs[i];
           ui::ListItemRef row;
           proc.step([&] { row = forms::MessageList->MsgListView.ListItems().Add(0, {}, Global::BatchItemIDs[i]); });
           if (added) proc.step([&] { must(row).setSubItems(1, must(server).GetErrorString(Global::BatchErrors[i])); });
@@ -255,18 +285,33 @@ bool frmNavigator::DelItem(const QString& GrpName, const QString& ItemName, int3
   bool result = false;
   rt::Procedure proc("frmnavigator", "Function DelItem",
                      rt::argText({{"GrpName", GrpName}, {"ItemName", ItemName}, {"SrvHdl", SrvHdl}}));
-  // The lookup's own errors go to the caller; from the removal on they go to the kit.
-  const std::shared_ptr<CGroup> group = lookUpGroup(GrpName);
+  // The lookup's own errors go to the caller; from the removal on they go to the kit. Whatever
+  // happens, the list is whole again before anyone else can look at it.
+  std::shared_ptr<CGroup> group;
+  const CItem* found = nullptr;
   int32_t position = 0;
-  if (group) {
-    for (int32_t i = 1; i <= group->m_Items.Count(); ++i) {
-      if (group->m_Items.Item(i)->m_SrvHdl == SrvHdl) {
-        position = i;
-        break;
+  try {
+    if (removal_.open) {
+      group = removalGroup(GrpName);
+      if (group) found = takeFirstWithHandle(*group, SrvHdl);
+    } else {
+      group = lookUpGroup(GrpName);
+      if (group) {
+        for (int32_t i = 1; i <= group->m_Items.Count(); ++i) {
+          if (group->m_Items.Item(i)->m_SrvHdl == SrvHdl) {
+            position = i;
+            found = group->m_Items.Item(i).get();
+            break;
+          }
+        }
       }
     }
+  } catch (...) {
+    flushRemovals();
+    throw;
   }
-  if (position == 0) {
+  if (!found) {
+    flushRemovals();
     ui::MsgBox(LanguageResources::MessageText(1284), ui::vbOKOnly);
     return false;
   }
@@ -275,12 +320,104 @@ bool frmNavigator::DelItem(const QString& GrpName, const QString& ItemName, int3
     opc::Array<int32_t> handles(1);
     handles(1) = SrvHdl;
     opc::Array<int32_t> errors;
-    must(must(WorkOPCGroup).OPCItems()).Remove(1, handles, errors);
+    try {
+      must(must(WorkOPCGroup).OPCItems()).Remove(1, handles, errors);
+    } catch (...) {
+      flushRemovals();
+      throw;
+    }
     WorkOPCGroup.reset();
-    group->m_Items.Remove(position);
+    if (removal_.open)
+      removal_.removed.insert(found);
+    else
+      group->m_Items.Remove(position);
     result = true;
   });
   return result;
+}
+
+void frmNavigator::BeginDelItems() {
+  flushRemovals();
+  removal_.open = true;
+}
+
+void frmNavigator::EndDelItems() {
+  flushRemovals();
+  removal_.open = false;
+}
+
+std::shared_ptr<CGroup> frmNavigator::removalGroup(const QString& name) {
+  std::shared_ptr<CGroup> group = removal_.group.lock();
+  if (!group || name != removal_.groupName || GroupList.get() != removal_.groupList || !GroupList ||
+      GroupList->Revision() != removal_.groupListRevision) {
+    flushRemovals();
+    group = lookUpGroup(name);
+    removal_.group = group;
+    removal_.groupName = name;
+    removal_.groupList = GroupList.get();
+    removal_.groupListRevision = GroupList ? GroupList->Revision() : 0;
+    return group;
+  }
+  CurrentGroupName = name;
+  CurrentGroup = group;
+  forms::Form1->SetMyOPCGroup(group->Disp());
+  WorkOPCGroup = forms::Form1->ReturnMyOPCGroup();
+  return group;
+}
+
+const CItem* frmNavigator::takeFirstWithHandle(CGroup& group, int32_t handle) {
+  ItemRemoval& r = removal_;
+  if (r.indexed && group.m_Items.Revision() != r.itemsRevision) applyRemovals();
+  if (!r.indexed) {
+    const auto n = static_cast<size_t>(group.m_Items.Count());
+    r.records.clear();
+    r.records.reserve(n);
+    for (const std::shared_ptr<CItem>& item : group.m_Items) r.records.push_back(item);
+    r.nextWithHandle.assign(n, -1);
+    r.firstByHandle.clear();
+    r.firstByHandle.reserve(static_cast<qsizetype>(n));
+    // From the last record to the first, so that each handle's queue starts with its first.
+    for (size_t i = n; i-- > 0;) {
+      const int32_t h = r.records[i]->m_SrvHdl;
+      auto first = r.firstByHandle.find(h);
+      if (first == r.firstByHandle.end()) {
+        r.firstByHandle.insert(h, static_cast<int32_t>(i));
+      } else {
+        r.nextWithHandle[i] = first.value();
+        first.value() = static_cast<int32_t>(i);
+      }
+    }
+    r.itemsRevision = group.m_Items.Revision();
+    r.indexed = true;
+  }
+  auto first = r.firstByHandle.find(handle);
+  if (first == r.firstByHandle.end()) return nullptr;
+  const int32_t i = first.value();
+  if (r.nextWithHandle[static_cast<size_t>(i)] < 0)
+    r.firstByHandle.erase(first);
+  else
+    first.value() = r.nextWithHandle[static_cast<size_t>(i)];
+  return r.records[static_cast<size_t>(i)].get();
+}
+
+void frmNavigator::applyRemovals() {
+  ItemRemoval& r = removal_;
+  if (!r.removed.isEmpty()) {
+    if (const std::shared_ptr<CGroup> group = r.group.lock())
+      group->m_Items.RemoveIf([&r](const std::shared_ptr<CItem>& item) { return r.removed.contains(item.get()); });
+  }
+  r.removed.clear();
+  r.indexed = false;
+  r.firstByHandle.clear();
+  r.nextWithHandle.clear();
+  r.records.clear();
+}
+
+void frmNavigator::flushRemovals() {
+  applyRemovals();
+  removal_.group.reset();
+  removal_.groupName.clear();
+  removal_.groupList = nullptr;
 }
 
 // Shows the navigator for a group that the caller has just made; the last group of GroupList, or

@@ -257,7 +257,7 @@ class OPCItems : public rt::Object, public std::enable_shared_from_this<OPCItems
   void setDefaultAccessPath(const QString& value) { defaultAccessPath_ = value; }
   bool DefaultIsActive() const { return defaultActive_; }
   void setDefaultIsActive(bool value) { defaultActive_ = value; }
-  int32_t Count() const { return static_cast<int32_t>(items_.size()); }
+  int32_t Count() const { return static_cast<int32_t>(live().size()); }
 
   std::shared_ptr<OPCItem> Item(const rt::Variant& ItemSpecifier);  // 1-based position
   std::shared_ptr<OPCItem> GetOPCItem(int32_t ServerHandle);
@@ -275,19 +275,26 @@ class OPCItems : public rt::Object, public std::enable_shared_from_this<OPCItems
   void SetDataTypes(int32_t NumItems, const Array<int32_t>& ServerHandles, const Array<int16_t>& RequestedDataTypes,
                     Array<int32_t>& Errors);
 
-  auto begin() const { return items_.begin(); }
-  auto end() const { return items_.end(); }
+  auto begin() const { return live().begin(); }
+  auto end() const { return live().end(); }
 
  private:
   friend class OPCGroup;
   friend class OPCItem;
   int32_t check(const QString& itemId, int16_t requestedType, const QString& accessPath,
                 std::unique_ptr<detail::ItemState>* state);
-  // The position of the item with this server handle in items_; items_.size() when none.
+  // The position of the item with this server handle in items_; items_.size() when none. A
+  // removed item that is still in items_ is found too: the callers check.
   size_t indexOf(int32_t serverHandle) const;
+  // The items, once the removed ones have left items_.
+  const std::vector<std::shared_ptr<OPCItem>>& live() const;
 
   std::weak_ptr<OPCGroup> group_;
-  std::vector<std::shared_ptr<OPCItem>> items_;
+  // In server-handle order. Remove only marks an item removed; the removed items leave the list
+  // at its next use (live()), so that removing the items of a long list one call at a time costs
+  // each call a search by halving rather than a move of the whole list.
+  mutable std::vector<std::shared_ptr<OPCItem>> items_;
+  mutable size_t removedInList_ = 0;  // the removed items still in items_
   int16_t defaultRequestedType_ = 0;
   QString defaultAccessPath_;
   bool defaultActive_ = true;

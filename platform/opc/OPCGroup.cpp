@@ -162,7 +162,8 @@ void OPCGroup::validateCount(int32_t NumItems, int32_t available) {
 
 OPCItem* OPCGroup::itemByHandle(int32_t serverHandle) const {
   const size_t k = items_->indexOf(serverHandle);
-  return k < items_->items_.size() ? items_->items_[k].get() : nullptr;
+  if (k == items_->items_.size() || items_->items_[k]->s_->removed) return nullptr;
+  return items_->items_[k].get();
 }
 
 QString OPCGroup::Name() {
@@ -256,7 +257,7 @@ void OPCGroup::setUpdateRate(int32_t value) {
 std::shared_ptr<opc::OPCItems> OPCGroup::OPCItems() { return items_; }
 
 void OPCGroup::markAllUnsent() {
-  for (auto& item : items_->items_) item->s_->sent = false;
+  for (auto& item : items_->live()) item->s_->sent = false;
 }
 
 void OPCGroup::restartTimer() {
@@ -292,7 +293,8 @@ void OPCGroup::sendSlice(uint64_t update) {
   Array<int32_t> qualities;
   Array<double> stamps;
   SliceConversions conversions;
-  const size_t total = items_->items_.size();
+  const auto& items = items_->live();
+  const size_t total = items.size();
   const size_t first = std::min(updatePosition_, total);
   const size_t last = std::min(total, first + UpdateSlice);
   updatePosition_ = last;
@@ -302,7 +304,7 @@ void OPCGroup::sendSlice(uint64_t update) {
   qualities.reserve(count);
   stamps.reserve(count);
   for (size_t k = first; k < last; ++k) {
-    detail::ItemState& s = *items_->items_[k]->s_;
+    detail::ItemState& s = *items[k]->s_;
     if (!s.active) continue;
     rt::Variant value;
     int32_t q = quality::OPC_QUALITY_GOOD;
@@ -533,8 +535,7 @@ void OPCGroup::AsyncRefresh(int16_t Source, int32_t TransactionID, int32_t& Canc
   enter("AsyncRefresh");
   if (!subscribed_) raiseResult(CONNECT_E_NOCONNECTION, notSubscribedText());
   if (Source != OPCCache && Source != OPCDevice) raiseResult(result::E_INVALIDARG);
-  const bool anyActive =
-      std::any_of(items_->items_.begin(), items_->items_.end(), [](const auto& item) { return item->s_->active; });
+  const bool anyActive = std::any_of(items_->begin(), items_->end(), [](const auto& item) { return item->s_->active; });
   if (!active_ || !anyActive)
     raiseResult(result::E_FAIL, rt::systemText("The group or all of its items are inactive.",
                                                "Die Gruppe oder alle ihre Items sind inaktiv."));
@@ -545,8 +546,8 @@ void OPCGroup::AsyncRefresh(int16_t Source, int32_t TransactionID, int32_t& Canc
     Array<int32_t> handles, qualities;
     Array<rt::Variant> vals;
     Array<double> stamps;
-    reserveAll(static_cast<int32_t>(g->items_->items_.size()), handles, qualities, vals, stamps);
-    for (auto& item : g->items_->items_) {
+    reserveAll(g->items_->Count(), handles, qualities, vals, stamps);
+    for (auto& item : *g->items_) {
       detail::ItemState& s = *item->s_;
       if (!s.active) continue;
       rt::Variant v;
@@ -629,13 +630,21 @@ std::shared_ptr<OPCItem> OPCItems::Item(const rt::Variant& ItemSpecifier) {
   if (!n) rt::raise(rt::err::TypeMismatch);
   const int64_t k = static_cast<int64_t>(*n);
   if (k < 1 || k > Count()) raiseResult(result::E_INVALIDARG);
-  return items_[static_cast<size_t>(k - 1)];
+  return live()[static_cast<size_t>(k - 1)];
 }
 
 std::shared_ptr<OPCItem> OPCItems::GetOPCItem(int32_t ServerHandle) {
   const size_t k = indexOf(ServerHandle);
-  if (k == items_.size()) raiseResult(result::OPC_E_INVALIDHANDLE);
+  if (k == items_.size() || items_[k]->s_->removed) raiseResult(result::OPC_E_INVALIDHANDLE);
   return items_[k];
+}
+
+const std::vector<std::shared_ptr<OPCItem>>& OPCItems::live() const {
+  if (removedInList_ > 0) {
+    std::erase_if(items_, [](const auto& item) { return item->s_->removed; });
+    removedInList_ = 0;
+  }
+  return items_;
 }
 
 size_t OPCItems::indexOf(int32_t serverHandle) const {
@@ -662,6 +671,7 @@ void OPCItems::AddItems(int32_t NumItems, const Array<QString>& ItemIDs, const A
   g->enter("AddItems");
   g->validateCount(NumItems, std::min(ItemIDs.size(), ClientHandles.size()));
   Array<int32_t> handles(NumItems), errors(NumItems);
+  live();
   items_.reserve(items_.size() + static_cast<size_t>(NumItems));
   for (int32_t i = 1; i <= NumItems; ++i) {
     const int16_t type = i <= RequestedDataTypes.size() ? RequestedDataTypes(i) : defaultRequestedType_;
@@ -684,7 +694,6 @@ void OPCItems::Remove(int32_t NumItems, const Array<int32_t>& ServerHandles, Arr
   g->enter("Remove");
   g->validateCount(NumItems, ServerHandles.size());
   Array<int32_t> errors(NumItems);
-  bool any = false;
   for (int32_t i = 1; i <= NumItems; ++i) {
     const size_t k = indexOf(ServerHandles(i));
     if (k == items_.size() || items_[k]->s_->removed) {
@@ -692,9 +701,8 @@ void OPCItems::Remove(int32_t NumItems, const Array<int32_t>& ServerHandles, Arr
       continue;
     }
     items_[k]->s_->removed = true;
-    any = true;
+    ++removedInList_;
   }
-  if (any) std::erase_if(items_, [](const auto& item) { return item->s_->removed; });
   Errors = std::move(errors);
 }
 

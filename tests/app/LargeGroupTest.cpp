@@ -1,12 +1,14 @@
 // A group of 70,000 items in the Qt window: a click on a row past 32,767 and past 65,535 (and a
 // Ctrl+click adding rows across those limits) selects those rows, and Item > Write value writes
-// the items of the rows clicked, at the server and in the rows the window shows, and no other.
+// the items of the rows clicked, at the server and in the rows the window shows, and no other;
+// Item > Deactivate and Item > Remove likewise take the items of those rows and no other.
 #include "core/CGroup.h"
 #include "core/Global.h"
 #include "core/Globals.h"
 #include "grid/CellTexts.h"
 #include "mainwindow/ItmWrite.h"
 #include "mainwindow/SharedState.h"
+#include "platform/lang/LanguageResources.h"
 #include "platform/opc/Automation.h"
 #include "platform/ui/qt/GridView.h"
 #include "tests/app/QtProgramFixture.h"
@@ -20,6 +22,7 @@
 #include <QTableView>
 #include <QTimer>
 
+#include <algorithm>
 #include <vector>
 
 namespace apptest {
@@ -170,6 +173,56 @@ TEST_P(LargeGroupTest, AClickedRowPastTheLimitsIsWrittenAndNoOther) {
       EXPECT_EQ(serverValue(around[i]), before[i]) << around[i];
       EXPECT_EQ(shown(around[i], GridColValue), before[i]) << around[i];
     }
+  }
+  EXPECT_EQ(windows.seen, QStringList());
+}
+
+// Rows past 32,767 and 65,535, clicked in any order: Item > Deactivate switches their items off at
+// the server and marks their rows, Item > Remove takes exactly their items out of the group and
+// the server, and the rows below move up.
+TEST_P(LargeGroupTest, RowsPastTheLimitsAreDeactivatedAndRemovedAndNoOther) {
+  BoxCloser windows;
+  showLargeGroup();
+  const std::vector<int> rows = {65537, 32768, 32767, Items};
+  const std::vector<int> around = {1, 32766, 32769, 65536, 65538, Items - 1};
+  bool first = true;
+  for (int r : rows) {
+    clickRow(r, first ? Qt::NoModifier : Qt::ControlModifier);
+    first = false;
+  }
+  ASSERT_EQ(forms::Form1->DadOdeGrid.GridSelectionCount(), static_cast<int>(rows.size()));
+
+  driver.menu(QStringLiteral("Form1.mnuItemDeactivate"));
+  loop->drain();
+  backend->flush();
+  const QString marker = lang::LanguageResources::Text(1384) + QLatin1Char(' ');
+  for (int r : rows) {
+    EXPECT_FALSE(atServer_[static_cast<size_t>(r - 1)]->IsActive()) << r;
+    EXPECT_TRUE(shown(r, grid::GridColQuality).startsWith(marker)) << r;
+  }
+  for (int r : around) {
+    EXPECT_TRUE(atServer_[static_cast<size_t>(r - 1)]->IsActive()) << r;
+    EXPECT_FALSE(shown(r, grid::GridColQuality).startsWith(marker)) << r;
+  }
+
+  const CGroup& group = *CurrentGroup;
+  std::vector<int32_t> removedHandles;
+  for (int r : rows) removedHandles.push_back(group.m_Items.Item(r)->m_SrvHdl);
+  driver.menu(QStringLiteral("Form1.mnuItemRemoveItem"));
+  loop->drain();
+  backend->flush();
+  ASSERT_EQ(group.m_Items.Count(), Items - 4);
+  EXPECT_EQ(group.Disp()->OPCItems()->Count(), Items - 4);
+  ASSERT_EQ(table().model()->rowCount(), Items - 4 + 1);
+  // Each item gone is gone from the server; the item IDs of the rows are those left, in order.
+  for (int32_t handle : removedHandles)
+    EXPECT_THROW(group.Disp()->OPCItems()->GetOPCItem(handle), rt::RuntimeError) << handle;
+  const auto rowOf = [&](int n) {
+    return n - static_cast<int>(std::count_if(rows.begin(), rows.end(), [n](int r) { return r < n; }));
+  };
+  for (int n : around) {
+    EXPECT_EQ(shown(rowOf(n), GridColItemID), idOf(n)) << n;
+    EXPECT_EQ(group.m_Items.Item(rowOf(n))->m_Name, idOf(n)) << n;
   }
   EXPECT_EQ(windows.seen, QStringList());
 }

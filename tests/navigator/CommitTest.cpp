@@ -148,6 +148,41 @@ TEST_F(CommitTest, AGroupThatIsGoneIsTold) {
   EXPECT_EQ(NextItemClientHandle, 1);
 }
 
+// The navigator closed by its close box with refused items in the add list: the next add, into
+// another group, lists only its own refusals. An entry the user picked after the refusal stays in
+// the add list, as closing only hides the navigator.
+TEST_F(CommitTest, AClosedNavigatorDoesNotCarryItsRefusalsIntoTheNextAdd) {
+  expectNewGroupDialogCreates(QStringLiteral("G2"));
+  dblClickNode(ConnectedServerName + NewGroupNodeText);
+  loop->drain();
+  showGroup(QStringLiteral("G1"));
+  QStringList firstRows, secondRows;
+  addItemsTo(QStringLiteral("G1"), [&] {
+    fill({QStringLiteral("No.Such"), QStringLiteral("Plant.Mode")});
+    expectErrorList(&firstRows);
+    driver.click(QStringLiteral("frmNavigator.cmdButtons(0)"));
+    fill({QStringLiteral("Tank.Level")});
+    nav().userClose();
+  });
+  EXPECT_FALSE(nav().Visible());
+  showGroup(QStringLiteral("G2"));
+  QStringList shown;
+  addItemsTo(QStringLiteral("G2"), [&] {
+    shown = addListEntries();
+    fill({QStringLiteral("Also.Missing")});
+    expectErrorList(&secondRows);
+    driver.click(QStringLiteral("frmNavigator.cmdButtons(0)"));
+    driver.click(QStringLiteral("frmNavigator.cmdButtons(1)"));
+  });
+
+  const QString unknown = form().ReturnMyOPCServer()->GetErrorString(opc::result::OPC_E_UNKNOWNITEMID);
+  EXPECT_EQ(firstRows, QStringList{QStringLiteral("No.Such|") + unknown + QStringLiteral("|G1")});
+  EXPECT_EQ(shown, QStringList{QStringLiteral("Tank.Level")});
+  EXPECT_EQ(secondRows, QStringList{QStringLiteral("Also.Missing|") + unknown + QStringLiteral("|G2")});
+  ASSERT_EQ(group(QStringLiteral("G2"))->m_Items.Count(), 1);
+  EXPECT_EQ(group(QStringLiteral("G2"))->m_Items.Item(1)->m_Name, QStringLiteral("Tank.Level"));
+}
+
 // The call fails as a whole: every item counts as refused, without a reason.
 TEST_F(CommitTest, AFailedCallRefusesEveryItem) {
   QStringList refusedRows;
@@ -264,6 +299,109 @@ TEST_F(SelectionCommandsTest, DeactivatingMarksTheQualityOnceAndActivatingSwitch
   EXPECT_TRUE(form().mnuItemActivate.Checked());
   EXPECT_FALSE(form().mnuItemActivate.Enabled());
   EXPECT_TRUE(cell(2, grid::GridColQuality).startsWith(marker));  // until the grid rewrites it
+}
+
+// The grid's rows 1 to 4 with a second record of row 1's item (same server handle) shown in row 4,
+// and the rows `rows` selected in that order, each as a range of its own (a click, then
+// Ctrl+clicks).
+class DuplicateHandleTest : public SelectionCommandsTest {
+ protected:
+  void SetUp() override {
+    SelectionCommandsTest::SetUp();
+    g1()->m_Items.Add(std::make_shared<CItem>(*g1()->m_Items.Item(1)));
+    g1()->m_Items.Item(4)->m_Name = QStringLiteral("Copy");
+    showGroup(QStringLiteral("G1"));
+    ASSERT_EQ(rowLimit(), 5);
+  }
+  void clickRows(std::initializer_list<int> rows) {
+    bool first = true;
+    for (int row : rows) {
+      driver.item(QStringLiteral("Form1.DadOdeGrid"), first ? QStringLiteral("click") : QStringLiteral("ctrlclick"),
+                  QStringLiteral("%1,1").arg(row));
+      first = false;
+    }
+    ASSERT_EQ(form().DadOdeGrid.GridSelectionCount(), static_cast<int>(rows.size()));
+  }
+  CItem& item(int position) { return *g1()->m_Items.Item(position); }
+};
+
+// Each selected row switches every item with its server handle, in the order of the group's
+// list, whatever the order of the rows: deactivating marks the quality of the row once per row
+// (the second item of a handle finds the row marked already), and a row met twice is marked
+// again in its item's record. The selection takes the colour of the last change.
+TEST_F(DuplicateHandleTest, EverySelectedRowSwitchesEachItemWithItsHandle) {
+  const QString marker = text(1384) + QStringLiteral(" ");
+  const QString quality = item(1).m_Quality;
+  clickRows({4, 2, 1});
+  form().mnuItemCase(6);
+
+  EXPECT_FALSE(item(1).m_Disp->IsActive());
+  EXPECT_FALSE(item(1).m_MemoryStatus);
+  EXPECT_FALSE(item(4).m_MemoryStatus);
+  EXPECT_FALSE(item(2).m_MemoryStatus);
+  EXPECT_TRUE(item(3).m_MemoryStatus);
+  EXPECT_TRUE(item(3).m_Disp->IsActive());
+  // Row 4 marked Tank.Level's record; row 1, unmarked still, marked it once more.
+  EXPECT_EQ(item(1).m_Quality, marker + marker + quality);
+  EXPECT_EQ(item(4).m_Quality, quality);
+  EXPECT_EQ(cell(1, grid::GridColQuality), marker + marker + quality);
+  EXPECT_EQ(cell(4, grid::GridColQuality), marker + quality);
+  EXPECT_TRUE(cell(2, grid::GridColQuality).startsWith(marker));
+  EXPECT_FALSE(cell(3, grid::GridColQuality).startsWith(marker));
+  for (int row : {1, 2, 4}) EXPECT_EQ(form().DadOdeGrid.cellColor(row, 1), 0xFF0000) << row;
+  EXPECT_NE(form().DadOdeGrid.cellColor(3, 1), 0xFF0000);
+
+  // Activating again: a row marked already keeps its text and the selection turns black.
+  clickRows({2, 4});
+  form().mnuItemCase(5);
+  EXPECT_TRUE(item(1).m_Disp->IsActive());
+  EXPECT_TRUE(item(1).m_MemoryStatus);
+  EXPECT_TRUE(item(4).m_MemoryStatus);
+  EXPECT_TRUE(item(2).m_MemoryStatus);
+  EXPECT_EQ(form().DadOdeGrid.cellColor(2, 1), 0);
+  EXPECT_EQ(form().DadOdeGrid.cellColor(4, 1), 0);
+  EXPECT_EQ(form().DadOdeGrid.cellColor(1, 1), 0xFF0000);
+  EXPECT_EQ(CurrentOPCItem, nullptr);
+}
+
+// Removing takes, for each selected row in the order of the selection, the first item left with
+// the row's server handle: row 1 after row 4 takes the second record of the same handle.
+TEST_F(DuplicateHandleTest, RemovingTakesTheFirstItemLeftWithEachRowsHandle) {
+  clickRows({4, 2, 1});
+  form().mnuItemCase(2);
+  EXPECT_EQ(itemNames(), QStringList{QStringLiteral("Top")});
+  EXPECT_EQ(g1()->Disp()->OPCItems()->Count(), 1);
+  EXPECT_EQ(rowLimit(), 2);
+}
+
+// A row whose item is gone is told, and the walk goes on; the list is whole when the message
+// shows (the records removed before it are out of it); a range whose last removal failed ends
+// the walk with the command's own message.
+TEST_F(DuplicateHandleTest, ARowWithoutItsItemIsToldAndTheListIsWholeMeanwhile) {
+  form().DadOdeGrid.setGridCellText(2, grid::GridColServerHandle, QStringLiteral("999999"));
+  clickRows({1, 2, 3});
+  QStringList whileTold;
+  headless().expectMsgBox(message(1284)).style(ui::vbOKOnly).whileOpen([&] { whileTold = itemNames(); });
+  headless().expectMsgBox(message(1175)).title(message(1176));
+  form().mnuItemCase(2);
+  EXPECT_EQ(whileTold, (QStringList{QStringLiteral("Plant.Mode"), QStringLiteral("Top"), QStringLiteral("Copy")}));
+  // Row 2's range failed: row 3 was not reached.
+  EXPECT_EQ(itemNames(), (QStringList{QStringLiteral("Plant.Mode"), QStringLiteral("Top"), QStringLiteral("Copy")}));
+  EXPECT_EQ(g1()->Disp()->OPCItems()->Count(), 2);
+}
+
+// The group goes while a row's message is open (a server loss disconnects meanwhile): the next row
+// ends the command with an error for the kit, and the rows removed before are out of the list.
+TEST_F(DuplicateHandleTest, AGroupGoneWhileARowIsToldEndsTheCommandWithAnError) {
+  const std::shared_ptr<CGroup> g = g1();
+  form().DadOdeGrid.setGridCellText(2, grid::GridColServerHandle, QStringLiteral("999999"));
+  form().DadOdeGrid.GridSetSelection(1, 1, 3, 12);
+  headless().expectMsgBox(message(1284)).whileOpen([] { CurrentGroup.reset(); });
+  headless().expectKitError().number(rt::err::ObjectNotSet).answer(rt::kit::AnswerNext);
+  form().RemoveItem();
+  QStringList names;
+  for (const std::shared_ptr<CItem>& item : g->m_Items) names << item->m_Name;
+  EXPECT_EQ(names, (QStringList{QStringLiteral("Plant.Mode"), QStringLiteral("Top"), QStringLiteral("Copy")}));
 }
 
 // A selection that reaches into the spare row: the rows above it are switched, the menus stay.

@@ -475,11 +475,20 @@ TEST_P(ModalWindowManagerTest, AModalWindowStaysWithItsOpenerAndComesBackWhenThe
           10))
           << "not minimised";
       // The user activates the main window (from the window list): the modal window is back, active.
-      // (A moment later, as a user does: openbox drops an activation while it still minimises.)
+      // (A moment later, as a user does, and again each second until it is back, as a user clicks
+      // again: openbox drops an activation while it still minimises, which a busy machine prolongs.)
       asked.start();
       runUntil([&] { return asked.elapsed() > 1000; }, 10);
-      askWindowManager(display, static_cast<xcb_window_t>(main->winId()), "_NET_ACTIVE_WINDOW", 2);
-      EXPECT_TRUE(runUntil([&] { return shownOnDesktop(modal) && QApplication::activeWindow() == modal; }, 10))
+      asked.invalidate();
+      EXPECT_TRUE(runUntil(
+          [&] {
+            if (!asked.isValid() || asked.elapsed() > 1000) {
+              askWindowManager(display, static_cast<xcb_window_t>(main->winId()), "_NET_ACTIVE_WINDOW", 2);
+              asked.start();
+            }
+            return shownOnDesktop(modal) && QApplication::activeWindow() == modal;
+          },
+          10))
           << "not back";
       EXPECT_TRUE(shownOnDesktop(main));
       // Escape closes it.

@@ -574,28 +574,27 @@ class OverlapTest : public LossWorldTest, public ::testing::WithParamInterface<O
     lose();
   }
 
-  // Server > Disconnect; its question is open while the loss is noticed.
-  void disconnectNo() {
-    prepareProject();
+  // The question `text` is answered with `answer` once the loss has been noticed under it.
+  void answerWithLossNoticed(const QString& text, int answer) {
     headless()
-        .expectMsgBox(saveQuestion())
+        .expectMsgBox(text)
         .whileOpen([this] {
           lose();
           letTheLossBeNoticed();
         })
-        .answer(ui::vbNo);
+        .answer(answer);
+  }
+
+  // Server > Disconnect; its question is open while the loss is noticed.
+  void disconnectNo() {
+    prepareProject();
+    answerWithLossNoticed(saveQuestion(), ui::vbNo);
     driver.menu(QStringLiteral("Form1.mnuServerDisconnect"));
   }
 
   void disconnectYes() {
     prepareProject();
-    headless()
-        .expectMsgBox(saveQuestion())
-        .whileOpen([this] {
-          lose();
-          letTheLossBeNoticed();
-        })
-        .answer(ui::vbYes);
+    answerWithLossNoticed(saveQuestion(), ui::vbYes);
     headless().expectFileDialog().title(text(101)).file(otherPath());
     driver.menu(QStringLiteral("Form1.mnuServerDisconnect"));
   }
@@ -604,13 +603,7 @@ class OverlapTest : public LossWorldTest, public ::testing::WithParamInterface<O
   // cancelled.
   void projectOpen() {
     prepareProject();
-    headless()
-        .expectMsgBox(message(1123))
-        .whileOpen([this] {
-          lose();
-          letTheLossBeNoticed();
-        })
-        .answer(ui::vbNo);
+    answerWithLossNoticed(message(1123), ui::vbNo);
     headless().expectFileDialog().title(text(100)).cancel();
     driver.menu(QStringLiteral("Form1.mnuFileLoadProject"));
   }
@@ -618,13 +611,7 @@ class OverlapTest : public LossWorldTest, public ::testing::WithParamInterface<O
   // File > Exit; the close question is open while the loss is noticed.
   void close() {
     prepareProject();
-    headless()
-        .expectMsgBox(text(1303))
-        .whileOpen([this] {
-          lose();
-          letTheLossBeNoticed();
-        })
-        .answer(ui::vbNo);
+    answerWithLossNoticed(text(1303), ui::vbNo);
     driver.menu(QStringLiteral("Form1.mnuFileExit"));
   }
 

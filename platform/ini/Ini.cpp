@@ -200,19 +200,11 @@ class Fd {
   int fd_ = -1;
 };
 
-struct Doc {
+// A file's text, parsed: its sections, each with its lines and its keys.
+struct Parsed {
   bool bom = false;
   std::vector<Section> sections;  // [0]: the lines before the first section
   QHash<QString, int> index;      // folded section name -> its first section
-  FileStamp stamp;                // of the file as last read or written
-  // The file that stamp describes, held open so that its identity cannot pass to another file.
-  Fd file;
-  bool writable = false;  // file was opened for writing
-  bool current = false;   // the text is that of the file stamp describes (or of no file)
-  bool unreadable = false;
-  bool unsynced = false;  // written since the file was last synced
-  bool lockBusy = false;  // another program held the file's lock at the last write
-  uint64_t lastUse = 0;
 
   void clear() {
     sections.assign(1, Section{});
@@ -251,11 +243,41 @@ struct Doc {
         if (!index.contains(s.folded)) index.insert(s.folded, int(sections.size()));
         sections.push_back(std::move(s));
       } else {
-        sections.back().lines.push_back(std::move(l));
+        // The section's keys as Section::index makes them: the first of a name counts.
+        Section& s = sections.back();
+        if (c.kind == Kind::Key) {
+          const QString folded = fold(c.name);
+          if (!s.keys.contains(folded)) s.keys.insert(folded, int(s.lines.size()));
+        }
+        s.lines.push_back(std::move(l));
       }
     }
-    for (Section& s : sections) s.index();
   }
+
+  const Section* section(const QString& name) const {
+    auto it = index.constFind(fold(name));
+    return it == index.constEnd() ? nullptr : &sections[size_t(*it)];
+  }
+
+  std::optional<QString> value(const QString& sectionName, const QString& key) const {
+    const Section* s = section(sectionName);
+    if (!s) return std::nullopt;
+    auto it = s->keys.constFind(fold(key));
+    if (it == s->keys.constEnd()) return std::nullopt;
+    return unquote(classify(s->lines[size_t(*it)].text).value);
+  }
+};
+
+struct Doc : Parsed {
+  FileStamp stamp;  // of the file as last read or written
+  // The file that stamp describes, held open so that its identity cannot pass to another file.
+  Fd file;
+  bool writable = false;  // file was opened for writing
+  bool current = false;   // the text is that of the file stamp describes (or of no file)
+  bool unreadable = false;
+  bool unsynced = false;  // written since the file was last synced
+  bool lockBusy = false;  // another program held the file's lock at the last write
+  uint64_t lastUse = 0;
 
   QByteArray serialize() const {
     QByteArray out;
@@ -303,19 +325,6 @@ struct Doc {
       sections.back().lines.push_back(std::move(line));
     }
     return added;
-  }
-
-  const Section* section(const QString& name) const {
-    auto it = index.constFind(fold(name));
-    return it == index.constEnd() ? nullptr : &sections[size_t(*it)];
-  }
-
-  std::optional<QString> value(const QString& sectionName, const QString& key) const {
-    const Section* s = section(sectionName);
-    if (!s) return std::nullopt;
-    auto it = s->keys.constFind(fold(key));
-    if (it == s->keys.constEnd()) return std::nullopt;
-    return unquote(classify(s->lines[size_t(*it)].text).value);
   }
 
   // Sets the key (whose name can stand in the file). When the change only adds lines at the
@@ -728,15 +737,17 @@ std::optional<int32_t> leadingNumber(const QString& s) {
 
 }  // namespace
 
-int32_t GetPrivateProfileStringA(const std::optional<QString>& lpAppName, const std::optional<QString>& lpKeyName,
-                                 const QString& lpDefault, QString& lpReturnedString, int32_t nSize,
-                                 const QString& lpFileName) {
-  QString defaultText = lpDefault;
-  while (!defaultText.isEmpty() && defaultText.back() == QLatin1Char(' ')) defaultText.chop(1);
-  if (lpFileName.isEmpty()) return fitText(defaultText, nSize, lpReturnedString);
-  Cache& c = Cache::instance();
-  std::lock_guard lock(c.mutex);
-  const Doc& d = c.doc(absolute(lpFileName));
+namespace {
+
+QString defaultText(const QString& lpDefault) {
+  QString text = lpDefault;
+  while (!text.isEmpty() && text.back() == QLatin1Char(' ')) text.chop(1);
+  return text;
+}
+
+// GetPrivateProfileStringA on a parsed file.
+int32_t readString(const Parsed& d, const std::optional<QString>& lpAppName, const std::optional<QString>& lpKeyName,
+                   const QString& lpDefault, QString& lpReturnedString, int32_t nSize) {
   if (!lpAppName) {
     QStringList names;
     for (size_t i = 1; i < d.sections.size(); ++i) names.append(classify(d.sections[i].header.text).name);
@@ -753,7 +764,25 @@ int32_t GetPrivateProfileStringA(const std::optional<QString>& lpAppName, const 
     return fitList(names, nSize, lpReturnedString);
   }
   const std::optional<QString> v = d.value(asWritten(*lpAppName), asWritten(*lpKeyName));
-  return fitText(v ? *v : defaultText, nSize, lpReturnedString);
+  return fitText(v ? *v : defaultText(lpDefault), nSize, lpReturnedString);
+}
+
+// GetPrivateProfileIntA on a parsed file.
+int32_t readInt(const Parsed& d, const QString& lpAppName, const QString& lpKeyName, int32_t nDefault) {
+  const std::optional<QString> v = d.value(asWritten(lpAppName), asWritten(lpKeyName));
+  if (!v || v->isEmpty()) return nDefault;
+  return leadingNumber(*v).value_or(nDefault);
+}
+
+}  // namespace
+
+int32_t GetPrivateProfileStringA(const std::optional<QString>& lpAppName, const std::optional<QString>& lpKeyName,
+                                 const QString& lpDefault, QString& lpReturnedString, int32_t nSize,
+                                 const QString& lpFileName) {
+  if (lpFileName.isEmpty()) return fitText(defaultText(lpDefault), nSize, lpReturnedString);
+  Cache& c = Cache::instance();
+  std::lock_guard lock(c.mutex);
+  return readString(c.doc(absolute(lpFileName)), lpAppName, lpKeyName, lpDefault, lpReturnedString, nSize);
 }
 
 int32_t GetPrivateProfileIntA(const QString& lpAppName, const QString& lpKeyName, int32_t nDefault,
@@ -761,9 +790,32 @@ int32_t GetPrivateProfileIntA(const QString& lpAppName, const QString& lpKeyName
   if (lpFileName.isEmpty()) return nDefault;
   Cache& c = Cache::instance();
   std::lock_guard lock(c.mutex);
-  const std::optional<QString> v = c.doc(absolute(lpFileName)).value(asWritten(lpAppName), asWritten(lpKeyName));
-  if (!v || v->isEmpty()) return nDefault;
-  return leadingNumber(*v).value_or(nDefault);
+  return readInt(c.doc(absolute(lpFileName)), lpAppName, lpKeyName, nDefault);
+}
+
+struct Snapshot::Text : Parsed {};
+
+Snapshot::Snapshot(const QString& fileName) : named_(!fileName.isEmpty()) {
+  if (!named_) return;
+  Cache& c = Cache::instance();
+  std::lock_guard lock(c.mutex);
+  auto text = std::make_shared<Text>();
+  static_cast<Parsed&>(*text) = c.doc(absolute(fileName));
+  text_ = std::move(text);
+}
+
+Snapshot::~Snapshot() = default;
+
+int32_t Snapshot::GetPrivateProfileStringA(const std::optional<QString>& lpAppName,
+                                           const std::optional<QString>& lpKeyName, const QString& lpDefault,
+                                           QString& lpReturnedString, int32_t nSize) const {
+  if (!named_) return fitText(defaultText(lpDefault), nSize, lpReturnedString);
+  return readString(*text_, lpAppName, lpKeyName, lpDefault, lpReturnedString, nSize);
+}
+
+int32_t Snapshot::GetPrivateProfileIntA(const QString& lpAppName, const QString& lpKeyName, int32_t nDefault) const {
+  if (!named_) return nDefault;
+  return readInt(*text_, lpAppName, lpKeyName, nDefault);
 }
 
 QString profileName(const QString& name) { return trimmed(asWritten(name)); }

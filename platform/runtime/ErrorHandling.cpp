@@ -27,12 +27,15 @@ LostServerWatch::LostServerWatch() : start_(lostServerMeetings) {}
 bool LostServerWatch::met() const { return lostServerMeetings != start_; }
 
 QString argText(std::initializer_list<std::pair<const char*, Variant>> args) {
-  QString out = QStringLiteral("(");
+  QString out;
+  out.reserve(128);
+  out += u'(';
   bool first = true;
   for (const auto& [name, value] : args) {
-    if (!first) out += QStringLiteral(", ");
+    if (!first) out += QLatin1String(", ");
     first = false;
-    out += QString::fromUtf8(name) + u'=';
+    out += QString::fromUtf8(name);
+    out += u'=';
     if (value.isObject()) {
       ObjectRef object = value.rawObject();
       out += u'<' + (object ? object->typeName() : QStringLiteral("Nothing")) + u'>';

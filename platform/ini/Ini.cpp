@@ -43,7 +43,24 @@ QString trimmed(const QString& s) {
   return s.mid(b, e - b);
 }
 
-QString fold(const QString& name) { return trimmed(name).toUpper(); }
+// A name as it is compared: trimmed, in upper case. An ASCII name, the usual one, is folded here
+// (as toUpper folds it), others as toUpper does.
+QString fold(const QString& name) {
+  const QString t = trimmed(name);
+  bool lower = false;
+  for (const QChar c : t) {
+    const char16_t u = c.unicode();
+    if (u >= 0x80) return t.toUpper();
+    lower = lower || (u >= 'a' && u <= 'z');
+  }
+  if (!lower) return t;
+  QString upper(t.size(), Qt::Uninitialized);
+  for (qsizetype i = 0; i < t.size(); ++i) {
+    const char16_t u = t[i].unicode();
+    upper[i] = QChar(u >= 'a' && u <= 'z' ? char16_t(u - ('a' - 'A')) : u);
+  }
+  return upper;
+}
 
 enum class Kind { Blank, Comment, Header, Key };
 
@@ -219,6 +236,8 @@ struct Parsed {
       bom = true;
       pos = 3;
     }
+    // The keys of each section, in order, indexed once their number is known.
+    std::vector<std::vector<std::pair<QString, int>>> keyLines(1);
     while (pos < bytes.size()) {
       qsizetype end = bytes.indexOf('\n', pos);
       TextLine l;
@@ -242,15 +261,19 @@ struct Parsed {
         s.folded = fold(c.name);
         if (!index.contains(s.folded)) index.insert(s.folded, int(sections.size()));
         sections.push_back(std::move(s));
+        keyLines.emplace_back();
       } else {
-        // The section's keys as Section::index makes them: the first of a name counts.
         Section& s = sections.back();
-        if (c.kind == Kind::Key) {
-          const QString folded = fold(c.name);
-          if (!s.keys.contains(folded)) s.keys.insert(folded, int(s.lines.size()));
-        }
+        if (c.kind == Kind::Key) keyLines.back().emplace_back(fold(c.name), int(s.lines.size()));
         s.lines.push_back(std::move(l));
       }
+    }
+    // As Section::index makes them: the first of a name counts.
+    for (size_t i = 0; i < sections.size(); ++i) {
+      QHash<QString, int>& keys = sections[i].keys;
+      keys.reserve(qsizetype(keyLines[i].size()));
+      for (auto& [folded, line] : keyLines[i])
+        if (!keys.contains(folded)) keys.insert(std::move(folded), line);
     }
   }
 

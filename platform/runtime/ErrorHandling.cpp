@@ -2,6 +2,7 @@
 
 #include "platform/runtime/ErrorKit.h"
 
+#include <algorithm>
 #include <new>
 #include <stdexcept>
 
@@ -27,14 +28,16 @@ LostServerWatch::LostServerWatch() : start_(lostServerMeetings) {}
 bool LostServerWatch::met() const { return lostServerMeetings != start_; }
 
 QString argText(std::initializer_list<std::pair<const char*, Variant>> args) {
-  QString out;
-  out.reserve(128);
-  out += u'(';
+  QString out = QStringLiteral("(");
   bool first = true;
   for (const auto& [name, value] : args) {
     if (!first) out += QLatin1String(", ");
     first = false;
-    out += QString::fromUtf8(name);
+    const QLatin1String ascii(name);
+    if (std::all_of(ascii.begin(), ascii.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+      out += ascii;  // a name as the source spells it
+    else
+      out += QString::fromUtf8(name);
     out += u'=';
     if (value.isObject()) {
       ObjectRef object = value.rawObject();
@@ -51,7 +54,8 @@ QString argText(std::initializer_list<std::pair<const char*, Variant>> args) {
       }
     }
   }
-  return out + u')';
+  out += u')';
+  return out;
 }
 
 Procedure::Procedure(const char* sourceFile, const char* name, QString args)

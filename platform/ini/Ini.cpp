@@ -70,7 +70,8 @@ struct Line {
   QString value;  // key value, trimmed, quotes kept
 };
 
-Line classify(const QString& text) {
+// The line's kind and name, and (withValue) its value.
+Line classify(const QString& text, bool withValue = true) {
   Line line;
   const QString t = trimmed(text);
   if (t.isEmpty()) return line;
@@ -87,7 +88,7 @@ Line classify(const QString& text) {
       line.name = t;  // a key without a value
     } else {
       line.name = trimmed(t.left(eq));
-      line.value = trimmed(t.mid(eq + 1));
+      if (withValue) line.value = trimmed(t.mid(eq + 1));
     }
   }
   return line;
@@ -253,7 +254,7 @@ struct Parsed {
       }
       pos = end + 1;
       l.text = decodeLine(l.raw);
-      const Line c = classify(l.text);
+      const Line c = classify(l.text, false);
       if (c.kind == Kind::Header) {
         Section s;
         s.hasHeader = true;

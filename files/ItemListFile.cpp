@@ -35,10 +35,10 @@ QString message(int n) { return LanguageResources::MessageText(n); }
 void status(Form1& form, const QString& t) { form.DadOdeStatusBar.Panels().Item(1)->setText(t); }
 
 // A text value of the item list being loaded, read whole however long it is.
-QString readText(const QString& section, const QString& key, const QString& def) {
+QString readText(const ini::Snapshot& list, const QString& section, const QString& key, const QString& def) {
   QString buffer;
   for (int32_t size = 4096;; size *= 4) {
-    const int32_t n = ini::GetPrivateProfileStringA(section, key, def, buffer, size, CurrentItemPathName);
+    const int32_t n = list.GetPrivateProfileStringA(section, key, def, buffer, size);
     if (n < size - 1) return buffer.left(n);
   }
 }
@@ -209,8 +209,10 @@ void Form1::LoadItems(bool AppendList) {
     QFile file;
     files::openToRead(file, CurrentItemPathName);
 
-    // 3. The server it was saved from.
-    const QString server = readText(project::key::Server, project::key::Name, project::FileCorrupted);
+    // 3. The server it was saved from. The list is read from the file as it is now, and again
+    // after a question, while which it may have changed.
+    ini::Snapshot list(CurrentItemPathName);
+    const QString server = readText(list, project::key::Server, project::key::Name, project::FileCorrupted);
     if (server == project::FileCorrupted) {
       ui::MsgBox(message(1994), ui::vbOKOnly, message(1145));
       return;
@@ -224,12 +226,12 @@ void Form1::LoadItems(bool AppendList) {
           ui::vbYesNo | ui::vbCritical | ui::vbDefaultButton2, text(1307));
       if (answer == ui::vbNo) return;
       otherServer = true;
+      list = ini::Snapshot(CurrentItemPathName);
     }
 
     // 5. The number of items.
     MousePointerHourglass();
-    const int32_t count =
-        ini::GetPrivateProfileIntA(project::key::Items, project::key::ItemCount, -1, CurrentItemPathName);
+    const int32_t count = list.GetPrivateProfileIntA(project::key::Items, project::key::ItemCount, -1);
     if (count < 1) {
       ui::MsgBox(message(1146) + CRLF + message(1147), ui::vbOKOnly, message(1153));
       return;
@@ -256,10 +258,11 @@ void Form1::LoadItems(bool AppendList) {
     // missing line.
     mainwindow::NavigatorServices* navigator = otherServer ? &mainwindow::navigator() : nullptr;
     std::vector<ItemListLine> lines;
+    const QString missing = text(1718);
     for (int32_t i = 1; i <= count; ++i) {
       MousePointerHourglass();
-      const QString line = readText(project::key::Items, project::key::Item(i), text(1718));
-      if (line == text(1718)) {
+      const QString line = readText(list, project::key::Items, project::key::Item(i), missing);
+      if (line == missing) {
         ui::MsgBox(message(1149), ui::vbOKOnly, message(1153));
         return;
       }

@@ -376,6 +376,7 @@ const CItem* frmNavigator::takeFirstWithHandle(CGroup& group, int32_t handle) {
     r.nextWithHandle.assign(n, -1);
     r.firstByHandle.clear();
     r.firstByHandle.reserve(static_cast<qsizetype>(n));
+    r.removed.reserve(static_cast<qsizetype>(n));
     // From the last record to the first, so that each handle's queue starts with its first.
     for (size_t i = n; i-- > 0;) {
       const int32_t h = r.records[i]->m_SrvHdl;

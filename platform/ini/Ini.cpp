@@ -43,7 +43,24 @@ QString trimmed(const QString& s) {
   return s.mid(b, e - b);
 }
 
-QString fold(const QString& name) { return trimmed(name).toUpper(); }
+// A name as it is compared: trimmed, in upper case. An ASCII name, the usual one, is folded here
+// (as toUpper folds it), others as toUpper does.
+QString fold(const QString& name) {
+  const QString t = trimmed(name);
+  bool lower = false;
+  for (const QChar c : t) {
+    const char16_t u = c.unicode();
+    if (u >= 0x80) return t.toUpper();
+    lower = lower || (u >= 'a' && u <= 'z');
+  }
+  if (!lower) return t;
+  QString upper(t.size(), Qt::Uninitialized);
+  for (qsizetype i = 0; i < t.size(); ++i) {
+    const char16_t u = t[i].unicode();
+    upper[i] = QChar(u >= 'a' && u <= 'z' ? char16_t(u - ('a' - 'A')) : u);
+  }
+  return upper;
+}
 
 enum class Kind { Blank, Comment, Header, Key };
 
@@ -53,7 +70,8 @@ struct Line {
   QString value;  // key value, trimmed, quotes kept
 };
 
-Line classify(const QString& text) {
+// The line's kind and name, and (withValue) its value.
+Line classify(const QString& text, bool withValue = true) {
   Line line;
   const QString t = trimmed(text);
   if (t.isEmpty()) return line;
@@ -70,7 +88,7 @@ Line classify(const QString& text) {
       line.name = t;  // a key without a value
     } else {
       line.name = trimmed(t.left(eq));
-      line.value = trimmed(t.mid(eq + 1));
+      if (withValue) line.value = trimmed(t.mid(eq + 1));
     }
   }
   return line;
@@ -200,19 +218,11 @@ class Fd {
   int fd_ = -1;
 };
 
-struct Doc {
+// A file's text, parsed: its sections, each with its lines and its keys.
+struct Parsed {
   bool bom = false;
   std::vector<Section> sections;  // [0]: the lines before the first section
   QHash<QString, int> index;      // folded section name -> its first section
-  FileStamp stamp;                // of the file as last read or written
-  // The file that stamp describes, held open so that its identity cannot pass to another file.
-  Fd file;
-  bool writable = false;  // file was opened for writing
-  bool current = false;   // the text is that of the file stamp describes (or of no file)
-  bool unreadable = false;
-  bool unsynced = false;  // written since the file was last synced
-  bool lockBusy = false;  // another program held the file's lock at the last write
-  uint64_t lastUse = 0;
 
   void clear() {
     sections.assign(1, Section{});
@@ -227,6 +237,8 @@ struct Doc {
       bom = true;
       pos = 3;
     }
+    // The keys of each section, in order, indexed once their number is known.
+    std::vector<std::vector<std::pair<QString, int>>> keyLines(1);
     while (pos < bytes.size()) {
       qsizetype end = bytes.indexOf('\n', pos);
       TextLine l;
@@ -242,7 +254,7 @@ struct Doc {
       }
       pos = end + 1;
       l.text = decodeLine(l.raw);
-      const Line c = classify(l.text);
+      const Line c = classify(l.text, false);
       if (c.kind == Kind::Header) {
         Section s;
         s.hasHeader = true;
@@ -250,12 +262,46 @@ struct Doc {
         s.folded = fold(c.name);
         if (!index.contains(s.folded)) index.insert(s.folded, int(sections.size()));
         sections.push_back(std::move(s));
+        keyLines.emplace_back();
       } else {
-        sections.back().lines.push_back(std::move(l));
+        Section& s = sections.back();
+        if (c.kind == Kind::Key) keyLines.back().emplace_back(fold(c.name), int(s.lines.size()));
+        s.lines.push_back(std::move(l));
       }
     }
-    for (Section& s : sections) s.index();
+    // As Section::index makes them: the first of a name counts.
+    for (size_t i = 0; i < sections.size(); ++i) {
+      QHash<QString, int>& keys = sections[i].keys;
+      keys.reserve(qsizetype(keyLines[i].size()));
+      for (auto& [folded, line] : keyLines[i])
+        if (!keys.contains(folded)) keys.insert(std::move(folded), line);
+    }
   }
+
+  const Section* section(const QString& name) const {
+    auto it = index.constFind(fold(name));
+    return it == index.constEnd() ? nullptr : &sections[size_t(*it)];
+  }
+
+  std::optional<QString> value(const QString& sectionName, const QString& key) const {
+    const Section* s = section(sectionName);
+    if (!s) return std::nullopt;
+    auto it = s->keys.constFind(fold(key));
+    if (it == s->keys.constEnd()) return std::nullopt;
+    return unquote(classify(s->lines[size_t(*it)].text).value);
+  }
+};
+
+struct Doc : Parsed {
+  FileStamp stamp;  // of the file as last read or written
+  // The file that stamp describes, held open so that its identity cannot pass to another file.
+  Fd file;
+  bool writable = false;  // file was opened for writing
+  bool current = false;   // the text is that of the file stamp describes (or of no file)
+  bool unreadable = false;
+  bool unsynced = false;  // written since the file was last synced
+  bool lockBusy = false;  // another program held the file's lock at the last write
+  uint64_t lastUse = 0;
 
   QByteArray serialize() const {
     QByteArray out;
@@ -303,19 +349,6 @@ struct Doc {
       sections.back().lines.push_back(std::move(line));
     }
     return added;
-  }
-
-  const Section* section(const QString& name) const {
-    auto it = index.constFind(fold(name));
-    return it == index.constEnd() ? nullptr : &sections[size_t(*it)];
-  }
-
-  std::optional<QString> value(const QString& sectionName, const QString& key) const {
-    const Section* s = section(sectionName);
-    if (!s) return std::nullopt;
-    auto it = s->keys.constFind(fold(key));
-    if (it == s->keys.constEnd()) return std::nullopt;
-    return unquote(classify(s->lines[size_t(*it)].text).value);
   }
 
   // Sets the key (whose name can stand in the file). When the change only adds lines at the
@@ -728,15 +761,17 @@ std::optional<int32_t> leadingNumber(const QString& s) {
 
 }  // namespace
 
-int32_t GetPrivateProfileStringA(const std::optional<QString>& lpAppName, const std::optional<QString>& lpKeyName,
-                                 const QString& lpDefault, QString& lpReturnedString, int32_t nSize,
-                                 const QString& lpFileName) {
-  QString defaultText = lpDefault;
-  while (!defaultText.isEmpty() && defaultText.back() == QLatin1Char(' ')) defaultText.chop(1);
-  if (lpFileName.isEmpty()) return fitText(defaultText, nSize, lpReturnedString);
-  Cache& c = Cache::instance();
-  std::lock_guard lock(c.mutex);
-  const Doc& d = c.doc(absolute(lpFileName));
+namespace {
+
+QString defaultText(const QString& lpDefault) {
+  QString text = lpDefault;
+  while (!text.isEmpty() && text.back() == QLatin1Char(' ')) text.chop(1);
+  return text;
+}
+
+// GetPrivateProfileStringA on a parsed file.
+int32_t readString(const Parsed& d, const std::optional<QString>& lpAppName, const std::optional<QString>& lpKeyName,
+                   const QString& lpDefault, QString& lpReturnedString, int32_t nSize) {
   if (!lpAppName) {
     QStringList names;
     for (size_t i = 1; i < d.sections.size(); ++i) names.append(classify(d.sections[i].header.text).name);
@@ -753,7 +788,25 @@ int32_t GetPrivateProfileStringA(const std::optional<QString>& lpAppName, const 
     return fitList(names, nSize, lpReturnedString);
   }
   const std::optional<QString> v = d.value(asWritten(*lpAppName), asWritten(*lpKeyName));
-  return fitText(v ? *v : defaultText, nSize, lpReturnedString);
+  return fitText(v ? *v : defaultText(lpDefault), nSize, lpReturnedString);
+}
+
+// GetPrivateProfileIntA on a parsed file.
+int32_t readInt(const Parsed& d, const QString& lpAppName, const QString& lpKeyName, int32_t nDefault) {
+  const std::optional<QString> v = d.value(asWritten(lpAppName), asWritten(lpKeyName));
+  if (!v || v->isEmpty()) return nDefault;
+  return leadingNumber(*v).value_or(nDefault);
+}
+
+}  // namespace
+
+int32_t GetPrivateProfileStringA(const std::optional<QString>& lpAppName, const std::optional<QString>& lpKeyName,
+                                 const QString& lpDefault, QString& lpReturnedString, int32_t nSize,
+                                 const QString& lpFileName) {
+  if (lpFileName.isEmpty()) return fitText(defaultText(lpDefault), nSize, lpReturnedString);
+  Cache& c = Cache::instance();
+  std::lock_guard lock(c.mutex);
+  return readString(c.doc(absolute(lpFileName)), lpAppName, lpKeyName, lpDefault, lpReturnedString, nSize);
 }
 
 int32_t GetPrivateProfileIntA(const QString& lpAppName, const QString& lpKeyName, int32_t nDefault,
@@ -761,9 +814,32 @@ int32_t GetPrivateProfileIntA(const QString& lpAppName, const QString& lpKeyName
   if (lpFileName.isEmpty()) return nDefault;
   Cache& c = Cache::instance();
   std::lock_guard lock(c.mutex);
-  const std::optional<QString> v = c.doc(absolute(lpFileName)).value(asWritten(lpAppName), asWritten(lpKeyName));
-  if (!v || v->isEmpty()) return nDefault;
-  return leadingNumber(*v).value_or(nDefault);
+  return readInt(c.doc(absolute(lpFileName)), lpAppName, lpKeyName, nDefault);
+}
+
+struct Snapshot::Text : Parsed {};
+
+Snapshot::Snapshot(const QString& fileName) : named_(!fileName.isEmpty()) {
+  if (!named_) return;
+  Cache& c = Cache::instance();
+  std::lock_guard lock(c.mutex);
+  auto text = std::make_shared<Text>();
+  static_cast<Parsed&>(*text) = c.doc(absolute(fileName));
+  text_ = std::move(text);
+}
+
+Snapshot::~Snapshot() = default;
+
+int32_t Snapshot::GetPrivateProfileStringA(const std::optional<QString>& lpAppName,
+                                           const std::optional<QString>& lpKeyName, const QString& lpDefault,
+                                           QString& lpReturnedString, int32_t nSize) const {
+  if (!named_) return fitText(defaultText(lpDefault), nSize, lpReturnedString);
+  return readString(*text_, lpAppName, lpKeyName, lpDefault, lpReturnedString, nSize);
+}
+
+int32_t Snapshot::GetPrivateProfileIntA(const QString& lpAppName, const QString& lpKeyName, int32_t nDefault) const {
+  if (!named_) return nDefault;
+  return readInt(*text_, lpAppName, lpKeyName, nDefault);
 }
 
 QString profileName(const QString& name) { return trimmed(asWritten(name)); }

@@ -38,6 +38,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 namespace ini {
@@ -58,6 +59,26 @@ int32_t GetPrivateProfileStringA(const std::optional<QString>& lpAppName, const 
 // -2147483648: "-2147483649", "-4294967294") give nDefault.
 int32_t GetPrivateProfileIntA(const QString& lpAppName, const QString& lpKeyName, int32_t nDefault,
                               const QString& lpFileName);
+
+// One file as it is at the making: its keys read as the two functions above read them from the
+// file, without a look at the disk for each. For reading many keys of one file at once; a change
+// of the file afterwards is seen by the next Snapshot (or profile function), not by this one.
+class Snapshot {
+ public:
+  explicit Snapshot(const QString& lpFileName);
+  ~Snapshot();
+  Snapshot(const Snapshot&) = default;
+  Snapshot& operator=(const Snapshot&) = default;
+
+  int32_t GetPrivateProfileStringA(const std::optional<QString>& lpAppName, const std::optional<QString>& lpKeyName,
+                                   const QString& lpDefault, QString& lpReturnedString, int32_t nSize) const;
+  int32_t GetPrivateProfileIntA(const QString& lpAppName, const QString& lpKeyName, int32_t nDefault) const;
+
+ private:
+  struct Text;
+  bool named_;
+  std::shared_ptr<const Text> text_;
+};
 
 // Writes key = value in the section, creating section and key as needed. lpString null deletes
 // the key; lpKeyName null deletes the section; all three null syncs the file. Returns 1 on

@@ -2,6 +2,7 @@
 
 #include "platform/runtime/ErrorKit.h"
 
+#include <algorithm>
 #include <new>
 #include <stdexcept>
 
@@ -30,9 +31,14 @@ QString argText(std::initializer_list<std::pair<const char*, Variant>> args) {
   QString out = QStringLiteral("(");
   bool first = true;
   for (const auto& [name, value] : args) {
-    if (!first) out += QStringLiteral(", ");
+    if (!first) out += QLatin1String(", ");
     first = false;
-    out += QString::fromUtf8(name) + u'=';
+    const QLatin1String ascii(name);
+    if (std::all_of(ascii.begin(), ascii.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+      out += ascii;  // a name as the source spells it
+    else
+      out += QString::fromUtf8(name);
+    out += u'=';
     if (value.isObject()) {
       ObjectRef object = value.rawObject();
       out += u'<' + (object ? object->typeName() : QStringLiteral("Nothing")) + u'>';
@@ -48,7 +54,8 @@ QString argText(std::initializer_list<std::pair<const char*, Variant>> args) {
       }
     }
   }
-  return out + u')';
+  out += u')';
+  return out;
 }
 
 Procedure::Procedure(const char* sourceFile, const char* name, QString args)

@@ -379,6 +379,81 @@ TEST_F(IniTest, AChangeOnDiskIsSeenByTheNextCall) {
   EXPECT_EQ(get(QString("S"), QString("k")), "?");
 }
 
+// A snapshot answers every lookup as the profile functions do on the same file: names without
+// regard to case or surrounding blanks, quotes, defaults, the first of a key or section named
+// twice, lists, numbers, and a file that cannot be read.
+TEST_F(IniTest, ASnapshotAnswersAsTheProfileFunctions) {
+  writeFile(file(), sample);
+  writeFile(file("numbers.ini"), "[N]\r\na=42\r\nc=12abc\r\ne=\r\ng=0x1F\r\nk=4294967298\r\n");
+  const QString fifo = file("fifo.ini");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  testsupport::StuckReaderGuard guard(fifo);
+  const std::optional<QString> none;
+  const struct {
+    std::optional<QString> section;
+    std::optional<QString> key;
+    const char* def;
+    int32_t size;
+  } lookups[] = {
+      {QString("SERVER"), QString(" nAmE "), "?", 255},
+      {QString("Server"), QString("Double"), "?", 255},
+      {QString("Server"), QString("Single"), "?", 255},
+      {QString("Server"), QString("NoEquals"), "?", 255},
+      {QString("Server"), QString("Later"), "?", 255},
+      {QString("Server"), QString("Missing"), "dflt  ", 255},
+      {QString("Missing"), QString("Name"), "dflt", 255},
+      {QString("Server"), QString("Name"), "?", 6},
+      {QString("Server"), QString("Name"), "?", 0},
+      {QString("Server"), none, "?", 1000},
+      {QString("Server"), none, "?", 16},
+      {none, none, "?", 255},
+      {QString("N"), QString("a"), "?", 255},
+      {QString("Server\nName"), QString("k"), "?", 255},
+      {QString::fromUtf16(u"S\xD800"), QString::fromUtf16(u"k\xDC00"), "?", 255},
+  };
+  for (const QString& path : {file(), file("numbers.ini"), file("missing.ini"), fifo, QString()}) {
+    const Snapshot snapshot(path);
+    for (const auto& l : lookups) {
+      SCOPED_TRACE(testing::Message() << path.toStdString() << ": " << l.section.value_or("null").toStdString() << "/"
+                                      << l.key.value_or("null").toStdString() << " size " << l.size);
+      QString fromFile = "x", fromSnapshot = "y";
+      const int32_t n = GetPrivateProfileStringA(l.section, l.key, l.def, fromFile, l.size, path);
+      EXPECT_EQ(snapshot.GetPrivateProfileStringA(l.section, l.key, l.def, fromSnapshot, l.size), n);
+      EXPECT_EQ(fromSnapshot, fromFile);
+    }
+    for (const char* key : {"a", "c", "e", "g", "k", "missing"}) {
+      SCOPED_TRACE(key);
+      EXPECT_EQ(snapshot.GetPrivateProfileIntA("N", key, -5), GetPrivateProfileIntA("N", key, -5, path));
+    }
+  }
+  QString out;
+  EXPECT_EQ(Snapshot(file()).GetPrivateProfileStringA(QString("Server"), QString("Name"), "?", out, 255), 13);
+  EXPECT_EQ(out, "Velmora.Sim.1");
+  EXPECT_EQ(Snapshot(file("numbers.ini")).GetPrivateProfileIntA("n", "G", -5), 31);
+}
+
+// A snapshot is the file as it was when it was made; the next one sees a change made on disk.
+TEST_F(IniTest, ASnapshotIsTheFileAsItWasWhenMade) {
+  writeFile(file(), "[S]\r\nk=1\r\n");
+  const Snapshot before(file());
+  writeFile(file(), "[S]\r\nk=22\r\nnew=yes\r\n");
+  QString out;
+  before.GetPrivateProfileStringA(QString("S"), QString("k"), "?", out, 255);
+  EXPECT_EQ(out, "1");
+  before.GetPrivateProfileStringA(QString("S"), QString("new"), "?", out, 255);
+  EXPECT_EQ(out, "?");
+  const Snapshot after(file());
+  after.GetPrivateProfileStringA(QString("S"), QString("k"), "?", out, 255);
+  EXPECT_EQ(out, "22");
+  EXPECT_EQ(WritePrivateProfileStringA(QString("S"), QString("k"), QString("333"), file()), 1);
+  after.GetPrivateProfileStringA(QString("S"), QString("k"), "?", out, 255);
+  EXPECT_EQ(out, "22");
+  EXPECT_EQ(Snapshot(file()).GetPrivateProfileIntA("S", "k", -1), 333);
+  QFile::remove(file());
+  EXPECT_EQ(Snapshot(file()).GetPrivateProfileIntA("S", "k", -1), -1);
+  EXPECT_EQ(after.GetPrivateProfileIntA("S", "k", -1), 22);
+}
+
 // ---- with the program's event loop ------------------------------------------------------------
 
 class IniDeferredTest : public IniTest {

@@ -623,6 +623,21 @@ class OverlapTest : public LossWorldTest, public ::testing::WithParamInterface<O
     lose();
   }
 
+  // The user opens the network browser from the menu of a right-click on "<Add remote server>",
+  // and closes it; later the server is lost with nothing open.
+  void networkBrowserByRightClickBefore() {
+    prepareProject();
+    headless()
+        .expectPopupMenu(QStringLiteral("mnuServerAddRemove"))
+        .choose(QStringLiteral("mnuServerAddRemoveBrowseforServers"));
+    headless().expectMsgBox(message(1268)).answer(ui::vbOK);  // this world has no network
+    headless().expectForm(QStringLiteral("NetBrowser")).act([this](ui::Form&) {
+      driver.click(QStringLiteral("NetBrowser.cmdButtons(1)"));
+    });
+    rightClickNode(text(1811));
+    lose();
+  }
+
   // Connected without a group (the new-group dialog cancelled).
   void withoutGroups() {
     showMainWindow();
@@ -680,6 +695,7 @@ const OverlapCase overlapCases[] = {
     {"ProjectOpen", "Loss.Sim.1", &OverlapTest::projectOpen, Outcome::Disconnected},
     {"Close", "Loss.Sim.1", &OverlapTest::close, Outcome::Closed},
     {"RightClickBefore", "Loss.Sim.1", &OverlapTest::rightClickBefore, Outcome::WorkBack},
+    {"NetworkBrowserByRightClickBefore", "Loss.Sim.1", &OverlapTest::networkBrowserByRightClickBefore, Outcome::WorkBack},
     {"WithoutGroups", "Loss.Sim.1", &OverlapTest::withoutGroups, Outcome::NoGroupsBack},
 };
 // clang-format on

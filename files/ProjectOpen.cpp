@@ -222,8 +222,7 @@ bool Form1::OpenProjectFile(bool& flag) {
       forms::MessageList->Show(ui::vbModal);
       if (forms::MessageList.isLoaded()) forms::MessageList->MsgListView.ListItems().Clear();
     }
-    status(text(1422) + QStringLiteral(" ") + CurrentProjectPathName + QStringLiteral(" ") + text(1423));
-    setCaption(ProgramTitle + QStringLiteral(" - ") + CurrentProjectPathName);
+    showProjectLoaded(CurrentProjectPathName);
     result = true;
   });
 
@@ -369,4 +368,10 @@ bool Form1::RestoreGroup(const QString& section, const QString& name, int32_t n)
   status(text(1420) + QStringLiteral(" ") + name + count + text(1420));
   DadOdeStatusBar.Refresh();
   return true;
+}
+
+void Form1::showProjectLoaded(const QString& path) {
+  DadOdeStatusBar.Panels().Item(1)->setText(LanguageResources::Text(1422) + QStringLiteral(" ") + path +
+                                            QStringLiteral(" ") + LanguageResources::Text(1423));
+  setCaption(ProgramTitle + QStringLiteral(" - ") + path);
 }

@@ -390,6 +390,8 @@ class Form1 : public ui::Form {
 
   // files/ProjectOpen.cpp
   bool OpenProjectFile(bool& flag);
+  // files/ProjectOpen.cpp. The caption and the status text of a project opened from `path`.
+  void showProjectLoaded(const QString& path);
   // files/ProjectFile.cpp
   bool FunctionSaveGroups(rt::Variant& FileName);
   // files/SaveCommands.cpp

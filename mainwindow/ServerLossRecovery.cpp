@@ -279,10 +279,7 @@ void ServerLossRecovery::reopen() {
   }
   if (state_ != State::Reopening) return;
   // The caption and the status bar name the user's project, not the temporary one.
-  form_.setCaption(ProgramTitle + QStringLiteral(" - ") + CurrentProjectPathName);
-  form_.DadOdeStatusBar.Panels().Item(1)->setText(LanguageResources::Text(1422) + QStringLiteral(" ") +
-                                                  CurrentProjectPathName + QStringLiteral(" ") +
-                                                  LanguageResources::Text(1423));
+  form_.showProjectLoaded(CurrentProjectPathName);
   reset();
 }
 

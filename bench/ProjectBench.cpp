@@ -51,8 +51,8 @@ class Program : public bench::Program {
     form.DadOdeTreeView.setSelectedItem(form.DadOdeTreeView.Nodes().find(Server));
     CurrentProjectPathName = project;
     ProjectMode = true;
-    bool flag = true;
-    if (!form.OpenProjectFile(flag)) throw std::runtime_error("the project did not open");
+    if (form.OpenProjectFile(project) != Form1::ProjectOpened::Loaded)
+      throw std::runtime_error("the project did not open");
     settle();
   }
 

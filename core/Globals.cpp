@@ -12,32 +12,39 @@ std::shared_ptr<CGroup> groupNamed(const QString& name) {
   return nullptr;
 }
 
-void resetGlobals() {
-  // Servers.
-  ServerList.reset();
+void releaseConnectionGlobals() {
+  LastAddedNode.reset();
   CurrentServer.reset();
+  ServerList.reset();
+  CurrentProgressBarFrameFrame = nullptr;
+  CurrentProgressBarFrame = nullptr;
+  CurrentProgressBar = nullptr;
+  CurrentOPCItem.reset();
+  CurrentOPCBrowser.reset();
+  CurrentGroup.reset();
+  GroupList.reset();
+}
+
+void resetGlobals() {
+  releaseConnectionGlobals();
+  // Servers.
   ConnectedProgID.clear();
   ConnectedServerName.clear();
   ConnectedServerNode.clear();
   ConnectedKorvaneServer = false;
   ServerOPCVersion = 0;
   // Groups and items.
-  GroupList.reset();
-  CurrentGroup.reset();
   CurrentGroupName.clear();
   NextItemClientHandle = 1;
   LastGroupClientHandle = 1;
-  CurrentOPCItem.reset();
   // Projects.
   ProjectMode = false;
   LoadProjectWithoutDialog = false;
   CurrentProjectPathName.clear();
   // Trees.
-  LastAddedNode.reset();
   NewGroupNodeText.clear();
   NewDefinitionNodeText.clear();
   // Navigator.
-  CurrentOPCBrowser.reset();
   AliasBranchItemID.clear();
   ListViewItemSelected = false;
   // Writing and generating.
@@ -46,9 +53,6 @@ void resetGlobals() {
   ServerAsyncEventBlockade = false;
   // Windows.
   MainWindowClosing = false;
-  CurrentProgressBarFrameFrame = nullptr;
-  CurrentProgressBarFrame = nullptr;
-  CurrentProgressBar = nullptr;
 
   // The item batch, the main window's unload and its hooks.
   Global::EraseItemArrays();

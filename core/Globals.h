@@ -113,6 +113,12 @@ inline ui::ProgressBar* CurrentProgressBar = nullptr;
 
 // ---- Reset ---------------------------------------------------------------------------------
 
+// Releases the variables above that belong to a connection: the server list and its current
+// record, the groups and the current group, the current item and browser, the node last added and
+// the progress bar in use. The main window's release of a connection and resetGlobals() both use
+// it, so that the two cannot list different variables.
+void releaseConnectionGlobals();
+
 // Puts the core's program-wide state back as a run starts with it: the variables above, the item
 // batch (core/Global.h), MainWindowUnloaded (core/Main.h) and the main window's hooks
 // (core/MainWindowHooks.h). The main window's shared state has its own reset, which calls this

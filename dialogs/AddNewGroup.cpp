@@ -35,10 +35,9 @@ constexpr int32_t ServerFailure = rt::hresult(0x80044100);
 
 // One value of the group's section in the project file (the missing-value mark when it is missing,
 // which converts to no number and no truth value).
-QString projectValue(const QString& section, const QString& key) {
+QString projectValue(const QString& file, const QString& section, const QString& key) {
   QString buffer;
-  const int32_t n =
-      ini::GetPrivateProfileStringA(section, key, project::FileCorrupted, buffer, 250, CurrentProjectPathName);
+  const int32_t n = ini::GetPrivateProfileStringA(section, key, project::FileCorrupted, buffer, 250, file);
   return buffer.left(n);
 }
 
@@ -268,7 +267,7 @@ void AddNewGroup::CreateMultible_Click() {
 
 // ---- Group creation ------------------------------------------------------------------------------
 
-QString AddNewGroup::AddNewGroup_Func(QString& NewGroup) {
+QString AddNewGroup::AddNewGroup_Func(QString& NewGroup, const QString& projectFile) {
   QString result;
   rt::Procedure proc("AddNewGroup", "Function AddNewGroup_Func", rt::argText({{"NewGroup", NewGroup}}));
   std::shared_ptr<CGroup> record;
@@ -332,9 +331,9 @@ QString AddNewGroup::AddNewGroup_Func(QString& NewGroup) {
         requestedRate = rt::Variant(UpdateCombo.Text()).toLong();
         deadband = rt::Variant(DeadbandCombo.Text()).toSingle();
       } else {
-        wishedActive = rt::Variant(projectValue(NewGroup, project::key::MemoryGroupStatus)).toBool();
-        requestedRate = rt::Variant(projectValue(NewGroup, project::key::RevisedUpdateRate)).toLong();
-        deadband = rt::Variant(projectValue(NewGroup, project::key::PercentDeadband)).toSingle();
+        wishedActive = rt::Variant(projectValue(projectFile, NewGroup, project::key::MemoryGroupStatus)).toBool();
+        requestedRate = rt::Variant(projectValue(projectFile, NewGroup, project::key::RevisedUpdateRate)).toLong();
+        deadband = rt::Variant(projectValue(projectFile, NewGroup, project::key::PercentDeadband)).toSingle();
       }
     });
     int32_t localeId = 0;

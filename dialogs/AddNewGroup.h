@@ -53,8 +53,8 @@ class AddNewGroup : public ui::Form, public mainwindow::GroupCreationServices {
   // The group is created inactive; MemoryGroupStatus remembers the wished state. Returns the
   // server's name for the group, or "" when no group was made (a message has said why). A name
   // longer than 127 characters is shortened in the caller's variable. The settings come from the
-  // dialog, or from the project file CurrentProjectPathName while ProjectMode is set.
-  QString AddNewGroup_Func(QString& NewGroup) override;
+  // dialog, or from the project file `projectFile` while ProjectMode is set.
+  QString AddNewGroup_Func(QString& NewGroup, const QString& projectFile = QString()) override;
 
  private:
   void Form_Load();

@@ -9,6 +9,7 @@
 #include "platform/lang/LanguageResources.h"
 #include "platform/runtime/Conversions.h"
 #include "platform/runtime/ErrorHandling.h"
+#include "platform/ui/App.h"
 #include "platform/ui/Dialogs.h"
 
 namespace {
@@ -23,9 +24,30 @@ QString columnList(F value) {
   return list.join(QLatin1Char('\t'));
 }
 
+// The message that names the items a temporary project leaves out: group and item ID, the first
+// ones of a long list, and how many more.
+QString leftOutMessage(const QStringList& leftOut, qsizetype total) {
+  QString text = LanguageResources::MessageText(1989) + QStringLiteral("\r\n");
+  for (const QString& line : leftOut) text += QStringLiteral("\r\n") + line;
+  if (total > leftOut.size())
+    text += QStringLiteral("\r\n... ") + QString::number(total - leftOut.size()) + QLatin1Char(' ') +
+            LanguageResources::MessageText(1990);
+  return text;
+}
+
+// At most this many left-out items are named one by one.
+constexpr qsizetype LeftOutNamed = 20;
+
 }  // namespace
 
-bool Form1::FunctionSaveGroups(rt::Variant& FileName) {
+bool Form1::FunctionSaveGroups(rt::Variant& FileName) { return saveProjectFile(FileName, false); }
+
+bool Form1::saveTemporaryProject(const QString& path) {
+  rt::Variant fileName(path);
+  return saveProjectFile(fileName, true);
+}
+
+bool Form1::saveProjectFile(rt::Variant& FileName, bool keepWhatFits) {
   bool result = false;
   const QString path = FileName.toString();
   rt::Procedure proc("ItmWrite", "Function FunctionSaveGroups", rt::argText({{"FileName", path}}));
@@ -68,12 +90,28 @@ bool Form1::FunctionSaveGroups(rt::Variant& FileName) {
              LanguageResources::MessageText(1992));
       return;
     }
+    // A temporary project keeps every other item, and names the ones it leaves out once.
+    QStringList leftOut;
+    qsizetype leftOutCount = 0;
     if (GroupList)
-      for (const std::shared_ptr<CGroup>& g : *GroupList)
-        if (const std::optional<QString> bad = project::unsavableItemId(*g)) {
-          failed(project::unsavableItemIdMessage(*bad));
-          return;
+      for (const std::shared_ptr<CGroup>& g : *GroupList) {
+        if (!keepWhatFits) {
+          if (const std::optional<QString> bad = project::unsavableItemId(*g)) {
+            failed(project::unsavableItemIdMessage(*bad));
+            return;
+          }
+          continue;
         }
+        for (const std::shared_ptr<CItem>& item : g->m_Items)
+          if (!project::savableItemId(item->m_Name) && ++leftOutCount <= LeftOutNamed)
+            leftOut << g->Name() + QStringLiteral(": '") + item->m_Name + QLatin1Char('\'');
+      }
+    if (leftOutCount > 0) {
+      const std::shared_ptr<RecordList<CGroup>> groups = GroupList;
+      ui::MsgBox(leftOutMessage(leftOut, leftOutCount), ui::vbOKOnly | ui::vbExclamation, ui::App().Title);
+      // The connection may have gone while the message was open: nothing is written then.
+      if (GroupList != groups) return;
+    }
 
     files::AtomicProfileFile file(path);
     file.write(project::key::Server, project::key::Name, ConnectedServerName);
@@ -85,7 +123,10 @@ bool Form1::FunctionSaveGroups(rt::Variant& FileName) {
       MousePointerHourglass();
       const CGroup& group = *GroupList->Item(g);
       const QString& section = group.Name();
-      file.write(section, project::key::ItemCount, QString::number(group.m_Items.Count()));
+      int32_t kept = 0;
+      for (const std::shared_ptr<CItem>& item : group.m_Items)
+        if (project::savableItemId(item->m_Name)) ++kept;
+      file.write(section, project::key::ItemCount, QString::number(kept));
       file.write(section, project::key::RevisedUpdateRate, QString::number(group.RevisedUpdateRate()));
       file.write(section, project::key::LCID, QString::number(group.LCID()));
       file.write(section, project::key::PercentDeadband, rt::singleToString(group.PercentDeadband()));
@@ -94,7 +135,8 @@ bool Form1::FunctionSaveGroups(rt::Variant& FileName) {
       file.write(section, project::key::ColumnHide, columnList([&](int32_t c) { return group.ColumnHide(c); }));
       int32_t k = 0;
       for (const std::shared_ptr<CItem>& item : group.m_Items)
-        file.write(section, project::key::Item(++k), project::itemLine(*item));
+        if (project::savableItemId(item->m_Name))
+          file.write(section, project::key::Item(++k), project::itemLine(*item));
     }
     MousePointerHourglass();
     if (!file.commit()) {

@@ -45,13 +45,14 @@ std::optional<QString> unsavableGroupName(const QStringList& names) {
   return std::nullopt;
 }
 
+bool savableItemId(const QString& id) {
+  return !id.contains(QLatin1Char('\t')) && !id.contains(QLatin1Char('\r')) && !id.contains(QLatin1Char('\n')) &&
+         QStringView(id).isValidUtf16();
+}
+
 std::optional<QString> unsavableItemId(const CGroup& group) {
-  for (const std::shared_ptr<CItem>& item : group.m_Items) {
-    const QString& id = item->m_Name;
-    if (id.contains(QLatin1Char('\t')) || id.contains(QLatin1Char('\r')) || id.contains(QLatin1Char('\n')) ||
-        !QStringView(id).isValidUtf16())
-      return id;
-  }
+  for (const std::shared_ptr<CItem>& item : group.m_Items)
+    if (!savableItemId(item->m_Name)) return item->m_Name;
   return std::nullopt;
 }
 

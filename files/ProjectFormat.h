@@ -51,6 +51,9 @@ QString itemLine(const CItem& item);
 // group or to "Server" or "Groups"), or nothing when every name can.
 std::optional<QString> unsavableGroupName(const QStringList& names);
 
+// Whether an item line can hold the item ID as it is: no TAB or line break, which would end the ID
+// or the line, and no half of a UTF-16 surrogate pair, which the file's UTF-8 cannot hold.
+bool savableItemId(const QString& id);
 // The first item ID of the group that an item line cannot hold as it is (holding a TAB or a line
 // break, which would end the ID or the line, or half of a UTF-16 surrogate pair, which the file's
 // UTF-8 cannot hold), or nothing when every ID can.

@@ -38,36 +38,62 @@ constexpr int YesNoCritical = ui::vbYesNo | ui::vbCritical | ui::vbDefaultButton
 QString text(int n) { return LanguageResources::Text(n); }
 QString message(int n) { return LanguageResources::MessageText(n); }
 
-// A text value of the open project, read whole however long it is.
-QString readText(const QString& section, const QString& key, const QString& def) {
+// A text value of the project file, read whole however long it is.
+QString readText(const QString& path, const QString& section, const QString& key, const QString& def) {
   QString buffer;
   for (int32_t size = 4096;; size *= 4) {
-    const int32_t n = ini::GetPrivateProfileStringA(section, key, def, buffer, size, CurrentProjectPathName);
+    const int32_t n = ini::GetPrivateProfileStringA(section, key, def, buffer, size, path);
     if (n < size - 1) return buffer.left(n);
   }
 }
 
-// A count of the open project, the whole number the file holds (default -1).
-int32_t readCount(const QString& section, const QString& key) {
-  return ini::GetPrivateProfileIntA(section, key, -1, CurrentProjectPathName);
+// A count of the project file, the whole number the file holds (default -1).
+int32_t readCount(const QString& path, const QString& section, const QString& key) {
+  return ini::GetPrivateProfileIntA(section, key, -1, path);
 }
 
 }  // namespace
 
-bool Form1::OpenProjectFile(bool& flag) {
+bool Form1::ChooseProjectFile() {
+  bool chosen = false;
+  rt::Procedure proc("ItmWrite", "Function ChooseProjectFile");
+  proc.onError(rt::leaveOn(rt::err::DialogCancelled));
+  proc.run([&] {
+    DadOdeCommonDialog.setDialogTitle(text(100));
+    DadOdeCommonDialog.setFileName(CurrentProjectFile);
+    DadOdeCommonDialog.setFilter(CurrentProjectFilter);
+    DadOdeCommonDialog.setDefaultExt(CurrentProjectDefaultExt);
+    DadOdeCommonDialog.setFilterIndex(CurrentProjectFilterExt);
+    DadOdeCommonDialog.setFlags(0x20300E);
+    DadOdeCommonDialog.setInitDir(CurrentProjectPath);
+    DadOdeCommonDialog.setCancelError(true);
+    DadOdeCommonDialog.ShowOpen();
+    const QString full = DadOdeCommonDialog.FileName();
+    CurrentProjectPathName = full;
+    CurrentProjectFile = DadOdeCommonDialog.FileTitle();
+    CurrentProjectPath = full.left(full.size() - CurrentProjectFile.size());
+    CurrentProjectFilter = DadOdeCommonDialog.Filter();
+    CurrentProjectDefaultExt = DadOdeCommonDialog.DefaultExt();
+    CurrentProjectFilterExt = static_cast<int16_t>(DadOdeCommonDialog.FilterIndex());
+    chosen = true;
+  });
+  ui::SetForegroundWindow(hWnd());
+  return chosen;
+}
+
+Form1::ProjectOpened Form1::OpenProjectFile(const QString& path) {
   bool result = false;
+  bool withoutGroups = false;
   const rt::LostServerWatch lostServer;
-  rt::Procedure proc("ItmWrite", "Function OpenProjectFile", rt::argText({{"flag", flag}}));
+  rt::Procedure proc("ItmWrite", "Function OpenProjectFile", rt::argText({{"path", path}}));
   auto status = [&](const QString& t) { DadOdeStatusBar.Panels().Item(1)->setText(t); };
   proc.onError([&](const rt::RuntimeError& e) {
     const int style = ui::vbOKOnly | ui::vbExclamation;
-    if (files::reportUnreadable(e, CurrentProjectPathName, lang::MessageNo(1993))) return rt::ErrorAction::Leave;
+    if (files::reportUnreadable(e, path, lang::MessageNo(1993))) return rt::ErrorAction::Leave;
     switch (e.Number) {
       case rt::err::TypeMismatch:
       case rt::err::Overflow:
         ui::MsgBox(message(1162), style, message(1150));
-        break;
-      case rt::err::DialogCancelled:
         break;
       default:
         return rt::ErrorAction::Pass;
@@ -76,36 +102,15 @@ bool Form1::OpenProjectFile(bool& flag) {
   });
 
   proc.run([&] {
-    // 1. - 5. The file: from the dialog, or the path given.
     if (forms::MessageList.isLoaded()) forms::MessageList->MsgListView.ListItems().Clear();
-    DadOdeCommonDialog.setDialogTitle(text(100));
-    if (!flag) DadOdeCommonDialog.setFileName(CurrentProjectFile);
-    DadOdeCommonDialog.setFilter(CurrentProjectFilter);
-    DadOdeCommonDialog.setDefaultExt(CurrentProjectDefaultExt);
-    DadOdeCommonDialog.setFilterIndex(CurrentProjectFilterExt);
-    DadOdeCommonDialog.setFlags(0x20300E);
-    DadOdeCommonDialog.setInitDir(CurrentProjectPath);
-    DadOdeCommonDialog.setCancelError(true);
-    if (!flag) DadOdeCommonDialog.ShowOpen();
-    ui::SetForegroundWindow(hWnd());
     MousePointerHourglass();
-    if (!flag) {
-      const QString full = DadOdeCommonDialog.FileName();
-      CurrentProjectPathName = full;
-      CurrentProjectFile = DadOdeCommonDialog.FileTitle();
-      CurrentProjectPath = full.left(full.size() - CurrentProjectFile.size());
-    }
-    LoadProjectWithoutDialog = false;
-    CurrentProjectFilter = DadOdeCommonDialog.Filter();
-    CurrentProjectDefaultExt = DadOdeCommonDialog.DefaultExt();
-    CurrentProjectFilterExt = static_cast<int16_t>(DadOdeCommonDialog.FilterIndex());
 
     // 6. The file is only read: a missing one is reported, not created.
     QFile file;
-    files::openToRead(file, CurrentProjectPathName);
+    files::openToRead(file, path);
 
     // 7. The server.
-    QString IniValue = readText(project::key::Server, project::key::Name, project::FileCorrupted);
+    QString IniValue = readText(path, project::key::Server, project::key::Name, project::FileCorrupted);
     if (IniValue == project::FileCorrupted) {
       ui::MsgBox(message(1144), ui::vbOKOnly, message(1154));
       return;
@@ -140,9 +145,8 @@ bool Form1::OpenProjectFile(bool& flag) {
     MousePointerHourglass();
 
     // 10. A tree without servers: only the selected node can serve.
-    const QString head = text(1308) + QStringLiteral(" ") + CRLF + CurrentProjectPathName + CRLF + text(1309) +
-                         QStringLiteral(" '") + IniValue + QStringLiteral("' !") + CRLF + CRLF + text(1310) + CRLF +
-                         CRLF;
+    const QString head = text(1308) + QStringLiteral(" ") + CRLF + path + CRLF + text(1309) + QStringLiteral(" '") +
+                         IniValue + QStringLiteral("' !") + CRLF + CRLF + text(1310) + CRLF + CRLF;
     if (nodeCount <= 1) {
       const ui::NodeRef selected = DadOdeTreeView.SelectedItem();
       if (!selected || selected->Tag() != NodeTags::Server) {
@@ -157,9 +161,9 @@ bool Form1::OpenProjectFile(bool& flag) {
 
     // 11. Another server than the file's is selected.
     if (ConnectedServerName != IniValue) {
-      const int answer = ui::MsgBox(text(1313) + QStringLiteral(" ") + CurrentProjectPathName + QStringLiteral(" ") +
-                                        text(1314) + CRLF + text(1306),
-                                    YesNoCritical, text(1307));
+      const int answer =
+          ui::MsgBox(text(1313) + QStringLiteral(" ") + path + QStringLiteral(" ") + text(1314) + CRLF + text(1306),
+                     YesNoCritical, text(1307));
       if (answer == ui::vbNo) return;
     }
 
@@ -172,7 +176,7 @@ bool Form1::OpenProjectFile(bool& flag) {
     status(text(1414) + QStringLiteral(" ") + ConnectedServerName);
 
     // 13. The groups.
-    const int32_t groupCount = readCount(project::key::Groups, project::key::GroupCount);
+    const int32_t groupCount = readCount(path, project::key::Groups, project::key::GroupCount);
     MousePointerHourglass();
     if (groupCount < 0) {
       ui::MsgBox(message(1155) + CRLF + message(1156), ui::vbOKOnly, message(1157));
@@ -180,6 +184,7 @@ bool Form1::OpenProjectFile(bool& flag) {
     }
     if (groupCount == 0) {
       status(text(1415));
+      withoutGroups = true;
       return;
     }
     status(text(1416) + QStringLiteral(" ") + QString::number(groupCount) + QStringLiteral(" ") + text(1417));
@@ -187,30 +192,29 @@ bool Form1::OpenProjectFile(bool& flag) {
     // 14. Each group.
     for (int g = 1; g <= groupCount; ++g) {
       MousePointerHourglass();
-      const QString section = readText(project::key::Groups, project::key::Group(g), project::FileCorrupted);
+      const QString section = readText(path, project::key::Groups, project::key::Group(g), project::FileCorrupted);
       if (section == project::FileCorrupted) {
-        ui::MsgBox(message(1158) + QStringLiteral(" ") + CurrentProjectPathName, ui::vbOKOnly, message(1150));
+        ui::MsgBox(message(1158) + QStringLiteral(" ") + path, ui::vbOKOnly, message(1150));
         return;
       }
       QString requested = section;
-      const QString name = mainwindow::groupCreation().AddNewGroup_Func(requested);
+      const QString name = mainwindow::groupCreation().AddNewGroup_Func(requested, path);
       if (name.isEmpty()) {
         LastAddedNode.reset();
         return;
       }
       MousePointerHourglass();
       LastAddedNode = addGroupNode(name);
-      if (!FirstActiveGroupNode &&
-          ini::GetPrivateProfileIntA(section, project::key::MemoryGroupStatus, 0, CurrentProjectPathName) != 0)
+      if (!FirstActiveGroupNode && ini::GetPrivateProfileIntA(section, project::key::MemoryGroupStatus, 0, path) != 0)
         FirstActiveGroupNode = LastAddedNode;
       MousePointerHourglass();
-      const int32_t itemCount = readCount(section, project::key::ItemCount);
+      const int32_t itemCount = readCount(path, section, project::key::ItemCount);
       if (itemCount < 0) {
         ui::MsgBox(message(1159) + CRLF + message(1160), ui::vbOKOnly, message(1148));
         return;
       }
       if (itemCount > 0) {
-        if (!RestoreGroup(section, name, itemCount)) return;
+        if (!RestoreGroup(path, section, name, itemCount)) return;
       } else {
         status(text(1418));
       }
@@ -222,25 +226,26 @@ bool Form1::OpenProjectFile(bool& flag) {
       forms::MessageList->Show(ui::vbModal);
       if (forms::MessageList.isLoaded()) forms::MessageList->MsgListView.ListItems().Clear();
     }
-    showProjectLoaded(CurrentProjectPathName);
     result = true;
   });
 
-  // 16. Every end. A load that the server's loss cut short is for the recovery to repeat.
-  if (!result && lostServer.met() && MyOpcServer) interruptedProject_ = CurrentProjectPathName;
+  // 16. Every end.
   Global::EraseItemArrays();
   WorkOPCGroup.reset();
   CurrentGroup.reset();
   LastAddedNode.reset();
   ProjectMode = false;
-  return result;
+  if (result) return ProjectOpened::Loaded;
+  if (withoutGroups && MyOpcServer) return ProjectOpened::WithoutGroups;
+  if (lostServer.met()) return ProjectOpened::CutByLoss;
+  return ProjectOpened::NotLoaded;
 }
 
 // One group of the project that has items: its column layout, its items in one AddItems call,
 // the refused ones listed, the inactive ones deactivated, and its node's images. False when the
 // file ends the load (a message has said why) or the server is lost; a value that does not
 // convert raises error 13.
-bool Form1::RestoreGroup(const QString& section, const QString& name, int32_t n) {
+bool Form1::RestoreGroup(const QString& path, const QString& section, const QString& name, int32_t n) {
   auto status = [&](const QString& t) { DadOdeStatusBar.Panels().Item(1)->setText(t); };
   const QString count = QStringLiteral(" ") + QString::number(n) + QStringLiteral(" ");
   status(text(1419) + QStringLiteral(" ") + name + count + text(1420));
@@ -261,20 +266,20 @@ bool Form1::RestoreGroup(const QString& section, const QString& name, int32_t n)
 
   // 3., 4. The column layout.
   const std::array<int32_t, 12> widths =
-      project::columnWidths(readText(section, project::key::ColumnWidth, project::FileCorrupted));
+      project::columnWidths(readText(path, section, project::key::ColumnWidth, project::FileCorrupted));
   for (int32_t c = 1; c <= 12; ++c) CurrentGroup->setColumnWidth(c, widths[size_t(c - 1)]);
   const std::array<int32_t, 12> hides =
-      project::columnHides(readText(section, project::key::ColumnHide, project::FileCorrupted));
+      project::columnHides(readText(path, section, project::key::ColumnHide, project::FileCorrupted));
   for (int32_t c = 1; c <= 12; ++c) CurrentGroup->setColumnHide(c, hides[size_t(c - 1)]);
 
   // 5. The item lines, all read before anything is sized by the count (a count the file's lines
   // do not bear out ends at the first missing line); every item takes a client handle of its own.
   std::vector<project::ItemLine> lines;
   for (int32_t k = 1; k <= n; ++k) {
-    const QString raw = readText(section, project::key::Item(k), project::FileCorrupted);
+    const QString raw = readText(path, section, project::key::Item(k), project::FileCorrupted);
     const QString line = project::normalisedItemLine(raw);
     if (line == project::FileCorrupted) {
-      ui::MsgBox(message(1161) + QStringLiteral(" ") + CurrentProjectPathName, ui::vbOKOnly, message(1150));
+      ui::MsgBox(message(1161) + QStringLiteral(" ") + path, ui::vbOKOnly, message(1150));
       return false;
     }
     lines.push_back(project::parseItemLine(line, k));

@@ -75,9 +75,9 @@ void Form1::DadOdeToolbar_ButtonClick(ui::ButtonRef Button) {
             ui::MsgBox(lang::LanguageResources::MessageText(1109), ui::vbYesNoCancel | ui::vbQuestion, ui::App().Title);
         if (answer == ui::vbYes) {
           proc.step([&] { SaveProjectAsCommand(); });
-          if (!CurrentProjectPathName.isEmpty()) proc.step([&] { userDisconnects(); });
+          if (!CurrentProjectPathName.isEmpty()) proc.step([&] { ServerDisconnect(); });
         } else if (answer == ui::vbNo) {
-          proc.step([&] { userDisconnects(); });
+          proc.step([&] { ServerDisconnect(); });
         }
         break;
       }

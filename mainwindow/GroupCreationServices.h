@@ -10,10 +10,10 @@ namespace mainwindow {
 
 class GroupCreationServices {
  public:
-  // Creates a group named NewGroup (the settings come from the project being read while the main
-  // window is in project mode) and answers the name the server gave it, or the empty text when no
-  // group was created.
-  virtual QString AddNewGroup_Func(QString& NewGroup) = 0;
+  // Creates a group named NewGroup (the settings come from its section of the project file
+  // `projectFile` while the main window is in project mode) and answers the name the server gave
+  // it, or the empty text when no group was created.
+  virtual QString AddNewGroup_Func(QString& NewGroup, const QString& projectFile) = 0;
 
  protected:
   GroupCreationServices() = default;

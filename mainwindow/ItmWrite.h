@@ -388,12 +388,28 @@ class Form1 : public ui::Form {
 
   // ==== Files, printing and exports (files/) =====================================================
 
+  // How opening a project file ended: every group of the file made; the server connected, and the
+  // file has no groups; not loaded (a message has said why, or the user cancelled); cut short by the
+  // connected server's loss.
+  enum class ProjectOpened { Loaded, WithoutGroups, NotLoaded, CutByLoss };
+  // mainwindow/MenuDispatch.cpp. Opens the project file `path` into a fresh connection, with the
+  // tree hidden and the busy pointer meanwhile (the server must be disconnected first). The caller
+  // names the project in the caption.
+  ProjectOpened LoadProject(const QString& path);
+  // files/ProjectOpen.cpp. The open dialog for a project file: true with the file chosen in
+  // CurrentProjectPathName (and the dialog's state remembered), false when the user cancelled.
+  bool ChooseProjectFile();
   // files/ProjectOpen.cpp
-  bool OpenProjectFile(bool& flag);
+  ProjectOpened OpenProjectFile(const QString& path);
   // files/ProjectOpen.cpp. The caption and the status text of a project opened from `path`.
   void showProjectLoaded(const QString& path);
   // files/ProjectFile.cpp
   bool FunctionSaveGroups(rt::Variant& FileName);
+  // files/ProjectFile.cpp. The whole work in the temporary project `path` that a lost server's
+  // recovery keeps: as FunctionSaveGroups writes it, but items whose IDs the file cannot hold are
+  // left out and named in one message. False when the file could not be written (a message has
+  // said why).
+  bool saveTemporaryProject(const QString& path);
   // files/SaveCommands.cpp
   void SaveGroups();
   void SaveGroupsAs();
@@ -416,7 +432,6 @@ class Form1 : public ui::Form {
 
  private:
   friend class Form1Probe;  // the tests' and benchmarks' access (tests/support/Form1Probe.h)
-  friend class mainwindow::ServerLossRecovery;
 
   // ==== Private state ============================================================================
 
@@ -436,13 +451,8 @@ class Form1 : public ui::Form {
   // refused so far (in its answers to the request, then in the completion).
   int32_t asyncWriteRows_ = 0;
   int32_t asyncWriteRefused_ = 0;
-  // Whether the last File > Load project loaded the project (the server-loss recovery asks).
-  bool projectLoaded_ = false;
   // The recovery after the connected server's loss, with all its state.
   mainwindow::ServerLossRecovery lossRecovery_{*this};
-  // The project file whose load the connected server's loss cut short: the recovery reloads it
-  // whole rather than the groups made so far. Cleared by the disconnect.
-  QString interruptedProject_;
 
   // ==== Lifecycle (mainwindow/Lifecycle.cpp) =====================================================
 
@@ -487,11 +497,9 @@ class Form1 : public ui::Form {
   void Timer3_Timer();
   void mnuServerConnect_Click();
   void mnuServerDisconnect_Click();
-  // The user's own disconnect (also before another project is loaded): a recovery still pending
-  // for the lost connection ends with it.
-  void userDisconnects();
   // Lets go of the connection: its groups removed and the server disconnected (a lost server's
-  // errors passed over), then every object of the connection released.
+  // errors passed over), then every object of the connection released; a recovery still pending
+  // for a lost connection is told.
   void releaseConnection(rt::Procedure& proc);
 
   // ==== Server loss (mainwindow/ServerLoss.cpp) ==================================================
@@ -499,8 +507,6 @@ class Form1 : public ui::Form {
   void MyOPCServer_ServerShutDown(const QString& Reason);
   void ServerWatchdog_Timer();
   void TimerMyMessageBox_Timer();
-  // Closes the innermost modal window, as the disconnect closes it, when no box is open over it.
-  static void closeWaitingModalWindow();
 
   // ==== Command states (mainwindow/CommandStates.cpp) ============================================
 
@@ -572,8 +578,11 @@ class Form1 : public ui::Form {
 
   // ==== Files (files/) ===========================================================================
 
-  // files/ProjectOpen.cpp: the layout and items of one group of the project being opened.
-  bool RestoreGroup(const QString& section, const QString& name, int32_t n);
+  // files/ProjectOpen.cpp: the layout and items of one group of the project file `path`.
+  bool RestoreGroup(const QString& path, const QString& section, const QString& name, int32_t n);
+  // files/ProjectFile.cpp: the project file writer; `keepWhatFits` leaves out (and names) the items
+  // whose IDs the file cannot hold instead of refusing the save.
+  bool saveProjectFile(rt::Variant& FileName, bool keepWhatFits);
 };
 
 namespace forms {

@@ -123,7 +123,10 @@ void Form1::Form_QueryUnload(int& Cancel, int UnloadMode) {
   auto args = [&] { return rt::argText({{"Cancel", Cancel}, {"UnloadMode", UnloadMode}}); };
   rt::Procedure proc("ItmWrite", "Sub Form_QueryUnload", args());
   proc.run([&] {
-    if (!MyOpcServer) {
+    // Work that a lost server's recovery keeps aside is offered first; when the connection was the
+    // recovery's own, that offer was the question about it.
+    const bool asked = lossRecovery_.mainWindowCloses();
+    if (!MyOpcServer || asked) {
       Cancel = 0;
     } else {
       int answer = 0;

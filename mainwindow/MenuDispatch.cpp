@@ -33,8 +33,9 @@ void Form1::mnuFileLoadProject_Click() {
     ProjectMode = false;
     return rt::ErrorAction::Pass;
   });
-  projectLoaded_ = false;
   proc.run([&] {
+    // Work that a lost server's recovery keeps aside is offered before another project comes.
+    lossRecovery_.projectOpens();
     ProjectMode = true;
     auto status = [&](const QString& text) { DadOdeStatusBar.Panels().Item(1)->setText(text); };
     if (MyOpcServer) {
@@ -54,26 +55,40 @@ void Form1::mnuFileLoadProject_Click() {
         }
         status(LanguageResources::Text(1380) + QStringLiteral(" ") + CurrentProjectFile);
         status(LanguageResources::Text(1379) + QStringLiteral(" ") + ConnectedServerName);
-        userDisconnects();
+        ServerDisconnect();
         status(LanguageResources::Text(1381));
         ProjectMode = true;
       } else {
         status(LanguageResources::Text(1379) + QStringLiteral(" ") + ConnectedServerName);
-        userDisconnects();
+        ServerDisconnect();
         status(LanguageResources::Text(1001));
         ProjectMode = true;
       }
     }
-    MousePointerHourglass();
-    DadOdeTreeView.setVisible(false);
-    ui::SetForegroundWindow(hWnd());
-    projectLoaded_ = OpenProjectFile(LoadProjectWithoutDialog);
-    DadOdeTreeView.setVisible(true);
-    ui::SetForegroundWindow(hWnd());
-    MousePointerDefault();
-    ProjectMode = false;
+    // The project named on the command line is opened without the dialog.
+    const bool withoutDialog = LoadProjectWithoutDialog;
+    LoadProjectWithoutDialog = false;
+    if (!withoutDialog && !ChooseProjectFile()) return;
+    const QString path = CurrentProjectPathName;
+    const ProjectOpened result = LoadProject(path);
+    if (result == ProjectOpened::Loaded) showProjectLoaded(path);
+    // A load that the server's loss cut short is for the recovery to repeat whole.
+    if (result == ProjectOpened::CutByLoss && MyOpcServer) lossRecovery_.projectCutShort(path);
   });
   ProjectMode = false;
+}
+
+Form1::ProjectOpened Form1::LoadProject(const QString& path) {
+  ProjectMode = true;
+  MousePointerHourglass();
+  DadOdeTreeView.setVisible(false);
+  ui::SetForegroundWindow(hWnd());
+  const ProjectOpened result = OpenProjectFile(path);
+  DadOdeTreeView.setVisible(true);
+  ui::SetForegroundWindow(hWnd());
+  MousePointerDefault();
+  ProjectMode = false;
+  return result;
 }
 
 void Form1::mnuFileSaveProject_Click() {

@@ -236,7 +236,6 @@ void Form1::ServerDisconnect() {
       // The navigator's tree and the project mode belong to the connection.
       NavigatorBrowsed = false;
       ProjectMode = false;
-      interruptedProject_.clear();
       proc.step([&] { clearNavigatorTree(); });
 
       // The remote servers are remembered for the next start.
@@ -299,29 +298,16 @@ void Form1::releaseConnection(rt::Procedure& proc) {
     proc.step([&] { MyOpcServer->Disconnect(); }, gone);
     MyOpcServer->ServerShutDown = nullptr;
   }
-  LastAddedNode.reset();
-  CurrentServer.reset();
-  ServerList.reset();
-  CurrentProgressBar = nullptr;
-  CurrentProgressBarFrame = nullptr;
-  CurrentProgressBarFrameFrame = nullptr;
   MyOpcServer.reset();
   MyOPCGroups.reset();
   if (MyOPCGroup) {
     std::shared_ptr<opc::OPCGroup> released = std::move(MyOPCGroup);
     connectMyOPCGroupEvents(released);  // no group now: only disconnects the released one
   }
-  CurrentOPCItem.reset();
-  CurrentOPCBrowser.reset();
-  CurrentGroup.reset();
-  GroupList.reset();
   WorkOPCGroup.reset();
   WorkOPCServer.reset();
-}
-
-void Form1::userDisconnects() {
-  lossRecovery_.userReleasesConnection();
-  ServerDisconnect();
+  releaseConnectionGlobals();
+  lossRecovery_.connectionReleased();
 }
 
 // ---- Server menu ----------------------------------------------------------------------------------
@@ -338,9 +324,9 @@ void Form1::mnuServerDisconnect_Click() {
       ui::MsgBox(LanguageResources::MessageText(1109), ui::vbYesNoCancel | ui::vbQuestion, ui::App().Title);
   if (answer == ui::vbYes) {
     SaveProjectAsCommand();
-    if (!CurrentProjectPathName.isEmpty()) userDisconnects();
+    if (!CurrentProjectPathName.isEmpty()) ServerDisconnect();
   } else if (answer == ui::vbNo) {
-    userDisconnects();
+    ServerDisconnect();
   }
   MousePointerDefault();
 }

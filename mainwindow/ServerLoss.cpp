@@ -44,13 +44,6 @@ void Form1::ServerWatchdog_Timer() {
 
 // ---- Recovery -----------------------------------------------------------------------------------
 
-void Form1::closeWaitingModalWindow() {
-  const std::vector<ui::Form*> modal = ui::modalForms();
-  if (modal.empty()) return;
-  ui::Form& innermost = *modal.back();
-  if (innermost.isLoaded() && innermost.Visible() && innermost.innermostModal()) innermost.unload();
-}
-
 void Form1::TimerMyMessageBox_Timer() { lossRecovery_.tick(); }
 
 // ---- Save question ------------------------------------------------------------------------------

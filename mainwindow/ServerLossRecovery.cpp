@@ -5,10 +5,8 @@
 #include "core/Main.h"
 #include "core/MyMessageBox.h"
 #include "core/RegistryHandler.h"
-#include "files/ProjectFormat.h"
 #include "mainwindow/ItmWrite.h"
 #include "mainwindow/SharedState.h"
-#include "platform/ini/Ini.h"
 #include "platform/lang/LanguageResources.h"
 #include "platform/opc/Automation.h"
 #include "platform/registry/ServiceKey.h"
@@ -38,6 +36,10 @@ constexpr int RetryMs = 100;
 
 MyMessageBox& reasonBox() { return *forms::MyMessageBox; }
 
+void unloadReasonBox() {
+  if (forms::MyMessageBox.isLoaded()) forms::MyMessageBox.unload();
+}
+
 // A trial connection to the server on an object of its own, disconnected again at once; true
 // when the server took it (a call refused only because a message is being handled counts too).
 bool trialConnect(const QString& progId, const QString& node) {
@@ -66,6 +68,15 @@ bool mainWindowGone() { return MainWindowClosing || MainWindowUnloaded; }
 
 bool modalOpen() { return ui::Control::modalDepth() > 0; }
 
+// Closes the innermost modal window, as the disconnect would close it, when no box is open over
+// it (a box waits for the user's answer).
+void closeWaitingModalWindow() {
+  const std::vector<ui::Form*> modal = ui::modalForms();
+  if (modal.empty()) return;
+  ui::Form& innermost = *modal.back();
+  if (innermost.isLoaded() && innermost.Visible() && innermost.innermostModal()) innermost.unload();
+}
+
 }  // namespace
 
 // ---- Events -------------------------------------------------------------------------------------
@@ -73,6 +84,8 @@ bool modalOpen() { return ui::Control::modalDepth() > 0; }
 void ServerLossRecovery::noticed(const QString& reason) {
   switch (state_) {
     case State::Idle:
+      // Only a connection that is there can be recovered.
+      if (!form_.ReturnMyOPCServer()) return;
       reason_ = reason;
       reasonBox().ReasonText.setText(reason);  // loads the box without showing it
       state_ = State::Noticed;
@@ -97,21 +110,60 @@ void ServerLossRecovery::cancelled() {
   if (state_ == State::Waiting) arm(1);
 }
 
-void ServerLossRecovery::userReleasesConnection() {
-  if (state_ == State::Noticed || state_ == State::Saving) reset();
+void ServerLossRecovery::connectionReleased() {
+  cutProject_.clear();
+  if (state_ == State::Noticed || state_ == State::Saving) connectionGone();
+}
+
+// Before the work was kept (or waited for again) the connection went: with nothing kept aside the
+// recovery ends without a trace, as the work went with the connection; what is kept aside is
+// offered at the next tick, outside the procedure that let the connection go.
+void ServerLossRecovery::connectionGone() {
+  if (tempPath_.isEmpty()) return reset();
+  state_ = State::Noticed;
+  arm(1);
+}
+
+void ServerLossRecovery::projectOpens() {
+  if (state_ == State::Waiting) offer(true);
+}
+
+bool ServerLossRecovery::mainWindowCloses() {
+  switch (state_) {
+    case State::Idle:
+    case State::Offering:
+      return false;
+    case State::Waiting:
+      offer(true);
+      return false;
+    case State::Noticed:
+    case State::Saving:
+    case State::Reopening:
+      // Nothing kept aside yet: the close asks about the connection's groups, which are the work.
+      if (tempPath_.isEmpty()) return false;
+      offer(true);
+      return true;
+  }
+  return false;
+}
+
+void ServerLossRecovery::projectCutShort(const QString& path) {
+  if (form_.ReturnMyOPCServer()) cutProject_ = path;
 }
 
 void ServerLossRecovery::reset() {
   form_.TimerMyMessageBox.setEnabled(false);
   form_.TimerMyMessageBox.setInterval(0);
-  if (forms::MyMessageBox.isLoaded()) forms::MyMessageBox.unload();
+  unloadReasonBox();
   deleteQuietly(tempPath_);
   tempPath_.clear();
   reason_.clear();
   caption_.clear();
+  userPath_.clear();
   serverName_.clear();
   passes_ = 0;
   lostDuringReopen_ = false;
+  cutProject_.clear();
   state_ = State::Idle;
 }
 
@@ -136,13 +188,17 @@ void ServerLossRecovery::tick() {
     case State::Offering:
       return;
     case State::Noticed:
+      form_.ServerWatchdog.setEnabled(false);
+      form_.ServerWatchdog.setInterval(0);
+      if (!form_.ReturnMyOPCServer()) {
+        if (tempPath_.isEmpty()) return reset();
+        return offer(true);
+      }
       // The recovery lets go of every object of the connection, so it begins only when no other
       // procedure is under way: a modal window is closed as the disconnect would close it, a box
       // waits for the user's answer.
-      form_.ServerWatchdog.setEnabled(false);
-      form_.ServerWatchdog.setInterval(0);
       if (modalOpen()) {
-        Form1::closeWaitingModalWindow();
+        closeWaitingModalWindow();
         arm(RetryMs);
         return;
       }
@@ -152,6 +208,10 @@ void ServerLossRecovery::tick() {
       arm(BeforeSaveMs);
       return;
     case State::Saving:
+      if (!form_.ReturnMyOPCServer()) {
+        if (tempPath_.isEmpty()) return reset();
+        return offer(true);
+      }
       if (modalOpen()) {
         arm(RetryMs);
         return;
@@ -178,35 +238,17 @@ void ServerLossRecovery::showReasonBox() {
 // The work goes to the temporary project, unless it is there already from a loss during the
 // reopen; then the connection is let go.
 void ServerLossRecovery::save() {
-  if (tempPath_.isEmpty()) {
-    caption_ = form_.Caption();
-    serverName_ = ConnectedServerName;
-    try {
-      tempPath_ = sys::FileSystemObject().CreateTempFile();
-    } catch (const rt::RuntimeError&) {
-    }
-    // A project whose load the loss cut short goes there whole, as its file holds it.
-    bool saved = false;
-    if (!form_.interruptedProject_.isEmpty() && !tempPath_.isEmpty()) {
-      try {
-        sys::FileSystemObject().CopyFile(form_.interruptedProject_, tempPath_);
-        saved = true;
-      } catch (const rt::RuntimeError&) {
-        // The groups made so far are saved instead.
-      }
-    }
-    rt::Variant fileName(tempPath_);
+  if (tempPath_.isEmpty() && !keepWork()) {
+    // The work cannot be kept (a message has said why), or the recovery ended meanwhile.
+    if (state_ != State::Saving) return;
+    // Nothing to wait with: the ordinary save offer, and the disconnect.
     state_ = State::Offering;
-    if (!saved && !form_.FunctionSaveGroups(fileName)) {
-      // Nothing to wait with: the ordinary save offer, and the disconnect.
-      if (forms::MyMessageBox.isLoaded()) forms::MyMessageBox.unload();
-      if (mainWindowGone()) return reset();
-      form_.SaveBeforeDisconnect(QString());
-      form_.ServerDisconnect();
-      reset();
-      return;
-    }
-    if (mainWindowGone()) return reset();
+    unloadReasonBox();
+    form_.SaveBeforeDisconnect(QString());
+    if (state_ != State::Offering) return;
+    if (!mainWindowGone()) form_.ServerDisconnect();
+    reset();
+    return;
   }
 
   // The disconnect unloads the box: shown again, now owned by the main window.
@@ -217,11 +259,47 @@ void ServerLossRecovery::save() {
   arm(form_.AutoReloadCanceled ? 1 : BeforeWaitMs);
 }
 
+// Writes the whole work to a new temporary project, with the caption, the user's project file and
+// the server as they are now. False when no file holds the work; also when the recovery ended
+// while a message of the save was open (the file written meanwhile is deleted).
+bool ServerLossRecovery::keepWork() {
+  caption_ = form_.Caption();
+  userPath_ = CurrentProjectPathName;
+  serverName_ = ConnectedServerName;
+  QString path;
+  try {
+    path = sys::FileSystemObject().CreateTempFile();
+  } catch (const rt::RuntimeError&) {
+  }
+  bool kept = false;
+  // A project whose open the loss cut short goes there whole, as its file holds it.
+  if (!cutProject_.isEmpty() && !path.isEmpty()) {
+    try {
+      sys::FileSystemObject().CopyFile(cutProject_, path);
+      kept = true;
+    } catch (const rt::RuntimeError&) {
+      // The groups made so far are kept instead.
+    }
+  }
+  if (!kept) kept = form_.saveTemporaryProject(path);
+  if (state_ != State::Saving || mainWindowGone()) {
+    deleteQuietly(path);
+    if (state_ == State::Saving) reset();
+    return false;
+  }
+  if (!kept) {
+    deleteQuietly(path);
+    return false;
+  }
+  tempPath_ = path;
+  return true;
+}
+
 // One pass of the wait.
 void ServerLossRecovery::pass() {
   if (form_.AutoReloadCanceled) return offer(true);
-  // The user connected a server himself (or opened a project): his connection stays.
-  if (form_.MyOpcServer) return offer(false);
+  // The user connected a server himself: his connection stays, and so does the caption.
+  if (form_.ReturnMyOPCServer()) return offer(false);
   if (RegistryHandler::GetRegDWord(reg::HKEY_LOCAL_MACHINE, reg::ServiceKey, reg::ServiceStateValue) ==
       ServiceRunning) {
     if (ServerList)
@@ -239,57 +317,76 @@ void ServerLossRecovery::pass() {
   arm(PassMs);
 }
 
-// The temporary project opened as File > Load project opens a project.
+// The temporary project opened as a project is opened, without the dialog.
 void ServerLossRecovery::reopen() {
-  if (forms::MyMessageBox.isLoaded()) forms::MyMessageBox.unload();
+  unloadReasonBox();
   state_ = State::Reopening;
   lostDuringReopen_ = false;
-  const rt::LostServerWatch lostServer;
-  const QString project = CurrentProjectPathName;
-  CurrentProjectPathName = tempPath_;
-  LoadProjectWithoutDialog = true;
   form_.ReloadGroupNode.reset();
-  form_.mnuFileLoadProject_Click();
-  CurrentProjectPathName = project;
-  // The temporary project is whole: a load cut short is not the one to repeat.
-  form_.interruptedProject_.clear();
+  const Form1::ProjectOpened result = form_.LoadProject(tempPath_);
   if (state_ != State::Reopening) return;  // the main window closed meanwhile
   if (mainWindowGone()) return reset();
 
   // Lost again while it opened: the same whole work waits for the server again.
-  if (lostDuringReopen_ || (!form_.projectLoaded_ && lostServer.met() && form_.MyOpcServer)) {
+  const bool connected = form_.ReturnMyOPCServer() != nullptr;
+  if (connected && (lostDuringReopen_ || result == Form1::ProjectOpened::CutByLoss)) {
     lostDuringReopen_ = false;
     state_ = State::Noticed;
     arm(1);
     return;
   }
+  const bool complete =
+      result == Form1::ProjectOpened::Loaded || (result == Form1::ProjectOpened::WithoutGroups && connected);
+  if (!complete) return offerThenRelease();
+  reopened();
+}
 
-  // A project without groups is back once its server is.
-  const bool withoutGroups =
-      ini::GetPrivateProfileIntA(project::key::Groups, project::key::GroupCount, -1, tempPath_) == 0;
-  const bool reopened = form_.projectLoaded_ || (withoutGroups && form_.MyOpcServer);
-  if (!reopened) return offer(true);  // the temporary project is the work's only copy
-
-  // The group is selected as a left click selects it.
-  if (form_.ReloadGroupNode && form_.MyOPCGroup) {
+// The work is back: the first active group is selected as a left click selects it, and the window
+// names the user's project, not the temporary one.
+void ServerLossRecovery::reopened() {
+  if (form_.ReloadGroupNode && form_.ReturnMyOPCGroup()) {
     const ui::NodeRef node = form_.ReloadGroupNode;
     LastTreeMouseButton = static_cast<int16_t>(ui::vbLeftButton);
     node->setSelected(true);
     form_.DadOdeTreeView_NodeClick(node);
   }
   if (state_ != State::Reopening) return;
-  // The caption and the status bar name the user's project, not the temporary one.
-  form_.showProjectLoaded(CurrentProjectPathName);
+  CurrentProjectPathName = userPath_;
+  if (!userPath_.isEmpty()) {
+    form_.showProjectLoaded(userPath_);
+  } else {
+    // Work never saved as a project: no project to name.
+    form_.setCaption(caption_);
+    form_.showStatus(LanguageResources::Text(1424) + QStringLiteral(" '") + ConnectedServerName);
+  }
   reset();
 }
 
-// The wait ended without the server: the box goes and the temporary project is offered before it
-// is deleted.
+// The wait ended without the server, or the user ends the recovery: the box goes and the temporary
+// project is offered (with the caption from before the loss, unless the user has a connection of
+// his own) before it is deleted.
 void ServerLossRecovery::offer(bool restoreCaption) {
   state_ = State::Offering;
-  if (forms::MyMessageBox.isLoaded()) forms::MyMessageBox.unload();
+  unloadReasonBox();
   if (restoreCaption) form_.setCaption(caption_);
   form_.SaveBeforeDisconnect(tempPath_);
+  if (state_ == State::Offering) reset();
+}
+
+// A reopen that did not complete: the whole work is offered, then, as the question says, the half
+// made connection is let go. The caption of the offer stays: the one from before the loss, or the
+// file the user kept the work in.
+void ServerLossRecovery::offerThenRelease() {
+  state_ = State::Offering;
+  unloadReasonBox();
+  form_.setCaption(caption_);
+  form_.SaveBeforeDisconnect(tempPath_);
+  if (state_ != State::Offering) return;
+  const QString caption = form_.Caption();
+  if (form_.ReturnMyOPCServer() && !mainWindowGone()) {
+    form_.ServerDisconnect();
+    form_.setCaption(caption);
+  }
   if (state_ == State::Offering) reset();
 }
 

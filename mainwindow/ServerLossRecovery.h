@@ -8,33 +8,53 @@
 // The user's Cancel in the reason box, or the end of the wait, offers to keep the temporary project
 // under a name of the user's choice.
 //
-// What each state does on a tick of the timer and on each event:
+// The work kept aside belongs to the project file the user had when it was kept (or to none): the
+// reopen reads the temporary project, and the caption, the status bar and CurrentProjectPathName
+// name that file afterwards, whatever happened meanwhile. The temporary project is written once and
+// is never given up without the offer to keep it, unless a reopen has completed.
 //
-//   state      tick                               loss noticed          user's disconnect, project
-//                                                                       open or close
-//   Idle       nothing                            -> Noticed            nothing
-//   Noticed    a box or modal window open: close  nothing (pending)     reset: no recovery
-//              the window, look again in 100 ms;
-//              else show the reason box -> Saving
-//   Saving     save (unless the temporary         nothing               reset: no recovery
-//              project holds the work already),
-//              disconnect -> Waiting
-//   Waiting    a box or modal window open: look   nothing (the next     close: reset (a project
-//              again in 1 s; else one pass:       tick sees the user's  the user opens is his own
-//              cancelled, the user's own          connection)           connection, seen by the
-//              connection or the end of the wait                        next tick)
-//              -> Offering; the server back
-//              -> Reopening
-//   Reopening  (runs the project open)            noted: once it ends,  close: reset
-//                                                 the same temporary
-//                                                 project -> Noticed
-//   Offering   (runs the save question)           nothing               close: reset
+// What each state does on each event (a dash: the event cannot come in that state):
 //
-// Cancel in the reason box sets Form1.AutoReloadCanceled; while waiting, the next pass comes at once.
-// A loss noticed while a recovery runs starts no second one afterwards.
+//   state      tick                          loss noticed    connection      File > Load     main window
+//                                                            released (*)    project         closes
+//   Idle       nothing                       connected:      nothing         nothing         nothing
+//                                            -> Noticed
+//   Noticed    no connection: as released;   nothing         nothing kept    nothing (its    nothing kept
+//              a box or modal window open:                   aside: reset;   question's      aside: nothing
+//              close the window, look again                  else offer at   disconnect is   (the close asks);
+//              in 100 ms; else show the                      the next tick   a release)      else offer
+//              reason box -> Saving                                                          -> Idle
+//   Saving     no connection: as released;   nothing         as Noticed      as Noticed      as Noticed
+//              a box or modal window open:
+//              look again in 100 ms; else
+//              keep the work (once) and
+//              disconnect -> Waiting; work
+//              that cannot be kept: the
+//              ordinary save offer and the
+//              disconnect -> Idle
+//   Waiting    a box or modal window open:   nothing         nothing         offer -> Idle   offer -> Idle
+//              look again in 1 s; else one
+//              pass: cancelled, the user's
+//              own connection or the end of
+//              the wait -> Offering; the
+//              server back -> Reopening
+//   Reopening  -                             noted           nothing         -               offer -> Idle
+//   Offering   -                             nothing         nothing         -               nothing
 //
-// The temporary project is written once and stays until a reopen has completed or the user has
-// had the offer to keep it, so a second loss during the reopen opens the same whole work again.
+// (*) by anyone but the recovery itself: the user's Disconnect, the disconnect before another
+// project is loaded, an error path's disconnect, a failed connect. Before the work is kept aside
+// it goes with the connection, so the recovery ends without a trace.
+//
+// Reopening runs the project open; when it ends: loaded (or the server back without groups) ->
+// Idle, the user's project named; a loss noted during it, or the open cut short by the lost
+// server, with the connection still there -> Noticed, with the same temporary project; anything
+// else (a group refused, a failed connect) -> Offering: the whole work is offered, then the half
+// made connection is let go.
+// Offering runs the save question (and the save dialog), then -> Idle. A box or window that the
+// recovery shows (the save's messages, the question) runs the event loop: after it the recovery
+// looks at its state again, and an event that ended it meanwhile wins.
+// Cancel in the reason box sets Form1.AutoReloadCanceled; while waiting, the next pass comes at
+// once.
 #pragma once
 
 #include <QString>
@@ -61,9 +81,18 @@ class ServerLossRecovery {
   void tick();
   // The reason box's Cancel: seen at once.
   void cancelled();
-  // The user releases the connection himself (disconnect, another project, close): a recovery
-  // that has not yet let go of the lost connection ends without a trace.
-  void userReleasesConnection();
+  // The connection has been let go by someone other than the recovery.
+  void connectionReleased();
+  // The user's File > Load project, before anything else of it: the work kept aside is offered,
+  // and the recovery ends.
+  void projectOpens();
+  // The main window is asked to close: the work kept aside is offered, and the recovery ends.
+  // True when the connection was the recovery's own (a reopen's groups, part of the work
+  // offered), so that the close need not ask about it again.
+  bool mainWindowCloses();
+  // The user's File > Load project of `path` was cut short by the connected server's loss: the
+  // work of this connection is that file whole, not the groups made so far.
+  void projectCutShort(const QString& path);
   // The one reset: the timer stopped, the temporary project deleted, every value forgotten.
   void reset();
 
@@ -71,21 +100,28 @@ class ServerLossRecovery {
   void arm(int ms);
   void showReasonBox();
   void save();
+  bool keepWork();
   void pass();
   void reopen();
+  void reopened();
   void offer(bool restoreCaption);
+  void offerThenRelease();
+  void connectionGone();
 
   Form1& form_;
   State state_ = State::Idle;
   QString reason_;
   // The temporary project holding the whole work, once written.
   QString tempPath_;
-  // The caption and server name when the loss was first noticed.
+  // When the work was kept: the caption, the user's project file and the server's name.
   QString caption_;
+  QString userPath_;
   QString serverName_;
   int32_t passes_ = 0;
   // A loss noticed while the reopen ran.
   bool lostDuringReopen_ = false;
+  // The project file whose open the loss cut short, while its connection lasts.
+  QString cutProject_;
 };
 
 }  // namespace mainwindow

@@ -22,10 +22,12 @@ class GroupCreationTest : public GridTest {
   AddNewGroup& dialog() { return *forms::AddNewGroup; }
   QString create(QString name, const QString& rate = QStringLiteral("500")) {
     dialog().UpdateCombo.setText(rate);
-    return dialog().AddNewGroup_Func(name);
+    return dialog().AddNewGroup_Func(name, projectFile_);
   }
   int serverGroups() { return form().ReturnMyOPCGroups()->Count(); }
   QString serverText(int32_t code) { return form().ReturnMyOPCServer()->GetErrorString(code); }
+  // The project file whose settings a group made in project mode takes.
+  QString projectFile_;
   static QString groupTitle(const QString& name) {
     return message(1108) + QStringLiteral(" '") + name + QStringLiteral("'");
   }
@@ -220,7 +222,7 @@ class ProjectGroupTest : public GroupCreationTest {
   void SetUp() override {
     GroupCreationTest::SetUp();
     ASSERT_TRUE(files_.isValid());
-    CurrentProjectPathName = QDir(files_.path()).filePath(QStringLiteral("plant.opp"));
+    projectFile_ = QDir(files_.path()).filePath(QStringLiteral("plant.opp"));
     write(QStringLiteral("Line1"), QStringLiteral("MemoryGroupStatus"), QStringLiteral("False"));
     write(QStringLiteral("Line1"), QStringLiteral("RevisedUpdateRate"), QStringLiteral("250"));
     write(QStringLiteral("Line1"), QStringLiteral("PercentDeadband"), QStringLiteral("5"));
@@ -231,7 +233,7 @@ class ProjectGroupTest : public GroupCreationTest {
     ProjectMode = true;
   }
   void write(const QString& section, const QString& key, const QString& value) {
-    ini::WritePrivateProfileStringA(section, key, value, CurrentProjectPathName);
+    ini::WritePrivateProfileStringA(section, key, value, projectFile_);
   }
   QTemporaryDir files_;
 };

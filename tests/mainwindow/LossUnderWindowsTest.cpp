@@ -23,6 +23,9 @@ using gridtest::text;
 const QString Plain = QStringLiteral("Loss.Sim.1");
 const QString Vendor = QStringLiteral("Korvane.Loss.DA2");
 const QString EnglishOnly = QStringLiteral("Loss.English.1");
+// A server with an item whose ID a project file cannot hold (half of a surrogate pair).
+const QString Odd = QStringLiteral("Loss.Odd.1");
+const QString OddItem = QStringLiteral("Odd") + QChar(0xD800);
 
 // A plain server that revises rates to multiples of 100, a vendor server with a data block, timers
 // and an alias branch, and a server that offers the English locale only.
@@ -48,7 +51,12 @@ QByteArray lossWorld() {
     {"progId": "Loss.English.1", "da": 2, "locales": [1033], "minUpdateRate": 100,
      "space": {"leaves": [
        {"name": "Level", "type": "R8", "kind": "memory", "value": 12.5},
-       {"name": "Fixed", "type": "I2", "kind": "constant", "value": 7}]}}
+       {"name": "Fixed", "type": "I2", "kind": "constant", "value": 7}]}},
+    {"progId": "Loss.Odd.1", "da": 2, "locales": [1033, 1031], "minUpdateRate": 100,
+     "space": {"leaves": [
+       {"name": "Level", "type": "R8", "kind": "memory", "value": 12.5},
+       {"name": "Fixed", "type": "I2", "kind": "constant", "value": 7},
+       {"name": "Odd\ud800", "type": "I2", "kind": "constant", "value": 3}]}}
   ]}
 })");
 }
@@ -499,6 +507,8 @@ struct OverlapCase {
   const char* server;
   void (OverlapTest::*run)();
   Outcome outcome;
+  // What else the case must leave behind, checked at its end.
+  void (OverlapTest::*check)() = nullptr;
 };
 
 void PrintTo(const OverlapCase& c, std::ostream* os) { *os << c.name; }
@@ -517,10 +527,14 @@ class OverlapTest : public LossWorldTest, public ::testing::WithParamInterface<O
  public:
   QString server() const override { return QString::fromLatin1(GetParam().server); }
 
+  // The caption once the work was saved as plant.opp.
+  QString captionBefore_;
+
   // The work of prepare(), saved by the user as plant.opp.
   void prepareProject() {
     prepare();
     saveAs(projectPath());
+    captionBefore_ = form().Caption();
   }
   void saveAs(const QString& file) {
     headless().expectFileDialog().title(text(101)).file(file);
@@ -645,6 +659,84 @@ class OverlapTest : public LossWorldTest, public ::testing::WithParamInterface<O
     lose();
   }
 
+  // Another project, B, on the same server: one group B1 without items.
+  void writeOtherProject() {
+    QFile file(otherPath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Server]\nName=" + server().toUtf8() +
+               "\n\n[Groups]\nGroupCount=1\nGroup1=B1\n\n"
+               "[B1]\nItemCount=0\nRevisedUpdateRate=100\nLCID=1033\nPercentDeadband=0\nMemoryGroupStatus=-1\n");
+  }
+  void expectOtherProjectUntouched() {
+    EXPECT_EQ(iniValue(otherPath(), "Groups", "GroupCount"), "1");
+    EXPECT_EQ(iniValue(otherPath(), "Groups", "Group1"), "B1");
+    EXPECT_EQ(iniValue(otherPath(), "G1", "ItemCount"), "<none>");
+  }
+
+  // While the program waits, the user opens B; B's server is still down, so its connect fails.
+  // The work kept aside is offered first, then B's open goes on as usual.
+  void projectOpenedDuringTheWait() {
+    prepareProject();
+    writeOtherProject();
+    lose();
+    loop->advance(12000);
+    ASSERT_TRUE(forms::MyMessageBox.isLoaded());
+    headless().expectMsgBox(saveQuestion()).answer(ui::vbNo);
+    headless().expectFileDialog().title(text(100)).file(otherPath());
+    headless().expectMsgBox(message(1517)).contains().answer(ui::vbOK);
+    driver.menu(QStringLiteral("Form1.mnuFileLoadProject"));
+    EXPECT_EQ(headless().report(), QString());
+  }
+
+  // The server is back, but refuses to create G2 again: the whole work is offered once, then the
+  // half made connection goes.
+  void reopenRefusesAGroup() {
+    prepareProject();
+    lose();
+    faults().at(DownMs - 1000,
+                [this] { faults().failCall(server(), QStringLiteral("Add"), rt::err::E_FAIL, QString(), 2); });
+    headless().expectMsgBox(QString()).contains().title(message(1108) + QStringLiteral(" 'G2'"));
+    headless().expectMsgBox(saveQuestion()).answer(ui::vbNo);
+  }
+  void expectTheUsersProjectNamed() {
+    EXPECT_EQ(CurrentProjectPathName, projectPath());
+    EXPECT_EQ(form().Caption(), captionBefore_);
+  }
+
+  // The main window is closed while the program waits for the work that was never saved: the
+  // work is offered, and kept where the user says.
+  void closeDuringTheWait() {
+    prepare();
+    lose();
+    loop->advance(12000);
+    ASSERT_TRUE(forms::MyMessageBox.isLoaded());
+    headless().expectMsgBox(saveQuestion()).answer(ui::vbYes);
+    headless().expectFileDialog().title(text(101)).file(otherPath());
+    driver.menu(QStringLiteral("Form1.mnuFileExit"));
+  }
+  void expectTheWorkKeptInOther() { expectWholeWorkIn(otherPath()); }
+
+  // A read meets the lost server; its messages are open while the watchdog notices the loss, and
+  // then it disconnects: the recovery ends with the connection, and nothing connects later.
+  void readMeetsTheLoss() {
+    prepareProject();
+    faults().loseServer(server(), DownMs, rt::err::RemoteMachineUnavailable);
+    headless().expectMsgBox(message(1110)).contains().whileOpen([this] { letTheLossBeNoticed(); });
+    headless().expectMsgBox(message(1110)).contains().title(message(1111));  // the group's deactivation
+    // The disconnect's calls on the lost server go to the error window; the user goes on.
+    headless().expectKitError().number(rt::err::RemoteMachineUnavailable).answer(2);
+    driver.menu(QStringLiteral("Form1.mnuViewRefresh"));
+  }
+
+  // G1 holds an item whose ID no project file can hold: the temporary project keeps everything
+  // else, names that item, and the recovery goes on.
+  void anItemTheFileCannotHold() {
+    prepareProject();
+    addItems(QStringLiteral("G1"), {OddItem});
+    lose();
+    headless().expectMsgBox(QStringLiteral("G1: '") + OddItem + QStringLiteral("'")).contains().answer(ui::vbOK);
+  }
+
  private:
   QTemporaryDir temp_;
 };
@@ -676,13 +768,13 @@ TEST_P(OverlapTest, NoQuestionNoConnectionNotAskedForAndTheWholeWork) {
       EXPECT_FALSE(form().ReturnMyOPCServer());
       EXPECT_EQ(simServer(server()).clientCount(), 0u);
       EXPECT_FALSE(forms::MyMessageBox.isLoaded());
-      if (QFile::exists(otherPath())) expectWholeWorkIn(otherPath());
       break;
     case Outcome::Closed:
       EXPECT_FALSE(forms::Form1.isLoaded());
       EXPECT_EQ(simServer(server()).clientCount(), 0u);
       break;
   }
+  if (GetParam().check) (this->*GetParam().check)();
 }
 
 // clang-format off
@@ -691,12 +783,21 @@ const OverlapCase overlapCases[] = {
     {"SecondLossUnderABoxOfTheReopen", "Loss.English.1", &OverlapTest::secondLossUnderABoxOfTheReopen, Outcome::WorkBack},
     {"TwoLossesInARow", "Loss.Sim.1", &OverlapTest::twoLossesInARow, Outcome::WorkBack},
     {"DisconnectAnsweredNo", "Loss.Sim.1", &OverlapTest::disconnectNo, Outcome::Disconnected},
-    {"DisconnectAnsweredYes", "Loss.Sim.1", &OverlapTest::disconnectYes, Outcome::Disconnected},
+    {"DisconnectAnsweredYes", "Loss.Sim.1", &OverlapTest::disconnectYes, Outcome::Disconnected,
+     &OverlapTest::expectTheWorkKeptInOther},
     {"ProjectOpen", "Loss.Sim.1", &OverlapTest::projectOpen, Outcome::Disconnected},
     {"Close", "Loss.Sim.1", &OverlapTest::close, Outcome::Closed},
     {"RightClickBefore", "Loss.Sim.1", &OverlapTest::rightClickBefore, Outcome::WorkBack},
     {"NetworkBrowserByRightClickBefore", "Loss.Sim.1", &OverlapTest::networkBrowserByRightClickBefore, Outcome::WorkBack},
     {"WithoutGroups", "Loss.Sim.1", &OverlapTest::withoutGroups, Outcome::NoGroupsBack},
+    {"ProjectOpenedDuringTheWait", "Loss.Sim.1", &OverlapTest::projectOpenedDuringTheWait, Outcome::Disconnected,
+     &OverlapTest::expectOtherProjectUntouched},
+    {"ReopenRefusesAGroup", "Loss.Sim.1", &OverlapTest::reopenRefusesAGroup, Outcome::Disconnected,
+     &OverlapTest::expectTheUsersProjectNamed},
+    {"CloseDuringTheWait", "Loss.Sim.1", &OverlapTest::closeDuringTheWait, Outcome::Closed,
+     &OverlapTest::expectTheWorkKeptInOther},
+    {"ReadMeetsTheLoss", "Loss.Sim.1", &OverlapTest::readMeetsTheLoss, Outcome::Disconnected},
+    {"AnItemTheFileCannotHold", "Loss.Odd.1", &OverlapTest::anItemTheFileCannotHold, Outcome::WorkBack},
 };
 // clang-format on
 

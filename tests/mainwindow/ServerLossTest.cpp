@@ -131,13 +131,19 @@ TEST_F(ServerLossTest, AShutdownSavesWaitsAndReloadsTheProjectWhenTheServerIsBac
   EXPECT_EQ(headless().report(), QString());
 }
 
-TEST_F(ServerLossTest, WithoutAProjectFileTheCaptionAfterTheReloadNamesNone) {
+// Work never saved as a project comes back without a project's name: the caption from before the
+// loss, and a status that names no project.
+TEST_F(ServerLossTest, WithoutAProjectFileTheReloadNamesNoProject) {
   startWithGroup();
+  const QString caption = form().Caption();
   opc::World::current().faults().shutdown(Sim, QStringLiteral("Bye"), 3000);
   loop->advance(20000);
   ASSERT_TRUE(group(G1));
-  EXPECT_EQ(form().Caption(), ProgramTitle + QStringLiteral(" - "));
+  EXPECT_EQ(form().Caption(), caption);
   EXPECT_EQ(CurrentProjectPathName, QString());
+  const QString status = form().DadOdeStatusBar.Panels().Item(1)->Text();
+  EXPECT_FALSE(status.contains(LanguageResources::Text(1422))) << status.toStdString();
+  EXPECT_EQ(headless().report(), QString());
 }
 
 TEST_F(ServerLossTest, AReloadThatFailsOffersTheTemporaryProjectBeforeItIsDeleted) {

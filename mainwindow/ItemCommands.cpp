@@ -9,6 +9,7 @@
 #include "core/Globals.h"
 #include "mainwindow/ItmWrite.h"
 #include "mainwindow/NavigatorServices.h"
+#include "mainwindow/RemovalBracket.h"
 #include "mainwindow/SharedState.h"
 #include "mainwindow/Windows.h"
 #include "platform/lang/LanguageResources.h"
@@ -310,12 +311,12 @@ void Form1::RemoveItem() {
     if (DadOdeGrid.GridRowLimit() < 2) return;
 
     // One removal per selected row; the first range whose last removal failed ends the walk. The
-    // navigator takes the rows' records out of the list together, at the end or before anything
-    // else can see the list.
+    // rows' records leave the list together, when the bracket closes or before anything else can
+    // see the list.
     mainwindow::NavigatorServices& navigator = mainwindow::navigator();
-    bool removed = false;
-    navigator.BeginDelItems();
-    try {
+    {
+      mainwindow::RemovalBracket removal(navigator, found);
+      bool removed = false;
       walkSelectedRows(
           DadOdeGrid,
           [&](int row) {
@@ -325,15 +326,11 @@ void Form1::RemoveItem() {
           [] { return true; },
           [&] {
             if (removed) return true;
-            navigator.EndDelItems();
+            removal.flush();
             ui::MsgBox(LanguageResources::MessageText(1175), ui::vbOKOnly, LanguageResources::MessageText(1176));
             return false;
           });
-    } catch (...) {
-      navigator.EndDelItems();
-      throw;
     }
-    navigator.EndDelItems();
 
     // The grid again, a first read of the values, and the commands as the group now stands.
     AddItemToListBox();

@@ -14,6 +14,8 @@ class OPCServer;
 
 namespace mainwindow {
 
+class RemovalBracket;
+
 class NavigatorServices {
  public:
   // Starts browsing the server anew: a new browse tree of its address space.
@@ -23,13 +25,9 @@ class NavigatorServices {
   virtual void AddItemstoGroup(const QString& GrpName) = 0;
   // Removes the item with the server handle SrvHdl from the group GrpName, on the server and in
   // the group's record; tells the user and answers false when the group or the item is missing.
+  // While a removal bracket (mainwindow/RemovalBracket.h) is open on the group, it goes through
+  // the bracket.
   virtual bool DelItem(const QString& GrpName, const QString& ItemName, int32_t SrvHdl) = 0;
-  // Between these two calls DelItem costs each item the same whatever the length of the group's
-  // list: the removed records leave the list together, at EndDelItems, and before DelItem shows
-  // a message or meets an error (the only moments at which other code could look at the list).
-  // EndDelItems may come more than once.
-  virtual void BeginDelItems() = 0;
-  virtual void EndDelItems() = 0;
   // The number of nodes of the browse tree.
   virtual int BrowseTreeNodeCount() const = 0;
   // Empty the browse tree and the leaf list; the navigator browses anew after the next connect.
@@ -39,6 +37,14 @@ class NavigatorServices {
   virtual void ClearStatusText() = 0;
   // Appends an item ID to the add list, as picking a leaf does; the user checks and adds it there.
   virtual void AddToAddList(const QString& ItemID) = 0;
+
+ private:
+  friend class RemovalBracket;
+  // A removal bracket opens and closes through these: BeginDelItems makes it the one DelItem goes
+  // through and answers the one open before (or nullptr); EndDelItems makes that one DelItem's
+  // again.
+  virtual RemovalBracket* BeginDelItems(RemovalBracket& bracket) = 0;
+  virtual void EndDelItems(RemovalBracket& bracket, RemovalBracket* before) = 0;
 
  protected:
   NavigatorServices() = default;

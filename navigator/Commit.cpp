@@ -9,13 +9,14 @@
 //
 // Cost: the commit is linear in the add list (one AddItems call for all, then one read-back of
 // each accepted item's properties). DelItem searches the group's list and takes the item out of
-// it, so a call costs the list's length; between BeginDelItems and EndDelItems it finds the item
-// in a queue per server handle made once and leaves the list alone until the end, so that
-// removing the items of many rows costs each the same.
+// it, so a call costs the list's length; while a removal bracket is open on the group, the bracket
+// finds the item in a queue per server handle made once and takes the removed records out of the
+// list together, so that removing the items of many rows costs each the same.
 #include "core/Global.h"
 #include "core/Globals.h"
 #include "core/MessageList.h"
 #include "mainwindow/ItmWrite.h"
+#include "mainwindow/RemovalBracket.h"
 #include "mainwindow/Windows.h"
 #include "navigator/BrowseState.h"
 #include "navigator/frmNavigator.h"
@@ -23,6 +24,8 @@
 #include "platform/opc/Automation.h"
 #include "platform/runtime/ErrorHandling.h"
 #include "platform/ui/Dialogs.h"
+
+#include <utility>
 
 using lang::LanguageResources;
 using mainwindow::must;
@@ -271,12 +274,15 @@ void frmNavigator::cmdButtons_Click(int16_t Index) {
 
 std::shared_ptr<CGroup> frmNavigator::lookUpGroup(const QString& name) {
   std::shared_ptr<CGroup> group = groupNamed(name);
-  if (!group) return nullptr;
+  if (group) makeCurrent(name, group);
+  return group;
+}
+
+void frmNavigator::makeCurrent(const QString& name, const std::shared_ptr<CGroup>& group) {
   CurrentGroupName = name;
   CurrentGroup = group;
   forms::Form1->SetMyOPCGroup(group->Disp());
   WorkOPCGroup = forms::Form1->ReturnMyOPCGroup();
-  return group;
 }
 
 // Removes the first item of the group with the server handle SrvHdl (the item ID takes no part),
@@ -285,36 +291,44 @@ bool frmNavigator::DelItem(const QString& GrpName, const QString& ItemName, int3
   bool result = false;
   rt::Procedure proc("frmnavigator", "Function DelItem",
                      rt::argText({{"GrpName", GrpName}, {"ItemName", ItemName}, {"SrvHdl", SrvHdl}}));
-  // The lookup's own errors go to the caller; from the removal on they go to the kit. Whatever
-  // happens, the list is whole again before anyone else can look at it.
+  // The open removal bracket serves its own group; another group's record leaves its list at once.
+  // The lookup's own errors go to the caller; from the removal on they go to the kit. Before a
+  // message or an error, the bracket's list is whole again: anyone may look at it meanwhile.
+  mainwindow::RemovalBracket* const bracket = removal_;
+  const auto whole = [bracket] {
+    if (bracket) bracket->flush();
+  };
   std::shared_ptr<CGroup> group;
-  const CItem* found = nullptr;
-  int32_t position = 0;
+  std::shared_ptr<CItem> found;
+  bool bracketed = false;
   try {
-    if (removal_.open) {
-      group = removalGroup(GrpName);
-      if (group) found = takeFirstWithHandle(*group, SrvHdl);
+    if (bracket && bracket->isNamed(GrpName)) {
+      bracketed = true;
+      group = bracket->group();
+      makeCurrent(GrpName, group);
+      found = bracket->take(SrvHdl);
     } else {
       group = lookUpGroup(GrpName);
       if (group) {
-        for (int32_t i = 1; i <= group->m_Items.Count(); ++i) {
-          if (group->m_Items.Item(i)->m_SrvHdl == SrvHdl) {
-            position = i;
-            found = group->m_Items.Item(i).get();
+        for (const std::shared_ptr<CItem>& item : group->m_Items) {
+          if (item->m_SrvHdl == SrvHdl) {
+            found = item;
             break;
           }
         }
       }
     }
   } catch (...) {
-    flushRemovals();
+    whole();
     throw;
   }
   if (!found) {
-    flushRemovals();
+    whole();
     ui::MsgBox(LanguageResources::MessageText(1284), ui::vbOKOnly);
     return false;
   }
+  // The error window's Retry runs this again, after anything may have changed the list: the record
+  // is taken out as the one held, wherever it is by then.
   proc.run([&] {
     WorkOPCGroup = forms::Form1->ReturnMyOPCGroup();
     opc::Array<int32_t> handles(1);
@@ -323,102 +337,25 @@ bool frmNavigator::DelItem(const QString& GrpName, const QString& ItemName, int3
     try {
       must(must(WorkOPCGroup).OPCItems()).Remove(1, handles, errors);
     } catch (...) {
-      flushRemovals();
+      whole();
       throw;
     }
     WorkOPCGroup.reset();
-    if (removal_.open)
-      removal_.removed.insert(found);
+    if (bracketed)
+      bracket->removed(found);
     else
-      group->m_Items.Remove(position);
+      group->m_Items.RemoveIf([&found](const std::shared_ptr<CItem>& item) { return item == found; });
     result = true;
   });
   return result;
 }
 
-void frmNavigator::BeginDelItems() {
-  flushRemovals();
-  removal_.open = true;
+mainwindow::RemovalBracket* frmNavigator::BeginDelItems(mainwindow::RemovalBracket& bracket) {
+  return std::exchange(removal_, &bracket);
 }
 
-void frmNavigator::EndDelItems() {
-  flushRemovals();
-  removal_.open = false;
-}
-
-std::shared_ptr<CGroup> frmNavigator::removalGroup(const QString& name) {
-  std::shared_ptr<CGroup> group = removal_.group.lock();
-  if (!group || name != removal_.groupName || GroupList.get() != removal_.groupList || !GroupList ||
-      GroupList->Revision() != removal_.groupListRevision) {
-    flushRemovals();
-    group = lookUpGroup(name);
-    removal_.group = group;
-    removal_.groupName = name;
-    removal_.groupList = GroupList.get();
-    removal_.groupListRevision = GroupList ? GroupList->Revision() : 0;
-    return group;
-  }
-  CurrentGroupName = name;
-  CurrentGroup = group;
-  forms::Form1->SetMyOPCGroup(group->Disp());
-  WorkOPCGroup = forms::Form1->ReturnMyOPCGroup();
-  return group;
-}
-
-const CItem* frmNavigator::takeFirstWithHandle(CGroup& group, int32_t handle) {
-  ItemRemoval& r = removal_;
-  if (r.indexed && group.m_Items.Revision() != r.itemsRevision) applyRemovals();
-  if (!r.indexed) {
-    const auto n = static_cast<size_t>(group.m_Items.Count());
-    r.records.clear();
-    r.records.reserve(n);
-    for (const std::shared_ptr<CItem>& item : group.m_Items) r.records.push_back(item);
-    r.nextWithHandle.assign(n, -1);
-    r.firstByHandle.clear();
-    r.firstByHandle.reserve(static_cast<qsizetype>(n));
-    r.removed.reserve(static_cast<qsizetype>(n));
-    // From the last record to the first, so that each handle's queue starts with its first.
-    for (size_t i = n; i-- > 0;) {
-      const int32_t h = r.records[i]->m_SrvHdl;
-      auto first = r.firstByHandle.find(h);
-      if (first == r.firstByHandle.end()) {
-        r.firstByHandle.insert(h, static_cast<int32_t>(i));
-      } else {
-        r.nextWithHandle[i] = first.value();
-        first.value() = static_cast<int32_t>(i);
-      }
-    }
-    r.itemsRevision = group.m_Items.Revision();
-    r.indexed = true;
-  }
-  auto first = r.firstByHandle.find(handle);
-  if (first == r.firstByHandle.end()) return nullptr;
-  const int32_t i = first.value();
-  if (r.nextWithHandle[static_cast<size_t>(i)] < 0)
-    r.firstByHandle.erase(first);
-  else
-    first.value() = r.nextWithHandle[static_cast<size_t>(i)];
-  return r.records[static_cast<size_t>(i)].get();
-}
-
-void frmNavigator::applyRemovals() {
-  ItemRemoval& r = removal_;
-  if (!r.removed.isEmpty()) {
-    if (const std::shared_ptr<CGroup> group = r.group.lock())
-      group->m_Items.RemoveIf([&r](const std::shared_ptr<CItem>& item) { return r.removed.contains(item.get()); });
-  }
-  r.removed.clear();
-  r.indexed = false;
-  r.firstByHandle.clear();
-  r.nextWithHandle.clear();
-  r.records.clear();
-}
-
-void frmNavigator::flushRemovals() {
-  applyRemovals();
-  removal_.group.reset();
-  removal_.groupName.clear();
-  removal_.groupList = nullptr;
+void frmNavigator::EndDelItems(mainwindow::RemovalBracket& bracket, mainwindow::RemovalBracket* before) {
+  if (removal_ == &bracket) removal_ = before;
 }
 
 // Shows the navigator for a group that the caller has just made; the last group of GroupList, or

@@ -32,7 +32,6 @@
 #include "platform/ui/TreeView.h"
 
 #include <QHash>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -266,8 +265,6 @@ class frmNavigator : public ui::Form, public mainwindow::NavigatorServices {
   void AddItemstoGroup(const QString& GrpName) override;
   void cmdButtons_Click(int16_t Index);
   bool DelItem(const QString& GrpName, const QString& ItemName, int32_t SrvHdl) override;
-  void BeginDelItems() override;
-  void EndDelItems() override;
   std::shared_ptr<CGroup> AddGroupAndItems(int32_t lGrpClientHdl);
   bool DelGroup(const std::shared_ptr<opc::OPCServer>& SrvDisp, const QString& GrpName);
   std::shared_ptr<CGroup> AddGroup(const QString& strGrpName, bool bActive, int32_t lRequestedUpdateRate,
@@ -373,37 +370,12 @@ class frmNavigator : public ui::Form, public mainwindow::NavigatorServices {
   // The group lookup shared by the operations: makes the first group of that name current.
   std::shared_ptr<CGroup> lookUpGroup(const QString& name);
 
-  // What DelItem keeps from one call to the next between BeginDelItems and EndDelItems: the group
-  // it found last, the group's items by server handle, and the records removed but still in the
-  // list. All of it holds only while the group list and the item list are as they were (their
-  // revisions); it is dropped when the removed records leave the list.
-  struct ItemRemoval {
-    bool open = false;
-    QString groupName;
-    std::weak_ptr<CGroup> group;
-    const void* groupList = nullptr;
-    uint64_t groupListRevision = 0;
-    // Per server handle the first of its records not yet removed (an index into `records`), and
-    // per record the next one with the same handle, -1 after the last: a queue per handle in
-    // list order, since DelItem always takes the first.
-    bool indexed = false;
-    uint64_t itemsRevision = 0;
-    QHash<int32_t, int32_t> firstByHandle;
-    std::vector<int32_t> nextWithHandle;
-    std::vector<std::shared_ptr<CItem>> records;
-    QSet<const CItem*> removed;  // removed from the server, still in the list (held by `records`)
-  };
-  // The group named `name`, made current as lookUpGroup does; the one of the last call while
-  // the group list has not changed.
-  std::shared_ptr<CGroup> removalGroup(const QString& name);
-  // The first record of the group with the server handle not removed yet, taken from its queue;
-  // nullptr when none.
-  const CItem* takeFirstWithHandle(CGroup& group, int32_t handle);
-  // The removed records leave the group's list, and the index goes with them.
-  void applyRemovals();
-  // The same, and the group found is forgotten: anything may change before the next call.
-  void flushRemovals();
-  ItemRemoval removal_;
+  // Makes the group current, as the lookup does.
+  void makeCurrent(const QString& name, const std::shared_ptr<CGroup>& group);
+  // The removal bracket that DelItem goes through for its group, while one is open.
+  mainwindow::RemovalBracket* BeginDelItems(mainwindow::RemovalBracket& bracket) override;
+  void EndDelItems(mainwindow::RemovalBracket& bracket, mainwindow::RemovalBracket* before) override;
+  mainwindow::RemovalBracket* removal_ = nullptr;
   // The item IDs that the last commit refused and put back into the add list.
   QStringList refusedEntries_;
 

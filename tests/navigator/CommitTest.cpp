@@ -2,10 +2,17 @@
 // the accepted items recorded, the refused ones back in the add list and in the error list (the
 // navigator then stays open); OK on an empty list, Cancel, a group that is gone. The navigator's
 // item operations by name, and the main window's remove, activate and deactivate commands on the
-// grid's selection.
+// grid's selection; a removal that the server refuses once, under Item > Remove and under the
+// replacing load of an item list, retried, skipped or ending the program.
 #include "tests/navigator/NavigatorFixture.h"
 
 #include "core/MessageList.h"
+#include "platform/runtime/ErrorHandling.h"
+#include "platform/runtime/ErrorKit.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 namespace navtest {
 namespace {
@@ -413,6 +420,145 @@ TEST_F(SelectionCommandsTest, ASelectionIntoTheSpareRowStopsThere) {
   EXPECT_TRUE(g1()->m_Items.Item(2)->m_Disp->IsActive());
   EXPECT_FALSE(form().mnuItemDeactivate.Checked());
   EXPECT_FALSE(form().mnuItemRemoveItem.Enabled());  // the selection holds no valid item
+}
+
+// ---- A removal that the server refuses once ----------------------------------------------------------
+
+// The server of these tests holds writable items; G1 shows A, B, C and D in rows 1 to 4.
+QByteArray writableWorld() {
+  return QByteArrayLiteral(R"({
+  "local": {"servers": [
+    {"progId": "Nav.Sim.1", "da": 2, "locales": [1033, 1031], "minUpdateRate": 100,
+     "space": {"leaves": [
+       {"name": "A", "type": "I4", "kind": "memory", "value": 1},
+       {"name": "B", "type": "I4", "kind": "memory", "value": 2},
+       {"name": "C", "type": "I4", "kind": "memory", "value": 3},
+       {"name": "D", "type": "I4", "kind": "memory", "value": 4},
+       {"name": "E", "type": "I4", "kind": "memory", "value": 5}
+     ]}}
+  ]}
+})");
+}
+
+class RemovalRefusedOnceTest : public NavigatorTest {
+ protected:
+  QByteArray world() override { return writableWorld(); }
+  void SetUp() override {
+    NavigatorTest::SetUp();
+    connectWithGroup(QStringLiteral("G1"), true, NavSim);
+    addItems(QStringLiteral("G1"),
+             {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")});
+    showGroup(QStringLiteral("G1"));
+    ASSERT_EQ(rowLimit(), 5);
+  }
+  std::shared_ptr<CGroup> g1() { return group(QStringLiteral("G1")); }
+  QStringList itemNames() {
+    QStringList names;
+    for (const std::shared_ptr<CItem>& item : g1()->m_Items) names << item->m_Name;
+    return names;
+  }
+  QStringList gridIds() {
+    QStringList ids;
+    for (int row = 1; row < rowLimit(); ++row) ids << cell(row, grid::GridColItemID);
+    return ids;
+  }
+  QStringList serverIds() {
+    QStringList ids;
+    for (const auto& item : *g1()->Disp()->OPCItems()) ids << item->ItemID();
+    ids.sort();
+    return ids;
+  }
+  // The list of E, picked in the file dialog that File > Load item list opens next.
+  void expectListOfE() {
+    const QString file = QDir(files_.path()).filePath(QStringLiteral("e.opi"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Server]\r\nName=" + ConnectedServerName.toUtf8() +
+            "\r\n[Items]\r\nItemCount=1\r\nItem1=E\tTrue\t0\t2\t2\t250\r\n");
+    f.close();
+    headless().expectFileDialog().title(text(102)).file(file);
+  }
+  // The server refuses the second removal from now on, once.
+  void refuseSecondRemoval() { faults().failCall(NavSim, QStringLiteral("Remove"), opc::result::E_FAIL, {}, 2); }
+  QTemporaryDir files_;
+};
+
+// Item > Remove on rows 1 to 3, or File > Load item list replacing the group's items by the list
+// of E; the server refuses the second removal once, and the user answers the error window.
+struct RefusedRemoval {
+  const char* name;
+  bool load;
+  int answer;
+  QStringList left;  // the group's items afterwards, in the grid and at the server
+};
+
+class RefusedRemovalTest : public RemovalRefusedOnceTest, public ::testing::WithParamInterface<RefusedRemoval> {};
+
+TEST_P(RefusedRemovalTest, RetryRemovesTheRowAndNextKeepsIt) {
+  const RefusedRemoval& c = GetParam();
+  refuseSecondRemoval();
+  if (c.load)
+    expectListOfE();
+  else
+    form().DadOdeGrid.userCellDrag(1, grid::GridColValue, 3, grid::GridColValue);
+  QStringList whileAsked;
+  headless().expectKitError().number(opc::result::E_FAIL).answer(c.answer).whileOpen([&] { whileAsked = itemNames(); });
+  driver.menu(c.load ? QStringLiteral("Form1.mnuFileLoadItems") : QStringLiteral("Form1.mnuItemRemoveItem"));
+  loop->drain();
+  EXPECT_EQ(headless().report(), QString());
+  // While the error window is open, the list holds no record removed at the server.
+  EXPECT_EQ(whileAsked, (QStringList{QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")}));
+
+  EXPECT_EQ(itemNames(), c.left);
+  EXPECT_EQ(gridIds(), c.left);
+  EXPECT_EQ(serverIds(), c.left);
+
+  // Every row left takes a write.
+  form().DadOdeGrid.userCellDrag(1, grid::GridColValue, rowLimit() - 1, grid::GridColValue);
+  headless().expectForm(QStringLiteral("WriteValue")).act([this](ui::Form&) {
+    driver.setProp(QStringLiteral("WriteValue.WriteVal.Text"), QStringLiteral("42"));
+    driver.click(QStringLiteral("WriteValue.WriteOnce"));
+  });
+  driver.menu(QStringLiteral("Form1.mnuItemWriteValue"));
+  EXPECT_EQ(headless().report(), QString());
+  EXPECT_EQ(panel(1), text(1373));
+  for (const std::shared_ptr<CItem>& item : g1()->m_Items) {
+    rt::Variant value;
+    item->m_Disp->Read(opc::OPCDevice, &value);
+    EXPECT_EQ(value.toInt64(), 42) << item->m_Name.toStdString();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, RefusedRemovalTest,
+    ::testing::Values(
+        RefusedRemoval{"RemoveRetry", false, rt::kit::AnswerRetry, {QStringLiteral("D")}},
+        RefusedRemoval{"RemoveNext", false, rt::kit::AnswerNext, {QStringLiteral("B"), QStringLiteral("D")}},
+        RefusedRemoval{"LoadRetry", true, rt::kit::AnswerRetry, {QStringLiteral("E")}},
+        RefusedRemoval{"LoadNext", true, rt::kit::AnswerNext, {QStringLiteral("B"), QStringLiteral("E")}}),
+    [](const ::testing::TestParamInfo<RefusedRemoval>& info) { return std::string(info.param.name); });
+
+// Without a bracket, Retry takes out the record that was removed at the server, also when the
+// list changed while the error window was open.
+TEST_F(RemovalRefusedOnceTest, DelItemsRetryTakesOutItsOwnRecord) {
+  faults().failCall(NavSim, QStringLiteral("Remove"), opc::result::E_FAIL);
+  headless().expectKitError().number(opc::result::E_FAIL).answer(rt::kit::AnswerRetry).whileOpen([this] {
+    g1()->m_Items.Remove(1);
+  });
+  EXPECT_TRUE(nav().DelItem(QStringLiteral("G1"), QStringLiteral("B"), g1()->m_Items.Item(2)->m_SrvHdl));
+  EXPECT_EQ(itemNames(), (QStringList{QStringLiteral("C"), QStringLiteral("D")}));
+  EXPECT_EQ(serverIds(), (QStringList{QStringLiteral("A"), QStringLiteral("C"), QStringLiteral("D")}));
+}
+
+// The error window's End ends the program from within the removal: the record removed at the
+// server before has left the list, the refused one and the rest are there.
+TEST_F(RemovalRefusedOnceTest, TheErrorWindowsEndLeavesTheListWhole) {
+  refuseSecondRemoval();
+  form().DadOdeGrid.userCellDrag(1, grid::GridColValue, 3, grid::GridColValue);
+  headless().expectKitError().number(opc::result::E_FAIL).answer(rt::kit::AnswerEndProgram);
+  EXPECT_THROW(driver.menu(QStringLiteral("Form1.mnuItemRemoveItem")), rt::EndProgram);
+  EXPECT_EQ(itemNames(), (QStringList{QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")}));
+  EXPECT_EQ(serverIds(), itemNames());
 }
 
 }  // namespace

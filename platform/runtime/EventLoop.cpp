@@ -84,10 +84,6 @@ void VirtualEventLoop::drain() {
   }
 }
 
-void VirtualEventLoop::sleep(int ms) {
-  if (ms > 0) now_ += ms;
-}
-
 void VirtualEventLoop::advance(int64_t ms) {
   const int64_t end = now_ + ms;
   for (;;) {

@@ -1,5 +1,5 @@
-// The one event loop of the user-interface thread: timers, posted events, the pending-messages
-// pump and Sleep. The program runs it on Qt's loop; tests run it on a virtual clock.
+// The one event loop of the user-interface thread: timers, posted events and the pending-messages
+// pump. The program runs it on Qt's loop; tests run it on a virtual clock.
 #pragma once
 
 #include <cstdint>
@@ -35,8 +35,6 @@ class EventLoop {
   virtual void stopTimer(TimerId id) = 0;
   // Handles every posted event and due timer, then returns (the run-time's DoEvents).
   virtual void doEvents() = 0;
-  // Blocks the thread for ms without handling messages (the system's Sleep).
-  virtual void sleep(int ms) = 0;
   // Runs the loop until done() is true (a nested loop: modal windows, popup menus).
   // Returns false when the loop cannot go on (virtual loop: nothing left to run, or the
   // virtual time limit was reached) with done() still false.
@@ -58,7 +56,6 @@ class VirtualEventLoop : public EventLoop {
   TimerId startTimer(int intervalMs, bool singleShot, std::function<void()> fn) override;
   void stopTimer(TimerId id) override;
   void doEvents() override;
-  void sleep(int ms) override;
   bool runUntil(const std::function<bool()>& done) override;
   int exec() override;
   void quit(int code = 0) override;

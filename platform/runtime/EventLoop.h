@@ -45,7 +45,7 @@ class EventLoop {
 };
 
 // A loop on a virtual clock for tests: time moves only when the loop has nothing else to do
-// and waits for a timer, or when the test advances it.
+// and waits for a timer, or when the test advances it. It never runs back.
 class VirtualEventLoop : public EventLoop {
  public:
   VirtualEventLoop();
@@ -60,7 +60,8 @@ class VirtualEventLoop : public EventLoop {
   int exec() override;
   void quit(int code = 0) override;
 
-  // Runs the loop for ms of virtual time: posted events, then every timer due on the way.
+  // Runs the loop for ms of virtual time: posted events, then every timer due on the way. What
+  // ran meanwhile may have held the loop for longer (a nested loop); the clock then stays there.
   void advance(int64_t ms);
   // Handles posted events until none is left (timers only if already due).
   void drain();

@@ -1,5 +1,7 @@
 #include "platform/runtime/EventLoop.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 #include <utility>
 
@@ -84,10 +86,6 @@ void VirtualEventLoop::drain() {
   }
 }
 
-void VirtualEventLoop::sleep(int ms) {
-  if (ms > 0) now_ += ms;
-}
-
 void VirtualEventLoop::advance(int64_t ms) {
   const int64_t end = now_ + ms;
   for (;;) {
@@ -98,7 +96,7 @@ void VirtualEventLoop::advance(int64_t ms) {
     if (next > end) break;
     now_ = next;
   }
-  now_ = end;
+  now_ = std::max(now_, end);
 }
 
 bool VirtualEventLoop::runUntil(const std::function<bool()>& done) {
@@ -109,7 +107,7 @@ bool VirtualEventLoop::runUntil(const std::function<bool()>& done) {
     int64_t next = INT64_MAX;
     for (auto& [id, t] : timers_) next = std::min(next, t.due);
     if (next > limit) {
-      now_ = limit;
+      now_ = std::max(now_, limit);  // a nested loop may have run past the limit already
       return false;
     }
     now_ = next;

@@ -1,5 +1,5 @@
-// The one event loop of the user-interface thread: timers, posted events, the pending-messages
-// pump and Sleep. The program runs it on Qt's loop; tests run it on a virtual clock.
+// The one event loop of the user-interface thread: timers, posted events and the pending-messages
+// pump. The program runs it on Qt's loop; tests run it on a virtual clock.
 #pragma once
 
 #include <cstdint>
@@ -35,8 +35,6 @@ class EventLoop {
   virtual void stopTimer(TimerId id) = 0;
   // Handles every posted event and due timer, then returns (the run-time's DoEvents).
   virtual void doEvents() = 0;
-  // Blocks the thread for ms without handling messages (the system's Sleep).
-  virtual void sleep(int ms) = 0;
   // Runs the loop until done() is true (a nested loop: modal windows, popup menus).
   // Returns false when the loop cannot go on (virtual loop: nothing left to run, or the
   // virtual time limit was reached) with done() still false.
@@ -47,7 +45,7 @@ class EventLoop {
 };
 
 // A loop on a virtual clock for tests: time moves only when the loop has nothing else to do
-// and waits for a timer, or when the test advances it.
+// and waits for a timer, or when the test advances it. It never runs back.
 class VirtualEventLoop : public EventLoop {
  public:
   VirtualEventLoop();
@@ -58,12 +56,12 @@ class VirtualEventLoop : public EventLoop {
   TimerId startTimer(int intervalMs, bool singleShot, std::function<void()> fn) override;
   void stopTimer(TimerId id) override;
   void doEvents() override;
-  void sleep(int ms) override;
   bool runUntil(const std::function<bool()>& done) override;
   int exec() override;
   void quit(int code = 0) override;
 
-  // Runs the loop for ms of virtual time: posted events, then every timer due on the way.
+  // Runs the loop for ms of virtual time: posted events, then every timer due on the way. What
+  // ran meanwhile may have held the loop for longer (a nested loop); the clock then stays there.
   void advance(int64_t ms);
   // Handles posted events until none is left (timers only if already due).
   void drain();

@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QThread>
 #include <QTimer>
 
 namespace rt {
@@ -41,10 +40,6 @@ void QtEventLoop::stopTimer(TimerId id) {
 }
 
 void QtEventLoop::doEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
-
-void QtEventLoop::sleep(int ms) {
-  if (ms > 0) QThread::msleep(static_cast<unsigned long>(ms));
-}
 
 bool QtEventLoop::runUntil(const std::function<bool()>& done) {
   while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);

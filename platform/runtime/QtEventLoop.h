@@ -21,7 +21,6 @@ class QtEventLoop : public EventLoop {
   TimerId startTimer(int intervalMs, bool singleShot, std::function<void()> fn) override;
   void stopTimer(TimerId id) override;
   void doEvents() override;
-  void sleep(int ms) override;
   bool runUntil(const std::function<bool()>& done) override;
   int exec() override;
   void quit(int code = 0) override;

@@ -806,5 +806,33 @@ INSTANTIATE_TEST_SUITE_P(Overlaps, OverlapTest, ::testing::ValuesIn(overlapCases
                            return std::string(info.param.name);
                          });
 
+// ---- A box held longer than the wait around it ---------------------------------------------------
+
+// A German user on the English-only server, whose groups each show the locale message.
+class HeldBoxTest : public LossWorldTest {
+ public:
+  QString server() const override { return EnglishOnly; }
+};
+
+// The reopen's locale message for G1 is held open for two minutes, past the end of the 30 s in
+// which the recovery showed it: time goes on from where the box left it, so the watchdog keeps
+// its pace afterwards and notices the next loss within its 5 s.
+TEST_F(HeldBoxTest, TheWatchdogKeepsItsPaceAfterABoxHeldPastTheWait) {
+  prepare();
+  lose();
+  int64_t closedAt = -1;
+  expectLocaleMessage([&] {
+    loop->advance(120000);
+    closedAt = loop->nowMs();
+  });
+  expectLocaleMessage();
+  loop->advance(30000);  // noticed, the server back after 20 s, the project opened again
+  EXPECT_GE(loop->nowMs(), closedAt);
+  expectTheWorkBack(0);
+
+  lose();
+  letTheLossBeNoticed();
+}
+
 }  // namespace
 }  // namespace losstest

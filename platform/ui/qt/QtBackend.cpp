@@ -72,7 +72,6 @@ class GuardedEventLoop : public rt::EventLoop {
   }
   void stopTimer(rt::TimerId id) override { inner_->stopTimer(id); }
   void doEvents() override { inner_->doEvents(); }
-  void sleep(int ms) override { inner_->sleep(ms); }
   bool runUntil(const std::function<bool()>& done) override { return inner_->runUntil(done); }
   int exec() override { return inner_->exec(); }
   void quit(int code) override { inner_->quit(code); }

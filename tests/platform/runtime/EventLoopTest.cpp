@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -26,6 +29,54 @@ TEST(VirtualEventLoop, RunUntilAdvancesToTheNextTimerAndGivesUpWhenNothingIsLeft
   EXPECT_TRUE(loop.runUntil([&] { return done; }));
   EXPECT_EQ(loop.nowMs(), 17 * 60 * 1000);
   EXPECT_FALSE(loop.runUntil([] { return false; }));
+}
+
+// A posted event that holds the loop longer than the advance it runs in (a box left open, a slow
+// call): the clock stays where the nested loop left it, and a timer armed in there fires when it
+// falls due afterwards.
+TEST(VirtualEventLoop, ANestedLoopThatRunsPastTheAdvanceNeverSetsTheClockBack) {
+  struct Hold {
+    const char* how;
+    std::function<void(rt::VirtualEventLoop&)> run;  // holds the loop for 5000 ms
+  };
+  const Hold holds[] = {
+      {"a nested advance (a box's wait)", [](rt::VirtualEventLoop& loop) { loop.advance(5000); }},
+      {"a nested runUntil (a slowed call)",
+       [](rt::VirtualEventLoop& loop) {
+         bool done = false;
+         loop.startTimer(5000, true, [&] { done = true; });
+         EXPECT_TRUE(loop.runUntil([&] { return done; }));
+       }},
+  };
+  for (const Hold& hold : holds) {
+    SCOPED_TRACE(hold.how);
+    rt::VirtualEventLoop loop;
+    std::vector<int64_t> seen;  // the clock, looked at on the way
+    int64_t firedAt = -1;
+    // Armed 4500 ms into the hold, due 500 ms after it.
+    loop.startTimer(4500, true, [&] {
+      seen.push_back(loop.nowMs());
+      loop.startTimer(1000, true, [&] { firedAt = loop.nowMs(); });
+    });
+    loop.post([&] { hold.run(loop); });
+    loop.advance(1000);
+    seen.push_back(loop.nowMs());
+    loop.advance(600);
+    seen.push_back(loop.nowMs());
+    EXPECT_EQ(firedAt, 5500);
+    EXPECT_EQ(seen, (std::vector<int64_t>{4500, 5000, 5600}));
+  }
+}
+
+// A nested runUntil that gives up at its limit leaves the clock where it is when something inside
+// it (a box held open) has already moved it past the limit.
+TEST(VirtualEventLoop, RunUntilAtItsLimitNeverSetsTheClockBack) {
+  rt::VirtualEventLoop loop;
+  loop.setRunLimitMs(1000);
+  loop.startTimer(10000, true, [] {});
+  loop.post([&] { loop.advance(5000); });
+  EXPECT_FALSE(loop.runUntil([] { return false; }));
+  EXPECT_EQ(loop.nowMs(), 5000);
 }
 
 }  // namespace

@@ -56,6 +56,7 @@ int32_t readCount(const QString& section, const QString& key) {
 
 bool Form1::OpenProjectFile(bool& flag) {
   bool result = false;
+  QString readPath;  // the file the load reads, once it is chosen
   const rt::LostServerWatch lostServer;
   rt::Procedure proc("ItmWrite", "Function OpenProjectFile", rt::argText({{"flag", flag}}));
   auto status = [&](const QString& t) { DadOdeStatusBar.Panels().Item(1)->setText(t); };
@@ -101,6 +102,7 @@ bool Form1::OpenProjectFile(bool& flag) {
     CurrentProjectFilterExt = static_cast<int16_t>(DadOdeCommonDialog.FilterIndex());
 
     // 6. The file is only read: a missing one is reported, not created.
+    readPath = CurrentProjectPathName;
     QFile file;
     files::openToRead(file, CurrentProjectPathName);
 
@@ -226,8 +228,10 @@ bool Form1::OpenProjectFile(bool& flag) {
     result = true;
   });
 
-  // 16. Every end. A load that the server's loss cut short is for the recovery to repeat.
+  // 16. Every end. A load that the server's loss cut short is for the recovery to repeat. A load
+  // that ended early (a file that is no project, above all) keeps nothing of the file in memory.
   if (!result && lostServer.met() && MyOpcServer) interruptedProject_ = CurrentProjectPathName;
+  if (!result && !readPath.isEmpty()) ini::release(readPath);
   Global::EraseItemArrays();
   WorkOPCGroup.reset();
   CurrentGroup.reset();

@@ -255,7 +255,33 @@ bool sameText(A a, B b) {
 // The names of a file's sections, or of one section's keys: the hash of each name's folded text
 // with the first line of that name. A name found by its hash is compared with that line's bytes,
 // so that the index keeps no copy of the names.
-using NameIndex = QMultiHash<quint64, qsizetype>;
+class NameIndex {
+ public:
+  // The first value of hash h that `matches`, or -1.
+  template <typename Matches>
+  qsizetype find(quint64 h, Matches matches) const {
+    const auto it = first_.constFind(h);
+    if (it == first_.constEnd()) return -1;
+    if (matches(*it)) return *it;
+    for (const auto& [hash, value] : others_)
+      if (hash == h && matches(value)) return value;
+    return -1;
+  }
+  void add(quint64 h, qsizetype value) {
+    if (!first_.contains(h))
+      first_.insert(h, value);
+    else
+      others_.emplace_back(h, value);
+  }
+  void clear() {
+    first_.clear();
+    others_.clear();
+  }
+
+ private:
+  QHash<quint64, qsizetype> first_;
+  std::vector<std::pair<quint64, qsizetype>> others_;  // names whose hash an earlier name has too
+};
 
 struct Section {
   qsizetype header = -1;   // where its [name] line begins; -1 for the lines before the first section
@@ -275,10 +301,10 @@ struct Change {
 // decoded when it is read.
 struct Parsed {
   QByteArray bytes;
-  qsizetype start = 0;             // where the first line begins: after the byte order mark
-  std::vector<Section> sections;   // [0]: the lines before the first section
-  NameIndex index;                 // section name -> its first section's number
-  qsizetype lastLine = -1;         // where the file's last line begins; -1 when it has none
+  qsizetype start = 0;            // where the first line begins: after the byte order mark
+  std::vector<Section> sections;  // [0]: the lines before the first section
+  NameIndex index;                // section name -> its first section's number
+  qsizetype lastLine = -1;        // where the file's last line begins; -1 when it has none
 
   Parsed() { parse(QByteArray()); }
 
@@ -343,11 +369,7 @@ struct Parsed {
   // The line that the index gives for the folded name (through lineOf, from the index's value), or -1.
   template <typename LineOf>
   qsizetype find(const NameIndex& names, const QString& folded, LineOf lineOf) const {
-    const quint64 h = hashOf(WholeName{folded});
-    for (auto it = names.constFind(h); it != names.constEnd() && it.key() == h; ++it) {
-      if (holdsName(lineOf(*it), folded)) return *it;
-    }
-    return -1;
+    return names.find(hashOf(WholeName{folded}), [&](qsizetype v) { return holdsName(lineOf(v), folded); });
   }
 
   // Adds the name of the line at `at` unless a line before it has the same name (the first of a
@@ -355,11 +377,11 @@ struct Parsed {
   template <typename LineOf>
   void addName(NameIndex& names, qsizetype value, QByteArrayView name, bool utf8, LineOf lineOf) {
     const quint64 h = hashOf(FoldedPieces(name, utf8));
-    for (auto it = names.constFind(h); it != names.constEnd() && it.key() == h; ++it) {
-      const QByteArrayView line = raw(lineAt(lineOf(*it)));
-      if (sameText(FoldedPieces(classifyRaw(line).name, line.isValidUtf8()), FoldedPieces(name, utf8))) return;
-    }
-    names.insert(h, value);
+    const qsizetype earlier = names.find(h, [&](qsizetype v) {
+      const QByteArrayView line = raw(lineAt(lineOf(v)));
+      return sameText(FoldedPieces(classifyRaw(line).name, line.isValidUtf8()), FoldedPieces(name, utf8));
+    });
+    if (earlier < 0) names.add(h, value);
   }
 
   qsizetype headerOf(qsizetype section) const { return sections[size_t(section)].header; }

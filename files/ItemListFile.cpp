@@ -184,6 +184,8 @@ void Form1::SaveItems() {
 // ---- Reading -------------------------------------------------------------------------------------
 
 void Form1::LoadItems(bool AppendList) {
+  QString readPath;  // the file the load reads, once it is chosen
+  bool loaded = false;
   rt::Procedure proc("ItmWrite", "Sub LoadItems", rt::argText({{"AppendList", AppendList}}));
   proc.onError([&](const rt::RuntimeError& e) {
     if (files::reportUnreadable(e, CurrentItemPathName, lang::MessageNo(1995))) return rt::ErrorAction::Leave;
@@ -206,6 +208,7 @@ void Form1::LoadItems(bool AppendList) {
     if (forms::MessageList.isLoaded()) forms::MessageList->MsgListView.ListItems().Clear();
     showItemListDialog(*this, false);
     MousePointerHourglass();
+    readPath = CurrentItemPathName;
     QFile file;
     files::openToRead(file, CurrentItemPathName);
 
@@ -371,9 +374,12 @@ void Form1::LoadItems(bool AppendList) {
     }
     status(*this, text(1410) + QLatin1Char(' ') + CurrentItemPathName + QLatin1Char(' ') + text(1411));
     setCaption(ProgramTitle + QStringLiteral(" - ") + CurrentItemPathName);
+    loaded = true;
   });
 
-  // 15. Every end.
+  // 15. Every end. A load that ended early (a file that is no item list, above all) keeps nothing
+  // of the file in memory.
+  if (!loaded && !readPath.isEmpty()) ini::release(readPath);
   Global::EraseItemArrays();
   WorkOPCGroup.reset();
   LastAddedNode.reset();

@@ -229,7 +229,9 @@ Form1::ProjectOpened Form1::OpenProjectFile(const QString& path) {
     result = true;
   });
 
-  // 16. Every end.
+  // 16. Every end. A load that ended early (a file that is no project, above all) keeps nothing of
+  // the file in memory.
+  if (!result) ini::release(path);
   Global::EraseItemArrays();
   WorkOPCGroup.reset();
   CurrentGroup.reset();

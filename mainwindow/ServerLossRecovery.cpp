@@ -7,6 +7,7 @@
 #include "core/RegistryHandler.h"
 #include "mainwindow/ItmWrite.h"
 #include "mainwindow/SharedState.h"
+#include "platform/ini/Ini.h"
 #include "platform/lang/LanguageResources.h"
 #include "platform/opc/Automation.h"
 #include "platform/registry/ServiceKey.h"
@@ -155,6 +156,7 @@ void ServerLossRecovery::reset() {
   form_.TimerMyMessageBox.setEnabled(false);
   form_.TimerMyMessageBox.setInterval(0);
   unloadReasonBox();
+  if (!tempPath_.isEmpty()) ini::release(tempPath_);
   deleteQuietly(tempPath_);
   tempPath_.clear();
   reason_.clear();

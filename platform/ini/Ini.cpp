@@ -16,11 +16,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -43,24 +45,25 @@ QString trimmed(const QString& s) {
   return s.mid(b, e - b);
 }
 
-// A name as it is compared: trimmed, in upper case. An ASCII name, the usual one, is folded here
-// (as toUpper folds it), others as toUpper does.
-QString fold(const QString& name) {
-  const QString t = trimmed(name);
+// A text in upper case, as names are compared. An ASCII text, the usual one, is folded here (as
+// toUpper folds it), others as toUpper does.
+QString upper(QString t) {
   bool lower = false;
-  for (const QChar c : t) {
+  for (const QChar c : std::as_const(t)) {
     const char16_t u = c.unicode();
-    if (u >= 0x80) return t.toUpper();
+    if (u >= 0x80) return std::move(t).toUpper();
     lower = lower || (u >= 'a' && u <= 'z');
   }
   if (!lower) return t;
-  QString upper(t.size(), Qt::Uninitialized);
-  for (qsizetype i = 0; i < t.size(); ++i) {
-    const char16_t u = t[i].unicode();
-    upper[i] = QChar(u >= 'a' && u <= 'z' ? char16_t(u - ('a' - 'A')) : u);
+  for (QChar& c : t) {
+    const char16_t u = c.unicode();
+    if (u >= 'a' && u <= 'z') c = QChar(char16_t(u - ('a' - 'A')));
   }
-  return upper;
+  return t;
 }
+
+// A name as it is compared: trimmed, in upper case.
+QString fold(const QString& name) { return upper(trimmed(name)); }
 
 enum class Kind { Blank, Comment, Header, Key };
 
@@ -119,21 +122,25 @@ constexpr char16_t cp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2
 
 const QByteArray utf8Bom = QByteArrayLiteral("\xEF\xBB\xBF");
 
-// A line's text: UTF-8 when its bytes are valid UTF-8, else Windows-1252 (a file written in the
-// code page of a Windows system). A U+FEFF that starts the line is part of its text (the file's
-// own byte order mark is taken off before), so a name that begins with it reads back whole.
-QString decodeLine(const QByteArray& raw) {
-  if (QByteArrayView(raw).isValidUtf8()) {
-    if (!raw.startsWith(utf8Bom)) return QString::fromUtf8(raw);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
-    return utf8.decode(raw);
-  }
+QString fromCp1252(QByteArrayView raw) {
   QString text(raw.size(), Qt::Uninitialized);
   for (qsizetype i = 0; i < raw.size(); ++i) {
     const auto b = static_cast<unsigned char>(raw[i]);
     text[i] = QChar(b >= 0x80 && b < 0xA0 ? cp1252High[b - 0x80] : char16_t(b));
   }
   return text;
+}
+
+// A line's text: UTF-8 when its bytes are valid UTF-8, else Windows-1252 (a file written in the
+// code page of a Windows system). A U+FEFF that starts the line is part of its text (the file's
+// own byte order mark is taken off before), so a name that begins with it reads back whole.
+QString decodeLine(QByteArrayView raw) {
+  if (raw.isValidUtf8()) {
+    if (!raw.startsWith(utf8Bom)) return QString::fromUtf8(raw);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return utf8.decode(raw);
+  }
+  return fromCp1252(raw);
 }
 
 // A text as a line of the file holds it, and so as it reads back: line breaks as blanks, so that
@@ -154,39 +161,349 @@ QString asWritten(QString s) {
 
 const QByteArray crlf = QByteArrayLiteral("\r\n");
 
-// One line of the file: its bytes as they were read (or as written: UTF-8), its end as it was
-// ("\r\n", "\n", or none for a last line without one), and its text.
-struct TextLine {
-  QByteArray raw;
-  QByteArray eol = crlf;
-  QString text;
+// The blanks, the brackets, ';' and '=' that give a line its kind and its name are ASCII, which
+// both encodings of a line keep as they are, one byte for one character: a line's kind and the
+// place of its name are found in its bytes, without decoding it.
+bool isBlankByte(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
-  static TextLine fromText(const QString& text) { return TextLine{text.toUtf8(), crlf, text}; }
+QByteArrayView trimmedBytes(QByteArrayView s) {
+  qsizetype b = 0, e = s.size();
+  while (b < e && isBlankByte(s[b])) ++b;
+  while (e > b && isBlankByte(s[e - 1])) --e;
+  return s.sliced(b, e - b);
+}
+
+// A line's kind and the bytes of its name, as classify finds them in its text.
+struct RawLine {
+  Kind kind = Kind::Blank;
+  QByteArrayView name;
 };
+
+RawLine classifyRaw(QByteArrayView raw) {
+  const QByteArrayView t = trimmedBytes(raw);
+  if (t.isEmpty()) return {};
+  if (t.front() == ';') return {Kind::Comment, {}};
+  if (t.front() == '[') {
+    const qsizetype close = t.lastIndexOf(']');
+    return {Kind::Header, trimmedBytes(close > 0 ? t.sliced(1, close - 1) : t.sliced(1))};
+  }
+  const qsizetype eq = t.indexOf('=');
+  return {Kind::Key, trimmedBytes(eq < 0 ? t : t.first(eq))};
+}
+
+// A name of the file folded as fold folds its text, made piece by piece from its bytes (decoded
+// as its line is), so that a name of any length is hashed and compared without a copy of it whole.
+class FoldedPieces {
+ public:
+  FoldedPieces(QByteArrayView bytes, bool utf8) : rest_(bytes), utf8_(utf8) {}
+
+  // The next piece; empty at the end.
+  QStringView next() {
+    while (!rest_.isEmpty()) {
+      const QByteArrayView chunk = rest_.first(std::min(rest_.size(), PieceBytes));
+      rest_ = rest_.sliced(chunk.size());
+      piece_ = utf8_ ? QString(decoder_.decode(chunk)) : fromCp1252(chunk);
+      if (!piece_.isEmpty()) {
+        piece_ = upper(std::move(piece_));  // a piece ends with a whole character
+        return piece_;
+      }
+    }
+    return {};
+  }
+
+ private:
+  static constexpr qsizetype PieceBytes = 65536;
+  QByteArrayView rest_;
+  bool utf8_;
+  QStringDecoder decoder_{QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom};
+  QString piece_;
+};
+
+// A folded name given whole, as one piece.
+struct WholeName {
+  QStringView text;
+  QStringView next() { return std::exchange(text, QStringView()); }
+};
+
+// A hash of a folded name, the same whatever its pieces.
+template <typename Pieces>
+quint64 hashOf(Pieces pieces) {
+  quint64 h = 14695981039346656037ULL;
+  for (QStringView p = pieces.next(); !p.isEmpty(); p = pieces.next()) {
+    for (const QChar c : p) {
+      h ^= c.unicode();
+      h *= 1099511628211ULL;
+    }
+  }
+  return h;
+}
+
+template <typename A, typename B>
+bool sameText(A a, B b) {
+  QStringView x, y;
+  for (;;) {
+    if (x.isEmpty()) x = a.next();
+    if (y.isEmpty()) y = b.next();
+    if (x.isEmpty() || y.isEmpty()) return x.isEmpty() && y.isEmpty();
+    const qsizetype n = std::min(x.size(), y.size());
+    if (x.first(n) != y.first(n)) return false;
+    x = x.sliced(n);
+    y = y.sliced(n);
+  }
+}
 
 // ---- a parsed file --------------------------------------------------------------------------
 
-struct Section {
-  bool hasHeader = false;  // false for the lines before the first section
-  TextLine header;         // the [name] line
-  QString folded;          // the section's name compared without regard to case
-  std::vector<TextLine> lines;
-  QHash<QString, int> keys;  // folded key name -> line of its first occurrence
+// The names of a file's sections, or of one section's keys: the hash of each name's folded text
+// with the first line of that name. A name found by its hash is compared with that line's bytes,
+// so that the index keeps no copy of the names.
+class NameIndex {
+ public:
+  // The first value of hash h that `matches`, or -1.
+  template <typename Matches>
+  qsizetype find(quint64 h, Matches matches) const {
+    const auto it = first_.constFind(h);
+    if (it == first_.constEnd()) return -1;
+    if (matches(*it)) return *it;
+    for (const auto& [hash, value] : others_)
+      if (hash == h && matches(value)) return value;
+    return -1;
+  }
+  void add(quint64 h, qsizetype value) {
+    if (!first_.contains(h))
+      first_.insert(h, value);
+    else
+      others_.emplace_back(h, value);
+  }
+  void clear() {
+    first_.clear();
+    others_.clear();
+  }
 
-  void index() {
-    keys.clear();
-    for (size_t i = 0; i < lines.size(); ++i) {
-      const Line l = classify(lines[i].text);
-      if (l.kind != Kind::Key) continue;
-      const QString folded = fold(l.name);
-      if (!keys.contains(folded)) keys.insert(folded, int(i));  // the first of a name counts
+ private:
+  QHash<quint64, qsizetype> first_;
+  std::vector<std::pair<quint64, qsizetype>> others_;  // names whose hash an earlier name has too
+};
+
+struct Section {
+  qsizetype header = -1;   // where its [name] line begins; -1 for the lines before the first section
+  qsizetype body = 0;      // where its lines begin
+  qsizetype insertAt = 0;  // after its last line that is not blank (with that line's end): where a new key goes
+  NameIndex keys;          // key name -> its line (none for the lines before the first section, which no name finds)
+};
+
+// A change of a file's text: the bytes that it adds at the end of the file, or its whole new text.
+struct Change {
+  QByteArray bytes;
+  bool appended = false;
+};
+
+// A file's text as it was read (or written), with its sections found and their keys indexed. Lines
+// are found by where they begin in the text: the text is the only copy of the file, and a line is
+// decoded when it is read.
+struct Parsed {
+  QByteArray bytes;
+  qsizetype start = 0;            // where the first line begins: after the byte order mark
+  std::vector<Section> sections;  // [0]: the lines before the first section
+  NameIndex index;                // section name -> its first section's number
+  qsizetype lastLine = -1;        // where the file's last line begins; -1 when it has none
+
+  Parsed() { parse(QByteArray()); }
+
+  void parse(QByteArray text) {
+    bytes = std::move(text);
+    start = bytes.startsWith(utf8Bom) ? utf8Bom.size() : 0;
+    sections.assign(1, Section{});
+    sections[0].body = sections[0].insertAt = start;
+    index.clear();
+    lastLine = -1;
+    parseFrom(start);
+  }
+
+  // Adds the bytes that a change added at the end of the file. When the last line had no end, they
+  // begin with it, as the changes below make them.
+  void extend(const QByteArray& more) {
+    const qsizetype old = bytes.size();
+    if (!lineEnded() && !more.startsWith(crlf)) {
+      parse(bytes + more);
+      return;
+    }
+    const bool ended = lineEnded();
+    bytes += more;
+    qsizetype pos = old;
+    if (!ended) {
+      pos += crlf.size();  // the last line's new end
+      Section& s = sections.back();
+      if (s.body == old) s.body = pos;
+      if (s.insertAt == old) s.insertAt = pos;
+    }
+    parseFrom(pos);
+  }
+
+  // One line: where it begins, where its text ends (before "\r\n" or "\n"; the last line may have
+  // no end) and where the next line begins.
+  struct LineAt {
+    qsizetype at, end, next;
+  };
+  LineAt lineAt(qsizetype at) const {
+    const char* p = bytes.constData();
+    const auto* nl = static_cast<const char*>(std::memchr(p + at, '\n', size_t(bytes.size() - at)));
+    if (!nl) return {at, bytes.size(), bytes.size()};
+    qsizetype end = nl - p;
+    const qsizetype next = end + 1;
+    if (end > at && p[end - 1] == '\r') --end;
+    return {at, end, next};
+  }
+  QByteArrayView raw(const LineAt& l) const { return QByteArrayView(bytes).sliced(l.at, l.end - l.at); }
+  QString text(qsizetype at) const { return decodeLine(raw(lineAt(at))); }
+
+  // Whether the file's last line has its end (or there is none).
+  bool lineEnded() const { return bytes.size() == start || bytes.endsWith('\n'); }
+
+  qsizetype bodyEnd(size_t s) const { return s + 1 < sections.size() ? sections[s + 1].header : bytes.size(); }
+
+  // The line at `at` holds the name folded as `folded`.
+  bool holdsName(qsizetype at, QStringView folded) const {
+    const QByteArrayView line = raw(lineAt(at));
+    return sameText(FoldedPieces(classifyRaw(line).name, line.isValidUtf8()), WholeName{folded});
+  }
+
+  // The line that the index gives for the folded name (through lineOf, from the index's value), or -1.
+  template <typename LineOf>
+  qsizetype find(const NameIndex& names, const QString& folded, LineOf lineOf) const {
+    return names.find(hashOf(WholeName{folded}), [&](qsizetype v) { return holdsName(lineOf(v), folded); });
+  }
+
+  // Adds the name of the line at `at` unless a line before it has the same name (the first of a
+  // name counts).
+  template <typename LineOf>
+  void addName(NameIndex& names, qsizetype value, QByteArrayView name, bool utf8, LineOf lineOf) {
+    const quint64 h = hashOf(FoldedPieces(name, utf8));
+    const qsizetype earlier = names.find(h, [&](qsizetype v) {
+      const QByteArrayView line = raw(lineAt(lineOf(v)));
+      return sameText(FoldedPieces(classifyRaw(line).name, line.isValidUtf8()), FoldedPieces(name, utf8));
+    });
+    if (earlier < 0) names.add(h, value);
+  }
+
+  qsizetype headerOf(qsizetype section) const { return sections[size_t(section)].header; }
+
+  // The number of the first section of that name, or -1.
+  int section(const QString& name) const {
+    return int(find(index, fold(name), [this](qsizetype s) { return headerOf(s); }));
+  }
+
+  // Where the key's first line begins in its section, or -1.
+  qsizetype key(const Section& s, const QString& name) const {
+    return find(s.keys, fold(name), [](qsizetype at) { return at; });
+  }
+
+  std::optional<QString> value(const QString& sectionName, const QString& keyName) const {
+    const int s = section(sectionName);
+    if (s < 0) return std::nullopt;
+    const qsizetype at = key(sections[size_t(s)], keyName);
+    if (at < 0) return std::nullopt;
+    return unquote(classify(text(at)).value);
+  }
+
+  QStringList sectionNames() const {
+    QStringList names;
+    for (size_t s = 1; s < sections.size(); ++s) names.append(classify(text(sections[s].header), false).name);
+    return names;
+  }
+
+  QStringList keyNames(const QString& sectionName) const {
+    QStringList names;
+    const int s = section(sectionName);
+    if (s < 0) return names;
+    for (qsizetype at = sections[size_t(s)].body, end = bodyEnd(size_t(s)); at < end;) {
+      const LineAt l = lineAt(at);
+      if (classifyRaw(raw(l)).kind == Kind::Key) names.append(classify(decodeLine(raw(l)), false).name);
+      at = l.next;
+    }
+    return names;
+  }
+
+  // Sets the key (whose name can stand in the file), in a new line after the last line of its
+  // section that is not blank when it is new. A change that only adds lines at the end of the file
+  // is appended.
+  Change setValue(const QString& sectionName, const QString& keyName, const QString& value) const {
+    const QByteArray newLine = (trimmed(keyName) + QLatin1Char('=') + value).toUtf8() + crlf;
+    const QByteArray lineEnd = lineEnded() ? QByteArray() : crlf;  // the last line gets its end now
+    const int s = section(sectionName);
+    if (s < 0) {
+      QByteArray added = lineEnd;
+      if (lastLine >= 0 && classifyRaw(raw(lineAt(lastLine))).kind != Kind::Blank) added += crlf;
+      added += (QLatin1Char('[') + trimmed(sectionName) + QLatin1Char(']')).toUtf8() + crlf;
+      return {added + newLine, true};
+    }
+    const Section& sec = sections[size_t(s)];
+    if (const qsizetype at = key(sec, keyName); at >= 0) {
+      // Keeps the key's spelling and the line's end.
+      const LineAt l = lineAt(at);
+      const QString text = classify(decodeLine(raw(l))).name + QLatin1Char('=') + value;
+      return {spliced(l.at, l.end, text.toUtf8()), false};
+    }
+    if (sec.insertAt == bytes.size()) return {lineEnd + newLine, true};
+    return {spliced(sec.insertAt, sec.insertAt, newLine), false};
+  }
+
+  Change deleteKey(const QString& sectionName, const QString& keyName) const {
+    const int s = section(sectionName);
+    const qsizetype at = s < 0 ? -1 : key(sections[size_t(s)], keyName);
+    if (at < 0) return {bytes, false};
+    const LineAt l = lineAt(at);
+    return {spliced(l.at, l.next, {}), false};
+  }
+
+  // Deletes every section of the name.
+  Change deleteSection(const QString& sectionName) const {
+    const QString folded = fold(sectionName);
+    const QByteArrayView all(bytes);
+    QByteArray out;
+    qsizetype from = 0;
+    for (size_t s = 1; s < sections.size(); ++s) {
+      if (!holdsName(sections[s].header, folded)) continue;
+      out += all.sliced(from, sections[s].header - from);
+      from = bodyEnd(s);
+    }
+    out += all.sliced(from);
+    return {out, false};
+  }
+
+ private:
+  void parseFrom(qsizetype pos) {
+    while (pos < bytes.size()) {
+      const LineAt l = lineAt(pos);
+      const QByteArrayView line = raw(l);
+      const RawLine r = classifyRaw(line);
+      lastLine = pos;
+      if (r.kind == Kind::Header) {
+        Section s;
+        s.header = pos;
+        s.body = s.insertAt = l.next;
+        sections.push_back(std::move(s));
+        addName(index, qsizetype(sections.size() - 1), r.name, line.isValidUtf8(),
+                [this](qsizetype n) { return headerOf(n); });
+      } else if (r.kind != Kind::Blank) {
+        Section& s = sections.back();
+        s.insertAt = l.next;
+        if (r.kind == Kind::Key && s.header >= 0)
+          addName(s.keys, pos, r.name, line.isValidUtf8(), [](qsizetype at) { return at; });
+      }
+      pos = l.next;
     }
   }
-  // Where a new key goes: after the last line that is not blank.
-  size_t insertPosition() const {
-    size_t end = lines.size();
-    while (end > 0 && trimmed(lines[end - 1].text).isEmpty()) --end;
-    return end;
+
+  // The text with the bytes from `from` to `to` replaced by `with`.
+  QByteArray spliced(qsizetype from, qsizetype to, const QByteArray& with) const {
+    const QByteArrayView all(bytes);
+    QByteArray out;
+    out.reserve(bytes.size() - (to - from) + with.size());
+    out += all.first(from);
+    out += with;
+    out += all.sliced(to);
+    return out;
   }
 };
 
@@ -218,81 +535,10 @@ class Fd {
   int fd_ = -1;
 };
 
-// A file's text, parsed: its sections, each with its lines and its keys.
-struct Parsed {
-  bool bom = false;
-  std::vector<Section> sections;  // [0]: the lines before the first section
-  QHash<QString, int> index;      // folded section name -> its first section
-
-  void clear() {
-    sections.assign(1, Section{});
-    index.clear();
-    bom = false;
-  }
-
-  void parse(const QByteArray& bytes) {
-    clear();
-    qsizetype pos = 0;
-    if (bytes.startsWith(utf8Bom)) {
-      bom = true;
-      pos = 3;
-    }
-    // The keys of each section, in order, indexed once their number is known.
-    std::vector<std::vector<std::pair<QString, int>>> keyLines(1);
-    while (pos < bytes.size()) {
-      qsizetype end = bytes.indexOf('\n', pos);
-      TextLine l;
-      if (end < 0) {
-        end = bytes.size();
-        l.eol.clear();
-        l.raw = bytes.mid(pos);
-      } else if (end > pos && bytes[end - 1] == '\r') {
-        l.raw = bytes.mid(pos, end - 1 - pos);
-      } else {
-        l.raw = bytes.mid(pos, end - pos);
-        l.eol = QByteArrayLiteral("\n");
-      }
-      pos = end + 1;
-      l.text = decodeLine(l.raw);
-      const Line c = classify(l.text, false);
-      if (c.kind == Kind::Header) {
-        Section s;
-        s.hasHeader = true;
-        s.header = std::move(l);
-        s.folded = fold(c.name);
-        if (!index.contains(s.folded)) index.insert(s.folded, int(sections.size()));
-        sections.push_back(std::move(s));
-        keyLines.emplace_back();
-      } else {
-        Section& s = sections.back();
-        if (c.kind == Kind::Key) keyLines.back().emplace_back(fold(c.name), int(s.lines.size()));
-        s.lines.push_back(std::move(l));
-      }
-    }
-    // As Section::index makes them: the first of a name counts.
-    for (size_t i = 0; i < sections.size(); ++i) {
-      QHash<QString, int>& keys = sections[i].keys;
-      keys.reserve(qsizetype(keyLines[i].size()));
-      for (auto& [folded, line] : keyLines[i])
-        if (!keys.contains(folded)) keys.insert(std::move(folded), line);
-    }
-  }
-
-  const Section* section(const QString& name) const {
-    auto it = index.constFind(fold(name));
-    return it == index.constEnd() ? nullptr : &sections[size_t(*it)];
-  }
-
-  std::optional<QString> value(const QString& sectionName, const QString& key) const {
-    const Section* s = section(sectionName);
-    if (!s) return std::nullopt;
-    auto it = s->keys.constFind(fold(key));
-    if (it == s->keys.constEnd()) return std::nullopt;
-    return unquote(classify(s->lines[size_t(*it)].text).value);
-  }
-};
-
-struct Doc : Parsed {
+struct Doc {
+  // The file's text. Shared with the snapshots made of it; a change that only appends to it
+  // changes it in place when no snapshot holds it.
+  std::shared_ptr<Parsed> text = std::make_shared<Parsed>();
   FileStamp stamp;  // of the file as last read or written
   // The file that stamp describes, held open so that its identity cannot pass to another file.
   Fd file;
@@ -303,110 +549,13 @@ struct Doc : Parsed {
   bool lockBusy = false;  // another program held the file's lock at the last write
   uint64_t lastUse = 0;
 
-  QByteArray serialize() const {
-    QByteArray out;
-    if (bom) out += utf8Bom;
-    auto add = [&](const TextLine& l) {
-      out += l.raw;
-      out += l.eol.isEmpty() ? crlf : l.eol;  // only the file's last line may go without an end
-    };
-    for (const Section& s : sections) {
-      if (s.hasHeader) add(s.header);
-      for (const TextLine& l : s.lines) add(l);
-    }
-    const TextLine* last = lastLine();
-    if (last && last->eol.isEmpty()) out.chop(2);
-    return out;
+  void extend(const QByteArray& more) {
+    if (text.use_count() > 1) text = std::make_shared<Parsed>(*text);
+    text->extend(more);
   }
-
-  // The file's last line, if any.
-  TextLine* lastLine() {
-    for (auto s = sections.rbegin(); s != sections.rend(); ++s) {
-      if (!s->lines.empty()) return &s->lines.back();
-      if (s->hasHeader) return &s->header;
-    }
-    return nullptr;
-  }
-  const TextLine* lastLine() const { return const_cast<Doc*>(this)->lastLine(); }
-
-  // Adds a line at the end of the file (to its last section, or as a new section's header) and
-  // returns the bytes that the file grows by.
-  QByteArray appendLine(TextLine line, bool header = false) {
-    QByteArray added;
-    if (TextLine* last = lastLine(); last && last->eol.isEmpty()) {
-      last->eol = crlf;  // the last line gets its end now that another follows
-      added += crlf;
-    }
-    added += line.raw + line.eol;
-    if (header) {
-      Section s;
-      s.hasHeader = true;
-      s.folded = fold(classify(line.text).name);
-      s.header = std::move(line);
-      if (!index.contains(s.folded)) index.insert(s.folded, int(sections.size()));
-      sections.push_back(std::move(s));
-    } else {
-      sections.back().lines.push_back(std::move(line));
-    }
-    return added;
-  }
-
-  // Sets the key (whose name can stand in the file). When the change only adds lines at the
-  // end of the file, *appended receives the bytes added; otherwise it is left null.
-  void setValue(const QString& sectionName, const QString& key, const QString& value,
-                std::optional<QByteArray>* appended) {
-    const QString folded = fold(key);
-    const QString newLine = trimmed(key) + QLatin1Char('=') + value;
-    auto sit = index.constFind(fold(sectionName));
-    if (sit == index.constEnd()) {
-      QByteArray added;
-      const Section& last = sections.back();
-      const bool empty = sections.size() == 1 && last.lines.empty();
-      if (!empty && (last.lines.empty() || !trimmed(last.lines.back().text).isEmpty())) {
-        added += appendLine(TextLine::fromText(QString()));
-      }
-      added += appendLine(TextLine::fromText(QLatin1Char('[') + trimmed(sectionName) + QLatin1Char(']')), true);
-      added += appendLine(TextLine::fromText(newLine));
-      sections.back().keys.insert(folded, 0);
-      *appended = added;
-      return;
-    }
-    Section& s = sections[size_t(*sit)];
-    auto kit = s.keys.constFind(folded);
-    if (kit != s.keys.constEnd()) {
-      TextLine& line = s.lines[size_t(*kit)];
-      // Keeps the key's spelling and the line's end.
-      const QString text = classify(line.text).name + QLatin1Char('=') + value;
-      line.raw = text.toUtf8();
-      line.text = text;
-      return;
-    }
-    const size_t at = s.insertPosition();
-    if (&s == &sections.back() && at == s.lines.size()) {
-      *appended = appendLine(TextLine::fromText(newLine));
-    } else {
-      s.lines.insert(s.lines.begin() + qsizetype(at), TextLine::fromText(newLine));
-    }
-    s.keys.insert(folded, int(at));  // only blank lines follow: no other position moves
-  }
-
-  void deleteKey(const QString& sectionName, const QString& key) {
-    auto sit = index.constFind(fold(sectionName));
-    if (sit == index.constEnd()) return;
-    Section& s = sections[size_t(*sit)];
-    auto kit = s.keys.constFind(fold(key));
-    if (kit == s.keys.constEnd()) return;
-    s.lines.erase(s.lines.begin() + *kit);
-    s.index();
-  }
-
-  void deleteSection(const QString& sectionName) {
-    const QString folded = fold(sectionName);
-    std::erase_if(sections, [&](const Section& s) { return s.hasHeader && s.folded == folded; });
-    index.clear();
-    for (size_t i = 1; i < sections.size(); ++i) {
-      if (!index.contains(sections[i].folded)) index.insert(sections[i].folded, int(i));
-    }
+  void replace(QByteArray bytes) {
+    text = std::make_shared<Parsed>();
+    text->parse(std::move(bytes));
   }
 };
 
@@ -427,17 +576,32 @@ bool lockFile(int fd, int how, int waitMs) {
   }
 }
 
-bool readWhole(int fd, QByteArray* bytes) {
-  bytes->clear();
-  char buffer[65536];
-  for (off_t at = 0;;) {
-    const ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
+// Reads the whole file, of `size` bytes when it was looked at, into *bytes: into a buffer of that
+// size, so that a large file takes no more memory than its size. A file that grew meanwhile is
+// read to its end.
+bool readWhole(int fd, off_t size, QByteArray* bytes) {
+  QByteArray text(qsizetype(size), Qt::Uninitialized);
+  qsizetype have = 0;
+  for (;;) {
+    if (have == text.size()) {
+      char more[65536];
+      const ssize_t n = ::pread(fd, more, sizeof more, have);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return false;
+      if (n == 0) break;
+      text.append(more, n);
+      have += n;
+      continue;
+    }
+    const ssize_t n = ::pread(fd, text.data() + have, size_t(text.size() - have), have);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return false;
-    if (n == 0) return true;
-    bytes->append(buffer, n);
-    at += n;
+    if (n == 0) break;  // it became shorter
+    have += n;
   }
+  text.truncate(have);
+  *bytes = std::move(text);
+  return true;
 }
 
 bool writeWhole(int fd, const QByteArray& bytes, off_t at) {
@@ -503,7 +667,7 @@ class Cache {
     const bool shared = lockFile(fd.get(), LOCK_SH, 200);
     struct stat st;
     QByteArray bytes;
-    const bool ok = ::fstat(fd.get(), &st) == 0 && readWhole(fd.get(), &bytes);
+    const bool ok = ::fstat(fd.get(), &st) == 0 && readWhole(fd.get(), st.st_size, &bytes);
     if (shared) ::flock(fd.get(), LOCK_UN);
     if (!ok) {
       qWarning("ini: cannot read %s: %s", qPrintable(path), std::strerror(errno));
@@ -511,7 +675,7 @@ class Cache {
       return d;
     }
     d.stamp = stampOf(st);
-    d.parse(bytes);
+    d.replace(std::move(bytes));
     d.file = std::move(fd);
     d.current = true;
     evict(path);
@@ -519,10 +683,9 @@ class Cache {
   }
 
   // Changes the file at path: under its lock, on its latest text, and written before this
-  // returns. change returns false when it finds nothing to change; it may set its argument to
-  // the bytes that the change only adds at the end of the file. False when the file cannot be
-  // read or written (the file then stays as it was, and is read again by the next call).
-  bool write(const QString& path, const std::function<bool(Doc&, std::optional<QByteArray>*)>& change) {
+  // returns. change returns nothing when it finds nothing to change. False when the file cannot
+  // be read or written (the file then stays as it was, and is read again by the next call).
+  bool write(const QString& path, const std::function<std::optional<Change>(const Parsed&)>& change) {
     Doc& d = docs_[path];
     d.lastUse = ++clock_;
     bool created = false;
@@ -537,23 +700,23 @@ class Cache {
     };
     if (!d.current || d.stamp != stampOf(st)) {
       QByteArray bytes;
-      if (!readWhole(fd.get(), &bytes)) return fail("read");
       reset(d);
-      d.parse(bytes);
+      if (!readWhole(fd.get(), st.st_size, &bytes)) return fail("read");
+      d.replace(std::move(bytes));
       d.stamp = stampOf(st);
       d.current = true;
     }
-    std::optional<QByteArray> appended;
-    if (!change(d, &appended)) {  // nothing to change after all
+    const std::optional<Change> edit = change(*d.text);
+    if (!edit) {  // nothing to change after all
       if (created) {
         ::unlink(QFile::encodeName(path).constData());
         reset(d);
       }
       return true;
     }
-    if (appended) {
+    if (edit->appended) {
       // Only lines at the end: the file grows in place, and a failure takes the growth back.
-      if (!writeWhole(fd.get(), *appended, st.st_size)) {
+      if (!writeWhole(fd.get(), edit->bytes, st.st_size)) {
         const int err = errno;
         if (::ftruncate(fd.get(), st.st_size) != 0)
           qWarning("ini: cannot take back a part of a line in %s", qPrintable(path));
@@ -561,14 +724,16 @@ class Cache {
         return fail("write");
       }
       if (::fstat(fd.get(), &st) != 0) return fail("write");
+      d.extend(edit->bytes);
       d.stamp = stampOf(st);
       ::flock(fd.get(), LOCK_UN);  // kept open, not locked
       d.file = std::move(fd);
       d.writable = true;
       d.unsynced = true;
     } else {
-      Fd replaced = replace(path, d.serialize(), st.st_mode & 07777);
+      Fd replaced = replace(path, edit->bytes, st.st_mode & 07777);
       if (replaced.get() < 0 || ::fstat(replaced.get(), &st) != 0) return fail("write");
+      d.replace(edit->bytes);
       d.stamp = stampOf(st);
       d.file = std::move(replaced);  // the new file; the old one's lock goes with fd
       d.writable = true;
@@ -589,12 +754,18 @@ class Cache {
     return ok;
   }
 
+  void release(const QString& path) {
+    auto it = docs_.find(path);
+    if (it == docs_.end()) return;
+    sync(path, it->second);  // what it wrote goes to the disk before it is forgotten
+    docs_.erase(it);
+  }
+
  private:
   static void reset(Doc& d) {
     const uint64_t lastUse = d.lastUse;
     const bool lockBusy = d.lockBusy;
     d = Doc{};
-    d.clear();
     d.lastUse = lastUse;
     d.lockBusy = lockBusy;
   }
@@ -772,21 +943,8 @@ QString defaultText(const QString& lpDefault) {
 // GetPrivateProfileStringA on a parsed file.
 int32_t readString(const Parsed& d, const std::optional<QString>& lpAppName, const std::optional<QString>& lpKeyName,
                    const QString& lpDefault, QString& lpReturnedString, int32_t nSize) {
-  if (!lpAppName) {
-    QStringList names;
-    for (size_t i = 1; i < d.sections.size(); ++i) names.append(classify(d.sections[i].header.text).name);
-    return fitList(names, nSize, lpReturnedString);
-  }
-  if (!lpKeyName) {
-    QStringList names;
-    if (const Section* s = d.section(asWritten(*lpAppName))) {
-      for (const TextLine& l : s->lines) {
-        const Line line = classify(l.text);
-        if (line.kind == Kind::Key) names.append(line.name);
-      }
-    }
-    return fitList(names, nSize, lpReturnedString);
-  }
+  if (!lpAppName) return fitList(d.sectionNames(), nSize, lpReturnedString);
+  if (!lpKeyName) return fitList(d.keyNames(asWritten(*lpAppName)), nSize, lpReturnedString);
   const std::optional<QString> v = d.value(asWritten(*lpAppName), asWritten(*lpKeyName));
   return fitText(v ? *v : defaultText(lpDefault), nSize, lpReturnedString);
 }
@@ -806,7 +964,7 @@ int32_t GetPrivateProfileStringA(const std::optional<QString>& lpAppName, const 
   if (lpFileName.isEmpty()) return fitText(defaultText(lpDefault), nSize, lpReturnedString);
   Cache& c = Cache::instance();
   std::lock_guard lock(c.mutex);
-  return readString(c.doc(absolute(lpFileName)), lpAppName, lpKeyName, lpDefault, lpReturnedString, nSize);
+  return readString(*c.doc(absolute(lpFileName)).text, lpAppName, lpKeyName, lpDefault, lpReturnedString, nSize);
 }
 
 int32_t GetPrivateProfileIntA(const QString& lpAppName, const QString& lpKeyName, int32_t nDefault,
@@ -814,18 +972,18 @@ int32_t GetPrivateProfileIntA(const QString& lpAppName, const QString& lpKeyName
   if (lpFileName.isEmpty()) return nDefault;
   Cache& c = Cache::instance();
   std::lock_guard lock(c.mutex);
-  return readInt(c.doc(absolute(lpFileName)), lpAppName, lpKeyName, nDefault);
+  return readInt(*c.doc(absolute(lpFileName)).text, lpAppName, lpKeyName, nDefault);
 }
 
-struct Snapshot::Text : Parsed {};
+struct Snapshot::Text {
+  std::shared_ptr<const Parsed> parsed;
+};
 
 Snapshot::Snapshot(const QString& fileName) : named_(!fileName.isEmpty()) {
   if (!named_) return;
   Cache& c = Cache::instance();
   std::lock_guard lock(c.mutex);
-  auto text = std::make_shared<Text>();
-  static_cast<Parsed&>(*text) = c.doc(absolute(fileName));
-  text_ = std::move(text);
+  text_ = std::make_shared<const Text>(Text{c.doc(absolute(fileName)).text});
 }
 
 Snapshot::~Snapshot() = default;
@@ -834,12 +992,12 @@ int32_t Snapshot::GetPrivateProfileStringA(const std::optional<QString>& lpAppNa
                                            const std::optional<QString>& lpKeyName, const QString& lpDefault,
                                            QString& lpReturnedString, int32_t nSize) const {
   if (!named_) return fitText(defaultText(lpDefault), nSize, lpReturnedString);
-  return readString(*text_, lpAppName, lpKeyName, lpDefault, lpReturnedString, nSize);
+  return readString(*text_->parsed, lpAppName, lpKeyName, lpDefault, lpReturnedString, nSize);
 }
 
 int32_t Snapshot::GetPrivateProfileIntA(const QString& lpAppName, const QString& lpKeyName, int32_t nDefault) const {
   if (!named_) return nDefault;
-  return readInt(*text_, lpAppName, lpKeyName, nDefault);
+  return readInt(*text_->parsed, lpAppName, lpKeyName, nDefault);
 }
 
 QString profileName(const QString& name) { return trimmed(asWritten(name)); }
@@ -872,19 +1030,18 @@ int32_t WritePrivateProfileStringA(const std::optional<QString>& lpAppName, cons
     // Nothing to delete: nothing to write (a missing file is not created).
     const Doc& d = c.doc(path);
     if (d.unreadable) return 0;
-    if (key ? !d.value(section, *key) : !d.section(section)) return 1;
+    if (key ? !d.text->value(section, *key) : d.text->section(section) < 0) return 1;
   }
-  const bool written = c.write(path, [&](Doc& d, std::optional<QByteArray>* appended) {
+  const bool written = c.write(path, [&](const Parsed& d) -> std::optional<Change> {
     if (!key) {
-      if (!d.section(section)) return false;
-      d.deleteSection(section);
-    } else if (!lpString) {
-      if (!d.value(section, *key)) return false;
-      d.deleteKey(section, *key);
-    } else {
-      d.setValue(section, *key, asWritten(*lpString), appended);
+      if (d.section(section) < 0) return std::nullopt;
+      return d.deleteSection(section);
     }
-    return true;
+    if (!lpString) {
+      if (!d.value(section, *key)) return std::nullopt;
+      return d.deleteKey(section, *key);
+    }
+    return d.setValue(section, *key, asWritten(*lpString));
   });
   return written ? 1 : 0;
 }
@@ -899,6 +1056,13 @@ bool flushAll() {
   Cache& c = Cache::instance();
   std::lock_guard lock(c.mutex);
   return c.flushAll();
+}
+
+void release(const QString& fileName) {
+  if (fileName.isEmpty()) return;
+  Cache& c = Cache::instance();
+  std::lock_guard lock(c.mutex);
+  c.release(absolute(fileName));
 }
 
 }  // namespace ini

@@ -21,8 +21,9 @@
 // is its default) and not written.
 //
 // Each file is kept parsed in memory, so that reading or writing one key costs no more than
-// looking it up. Every call first checks whether the file on disk changed (size, times, identity)
-// and, if so, reads it again.
+// looking it up: its text, once, with where its sections and keys begin (a few files at a time).
+// Every call first checks whether the file on disk changed (size, times, identity) and, if so,
+// reads it again.
 //
 // Writing: each write is made under an exclusive lock on the file (shared by every program that
 // uses these functions, so writers in several processes lose nothing), on the latest text of the
@@ -106,5 +107,10 @@ QString profileValue(const QString& value);
 // Syncs the lines appended to one file, or to every file, to the disk. False when that failed.
 bool flush(const QString& fileName);
 bool flushAll();
+
+// Forgets the file as these functions keep it in memory (after syncing what was written to it),
+// for a reader that found the file is not what it reads: a large file then takes no memory once
+// the reader is done with it. The next call reads it again.
+void release(const QString& fileName);
 
 }  // namespace ini

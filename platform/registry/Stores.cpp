@@ -2,6 +2,7 @@
 #include "platform/registry/KeyTree.h"
 #include "platform/registry/Registry.h"
 #include "platform/runtime/FileStamp.h"
+#include "platform/runtime/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -324,6 +325,7 @@ class FileStore final : public TreeStore {
     Hive& state = hives_[size_t(h)];
     refresh(h, true);
     if (state.unreadable) return false;  // never replace a file that could not be read
+    if (state.inMemory) return fn(state.root) != Refused;
     KeyNode copy = state.root;
     const Outcome outcome = fn(copy);
     if (outcome == Refused) return false;
@@ -338,6 +340,9 @@ class FileStore final : public TreeStore {
     KeyNode root;
     bool loaded = false;
     bool unreadable = false;  // the file exists but could not be read
+    // What is there is no regular file (a FIFO, a device, a folder): the hive is kept in memory
+    // only, from an empty one, and nothing there is read or replaced until the folder changes.
+    bool inMemory = false;
     int badLines = 0;         // lines of the file that could not be understood
     bool damageKept = false;  // the file as read has been copied aside
     FileStamp stamp;          // of the file as last read or written
@@ -361,6 +366,7 @@ class FileStore final : public TreeStore {
   // compares its bytes whatever the stamp says (before a change is written).
   void refresh(int h, bool always = false) const {
     Hive& state = hives_[size_t(h)];
+    if (state.inMemory) return;
     const QString path = pathOf(h);
     FileStamp now;
     const bool statOk = stampOfPath(path, &now);
@@ -370,14 +376,28 @@ class FileStore final : public TreeStore {
       state.loaded = true;
       return;
     }
-    QFile file(path);
-    struct stat st;
-    if (!file.open(QIODevice::ReadOnly) || ::fstat(file.handle(), &st) != 0) {
-      if (!file.exists()) {
-        state = Hive{};
+    // Only a regular file is read: a FIFO would block the open, a device such as /dev/zero never end.
+    const int fd = rt::openRegular(path, O_RDONLY);
+    if (fd < 0) {
+      const int err = errno;
+      state = Hive{};
+      if (err == ENOENT) {
         state.loaded = true;
-        return;
+      } else if (err == EINVAL) {
+        qWarning("registry: %s is not a regular file: the settings of %s are kept in memory only, for this run",
+                 qPrintable(path), qPrintable(detail::hiveName(h)));
+        state.loaded = true;
+        state.inMemory = true;
+      } else {
+        qWarning("registry: cannot read %s: %s", qPrintable(path), qPrintable(rt::openError(err)));
+        state.unreadable = true;
       }
+      return;
+    }
+    QFile file;
+    struct stat st;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle) || ::fstat(fd, &st) != 0) {
+      if (!file.isOpen()) ::close(fd);
       qWarning("registry: cannot read %s", qPrintable(path));
       state = Hive{};
       state.unreadable = true;

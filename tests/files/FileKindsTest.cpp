@@ -1,10 +1,12 @@
 // Files that are not what they seem, opened as a project or as an item list: a FIFO, a link to
 // /dev/zero, a folder and a file that cannot be read are named as files that cannot be opened,
-// and nothing changes; a link to a regular file is read as that file.
+// and nothing changes; a link to a regular file is read as that file; a large file that is neither
+// takes memory near its size while it is read, and none once it is said what it is not.
 #include "tests/mainwindow/ConnectionFixture.h"
 
 #include "core/CItem.h"
 #include "tests/support/AccessRights.h"
+#include "tests/support/ProcessResources.h"
 #include "tests/support/StuckReaderGuard.h"
 
 #include <QDir>
@@ -188,6 +190,45 @@ TEST_P(LinkTest, ALinkToARegularFileIsRead) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Readers, LinkTest, ::testing::Values(Reader::Project, Reader::ItemList),
+                         [](const auto& info) { return info.param == Reader::Project ? "Project" : "ItemList"; });
+
+// A large file that is neither a project nor an item list: 256 MiB of NUL bytes (sparse on disk,
+// so the test stays quick), one line that names no server. The reader reads it once, with a peak
+// of memory near the file's size, says that it is no project or no item list, and keeps nothing of
+// it: the file is no longer open, and the memory is back.
+class LargeFileTest : public FileKindsTest, public ::testing::WithParamInterface<Reader> {};
+
+TEST_P(LargeFileTest, IsSaidToBeNoneAndNotKept) {
+  const Reader reader = GetParam();
+  begin(reader);
+  const bool isProject = reader == Reader::Project;
+  const QString file = path(isProject ? QStringLiteral("large.opp") : QStringLiteral("large.opi"));
+  constexpr qint64 size = 256LL << 20;
+  {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.resize(size));
+  }
+  ASSERT_TRUE(testsupport::resetPeakResident());
+  const long long before = testsupport::residentBytes();
+  open(reader, file, [&] {
+    if (isProject)
+      headless().expectMsgBox(message(1144)).title(message(1154)).style(ui::vbOKOnly);
+    else
+      headless().expectMsgBox(message(1994)).title(message(1145)).style(ui::vbOKOnly);
+  });
+  EXPECT_LT(testsupport::peakResidentBytes() - before, size * 3 / 2);
+  EXPECT_EQ(testsupport::descriptorsOn(file), 0);
+  EXPECT_LT(testsupport::residentBytes() - before, size / 4);
+  if (isProject) {
+    EXPECT_FALSE(form().ReturnMyOPCServer());
+    EXPECT_FALSE(ProjectMode);
+  } else {
+    EXPECT_EQ(itemIds(G1), QStringList({"Ramp", "Fixed"}));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Readers, LargeFileTest, ::testing::Values(Reader::Project, Reader::ItemList),
                          [](const auto& info) { return info.param == Reader::Project ? "Project" : "ItemList"; });
 
 }  // namespace

@@ -5,6 +5,8 @@
 // memory grows by more than 512 MiB (a reader that reads a link to /dev/zero).
 #pragma once
 
+#include "tests/support/ProcessResources.h"
+
 #include <QFile>
 #include <QString>
 
@@ -15,7 +17,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <thread>
 
 namespace testsupport {
@@ -32,13 +33,6 @@ class StuckReaderGuard {
   StuckReaderGuard& operator=(const StuckReaderGuard&) = delete;
 
  private:
-  static long long residentBytes() {
-    std::ifstream statm("/proc/self/statm");
-    long long size = 0, resident = 0;
-    statm >> size >> resident;
-    return resident * ::sysconf(_SC_PAGESIZE);
-  }
-
   void watch() {
     constexpr long long limit = 512LL << 20;
     while (!stop_) {

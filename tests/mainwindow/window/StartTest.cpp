@@ -1,8 +1,14 @@
-// The main window's start and end: the settings it reads and writes, the command line, the close
-// and the grid's set-up.
+// The main window's start and end: the settings it reads and writes (also from a user's hive that
+// is no regular file), the command line, the close and the grid's set-up.
 #include "tests/mainwindow/window/WindowFixture.h"
 
+#include "tests/support/StuckReaderGuard.h"
+
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
 
 namespace windowtest {
 namespace {
@@ -274,6 +280,79 @@ TEST_F(StartTest, TheConnectedObjectsAreNoneWithoutAConnection) {
   EXPECT_FALSE(f.ReturnMyOPCGroup());
   EXPECT_FALSE(MainWindowHooks::ReturnMyOPCServer());
 }
+
+// ---- A user's hive that is no regular file ---------------------------------------------------------
+
+enum class HiveKind { Fifo, ZeroLink, Folder };
+
+class UserHiveTest : public WindowTest, public ::testing::WithParamInterface<HiveKind> {};
+
+// The user's settings hive is a FIFO (whose open would wait for a writer for ever), a link to
+// /dev/zero (which never ends) or a folder: the program starts with the default settings, says so
+// once on standard error, keeps the settings in memory while it runs, and closes without replacing
+// what is there. Should the program read the FIFO or the device after all, the guard fails the test
+// instead of letting it hang or fill the memory.
+TEST_P(UserHiveTest, TheProgramStartsWithTheDefaultsAndReplacesNothing) {
+  const QString folder = reg::localFolder();
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QString hive = folder + QStringLiteral("/HKEY_CURRENT_USER.txt");
+  switch (GetParam()) {
+    case HiveKind::Fifo:
+      ASSERT_EQ(::mkfifo(QFile::encodeName(hive).constData(), 0600), 0);
+      break;
+    case HiveKind::ZeroLink:
+      ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), hive));
+      break;
+    case HiveKind::Folder:
+      ASSERT_TRUE(QDir().mkdir(hive));
+      break;
+  }
+  const testsupport::StuckReaderGuard guard(GetParam() == HiveKind::Fifo ? hive : QString());
+  static QStringList warnings;
+  warnings.clear();
+  const QtMessageHandler previous =
+      qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) { warnings << text; });
+  start();
+  ASSERT_TRUE(forms::Form1.isLoaded());
+  EXPECT_TRUE(form().Visible());
+  EXPECT_EQ(form().Left(), 1000);
+  EXPECT_EQ(form().Width(), 12400);
+  form().Move(2000, 1500, 13000, 8000);
+  closeWindow();
+  qInstallMessageHandler(previous);
+
+  EXPECT_FALSE(forms::Form1.isLoaded());
+  EXPECT_EQ(warnings.filter(hive).size(), 1) << warnings.join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(value("Settings", QStringLiteral("MainLeft")), QStringLiteral("2000"));  // for this run
+  const QFileInfo info(hive);
+  switch (GetParam()) {
+    case HiveKind::Fifo:
+      EXPECT_TRUE(info.exists() && !info.isFile() && !info.isDir() && !info.isSymLink());
+      break;
+    case HiveKind::ZeroLink:
+      EXPECT_EQ(info.symLinkTarget(), QStringLiteral("/dev/zero"));
+      break;
+    case HiveKind::Folder:
+      EXPECT_TRUE(info.isDir());
+      EXPECT_TRUE(QDir(hive).isEmpty());
+      break;
+  }
+}
+
+std::string hiveKindName(const ::testing::TestParamInfo<HiveKind>& info) {
+  switch (info.param) {
+    case HiveKind::Fifo:
+      return "Fifo";
+    case HiveKind::ZeroLink:
+      return "ZeroLink";
+    case HiveKind::Folder:
+      break;
+  }
+  return "Folder";
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, UserHiveTest, ::testing::Values(HiveKind::Fifo, HiveKind::ZeroLink, HiveKind::Folder),
+                         hiveKindName);
 
 }  // namespace
 }  // namespace windowtest

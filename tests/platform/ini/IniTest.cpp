@@ -1,6 +1,7 @@
 #include "platform/ini/Ini.h"
 
 #include "platform/runtime/EventLoop.h"
+#include "tests/support/ProcessResources.h"
 #include "tests/support/StuckReaderGuard.h"
 
 #include <gtest/gtest.h>
@@ -362,6 +363,57 @@ TEST_F(IniTest, OnlyRegularFilesAreReadOrWritten) {
   EXPECT_EQ(WritePrivateProfileStringA(QString("S"), QString("k"), QString("2"), link), 1);
   EXPECT_EQ(get(QString("S"), QString("k")), "2");
   EXPECT_TRUE(QFileInfo(link).isSymLink());
+}
+
+// A large file is kept once, as its bytes: 128 MiB, most of it one line of NUL bytes (sparse on
+// disk), then a section, is read with a peak of memory near its size. Released, the file is no
+// longer held, and the next call reads it again.
+TEST_F(IniTest, ALargeFileTakesMemoryNearItsSizeAndIsReleasedWhole) {
+  constexpr qint64 size = 128LL << 20;
+  {
+    QFile f(file());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.resize(size));
+    ASSERT_TRUE(f.seek(size));
+    ASSERT_GT(f.write("\n[Server]\r\nName=Far\r\n"), 0);
+  }
+  ASSERT_TRUE(testsupport::resetPeakResident());
+  const long long before = testsupport::residentBytes();
+  EXPECT_EQ(get(QString("server"), QString("NAME")), "Far");
+  EXPECT_LT(testsupport::peakResidentBytes() - before, size * 3 / 2);
+  EXPECT_EQ(testsupport::descriptorsOn(file()), 1);  // kept, as every file read
+  release(file());
+  EXPECT_EQ(testsupport::descriptorsOn(file()), 0);
+  EXPECT_EQ(get(QString("Server"), QString("Name")), "Far");
+}
+
+// Names longer than a lookup takes at once (64 KiB), with characters of two bytes across its
+// steps, in UTF-8 and in Windows-1252: found without regard to case, the first of a name counts,
+// a name that differs only at its end is another, and a rewritten key keeps its spelling.
+TEST_F(IniTest, LongNamesAreFoundAsShortOnes) {
+  const QString section = "s" + QString(40000, QChar(0xF6));  // ö
+  const QString key = "k" + QString(40000, QChar(0xE4));      // ä
+  const QByteArray cp1252Key(70000, '\xE4');                  // ä, not UTF-8
+  writeFile(file(), "[" + section.toUtf8() + "]\r\n" + key.toUtf8() + "=first\r\n" + key.toUpper().toUtf8() +
+                        "=second\r\n" + key.toUtf8() + "x=other\r\n" + cp1252Key + "=cp\r\n");
+  const struct {
+    QString section, key, expected;
+  } cases[] = {
+      {section, key, "first"},
+      {section.toUpper(), key.toUpper(), "first"},
+      {section, key + "x", "other"},
+      {section, key.chopped(1), "?"},
+      {section, key + "y", "?"},
+      {section.chopped(1), key, "?"},
+      {section, QString(70000, QChar(0xC4)), "cp"},  // Ä
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.section.size() << "/" << c.key.size() << ": " << c.expected.toStdString());
+    EXPECT_EQ(get(c.section, c.key, "?", 16), c.expected);
+  }
+  EXPECT_EQ(WritePrivateProfileStringA(section.toUpper(), key.toUpper(), QString("third"), file()), 1);
+  EXPECT_TRUE(readAll(file()).contains("]\r\n" + key.toUtf8() + "=third\r\n"));
+  EXPECT_EQ(get(section, key, "?", 16), "third");
 }
 
 TEST_F(IniTest, AChangeOnDiskIsSeenByTheNextCall) {

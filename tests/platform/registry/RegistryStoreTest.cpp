@@ -1,15 +1,18 @@
 #include "platform/registry/Registry.h"
+#include "tests/support/StuckReaderGuard.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -206,6 +209,68 @@ TEST_F(FileStoreTest, AHandEditedFileIsReadAndItsUnreadableLinesAreKeptAside) {
   EXPECT_EQ(s->value(HKEY_CURRENT_USER, "Software\\Hand", "hex")->data, QByteArray("\x01\x02"));
   ASSERT_TRUE(s->setString(HKEY_CURRENT_USER, "Software\\Hand", "new", "1"));
   EXPECT_TRUE(readAll(hiveFile() + ".bad").contains("this line means nothing"));
+}
+
+// A hive whose file is no regular file: a FIFO (its open would wait for a writer for ever), a link
+// to /dev/zero (it never ends), a folder. It reads as an empty hive, which is said once on standard
+// error; what is written to it is kept in memory and read back, and what is there is never
+// replaced. The other hives keep their files. Should the store read the FIFO or the device after
+// all, the guard fails the test instead of letting it hang or fill the memory.
+TEST_F(FileStoreTest, AHiveThatIsNoRegularFileIsKeptInMemoryOnly) {
+  enum class Kind { Fifo, ZeroLink, Folder };
+  const struct {
+    Kind kind;
+    const char* name;
+  } cases[] = {{Kind::Fifo, "a FIFO"}, {Kind::ZeroLink, "a link to /dev/zero"}, {Kind::Folder, "a folder"}};
+  for (const auto& [kind, name] : cases) {
+    SCOPED_TRACE(name);
+    QDir(dir.path()).removeRecursively();
+    QDir().mkpath(dir.path());
+    const QString hive = hiveFile();
+    switch (kind) {
+      case Kind::Fifo:
+        ASSERT_EQ(::mkfifo(QFile::encodeName(hive).constData(), 0600), 0);
+        break;
+      case Kind::ZeroLink:
+        ASSERT_TRUE(QFile::link("/dev/zero", hive));
+        break;
+      case Kind::Folder:
+        ASSERT_TRUE(QDir().mkdir(hive));
+        break;
+    }
+    const testsupport::StuckReaderGuard guard(kind == Kind::Fifo ? hive : QString());
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) { warnings << text; });
+    auto s = makeFileStore(dir.path());
+    EXPECT_TRUE(s->subKeys(HKEY_CURRENT_USER, "").isEmpty());
+    EXPECT_TRUE(s->setString(HKEY_CURRENT_USER, "Software\\Vindle", "v", "1"));
+    EXPECT_TRUE(s->setDword(HKEY_CURRENT_USER, "Software\\Vindle", "n", 2));
+    EXPECT_EQ(s->string(HKEY_CURRENT_USER, "Software\\Vindle", "v"), "1");
+    EXPECT_EQ(s->dword(HKEY_CURRENT_USER, "software\\vindle", "N"), 2u);
+    EXPECT_TRUE(s->deleteValue(HKEY_CURRENT_USER, "Software\\Vindle", "v"));
+    EXPECT_FALSE(s->value(HKEY_CURRENT_USER, "Software\\Vindle", "v"));
+    EXPECT_TRUE(s->setString(HKEY_LOCAL_MACHINE, "Software", "other", "3"));
+    qInstallMessageHandler(previous);
+
+    EXPECT_EQ(warnings.size(), 1) << warnings.join('\n').toStdString();
+    EXPECT_TRUE(warnings.value(0).contains(hive)) << warnings.value(0).toStdString();
+    const QFileInfo info(hive);
+    switch (kind) {
+      case Kind::Fifo:
+        EXPECT_TRUE(info.exists() && !info.isFile() && !info.isDir() && !info.isSymLink());
+        break;
+      case Kind::ZeroLink:
+        EXPECT_EQ(info.symLinkTarget(), "/dev/zero");
+        break;
+      case Kind::Folder:
+        EXPECT_TRUE(info.isDir());
+        EXPECT_TRUE(QDir(hive).isEmpty());
+        break;
+    }
+    EXPECT_EQ(makeFileStore(dir.path())->string(HKEY_LOCAL_MACHINE, "Software", "other"), "3");
+  }
 }
 
 TEST_F(FileStoreTest, AFailedWriteLeavesTheOldFileAndTheOldValues) {

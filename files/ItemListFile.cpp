@@ -46,7 +46,8 @@ QString readText(const ini::Snapshot& list, const QString& section, const QStrin
 // An item line as the item-list reader reads it: the item ID before the first TAB, then the
 // state, the requested type, the canonical type and the display format, each ended by a TAB, and
 // the row height (at most 20 characters of the rest). A missing TAB raises error 5; a requested
-// type or row height that is no number raises 13 (6 when it does not fit).
+// type or row height that is no number raises 13 (6 when it does not fit, as a row height below 0
+// or above project::MaxRowHeight).
 struct ItemListLine {
   QString itemId;
   bool active = false;
@@ -69,7 +70,7 @@ ItemListLine parseLine(const QString& line, bool idOnly) {
   }
   item.active = fields[0] == QLatin1String("True");
   item.requestedType = rt::Variant(fields[1]).toInteger();
-  item.lineHigh = rt::Variant(line.mid(tab + 1, 20)).toLong();
+  item.lineHigh = project::rowHeight(line.mid(tab + 1, 20));
   return item;
 }
 

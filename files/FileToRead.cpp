@@ -1,5 +1,6 @@
 #include "files/FileToRead.h"
 
+#include "platform/ini/Ini.h"
 #include "platform/lang/LanguageResources.h"
 #include "platform/runtime/RegularFile.h"
 #include "platform/runtime/RuntimeError.h"
@@ -39,6 +40,14 @@ void openToRead(QFile& file, const QString& path) {
     ::close(fd);
     rt::raise(rt::err::PathFileAccessError);
   }
+}
+
+ini::Snapshot readToEnd(const QString& path) {
+  QFile file;
+  openToRead(file, path);
+  std::optional<ini::Snapshot> text = ini::Snapshot::ofOpenFile(file.handle());
+  if (!text) rt::raise(rt::err::PathFileAccessError);
+  return *text;
 }
 
 bool reportUnreadable(const rt::RuntimeError& error, const QString& path, int missingText) {

@@ -203,16 +203,15 @@ void Form1::LoadItems(bool AppendList) {
     return rt::ErrorAction::Leave;
   };
   proc.run([&] {
-    // 1., 2. The file: a regular file that can be opened.
+    // 1., 2. The file: a regular file that can be opened. It is opened once and read whole, so
+    // that everything below is read from that one file, whatever is put at its path meanwhile
+    // (also while the question below waits for the user).
     if (forms::MessageList.isLoaded()) forms::MessageList->MsgListView.ListItems().Clear();
     showItemListDialog(*this, false);
     MousePointerHourglass();
-    QFile file;
-    files::openToRead(file, CurrentItemPathName);
+    const ini::Snapshot list = files::readToEnd(CurrentItemPathName);
 
-    // 3. The server it was saved from. The list is read from the file as it is now, and again
-    // after a question, while which it may have changed.
-    ini::Snapshot list(CurrentItemPathName);
+    // 3. The server it was saved from.
     const QString server = readText(list, project::key::Server, project::key::Name, project::FileCorrupted);
     if (server == project::FileCorrupted) {
       ui::MsgBox(message(1994), ui::vbOKOnly, message(1145));
@@ -227,7 +226,6 @@ void Form1::LoadItems(bool AppendList) {
           ui::vbYesNo | ui::vbCritical | ui::vbDefaultButton2, text(1307));
       if (answer == ui::vbNo) return;
       otherServer = true;
-      list = ini::Snapshot(CurrentItemPathName);
     }
 
     // 5. The number of items.

@@ -828,6 +828,20 @@ Snapshot::Snapshot(const QString& fileName) : named_(!fileName.isEmpty()) {
   text_ = std::move(text);
 }
 
+std::optional<Snapshot> Snapshot::ofOpenFile(int fd) {
+  const bool shared = lockFile(fd, LOCK_SH, 200);
+  QByteArray bytes;
+  const bool ok = readWhole(fd, &bytes);
+  if (shared) ::flock(fd, LOCK_UN);
+  if (!ok) return std::nullopt;
+  auto text = std::make_shared<Text>();
+  text->parse(bytes);
+  Snapshot snapshot;
+  snapshot.named_ = true;
+  snapshot.text_ = std::move(text);
+  return snapshot;
+}
+
 Snapshot::~Snapshot() = default;
 
 int32_t Snapshot::GetPrivateProfileStringA(const std::optional<QString>& lpAppName,

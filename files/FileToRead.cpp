@@ -1,5 +1,6 @@
 #include "files/FileToRead.h"
 
+#include "platform/ini/Ini.h"
 #include "platform/lang/LanguageResources.h"
 #include "platform/runtime/RegularFile.h"
 #include "platform/runtime/RuntimeError.h"
@@ -10,21 +11,43 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#include <cerrno>
 
 namespace files {
 
-void openToRead(QFile& file, const QString& path) {
-  const QFileInfo info(path);
-  if (!info.exists()) {
-    if (!info.absoluteDir().exists()) rt::raise(rt::err::PathNotFound);
-    rt::raise(rt::err::FileNotFound);
+namespace {
+
+// The run-time error for a file that the open refused with the system's error `error`.
+int32_t openFailure(int error, const QString& path) {
+  switch (error) {
+    case ENOENT:
+      return QFileInfo(path).absoluteDir().exists() ? rt::err::FileNotFound : rt::err::PathNotFound;
+    case ENOTDIR:  // a part of the folder's path is a file
+      return rt::err::PathNotFound;
+    case ELOOP:
+      return rt::err::BadFileNameOrNumber;
+    default:
+      return rt::err::PathFileAccessError;
   }
+}
+
+}  // namespace
+
+void openToRead(QFile& file, const QString& path) {
   const int fd = rt::openRegular(path, O_RDONLY);
-  if (fd < 0) rt::raise(rt::err::PathFileAccessError);
+  if (fd < 0) rt::raise(openFailure(errno, path));
   if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
     ::close(fd);
     rt::raise(rt::err::PathFileAccessError);
   }
+}
+
+ini::Snapshot readToEnd(const QString& path) {
+  QFile file;
+  openToRead(file, path);
+  std::optional<ini::Snapshot> text = ini::Snapshot::ofOpenFile(file.handle());
+  if (!text) rt::raise(rt::err::PathFileAccessError);
+  return *text;
 }
 
 bool reportUnreadable(const rt::RuntimeError& error, const QString& path, int missingText) {
@@ -33,6 +56,9 @@ bool reportUnreadable(const rt::RuntimeError& error, const QString& path, int mi
     case rt::err::PathFileAccessError:
     case rt::err::PermissionDenied:
       text = lang::MessageNo(1815);
+      break;
+    case rt::err::BadFileNameOrNumber:
+      text = lang::MessageNo(1999);
       break;
     case rt::err::PathNotFound:
       text = lang::MessageNo(1819);

@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QString>
 
+namespace ini {
+class Snapshot;
+}
 namespace rt {
 class RuntimeError;
 }
@@ -12,9 +15,16 @@ class RuntimeError;
 namespace files {
 
 // Opens the file at path into file. Raises run-time error 76 when its folder does not exist, 53
-// when the file does not, and 75 when it is no regular file or cannot be opened. The open does not
-// block, so a FIFO at the path cannot hang the program.
+// when the file does not, 52 when its path cannot be followed (links that lead round in a loop),
+// and 75 when it is no regular file or cannot be opened for another reason. The cause is the
+// open's own, so that nothing can change at the path between a look and the open. The open does
+// not block, so a FIFO at the path cannot hang the program.
 void openToRead(QFile& file, const QString& path);
+
+// Opens the file at path as openToRead does and reads it whole through that one open: the keys of
+// the file that was opened, whatever is put at the path meanwhile. Raises 75 also when it cannot
+// be read.
+ini::Snapshot readToEnd(const QString& path);
 
 // Shows the message of an error that openToRead raised, naming path: missingText is the message
 // text for a file that does not exist. False, and nothing shown, for any other error.

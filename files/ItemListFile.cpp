@@ -46,7 +46,8 @@ QString readText(const ini::Snapshot& list, const QString& section, const QStrin
 // An item line as the item-list reader reads it: the item ID before the first TAB, then the
 // state, the requested type, the canonical type and the display format, each ended by a TAB, and
 // the row height (at most 20 characters of the rest). A missing TAB raises error 5; a requested
-// type or row height that is no number raises 13 (6 when it does not fit).
+// type or row height that is no number raises 13 (6 when it does not fit, as a row height below 0
+// or above project::MaxRowHeight).
 struct ItemListLine {
   QString itemId;
   bool active = false;
@@ -69,7 +70,7 @@ ItemListLine parseLine(const QString& line, bool idOnly) {
   }
   item.active = fields[0] == QLatin1String("True");
   item.requestedType = rt::Variant(fields[1]).toInteger();
-  item.lineHigh = rt::Variant(line.mid(tab + 1, 20)).toLong();
+  item.lineHigh = project::rowHeight(line.mid(tab + 1, 20));
   return item;
 }
 
@@ -184,8 +185,6 @@ void Form1::SaveItems() {
 // ---- Reading -------------------------------------------------------------------------------------
 
 void Form1::LoadItems(bool AppendList) {
-  QString readPath;  // the file the load reads, once it is chosen
-  bool loaded = false;
   rt::Procedure proc("ItmWrite", "Sub LoadItems", rt::argText({{"AppendList", AppendList}}));
   proc.onError([&](const rt::RuntimeError& e) {
     if (files::reportUnreadable(e, CurrentItemPathName, lang::MessageNo(1995))) return rt::ErrorAction::Leave;
@@ -204,17 +203,15 @@ void Form1::LoadItems(bool AppendList) {
     return rt::ErrorAction::Leave;
   };
   proc.run([&] {
-    // 1., 2. The file: a regular file that can be opened.
+    // 1., 2. The file: a regular file that can be opened. It is opened once and read whole, so
+    // that everything below is read from that one file, whatever is put at its path meanwhile
+    // (also while the question below waits for the user).
     if (forms::MessageList.isLoaded()) forms::MessageList->MsgListView.ListItems().Clear();
     showItemListDialog(*this, false);
     MousePointerHourglass();
-    readPath = CurrentItemPathName;
-    QFile file;
-    files::openToRead(file, CurrentItemPathName);
+    const ini::Snapshot list = files::readToEnd(CurrentItemPathName);
 
-    // 3. The server it was saved from. The list is read from the file as it is now, and again
-    // after a question, while which it may have changed.
-    ini::Snapshot list(CurrentItemPathName);
+    // 3. The server it was saved from.
     const QString server = readText(list, project::key::Server, project::key::Name, project::FileCorrupted);
     if (server == project::FileCorrupted) {
       ui::MsgBox(message(1994), ui::vbOKOnly, message(1145));
@@ -229,7 +226,6 @@ void Form1::LoadItems(bool AppendList) {
           ui::vbYesNo | ui::vbCritical | ui::vbDefaultButton2, text(1307));
       if (answer == ui::vbNo) return;
       otherServer = true;
-      list = ini::Snapshot(CurrentItemPathName);
     }
 
     // 5. The number of items.
@@ -374,12 +370,9 @@ void Form1::LoadItems(bool AppendList) {
     }
     status(*this, text(1410) + QLatin1Char(' ') + CurrentItemPathName + QLatin1Char(' ') + text(1411));
     setCaption(ProgramTitle + QStringLiteral(" - ") + CurrentItemPathName);
-    loaded = true;
   });
 
-  // 15. Every end. A load that ended early (a file that is no item list, above all) keeps nothing
-  // of the file in memory.
-  if (!loaded && !readPath.isEmpty()) ini::release(readPath);
+  // 15. Every end. The file was read into the load's own snapshot: nothing of it stays in memory.
   Global::EraseItemArrays();
   WorkOPCGroup.reset();
   LastAddedNode.reset();

@@ -74,7 +74,7 @@ bool Form1::saveProjectFile(rt::Variant& FileName, bool keepWhatFits) {
         if (r > DadOdeGrid.GridRowLimit()) break;
         proc.step([&] {
           const int32_t h = DadOdeGrid.GridRowHeight(r);
-          item->m_LineHigh = h >= 26 && h <= 32767 ? h : 250;
+          item->m_LineHigh = h >= 26 && h <= project::MaxRowHeight ? h : 250;
         });
         ++r;
       }

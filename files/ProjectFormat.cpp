@@ -61,6 +61,12 @@ QString unsavableItemIdMessage(const QString& itemId) {
          lang::LanguageResources::MessageText(1998);
 }
 
+int32_t rowHeight(const QString& text) {
+  const int32_t height = toLong(text);
+  if (height < 0 || height > MaxRowHeight) rt::raise(rt::err::Overflow);
+  return height;
+}
+
 QString normalisedList(QString text) {
   text.replace(QLatin1Char(' '), QLatin1Char('\t'));
   return collapsedTabs(text);
@@ -143,7 +149,7 @@ ItemLine parseItemLine(const QString& line, int32_t k) {
   // Field 6 and whatever follows it, at most 99 characters.
   qsizetype s = 0;
   for (int n = 0; n < 5; ++n) s = line.indexOf(QLatin1Char('\t'), s) + 1;
-  item.lineHigh = toLong(line.mid(s, 99));
+  item.lineHigh = rowHeight(line.mid(s, 99));
   return item;
 }
 

@@ -61,6 +61,13 @@ std::optional<QString> unsavableItemId(const CGroup& group);
 // The message that refuses a save because of that item ID, naming it.
 QString unsavableItemIdMessage(const QString& itemId);
 
+// The height of an item's grid row in twips as an item line holds it: 0 (none remembered, the row
+// keeps the grid's default height) up to MaxRowHeight, the most that the group's record keeps of a
+// row's height when the grid's layout is stored into it. A text that is no number raises run-time
+// error 13; a height outside that range (any below 0) does not fit and raises 6.
+constexpr int32_t MaxRowHeight = 32767;
+int32_t rowHeight(const QString& text);
+
 // Blanks become TABs and runs of TABs one TAB.
 QString normalisedList(QString text);
 // Field i (1-based) of a TAB-separated text as the reader cuts it; an empty text after the last.
@@ -87,7 +94,7 @@ struct ItemLine {
 // stay) and runs of TABs one TAB.
 QString normalisedItemLine(const QString& line);
 // Reads line k (for the text of a line without any TAB). A field 3, 5 or 6 that is missing or is
-// no number raises run-time error 13 (6 when it does not fit).
+// no number raises run-time error 13 (6 when it does not fit; for the row height, see rowHeight).
 ItemLine parseItemLine(const QString& line, int32_t k);
 
 }  // namespace project

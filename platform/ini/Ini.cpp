@@ -986,6 +986,22 @@ Snapshot::Snapshot(const QString& fileName) : named_(!fileName.isEmpty()) {
   text_ = std::make_shared<const Text>(Text{c.doc(absolute(fileName)).text});
 }
 
+std::optional<Snapshot> Snapshot::ofOpenFile(int fd) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return std::nullopt;
+  const bool shared = lockFile(fd, LOCK_SH, 200);
+  QByteArray bytes;
+  const bool ok = readWhole(fd, st.st_size, &bytes);
+  if (shared) ::flock(fd, LOCK_UN);
+  if (!ok) return std::nullopt;
+  auto parsed = std::make_shared<Parsed>();
+  parsed->parse(std::move(bytes));
+  Snapshot snapshot;
+  snapshot.named_ = true;
+  snapshot.text_ = std::make_shared<const Text>(Text{std::move(parsed)});
+  return snapshot;
+}
+
 Snapshot::~Snapshot() = default;
 
 int32_t Snapshot::GetPrivateProfileStringA(const std::optional<QString>& lpAppName,

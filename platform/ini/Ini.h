@@ -67,6 +67,10 @@ int32_t GetPrivateProfileIntA(const QString& lpAppName, const QString& lpKeyName
 class Snapshot {
  public:
   explicit Snapshot(const QString& lpFileName);
+  // The file open at the descriptor fd (which stays open), read whole through it under the shared
+  // lock that writers respect: the keys of the very file the caller opened, whatever has been put
+  // at its path since. Nothing when it cannot be read.
+  static std::optional<Snapshot> ofOpenFile(int fd);
   ~Snapshot();
   Snapshot(const Snapshot&) = default;
   Snapshot& operator=(const Snapshot&) = default;
@@ -77,7 +81,8 @@ class Snapshot {
 
  private:
   struct Text;
-  bool named_;
+  Snapshot() = default;
+  bool named_ = false;
   std::shared_ptr<const Text> text_;
 };
 

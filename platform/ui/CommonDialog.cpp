@@ -38,6 +38,11 @@ void CommonDialog::accept(const QString& path, int filterIndex) {
   if (filterIndex > 0) filterIndex_ = filterIndex;
 }
 
+bool CommonDialog::fileIsThere(const QString& path) {
+  const QFileInfo fi(path);
+  return fi.exists() || fi.isSymLink();
+}
+
 void CommonDialog::show(bool save) {
   save_ = save;
   bool chosen = false;

@@ -66,6 +66,10 @@ class CommonDialog : public Control {
   // The user chose `path` with filter `filterIndex` (1-based; 0 keeps it): sets FileName (with
   // DefaultExt added when the name has no extension) and FileTitle.
   void accept(const QString& path, int filterIndex = 0);
+  // For backends: whether the open dialog finds a file at path, as cdlOFNFileMustExist and
+  // cdlOFNCreatePrompt ask: a name in its folder, also a link that cannot be followed, so that the
+  // program that opens it can say what is wrong with it.
+  static bool fileIsThere(const QString& path);
   // Whether the last Show was a save dialog.
   bool isSave() const { return save_; }
 

@@ -254,7 +254,7 @@ bool Headless::fileDialog(CommonDialog& dialog, bool save) {
     dialog.setFilterIndex(previousFilter);
   };
   const int32_t flags = dialog.Flags();
-  if ((flags & cdlOFNFileMustExist) && !save && !fi.exists()) {
+  if ((flags & cdlOFNFileMustExist) && !save && !CommonDialog::fileIsThere(chosen)) {
     refuse();
     fail(QStringLiteral("the file dialog requires an existing file, but %1 does not exist").arg(quoted(chosen)));
   }
@@ -268,7 +268,7 @@ bool Headless::fileDialog(CommonDialog& dialog, bool save) {
   QString question;
   if (save && (flags & cdlOFNOverwritePrompt) && fi.exists())
     question = QStringLiteral("%1 already exists.\r\nDo you want to replace it?").arg(fi.fileName());
-  else if (!save && (flags & cdlOFNCreatePrompt) && !fi.exists())
+  else if (!save && (flags & cdlOFNCreatePrompt) && !CommonDialog::fileIsThere(chosen))
     question = QStringLiteral("%1\r\nThis file does not exist.\r\nDo you want to create it?").arg(fi.fileName());
   if (!question.isEmpty()) {
     int answer = vbNo;

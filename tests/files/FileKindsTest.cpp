@@ -1,10 +1,12 @@
 // Files that are not what they seem, opened as a project or as an item list: a FIFO, a link to
 // /dev/zero, a folder and a file that cannot be read are named as files that cannot be opened,
-// and nothing changes; a link to a regular file is read as that file; a large file that is neither
-// takes memory near its size while it is read, and none once it is said what it is not.
+// and nothing changes; a link to a regular file is read as that file; links that lead round in a
+// loop are named as such, however the path is given; a large file that is neither takes memory
+// near its size while it is read, and none once it is said what it is not.
 #include "tests/mainwindow/ConnectionFixture.h"
 
 #include "core/CItem.h"
+#include "program/Program.h"
 #include "tests/support/AccessRights.h"
 #include "tests/support/ProcessResources.h"
 #include "tests/support/StuckReaderGuard.h"
@@ -230,6 +232,64 @@ TEST_P(LargeFileTest, IsSaidToBeNoneAndNotKept) {
 
 INSTANTIATE_TEST_SUITE_P(Readers, LargeFileTest, ::testing::Values(Reader::Project, Reader::ItemList),
                          [](const auto& info) { return info.param == Reader::Project ? "Project" : "ItemList"; });
+
+// ---- Links that lead round in a loop -----------------------------------------------------------
+
+enum class Way { CommandLine, LoadProject, LoadItems };
+
+class LinkLoopTest : public FileKindsTest, public ::testing::WithParamInterface<Way> {};
+
+// Two links that point at each other: the path cannot be followed to any file. The message names
+// that cause and the path, whichever way the path came: the project on the command line or chosen
+// for File > Load project, the item list chosen for File > Load items. Nothing is loaded.
+TEST_P(LinkLoopTest, IsNamedAsALoopOfLinks) {
+  const Way way = GetParam();
+  const QString ext = way == Way::LoadItems ? QStringLiteral(".opi") : QStringLiteral(".opp");
+  const QString file = path(QStringLiteral("loop") + ext);
+  const QString back = path(QStringLiteral("back") + ext);
+  ASSERT_TRUE(QFile::link(back, file));
+  ASSERT_TRUE(QFile::link(file, back));
+  auto expectMessage = [&] {
+    headless()
+        .expectMsgBox(message(1999) + QLatin1Char(' ') + file)
+        .title(message(1814))
+        .style(ui::vbOKOnly | ui::vbExclamation);
+  };
+  switch (way) {
+    case Way::CommandLine:
+      installWorld(connectiontest::testWorld());
+      expectMessage();
+      Program::Start(file);
+      loop->drain();
+      break;
+    case Way::LoadProject:
+      begin(Reader::Project);
+      headless().expectFileDialog().title(text(100)).file(file);
+      expectMessage();
+      driver.menu(QStringLiteral("Form1.mnuFileLoadProject"));
+      loop->drain();
+      break;
+    case Way::LoadItems:
+      begin(Reader::ItemList);
+      open(Reader::ItemList, file, expectMessage);
+      break;
+  }
+  if (way == Way::LoadItems) {
+    EXPECT_EQ(itemIds(G1), QStringList({"Ramp", "Fixed"}));
+  } else {
+    EXPECT_FALSE(form().ReturnMyOPCServer());
+    EXPECT_FALSE(ProjectMode);
+  }
+  EXPECT_TRUE(QFileInfo(file).isSymLink());
+}
+
+std::string wayName(Way way) {
+  const char* names[] = {"CommandLine", "LoadProject", "LoadItems"};
+  return names[int(way)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, LinkLoopTest, ::testing::Values(Way::CommandLine, Way::LoadProject, Way::LoadItems),
+                         [](const auto& info) { return wayName(info.param); });
 
 }  // namespace
 }  // namespace filekindstest

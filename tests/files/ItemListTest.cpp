@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <cstdio>
+
 namespace itemlisttest {
 namespace {
 
@@ -311,6 +313,35 @@ TEST_F(ItemListTest, AnotherServersListGoesToTheAddListAfterTheQuestion) {
     EXPECT_EQ(itemIds(G1), ok ? QStringList({"Ramp", "Fixed", "Fixed", "Ramp"}) : QStringList({"Ramp", "Fixed"}));
     EXPECT_EQ(gridIds(), itemIds(G1));
   }
+}
+
+// The list is read once, as it is when it is opened: another list put in its place while the
+// question waits for the user is not read, and the navigator offers the items of the list the user
+// was asked about.
+TEST_F(ItemListTest, AListReplacedWhileTheQuestionWaitsIsNotRead) {
+  startWithGroup();
+  const QString file = path(QStringLiteral("other.opi"));
+  writeFile(file, listOf(QStringLiteral("Test.Old.1"),
+                         "ItemCount=2\r\nItem1=Fixed\tTrue\t0\t2\t2\t250\r\nItem2=Ramp\tFalse\t0\t3\t3\t250\r\n"));
+  const QString replacement = path(QStringLiteral("replacement.opi"));
+  writeFile(replacement, listOf(QStringLiteral("Test.Old.1"), "ItemCount=1\r\nItem1=Nowhere\tTrue\t0\t0\t0\t250\r\n"));
+  QStringList offered;
+  loadItems(file, false, [&] {
+    headless()
+        .expectMsgBox(text(1304) + ' ' + file + ' ' + text(1305) + "\r\n" + text(1306))
+        .answer(ui::vbYes)
+        .whileOpen([&] {
+          ASSERT_EQ(::rename(QFile::encodeName(replacement).constData(), QFile::encodeName(file).constData()), 0);
+        });
+    headless().expectForm(QStringLiteral("frmNavigator")).act([&](ui::Form& f) {
+      auto& nav = dynamic_cast<frmNavigator&>(f);
+      for (int i = 0; i < nav.addList.ListCount(); ++i) offered << nav.addList.List(i);
+      driver.click(QStringLiteral("frmNavigator.cmdButtons(1)"));
+    });
+  });
+  EXPECT_EQ(value(file, "Items", "Item1").section('\t', 0, 0), "Nowhere");  // the file was replaced
+  EXPECT_EQ(offered, QStringList({"Fixed", "Ramp"}));
+  EXPECT_EQ(itemIds(G1), QStringList({"Ramp", "Fixed"}));
 }
 
 // ---- A save that fails ---------------------------------------------------------------------------

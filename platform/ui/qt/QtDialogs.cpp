@@ -163,12 +163,10 @@ bool showFileDialog(QWidget* parent, ui::CommonDialog& dialog, bool save) {
   dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dlg.setWindowTitle(!dialog.DialogTitle().isEmpty() ? dialog.DialogTitle()
                                                      : (save ? QStringLiteral("Save As") : QStringLiteral("Open")));
-  if (save) {
-    dlg.setFileMode(QFileDialog::AnyFile);
-    if (!(flags & ui::cdlOFNOverwritePrompt)) dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
-  } else {
-    dlg.setFileMode((flags & ui::cdlOFNFileMustExist) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-  }
+  // Whether a file to open must exist is checked below: Qt's own check would refuse a link that
+  // cannot be followed as a file that is not there.
+  dlg.setFileMode(QFileDialog::AnyFile);
+  if (save && !(flags & ui::cdlOFNOverwritePrompt)) dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
   const QStringList filters = nameFilters(dialog);
   if (!filters.isEmpty()) {
     dlg.setNameFilters(filters);
@@ -203,12 +201,12 @@ bool showFileDialog(QWidget* parent, ui::CommonDialog& dialog, bool save) {
                            QStringLiteral("%1\nThe path does not exist.\nCheck the path and try again.").arg(path));
       continue;
     }
-    if (!save && (flags & ui::cdlOFNFileMustExist) && !fi.exists()) {
+    if (!save && (flags & ui::cdlOFNFileMustExist) && !ui::CommonDialog::fileIsThere(path)) {
       QMessageBox::warning(&dlg, dlg.windowTitle(),
                            QStringLiteral("%1\nFile not found.\nCheck the file name and try again.").arg(path));
       continue;
     }
-    if (!save && (flags & ui::cdlOFNCreatePrompt) && !fi.exists()) {
+    if (!save && (flags & ui::cdlOFNCreatePrompt) && !ui::CommonDialog::fileIsThere(path)) {
       if (QMessageBox::question(&dlg, dlg.windowTitle(),
                                 QStringLiteral("%1\nThis file does not exist.\nCreate the file?").arg(path)) !=
           QMessageBox::Yes)

@@ -506,6 +506,27 @@ TEST_F(IniTest, ASnapshotIsTheFileAsItWasWhenMade) {
   EXPECT_EQ(after.GetPrivateProfileIntA("S", "k", -1), 22);
 }
 
+// A snapshot of an open file is the file that was opened, also when another file has been put at
+// its path since (where a snapshot by name reads the new one); a descriptor that cannot be read
+// gives nothing.
+TEST_F(IniTest, ASnapshotOfAnOpenFileIsTheFileOpened) {
+  writeFile(file(), "[S]\r\nk=1\r\n");
+  const int fd = ::open(QFile::encodeName(file()).constData(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  writeFile(file("other.ini"), "[S]\r\nk=2\r\n");
+  ASSERT_EQ(::rename(QFile::encodeName(file("other.ini")).constData(), QFile::encodeName(file()).constData()), 0);
+  const std::optional<Snapshot> opened = Snapshot::ofOpenFile(fd);
+  ::close(fd);
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(opened->GetPrivateProfileIntA("S", "k", -1), 1);
+  EXPECT_EQ(Snapshot(file()).GetPrivateProfileIntA("S", "k", -1), 2);
+
+  const int folder = ::open(QFile::encodeName(dir.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(folder, 0);
+  EXPECT_FALSE(Snapshot::ofOpenFile(folder));
+  ::close(folder);
+}
+
 // ---- with the program's event loop ------------------------------------------------------------
 
 class IniDeferredTest : public IniTest {

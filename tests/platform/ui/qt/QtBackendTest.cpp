@@ -6,6 +6,7 @@
 #include "platform/runtime/RuntimeError.h"
 #include "platform/ui/App.h"
 #include "platform/ui/CommonControls.h"
+#include "platform/ui/CommonDialog.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DataObject.h"
 #include "platform/ui/Dialogs.h"
@@ -36,6 +37,7 @@
 #include <QDir>
 #include <QDrag>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
@@ -717,6 +719,69 @@ TEST_F(QtBackendTest, EscapeModalWindowClosesWhatTheProgramWaitsOnAsEscapeDoes) 
     EXPECT_EQ(backend_->escapeModalWindow(), ModalEscape::None);
   }
   backend_->gridPrinter().setPdfOutput(QString());
+}
+
+// The open dialog of a file that must exist takes a link that cannot be followed (two links that
+// point at each other), which the program then names; a name that is not there it refuses with
+// its warning and stays open.
+TEST_F(QtBackendTest, OpenDialogTakesALinkLoopAndRefusesAMissingFile) {
+  struct DialogForm : ui::Form {
+    DialogForm() : Form(QStringLiteral("frmDialog")) {}
+    ui::CommonDialog dlg{this, QStringLiteral("dlg")};
+  };
+  QTemporaryDir dir;
+  const QString loop = dir.filePath(QStringLiteral("loop.opp"));
+  const QString back = dir.filePath(QStringLiteral("back.opp"));
+  ASSERT_TRUE(QFile::link(back, loop));
+  ASSERT_TRUE(QFile::link(loop, back));
+  const struct {
+    QString chosen;
+    bool taken;
+  } cases[] = {{loop, true}, {dir.filePath(QStringLiteral("missing.opp")), false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.chosen.toStdString());
+    DialogForm& f = make<DialogForm>();
+    f.dlg.setFilter(QStringLiteral("Projectfile (*.opp)|*.opp"));
+    f.dlg.setDefaultExt(QStringLiteral("opp"));
+    f.dlg.setFlags(0x20300E);  // the flags of the program's open dialogs: the file must exist
+    f.dlg.setInitDir(dir.path());
+    f.dlg.setCancelError(true);
+    // The user types the name and presses Open; a warning is closed, and then the dialog.
+    QStringList warnings;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        warnings << box->text();
+        box->accept();
+      } else if (auto* d = qobject_cast<QFileDialog*>(modal)) {
+        if (!warnings.isEmpty()) {
+          d->reject();
+          return;
+        }
+        d->selectFile(c.chosen);
+        // The Open button, once this handler has returned (a warning runs an event loop of its own).
+        QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
+      }
+    });
+    watcher.start(20);
+    bool cancelled = false;
+    try {
+      f.dlg.ShowOpen();
+    } catch (const rt::RuntimeError& e) {
+      cancelled = e.Number == rt::err::DialogCancelled;
+    }
+    watcher.stop();
+    if (c.taken) {
+      EXPECT_FALSE(cancelled);
+      EXPECT_EQ(f.dlg.FileName().toStdString(), c.chosen.toStdString());
+      EXPECT_EQ(warnings.join(QLatin1Char('|')).toStdString(), "");
+    } else {
+      EXPECT_TRUE(cancelled);
+      ASSERT_EQ(warnings.size(), 1);
+      EXPECT_TRUE(warnings[0].contains(QStringLiteral("File not found"))) << warnings[0].toStdString();
+    }
+  }
 }
 
 // A print to a file without a file name (a folder) produces nothing and says so with the error

@@ -66,7 +66,8 @@ inline std::shared_ptr<opc::OPCItem> CurrentOPCItem;
 
 // Set while a project is loaded and by a successful project save.
 inline bool ProjectMode = false;
-// While set, the project reader opens CurrentProjectPathName without the file dialog.
+// While set, File > Load project opens CurrentProjectPathName without the file dialog (a project
+// named on the command line); the command clears it.
 inline bool LoadProjectWithoutDialog = false;
 // The path of the current project file.
 inline QString CurrentProjectPathName;

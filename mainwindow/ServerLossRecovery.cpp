@@ -184,6 +184,11 @@ void ServerLossRecovery::tick() {
     reset();
     return;
   }
+  // Before the work is kept (or waited for again) the connection went: see connectionGone().
+  if ((state_ == State::Noticed || state_ == State::Saving) && !form_.ReturnMyOPCServer()) {
+    if (tempPath_.isEmpty()) return reset();
+    return offer(true);
+  }
   switch (state_) {
     case State::Idle:
     case State::Reopening:
@@ -192,10 +197,6 @@ void ServerLossRecovery::tick() {
     case State::Noticed:
       form_.ServerWatchdog.setEnabled(false);
       form_.ServerWatchdog.setInterval(0);
-      if (!form_.ReturnMyOPCServer()) {
-        if (tempPath_.isEmpty()) return reset();
-        return offer(true);
-      }
       // The recovery lets go of every object of the connection, so it begins only when no other
       // procedure is under way: a modal window is closed as the disconnect would close it, a box
       // waits for the user's answer.
@@ -210,10 +211,6 @@ void ServerLossRecovery::tick() {
       arm(BeforeSaveMs);
       return;
     case State::Saving:
-      if (!form_.ReturnMyOPCServer()) {
-        if (tempPath_.isEmpty()) return reset();
-        return offer(true);
-      }
       if (modalOpen()) {
         arm(RetryMs);
         return;

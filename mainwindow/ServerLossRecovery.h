@@ -73,8 +73,6 @@ class ServerLossRecovery {
   ServerLossRecovery(const ServerLossRecovery&) = delete;
   ServerLossRecovery& operator=(const ServerLossRecovery&) = delete;
 
-  State state() const { return state_; }
-
   // A loss noticed, with the reason the server or the watchdog gave.
   void noticed(const QString& reason);
   // The timer's tick.

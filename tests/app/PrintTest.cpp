@@ -69,14 +69,8 @@ class PrintLossTest : public QtProgramTest {
 
 TEST_P(PrintLossTest, ALossNoticedUnderThePrintDialogWaitsForIt) {
   const QString sim = QStringLiteral("Test.Sim.1");
-  QTemporaryDir tmp;
-  const QByteArray previousTmp = qgetenv("TMPDIR");
-  qputenv("TMPDIR", tmp.path().toUtf8());
-  loop->post([this] {
-    driver.type(QStringLiteral("AddNewGroup.GroupName"), QStringLiteral("G"));
-    driver.click(QStringLiteral("AddNewGroup.cmdDone"));
-  });
-  connectServer(sim);
+  const TemporaryFolderAside tmp;
+  connectWithGroup(sim, QStringLiteral("G"));
   addItemsAtServer(QStringLiteral("G"), {QStringLiteral("Level"), QStringLiteral("Fixed")},
                    [](CGroup& g, const QString& id, int32_t clientHandle, int32_t serverHandle,
                       const std::shared_ptr<opc::OPCItem>& item) {
@@ -116,7 +110,6 @@ TEST_P(PrintLossTest, ALossNoticedUnderThePrintDialogWaitsForIt) {
   form.mnuFilePrintItems_Click();
   loop->advance(60000);
   closer.stop();
-  qputenv("TMPDIR", previousTmp);
 
   EXPECT_TRUE(inDialog);
   EXPECT_TRUE(keptInDialog);

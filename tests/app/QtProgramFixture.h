@@ -17,6 +17,7 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <memory>
@@ -52,6 +53,21 @@ class BoxCloser {
   QTimer timer_;
 };
 
+// A temporary folder of its own for the program's temporary files (TMPDIR) while it lives; the
+// folder before comes back however the test ends.
+class TemporaryFolderAside {
+ public:
+  TemporaryFolderAside() : previous_(qgetenv("TMPDIR")) { qputenv("TMPDIR", folder_.path().toUtf8()); }
+  ~TemporaryFolderAside() { qputenv("TMPDIR", previous_); }
+  TemporaryFolderAside(const TemporaryFolderAside&) = delete;
+  TemporaryFolderAside& operator=(const TemporaryFolderAside&) = delete;
+  QString path() const { return folder_.path(); }
+
+ private:
+  QTemporaryDir folder_;
+  QByteArray previous_;
+};
+
 inline const char* languageName(lang::Language l) { return l == lang::Language::German ? "German" : "English"; }
 
 class QtProgramTest : public programtest::ProgramTest, public ::testing::WithParamInterface<lang::Language> {
@@ -83,6 +99,15 @@ class QtProgramTest : public programtest::ProgramTest, public ::testing::WithPar
     QKeyEvent press(QEvent::KeyPress, key, modifiers);
     QApplication::sendEvent(to, &press);
     loop->drain();
+  }
+
+  // Connects the server; the new-group dialog that follows makes the group `group`.
+  void connectWithGroup(const QString& progId, const QString& group) {
+    loop->post([this, group] {
+      driver.type(QStringLiteral("AddNewGroup.GroupName"), group);
+      driver.click(QStringLiteral("AddNewGroup.cmdDone"));
+    });
+    connectServer(progId);
   }
 
   // The world the program starts on; a test that connects servers gives its own.

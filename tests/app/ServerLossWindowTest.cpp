@@ -13,7 +13,6 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QMessageBox>
-#include <QTemporaryDir>
 #include <QTimer>
 
 namespace apptest {
@@ -29,14 +28,8 @@ class ServerLossWindowTest : public QtProgramTest {
 
 TEST_P(ServerLossWindowTest, ClosingTheWindowDuringTheWaitOffersTheWork) {
   const QString sim = QStringLiteral("Test.Sim.1");
-  QTemporaryDir tmp;
-  const QByteArray previousTmp = qgetenv("TMPDIR");
-  qputenv("TMPDIR", tmp.path().toUtf8());
-  loop->post([this] {
-    driver.type(QStringLiteral("AddNewGroup.GroupName"), QStringLiteral("G"));
-    driver.click(QStringLiteral("AddNewGroup.cmdDone"));
-  });
-  connectServer(sim);
+  const TemporaryFolderAside tmp;
+  connectWithGroup(sim, QStringLiteral("G"));
   loop->drain();
   ASSERT_TRUE(GroupList);
   ASSERT_EQ(GroupList->Count(), 1);
@@ -65,7 +58,6 @@ TEST_P(ServerLossWindowTest, ClosingTheWindowDuringTheWaitOffersTheWork) {
   main->close();
   loop->drain();
   answerer.stop();
-  qputenv("TMPDIR", previousTmp);
 
   EXPECT_EQ(boxes, QStringList{lang::LanguageResources::MessageText(1109)});
   EXPECT_FALSE(forms::Form1.isLoaded());

@@ -10,6 +10,7 @@
 #include "core/MessageList.h"
 #include "core/NodeTags.h"
 #include "files/FileToRead.h"
+#include "files/ProjectDialog.h"
 #include "files/ProjectFormat.h"
 #include "mainwindow/GroupCreationServices.h"
 #include "mainwindow/ItmWrite.h"
@@ -59,22 +60,7 @@ bool Form1::ChooseProjectFile() {
   rt::Procedure proc("ItmWrite", "Function ChooseProjectFile");
   proc.onError(rt::leaveOn(rt::err::DialogCancelled));
   proc.run([&] {
-    DadOdeCommonDialog.setDialogTitle(text(100));
-    DadOdeCommonDialog.setFileName(CurrentProjectFile);
-    DadOdeCommonDialog.setFilter(CurrentProjectFilter);
-    DadOdeCommonDialog.setDefaultExt(CurrentProjectDefaultExt);
-    DadOdeCommonDialog.setFilterIndex(CurrentProjectFilterExt);
-    DadOdeCommonDialog.setFlags(0x20300E);
-    DadOdeCommonDialog.setInitDir(CurrentProjectPath);
-    DadOdeCommonDialog.setCancelError(true);
-    DadOdeCommonDialog.ShowOpen();
-    const QString full = DadOdeCommonDialog.FileName();
-    CurrentProjectPathName = full;
-    CurrentProjectFile = DadOdeCommonDialog.FileTitle();
-    CurrentProjectPath = full.left(full.size() - CurrentProjectFile.size());
-    CurrentProjectFilter = DadOdeCommonDialog.Filter();
-    CurrentProjectDefaultExt = DadOdeCommonDialog.DefaultExt();
-    CurrentProjectFilterExt = static_cast<int16_t>(DadOdeCommonDialog.FilterIndex());
+    files::showProjectDialog(DadOdeCommonDialog, text(100), 0x20300E, false);
     chosen = true;
   });
   ui::SetForegroundWindow(hWnd());

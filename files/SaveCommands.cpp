@@ -2,6 +2,7 @@
 // under the remembered name, and the copy of the temporary project that the server-loss recovery
 // wrote. Each reports its outcome in the caption and in panel 1 of the status bar.
 #include "core/Globals.h"
+#include "files/ProjectDialog.h"
 #include "mainwindow/ItmWrite.h"
 #include "mainwindow/SharedState.h"
 #include "platform/ini/Ini.h"
@@ -22,28 +23,12 @@ QString savedText(const QString& path) { return LanguageResources::Text(1425) + 
 // The project save dialog with the remembered project state; the chosen path goes to
 // CurrentProjectPathName. A cancel raises 32755.
 void showProjectSaveDialog(Form1& form) {
-  ui::CommonDialog& dialog = form.DadOdeCommonDialog;
-  dialog.setDialogTitle(LanguageResources::Text(101));
   // Right after the start (the caption is still the idle one) the name proposed is the instance's.
   // The dialog leaves the instance's number alone: the idle caption shows it again after a
   // disconnect.
   if (form.Caption() == ProgramTitle + CaptionInstanceText + QString::number(InstanceCounter))
     CurrentProjectFile = CaptionInstanceText + QString::number(InstanceCounter);
-  dialog.setFileName(CurrentProjectFile);
-  dialog.setFilter(CurrentProjectFilter);
-  dialog.setDefaultExt(CurrentProjectDefaultExt);
-  dialog.setFilterIndex(CurrentProjectFilterExt);
-  dialog.setFlags(0x20B00E);
-  dialog.setInitDir(CurrentProjectPath);
-  dialog.setCancelError(true);
-  dialog.ShowSave();
-  const QString full = dialog.FileName();
-  CurrentProjectFile = dialog.FileTitle();
-  CurrentProjectPath = full.left(full.size() - CurrentProjectFile.size());
-  CurrentProjectFilter = dialog.Filter();
-  CurrentProjectDefaultExt = dialog.DefaultExt();
-  CurrentProjectFilterExt = static_cast<int16_t>(dialog.FilterIndex());
-  CurrentProjectPathName = full;
+  files::showProjectDialog(form.DadOdeCommonDialog, LanguageResources::Text(101), 0x20B00E, true);
 }
 
 // A cancelled project save dialog forgets the project's path.

@@ -39,8 +39,6 @@ void resetGlobals() {
   LastGroupClientHandle = 1;
   // Projects.
   ProjectMode = false;
-  LoadProjectWithoutDialog = false;
-  CurrentProjectPathName.clear();
   // Trees.
   NewGroupNodeText.clear();
   NewDefinitionNodeText.clear();

@@ -64,13 +64,8 @@ inline std::shared_ptr<opc::OPCItem> CurrentOPCItem;
 
 // ---- Projects ------------------------------------------------------------------------------
 
-// Set while a project is loaded and by a successful project save.
+// Set while a project is loaded: the connect shows no new-group dialog meanwhile.
 inline bool ProjectMode = false;
-// While set, File > Load project opens CurrentProjectPathName without the file dialog (a project
-// named on the command line); the command clears it.
-inline bool LoadProjectWithoutDialog = false;
-// The path of the current project file.
-inline QString CurrentProjectPathName;
 
 // ---- Trees ---------------------------------------------------------------------------------
 

@@ -1,12 +1,11 @@
 #include "files/ProjectDialog.h"
 
-#include "core/Globals.h"
 #include "mainwindow/SharedState.h"
 #include "platform/ui/CommonDialog.h"
 
 namespace files {
 
-void showProjectDialog(ui::CommonDialog& dialog, const QString& title, int32_t flags, bool save) {
+QString showProjectDialog(ui::CommonDialog& dialog, const QString& title, int32_t flags, bool save) {
   dialog.setDialogTitle(title);
   dialog.setFileName(CurrentProjectFile);
   dialog.setFilter(CurrentProjectFilter);
@@ -25,7 +24,7 @@ void showProjectDialog(ui::CommonDialog& dialog, const QString& title, int32_t f
   CurrentProjectFilter = dialog.Filter();
   CurrentProjectDefaultExt = dialog.DefaultExt();
   CurrentProjectFilterExt = static_cast<int16_t>(dialog.FilterIndex());
-  CurrentProjectPathName = full;
+  return full;
 }
 
 }  // namespace files

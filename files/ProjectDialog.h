@@ -13,8 +13,8 @@ class CommonDialog;
 namespace files {
 
 // Shows the dialog for a project file with the remembered state, to open or to save, with its title
-// and flags. The file chosen becomes the remembered state and CurrentProjectPathName. A cancel
-// raises run-time error 32755 and changes nothing.
-void showProjectDialog(ui::CommonDialog& dialog, const QString& title, int32_t flags, bool save);
+// and flags, and returns the full path of the file chosen, which becomes the remembered state. A
+// cancel raises run-time error 32755 and changes nothing.
+QString showProjectDialog(ui::CommonDialog& dialog, const QString& title, int32_t flags, bool save);
 
 }  // namespace files

@@ -55,14 +55,11 @@ int32_t readCount(const QString& path, const QString& section, const QString& ke
 
 }  // namespace
 
-bool Form1::ChooseProjectFile() {
-  bool chosen = false;
+std::optional<QString> Form1::ChooseProjectFile() {
+  std::optional<QString> chosen;
   rt::Procedure proc("ItmWrite", "Function ChooseProjectFile");
   proc.onError(rt::leaveOn(rt::err::DialogCancelled));
-  proc.run([&] {
-    files::showProjectDialog(DadOdeCommonDialog, text(100), 0x20300E, false);
-    chosen = true;
-  });
+  proc.run([&] { chosen = files::showProjectDialog(DadOdeCommonDialog, text(100), 0x20300E, false); });
   ui::SetForegroundWindow(hWnd());
   return chosen;
 }
@@ -361,10 +358,4 @@ bool Form1::RestoreGroup(const QString& path, const QString& section, const QStr
   status(text(1420) + QStringLiteral(" ") + name + count + text(1420));
   DadOdeStatusBar.Refresh();
   return true;
-}
-
-void Form1::showProjectLoaded(const QString& path) {
-  DadOdeStatusBar.Panels().Item(1)->setText(LanguageResources::Text(1422) + QStringLiteral(" ") + path +
-                                            QStringLiteral(" ") + LanguageResources::Text(1423));
-  setCaption(ProgramTitle + QStringLiteral(" - ") + path);
 }

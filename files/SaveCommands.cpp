@@ -1,7 +1,7 @@
 // The project save commands: under a new name (with the save dialog and its remembered state),
-// under the remembered name, and the copy of the temporary project that the server-loss recovery
-// wrote. Each reports its outcome in the caption and in panel 1 of the status bar.
-#include "core/Globals.h"
+// to the open project, and the copy of the temporary project that the server-loss recovery wrote.
+// Each returns whether it wrote; the open project (mainwindow/OpenProject.h) reports a save in the
+// caption and in panel 1 of the status bar.
 #include "files/ProjectDialog.h"
 #include "mainwindow/ItmWrite.h"
 #include "mainwindow/SharedState.h"
@@ -17,92 +17,88 @@ using lang::LanguageResources;
 
 void status(Form1& form, const QString& text) { form.DadOdeStatusBar.Panels().Item(1)->setText(text); }
 
-// "Project saved: <path>".
-QString savedText(const QString& path) { return LanguageResources::Text(1425) + QStringLiteral(" ") + path; }
-
-// The project save dialog with the remembered project state; the chosen path goes to
-// CurrentProjectPathName. A cancel raises 32755.
-void showProjectSaveDialog(Form1& form) {
+// The project save dialog with the remembered project state: the path chosen. A cancel raises
+// 32755.
+QString showProjectSaveDialog(Form1& form) {
   // Right after the start (the caption is still the idle one) the name proposed is the instance's.
   // The dialog leaves the instance's number alone: the idle caption shows it again after a
   // disconnect.
-  if (form.Caption() == ProgramTitle + CaptionInstanceText + QString::number(InstanceCounter))
+  if (form.Caption() == mainwindow::OpenProject::idleCaption())
     CurrentProjectFile = CaptionInstanceText + QString::number(InstanceCounter);
-  files::showProjectDialog(form.DadOdeCommonDialog, LanguageResources::Text(101), 0x20B00E, true);
+  return files::showProjectDialog(form.DadOdeCommonDialog, LanguageResources::Text(101), 0x20B00E, true);
 }
 
-// A cancelled project save dialog forgets the project's path.
-rt::ErrorAction cancelled(Form1& form, const rt::RuntimeError& e) {
-  if (e.Number != rt::err::DialogCancelled) return rt::ErrorAction::Pass;
-  ProjectMode = false;
-  CurrentProjectPathName.clear();
+// A cancelled project save dialog says so in the status bar.
+bool wasCancelled(Form1& form, const rt::RuntimeError& e) {
+  if (e.Number != rt::err::DialogCancelled) return false;
   status(form, LanguageResources::Text(1426));
-  return rt::ErrorAction::Leave;
+  return true;
 }
 
 }  // namespace
 
-void Form1::SaveGroupsAs() {
-  rt::Procedure proc("ItmWrite", "Sub SaveGroupsAs");
-  proc.onError([this](const rt::RuntimeError& e) { return cancelled(*this, e); });
-  proc.run([&] {
-    showProjectSaveDialog(*this);
-    MousePointerHourglass();
-    rt::Variant fileName(CurrentProjectPathName);
-    const bool saved = FunctionSaveGroups(fileName);
-    CurrentProjectPathName = fileName.toString();
-    if (saved) {
-      setCaption(ProgramTitle + QStringLiteral(" - ") + CurrentProjectPathName);
-      status(*this, savedText(CurrentProjectPathName));
-      ProjectMode = true;
-    } else {
-      CurrentProjectPathName.clear();
-      ProjectMode = false;
-    }
-  });
+bool Form1::saveProjectTo(const QString& path) {
+  rt::Variant fileName(path);
+  if (!FunctionSaveGroups(fileName)) {
+    openProject_.saveFailed();
+    return false;
+  }
+  openProject_.saved(path);
+  return true;
 }
 
-void Form1::SaveGroups() {
+// A cancelled dialog gives up the open project, as a failed save does: the next Save asks.
+bool Form1::SaveGroupsAs() {
+  bool saved = false;
+  rt::Procedure proc("ItmWrite", "Sub SaveGroupsAs");
+  proc.onError([this](const rt::RuntimeError& e) {
+    if (!wasCancelled(*this, e)) return rt::ErrorAction::Pass;
+    openProject_.saveFailed();
+    return rt::ErrorAction::Leave;
+  });
+  proc.run([&] {
+    const QString path = showProjectSaveDialog(*this);
+    MousePointerHourglass();
+    saved = saveProjectTo(path);
+  });
+  return saved;
+}
+
+bool Form1::SaveGroups() {
+  bool saved = false;
   rt::Procedure proc("ItmWrite", "Sub SaveGroups");
   proc.run([&] {
-    if (CurrentProjectPathName.isEmpty()) {
-      SaveGroupsAs();
-      return;
-    }
-    rt::Variant fileName(CurrentProjectPathName);
-    const bool saved = FunctionSaveGroups(fileName);
-    CurrentProjectPathName = fileName.toString();
-    if (saved) {
-      setCaption(ProgramTitle + QStringLiteral(" - ") + CurrentProjectPathName);
-      status(*this, savedText(CurrentProjectPathName));
-    } else {
-      CurrentProjectPathName.clear();
-    }
+    const QString path = openProject_.path();
+    saved = path.isEmpty() ? SaveGroupsAs() : saveProjectTo(path);
   });
+  return saved;
 }
 
-// The temporary file is only read; the caller deletes it, and only when CurrentProjectPathName is
-// set afterwards (the copy succeeded) may it do so without losing the user's work.
-void Form1::SaveTempFileAs(const QString& path) {
+// The temporary file is only read; the caller deletes it, and only when the copy is there may it
+// do so without losing the user's work. The copy is kept aside: the open project stays what it
+// is, and so does the caption.
+bool Form1::SaveTempFileAs(const QString& path) {
+  bool copied = false;
   rt::Procedure proc("ItmWrite", "Sub SaveTempFileAs", rt::argText({{"path", path}}));
-  proc.onError([this](const rt::RuntimeError& e) { return cancelled(*this, e); });
+  proc.onError([this](const rt::RuntimeError& e) {
+    return wasCancelled(*this, e) ? rt::ErrorAction::Leave : rt::ErrorAction::Pass;
+  });
   proc.run([&] {
-    showProjectSaveDialog(*this);
+    const QString chosen = showProjectSaveDialog(*this);
     MousePointerHourglass();
     try {
       ini::flush(path);
-      sys::FileSystemObject().CopyFile(path, CurrentProjectPathName, true);
+      sys::FileSystemObject().CopyFile(path, chosen, true);
     } catch (const rt::RuntimeError&) {
-      ui::MsgBox(LanguageResources::MessageText(1125) + QStringLiteral(" ") + CurrentProjectPathName +
-                     QStringLiteral(" ") + LanguageResources::MessageText(1126) + QStringLiteral("\r\n") +
+      ui::MsgBox(LanguageResources::MessageText(1125) + QStringLiteral(" ") + chosen + QStringLiteral(" ") +
+                     LanguageResources::MessageText(1126) + QStringLiteral("\r\n") +
                      LanguageResources::MessageText(1127),
                  ui::vbOKOnly, LanguageResources::MessageText(1128));
-      CurrentProjectPathName.clear();
-      ProjectMode = false;
       return;
     }
-    setCaption(ProgramTitle + QStringLiteral(" - ") + CurrentProjectPathName);
-    status(*this, savedText(CurrentProjectPathName));
-    ProjectMode = true;
+    // "Project saved: <path>".
+    status(*this, LanguageResources::Text(1425) + QStringLiteral(" ") + chosen);
+    copied = true;
   });
+  return copied;
 }

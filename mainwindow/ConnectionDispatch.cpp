@@ -56,17 +56,11 @@ void Form1::DadOdeToolbar_ButtonClick(ui::ButtonRef Button) {
         proc.step([&] { mnuFileLoadProject_Click(); });
         proc.step([&] { GroupStatusMemory(true); });
         break;
-      case 4: {  // ItemsSaveAs
+      case 4:  // ItemsSaveAs: as File > Save project
         proc.step([&] { GroupStatusMemory(false); });
-        proc.step([&] {
-          if (Caption().contains(CurrentProjectFile, Qt::CaseInsensitive))
-            SaveGroups();
-          else
-            SaveGroupsAs();
-        });
+        proc.step([&] { SaveGroups(); });
         proc.step([&] { GroupStatusMemory(true); });
         break;
-      }
       case 9:  // ServerConnect
         proc.step([&] { ServerConnect(); });
         break;
@@ -74,8 +68,9 @@ void Form1::DadOdeToolbar_ButtonClick(ui::ButtonRef Button) {
         const int answer =
             ui::MsgBox(lang::LanguageResources::MessageText(1109), ui::vbYesNoCancel | ui::vbQuestion, ui::App().Title);
         if (answer == ui::vbYes) {
-          proc.step([&] { SaveProjectAsCommand(); });
-          if (!CurrentProjectPathName.isEmpty()) proc.step([&] { ServerDisconnect(); });
+          bool saved = false;
+          proc.step([&] { saved = SaveProjectAsCommand(); });
+          if (saved) proc.step([&] { ServerDisconnect(); });
         } else if (answer == ui::vbNo) {
           proc.step([&] { ServerDisconnect(); });
         }

@@ -11,6 +11,7 @@
 // through the operations of "What other windows change" below, each named for what it does.
 #pragma once
 
+#include "mainwindow/OpenProject.h"
 #include "mainwindow/ServerLossRecovery.h"
 #include "platform/lang/LanguageResources.h"
 #include "platform/opc/OpcTypes.h"
@@ -31,6 +32,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class CItem;
 
@@ -226,6 +228,10 @@ class Form1 : public ui::Form {
   ui::NodeRef ReloadGroupNode;
   ui::NodeRef& FirstActiveGroupNode = ReloadGroupNode;
 
+  // The open project: the file that File > Save project writes without asking, or none; the
+  // caption names it.
+  mainwindow::OpenProject& openProject() { return openProject_; }
+
   // ==== Lifecycle, settings and the connected objects (mainwindow/Lifecycle.cpp) ================
 
   std::shared_ptr<opc::OPCServer> ReturnMyOPCServer();
@@ -342,10 +348,12 @@ class Form1 : public ui::Form {
 
   // ==== Menu and toolbar dispatch (mainwindow/MenuDispatch.cpp) ==================================
 
-  void mnuFileLoadProject_Click();
-  void mnuFileSaveProject_Click();
-  void mnuFileSaveProjectAs_Click();
-  void SaveProjectAsCommand();
+  // File > Load project; a path given (the command line's) is opened without the dialog.
+  void mnuFileLoadProject_Click(const QString& path = QString());
+  // The project save commands: true when the project was written.
+  bool mnuFileSaveProject_Click();
+  bool mnuFileSaveProjectAs_Click();
+  bool SaveProjectAsCommand();
   void RunSuspended(const std::function<void()>& command);
   void mnuFileLoadItems_Click();
   void mnuFileLoadItemsAppend_Click();
@@ -394,15 +402,13 @@ class Form1 : public ui::Form {
   enum class ProjectOpened { Loaded, WithoutGroups, NotLoaded, CutByLoss };
   // mainwindow/MenuDispatch.cpp. Opens the project file `path` into a fresh connection, with the
   // tree hidden and the busy pointer meanwhile (the server must be disconnected first). The caller
-  // names the project in the caption.
+  // makes it the open project.
   ProjectOpened LoadProject(const QString& path);
-  // files/ProjectOpen.cpp. The open dialog for a project file: true with the file chosen in
-  // CurrentProjectPathName (and the dialog's state remembered), false when the user cancelled.
-  bool ChooseProjectFile();
+  // files/ProjectOpen.cpp. The open dialog for a project file: the file chosen (the dialog's state
+  // remembered), or nothing when the user cancelled.
+  std::optional<QString> ChooseProjectFile();
   // files/ProjectOpen.cpp
   ProjectOpened OpenProjectFile(const QString& path);
-  // files/ProjectOpen.cpp. The caption and the status text of a project opened from `path`.
-  void showProjectLoaded(const QString& path);
   // files/ProjectFile.cpp
   bool FunctionSaveGroups(rt::Variant& FileName);
   // files/ProjectFile.cpp. The whole work in the temporary project `path` that a lost server's
@@ -410,10 +416,13 @@ class Form1 : public ui::Form {
   // left out and named in one message. False when the file could not be written (a message has
   // said why).
   bool saveTemporaryProject(const QString& path);
-  // files/SaveCommands.cpp
-  void SaveGroups();
-  void SaveGroupsAs();
-  void SaveTempFileAs(const QString& path);
+  // files/SaveCommands.cpp. Each is true when the project was written: SaveGroups to the open
+  // project (asking for a file when there is none), SaveGroupsAs to the file chosen; either makes
+  // that file the open project. SaveTempFileAs copies the temporary project `path` to the file
+  // chosen and is true when the copy is there; the copy is kept aside, not opened.
+  bool SaveGroups();
+  bool SaveGroupsAs();
+  bool SaveTempFileAs(const QString& path);
   // files/ItemListFile.cpp
   bool FunctionSaveItems(QString& FileName);
   void LoadItems(bool AppendList);
@@ -451,6 +460,8 @@ class Form1 : public ui::Form {
   // refused so far (in its answers to the request, then in the completion).
   int32_t asyncWriteRows_ = 0;
   int32_t asyncWriteRefused_ = 0;
+  // The open project.
+  mainwindow::OpenProject openProject_{*this};
   // The recovery after the connected server's loss, with all its state.
   mainwindow::ServerLossRecovery lossRecovery_{*this};
 
@@ -583,6 +594,9 @@ class Form1 : public ui::Form {
   // files/ProjectFile.cpp: the project file writer; `keepWhatFits` leaves out (and names) the items
   // whose IDs the file cannot hold instead of refusing the save.
   bool saveProjectFile(rt::Variant& FileName, bool keepWhatFits);
+  // files/SaveCommands.cpp: the project written to `path`, which then is the open project; a save
+  // that fails leaves none.
+  bool saveProjectTo(const QString& path);
 };
 
 namespace forms {

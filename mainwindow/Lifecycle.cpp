@@ -88,7 +88,6 @@ void Form1::Form_Load() {
     readSettings();
 
     CurrentItemPathName.clear();
-    CurrentProjectPathName.clear();
 
     proc.step([&] { IsRoot(); });
     proc.step([&] { GetAllServers(); });
@@ -106,15 +105,12 @@ void Form1::Form_Load() {
 // The command line names a project to open at start: one leading and one trailing double quote
 // are removed; only a name ending in ".OPP" (any case) is opened, anything else is ignored.
 void Form1::applyCommandLine(const QString& commandLine) {
-  LoadProjectWithoutDialog = false;
   QString path = commandLine;
   if (path.isEmpty()) return;
   if (path.startsWith(QLatin1Char('"'))) path.remove(0, 1);
   if (path.endsWith(QLatin1Char('"'))) path.chop(1);
   if (path.right(4).toUpper() != QLatin1String(".OPP")) return;
-  CurrentProjectPathName = path;
-  LoadProjectWithoutDialog = true;
-  mnuFileLoadProject_Click();
+  mnuFileLoadProject_Click(path);
 }
 
 // ---- Close --------------------------------------------------------------------------------------
@@ -137,8 +133,9 @@ void Form1::Form_QueryUnload(int& Cancel, int UnloadMode) {
       MousePointerHourglass();
       if (answer == ui::vbYes) {
         proc.step([&] { DadOdeStatusBar.Panels().Item(1)->setText(LanguageResources::Text(1376)); });
-        proc.step([&] { mnuFileSaveProjectAs_Click(); });
-        if (CurrentProjectPathName.isEmpty() || !ProjectMode) {
+        bool saved = false;
+        proc.step([&] { saved = mnuFileSaveProjectAs_Click(); });
+        if (!saved) {
           proc.step([&] { DadOdeStatusBar.Panels().Item(1)->setText(LanguageResources::Text(1378)); });
           MainWindowClosing = false;
           ProjectMode = false;

@@ -27,7 +27,9 @@ void Form1::RunSuspended(const std::function<void()>& command) {
   MousePointerDefault();
 }
 
-void Form1::mnuFileLoadProject_Click() {
+// A project is opened only into a fresh connection: a connected server is let go first, after the
+// offer to save its project. Only a load that completes makes the file the open project.
+void Form1::mnuFileLoadProject_Click(const QString& path) {
   rt::Procedure proc("ItmWrite", "Sub mnuFileLoadProject_Click");
   proc.onError([&](const rt::RuntimeError&) {
     ProjectMode = false;
@@ -36,20 +38,14 @@ void Form1::mnuFileLoadProject_Click() {
   proc.run([&] {
     // Work that a lost server's recovery keeps aside is offered before another project comes.
     lossRecovery_.projectOpens();
-    ProjectMode = true;
     auto status = [&](const QString& text) { DadOdeStatusBar.Panels().Item(1)->setText(text); };
     if (MyOpcServer) {
       const int answer = ui::MsgBox(LanguageResources::MessageText(1123), ui::vbYesNoCancel | ui::vbQuestion,
                                     LanguageResources::MessageText(1124));
-      if (answer == ui::vbCancel) {
-        ProjectMode = false;
-        return;
-      }
+      if (answer == ui::vbCancel) return;
       if (answer == ui::vbYes) {
         status(LanguageResources::Text(1376));
-        mnuFileSaveProject_Click();
-        // Every failed or cancelled save forgets the project's path.
-        if (!ProjectMode || CurrentProjectPathName.isEmpty()) {
+        if (!mnuFileSaveProject_Click()) {
           status(LanguageResources::Text(1378));
           return;
         }
@@ -57,23 +53,26 @@ void Form1::mnuFileLoadProject_Click() {
         status(LanguageResources::Text(1379) + QStringLiteral(" ") + ConnectedServerName);
         ServerDisconnect();
         status(LanguageResources::Text(1381));
-        ProjectMode = true;
       } else {
         status(LanguageResources::Text(1379) + QStringLiteral(" ") + ConnectedServerName);
         ServerDisconnect();
         status(LanguageResources::Text(1001));
-        ProjectMode = true;
       }
     }
     // The project named on the command line is opened without the dialog.
-    const bool withoutDialog = LoadProjectWithoutDialog;
-    LoadProjectWithoutDialog = false;
-    if (!withoutDialog && !ChooseProjectFile()) return;
-    const QString path = CurrentProjectPathName;
-    const ProjectOpened result = LoadProject(path);
-    if (result == ProjectOpened::Loaded) showProjectLoaded(path);
+    QString file = path;
+    if (file.isEmpty()) {
+      const std::optional<QString> chosen = ChooseProjectFile();
+      if (!chosen) return;
+      file = *chosen;
+    }
+    const ProjectOpened result = LoadProject(file);
+    if (result == ProjectOpened::Loaded)
+      openProject_.loaded(file);
+    else
+      openProject_.close();
     // A load that the server's loss cut short is for the recovery to repeat whole.
-    if (result == ProjectOpened::CutByLoss && MyOpcServer) lossRecovery_.projectCutShort(path);
+    if (result == ProjectOpened::CutByLoss && MyOpcServer) lossRecovery_.projectCutShort(file);
   });
   ProjectMode = false;
 }
@@ -91,16 +90,22 @@ Form1::ProjectOpened Form1::LoadProject(const QString& path) {
   return result;
 }
 
-void Form1::mnuFileSaveProject_Click() {
-  RunSuspended([this] { SaveGroups(); });
+bool Form1::mnuFileSaveProject_Click() {
+  bool saved = false;
+  RunSuspended([&] { saved = SaveGroups(); });
+  return saved;
 }
 
-void Form1::mnuFileSaveProjectAs_Click() {
-  RunSuspended([this] { SaveGroupsAs(); });
+bool Form1::mnuFileSaveProjectAs_Click() {
+  bool saved = false;
+  RunSuspended([&] { saved = SaveGroupsAs(); });
+  return saved;
 }
 
-void Form1::SaveProjectAsCommand() {
-  RunSuspended([this] { SaveGroupsAs(); });
+bool Form1::SaveProjectAsCommand() {
+  bool saved = false;
+  RunSuspended([&] { saved = SaveGroupsAs(); });
+  return saved;
 }
 
 // Printing suspends the current group only when there is one.

@@ -120,7 +120,9 @@ void Form1::ServerConnect() {
       MyOpcServer->ServerShutDown = [this](const QString& Reason) { MyOPCServer_ServerShutDown(Reason); };
       MyOpcServer->Connect(ConnectedProgID + QChar(0), ConnectedServerNode + QChar(0));
 
-      // Connected: the progress display goes and the watchdog starts.
+      // Connected: the work shown is this connection's, of no project file until a load or a save
+      // makes one; the progress display goes and the watchdog starts.
+      openProject_.close();
       Timer3.setEnabled(false);
       CurrentProgressBarFrameFrame->setVisible(false);
       CurrentProgressBarFrame->setVisible(false);
@@ -274,8 +276,8 @@ void Form1::ServerDisconnect() {
       // The item count was the server's: the next server's groups write their own.
       proc.step([&] { DadOdeStatusBar.Panels().Item(3)->setText(QString()); });
 
-      // The caption after loading.
-      setCaption(ProgramTitle + CaptionInstanceText + QString::number(InstanceCounter));
+      // No open project: the caption after loading.
+      openProject_.close();
 
       // The tree as after loading.
       NavigatorBrowsed = false;
@@ -323,8 +325,7 @@ void Form1::mnuServerDisconnect_Click() {
   const int answer =
       ui::MsgBox(LanguageResources::MessageText(1109), ui::vbYesNoCancel | ui::vbQuestion, ui::App().Title);
   if (answer == ui::vbYes) {
-    SaveProjectAsCommand();
-    if (!CurrentProjectPathName.isEmpty()) ServerDisconnect();
+    if (SaveProjectAsCommand()) ServerDisconnect();
   } else if (answer == ui::vbNo) {
     ServerDisconnect();
   }

@@ -64,9 +64,9 @@ void Form1::SaveBeforeDisconnect(const QString& path) {
         proc.step([&] { SaveProjectAsCommand(); });
         break;
       }
-      ProjectMode = false;
-      proc.step([&] { SaveTempFileAs(path); });
-      if (ProjectMode && !CurrentProjectPathName.isEmpty()) break;
+      bool copied = false;
+      proc.step([&] { copied = SaveTempFileAs(path); });
+      if (copied) break;
     }
     MousePointerDefault();
   });

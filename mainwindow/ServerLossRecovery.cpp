@@ -126,7 +126,8 @@ void ServerLossRecovery::connectionGone() {
 }
 
 void ServerLossRecovery::projectOpens() {
-  if (state_ == State::Waiting) offer(true);
+  // A connection now is the user's own: its caption stays.
+  if (state_ == State::Waiting) offer(!form_.ReturnMyOPCServer());
 }
 
 bool ServerLossRecovery::mainWindowCloses() {
@@ -135,7 +136,7 @@ bool ServerLossRecovery::mainWindowCloses() {
     case State::Offering:
       return false;
     case State::Waiting:
-      offer(true);
+      offer(!form_.ReturnMyOPCServer());
       return false;
     case State::Noticed:
     case State::Saving:
@@ -263,7 +264,7 @@ void ServerLossRecovery::save() {
 // while a message of the save was open (the file written meanwhile is deleted).
 bool ServerLossRecovery::keepWork() {
   caption_ = form_.Caption();
-  userPath_ = CurrentProjectPathName;
+  userPath_ = form_.openProject().path();
   serverName_ = ConnectedServerName;
   QString path;
   try {
@@ -276,6 +277,8 @@ bool ServerLossRecovery::keepWork() {
     try {
       sys::FileSystemObject().CopyFile(cutProject_, path);
       kept = true;
+      // The work is that file's: the reopen that completes opens it.
+      userPath_ = cutProject_;
     } catch (const rt::RuntimeError&) {
       // The groups made so far are kept instead.
     }
@@ -350,12 +353,11 @@ void ServerLossRecovery::reopened() {
     form_.DadOdeTreeView_NodeClick(node);
   }
   if (state_ != State::Reopening) return;
-  CurrentProjectPathName = userPath_;
   if (!userPath_.isEmpty()) {
-    form_.showProjectLoaded(userPath_);
+    form_.openProject().loaded(userPath_);
   } else {
-    // Work never saved as a project: no project to name.
-    form_.setCaption(caption_);
+    // Work of no project file (never saved, or its save failed): no project to name.
+    form_.openProject().close();
     form_.showStatus(LanguageResources::Text(1424) + QStringLiteral(" '") + ConnectedServerName);
   }
   reset();
@@ -363,29 +365,26 @@ void ServerLossRecovery::reopened() {
 
 // The wait ended without the server, or the user ends the recovery: the box goes and the temporary
 // project is offered (with the caption from before the loss, unless the user has a connection of
-// his own) before it is deleted.
+// his own) before it is deleted. Without a connection no project is open afterwards.
 void ServerLossRecovery::offer(bool restoreCaption) {
   state_ = State::Offering;
   unloadReasonBox();
   if (restoreCaption) form_.setCaption(caption_);
   form_.SaveBeforeDisconnect(tempPath_);
-  if (state_ == State::Offering) reset();
+  if (state_ != State::Offering) return;
+  if (!form_.ReturnMyOPCServer() && !mainWindowGone()) form_.openProject().close();
+  reset();
 }
 
-// A reopen that did not complete: the whole work is offered, then, as the question says, the half
-// made connection is let go. The caption of the offer stays: the one from before the loss, or the
-// file the user kept the work in.
+// A reopen that did not complete: the whole work is offered, with the caption from before the loss,
+// then, as the question says, the half made connection is let go, and with it the open project.
 void ServerLossRecovery::offerThenRelease() {
   state_ = State::Offering;
   unloadReasonBox();
   form_.setCaption(caption_);
   form_.SaveBeforeDisconnect(tempPath_);
   if (state_ != State::Offering) return;
-  const QString caption = form_.Caption();
-  if (form_.ReturnMyOPCServer() && !mainWindowGone()) {
-    form_.ServerDisconnect();
-    form_.setCaption(caption);
-  }
+  if (form_.ReturnMyOPCServer() && !mainWindowGone()) form_.ServerDisconnect();
   if (state_ == State::Offering) reset();
 }
 

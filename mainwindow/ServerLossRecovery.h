@@ -8,10 +8,13 @@
 // The user's Cancel in the reason box, or the end of the wait, offers to keep the temporary project
 // under a name of the user's choice.
 //
-// The work kept aside belongs to the project file the user had when it was kept (or to none): the
-// reopen reads the temporary project, and the caption, the status bar and CurrentProjectPathName
-// name that file afterwards, whatever happened meanwhile. The temporary project is written once and
-// is never given up without the offer to keep it, unless a reopen has completed.
+// The work kept aside belongs to the open project the user had when it was kept (to the file of a
+// load that the loss cut short, kept whole; or to none): the reopen reads the temporary project,
+// and a reopen that completes makes that file the open project (mainwindow/OpenProject.h),
+// whatever happened meanwhile. A copy the user keeps in the offer
+// is only kept aside: the open project stays what the connection has, none without one. The
+// temporary project is written once and is never given up without the offer to keep it, unless a
+// reopen has completed.
 //
 // What each state does on each event (a dash: the event cannot come in that state):
 //

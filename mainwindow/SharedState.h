@@ -79,7 +79,7 @@ inline int16_t PrintProjectFilterExt = 1;  // the project export dialog's filter
 inline QString PrintProjectDefaultExt;
 
 // The full path chosen last for an item list, an item export and a project export (the project's
-// own is CurrentProjectPathName).
+// own is the main window's open project, mainwindow/OpenProject.h).
 inline QString CurrentItemPathName;
 inline QString CurrentItemPrintPathName;
 inline QString CurrentProjectPrintPathName;

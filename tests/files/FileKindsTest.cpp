@@ -64,9 +64,7 @@ class FileKindsTest : public connectiontest::ConnectionTest {
   void open(Reader reader, const QString& file, const std::function<void()>& answers = {}) {
     if (reader == Reader::Project) {
       if (answers) answers();
-      CurrentProjectPathName = file;
-      LoadProjectWithoutDialog = true;
-      form().mnuFileLoadProject_Click();
+      form().mnuFileLoadProject_Click(file);
     } else {
       headless().expectFileDialog().title(text(102)).file(file);
       if (answers) answers();

@@ -54,9 +54,7 @@ class ProjectTest : public connectiontest::ConnectionTest {
   }
   // Opens the project as the command line does (no dialog).
   void openWithoutDialog(const QString& file) {
-    CurrentProjectPathName = file;
-    LoadProjectWithoutDialog = true;
-    form().mnuFileLoadProject_Click();
+    form().mnuFileLoadProject_Click(file);
     loop->drain();
   }
   QString writeFailure(const QString& file) {
@@ -91,7 +89,7 @@ TEST_F(ProjectTest, SavedProjectOpensWithTheSameGroupsLayoutsAndItems) {
   const QString file = path(QStringLiteral("plant.opp"));
   saveAs(file);
   EXPECT_EQ(form().Caption(), ProgramTitle + QStringLiteral(" - ") + file);
-  EXPECT_TRUE(ProjectMode);
+  EXPECT_EQ(form().openProject().path(), file);
   EXPECT_EQ(status(), QStringLiteral("Project saved: ") + file);
   // Saved again under the remembered name: the same sentence.
   form().DadOdeStatusBar.Panels().Item(1)->setText(QString());
@@ -233,7 +231,12 @@ TEST_P(FailingSaveTest, LeavesTheOldProjectAsItWasAndForgetsThePath) {
 
   EXPECT_EQ(bytesOf(file), old);
   EXPECT_EQ(QDir(files_.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"old.opp"});
-  EXPECT_TRUE(CurrentProjectPathName.isEmpty());
+  EXPECT_FALSE(form().openProject().isOpen());
+  // The caption stays; the next save asks.
+  EXPECT_EQ(form().Caption(), ProgramTitle + QStringLiteral(" - ") + file);
+  headless().expectFileDialog().title(LanguageResources::Text(101)).cancel();
+  driver.menu(QStringLiteral("Form1.mnuFileSaveProject"));
+  EXPECT_EQ(bytesOf(file), old);
 }
 
 INSTANTIATE_TEST_SUITE_P(Failures, FailingSaveTest,
@@ -282,25 +285,25 @@ TEST_F(ProjectTest, LoadingAfterAFailedSaveKeepsTheConnection) {
 }
 
 // The temporary project of a lost connection, copied under a name of the user's choice; the
-// temporary file itself stays for its owner to delete.
+// temporary file itself stays for its owner to delete. The copy is kept aside: no project is
+// opened, and the caption stays.
 TEST_F(ProjectTest, TheTemporaryProjectIsCopiedUnderTheChosenName) {
   start();
+  const QString caption = form().Caption();
   const QString temp = path(QStringLiteral("temp.opp"));
   writeFile(temp, "[Server]\r\nName=Test.Sim.1\r\n");
   const QString chosen = path(QStringLiteral("kept.opp"));
   headless().expectFileDialog().title(LanguageResources::Text(101)).file(chosen);
-  form().SaveTempFileAs(temp);
+  EXPECT_TRUE(form().SaveTempFileAs(temp));
   EXPECT_EQ(bytesOf(chosen), bytesOf(temp));
   EXPECT_TRUE(QFile::exists(temp));
-  EXPECT_EQ(CurrentProjectPathName, chosen);
-  EXPECT_TRUE(ProjectMode);
-  EXPECT_EQ(form().Caption(), ProgramTitle + QStringLiteral(" - ") + chosen);
+  EXPECT_FALSE(form().openProject().isOpen());
+  EXPECT_EQ(form().Caption(), caption);
   EXPECT_EQ(status(), QStringLiteral("Project saved: ") + chosen);
 
   headless().expectFileDialog().cancel();
-  form().SaveTempFileAs(temp);
-  EXPECT_TRUE(CurrentProjectPathName.isEmpty());
-  EXPECT_FALSE(ProjectMode);
+  EXPECT_FALSE(form().SaveTempFileAs(temp));
+  EXPECT_FALSE(form().openProject().isOpen());
   EXPECT_EQ(status(), LanguageResources::Text(1426));
 }
 

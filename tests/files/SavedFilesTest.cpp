@@ -135,7 +135,7 @@ TEST_F(SavedFilesTest, ProjectsAndItemListsOpenToTheSameGroupsAndItems) {
   const QString project = path(QStringLiteral("plant.opp"));
   headless().expectFileDialog().title(text(101)).file(project);
   driver.menu(QStringLiteral("Form1.mnuFileSaveProjectAs"));
-  ASSERT_EQ(CurrentProjectPathName, project);
+  ASSERT_EQ(form().openProject().path(), project);
   QStringList names;
   std::vector<std::vector<Kept>> saved;
   for (const std::shared_ptr<CGroup>& g : *GroupList) {
@@ -211,7 +211,7 @@ TEST_F(SavedFilesTest, AnItemIdTheFileCannotHoldIsRefusedByBothSaves) {
   headless().expectMsgBox(refusal).title(LanguageResources::MessageText(1128)).style(ui::vbOKOnly);
   driver.menu(QStringLiteral("Form1.mnuFileSaveProjectAs"));
   EXPECT_FALSE(QFile::exists(project));
-  EXPECT_TRUE(CurrentProjectPathName.isEmpty());
+  EXPECT_FALSE(form().openProject().isOpen());
 
   const QString list = path(QStringLiteral("l.opi"));
   headless().expectFileDialog().title(text(103)).file(list);

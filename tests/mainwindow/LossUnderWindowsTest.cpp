@@ -449,7 +449,7 @@ TEST_P(LossTest, NothingFailsAndTheGroupsComeBackWithTheirSettings) {
   loop->advance(60000);
   expectTheWorkBack(GetParam().newItems);
   if (GetParam().atStart) {
-    EXPECT_EQ(CurrentProjectPathName, projectPath());
+    EXPECT_EQ(form().openProject().path(), projectPath());
     EXPECT_EQ(form().Caption(), ProgramTitle + QStringLiteral(" - ") + projectPath());
   }
 }
@@ -698,9 +698,10 @@ class OverlapTest : public LossWorldTest, public ::testing::WithParamInterface<O
     headless().expectMsgBox(QString()).contains().title(message(1108) + QStringLiteral(" 'G2'"));
     headless().expectMsgBox(saveQuestion()).answer(ui::vbNo);
   }
-  void expectTheUsersProjectNamed() {
-    EXPECT_EQ(CurrentProjectPathName, projectPath());
-    EXPECT_EQ(form().Caption(), captionBefore_);
+  // The half made connection went, and with it the open project: the caption names none.
+  void expectNoProjectOpen() {
+    EXPECT_FALSE(form().openProject().isOpen());
+    EXPECT_EQ(form().Caption(), mainwindow::OpenProject::idleCaption());
   }
 
   // The main window is closed while the program waits for the work that was never saved: the
@@ -750,7 +751,7 @@ TEST_P(OverlapTest, NoQuestionNoConnectionNotAskedForAndTheWholeWork) {
   switch (GetParam().outcome) {
     case Outcome::WorkBack:
       expectTheWorkBack(0);
-      EXPECT_EQ(CurrentProjectPathName, projectPath());
+      EXPECT_EQ(form().openProject().path(), projectPath());
       EXPECT_EQ(form().Caption(), ProgramTitle + QStringLiteral(" - ") + projectPath());
       EXPECT_EQ(panel(1), text(1422) + QStringLiteral(" ") + projectPath() + QStringLiteral(" ") + text(1423));
       // File > Save project writes the whole work over the project.
@@ -793,7 +794,7 @@ const OverlapCase overlapCases[] = {
     {"ProjectOpenedDuringTheWait", "Loss.Sim.1", &OverlapTest::projectOpenedDuringTheWait, Outcome::Disconnected,
      &OverlapTest::expectOtherProjectUntouched},
     {"ReopenRefusesAGroup", "Loss.Sim.1", &OverlapTest::reopenRefusesAGroup, Outcome::Disconnected,
-     &OverlapTest::expectTheUsersProjectNamed},
+     &OverlapTest::expectNoProjectOpen},
     {"CloseDuringTheWait", "Loss.Sim.1", &OverlapTest::closeDuringTheWait, Outcome::Closed,
      &OverlapTest::expectTheWorkKeptInOther},
     {"ReadMeetsTheLoss", "Loss.Sim.1", &OverlapTest::readMeetsTheLoss, Outcome::Disconnected},

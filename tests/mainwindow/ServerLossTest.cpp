@@ -121,7 +121,7 @@ TEST_F(ServerLossTest, AShutdownSavesWaitsAndReloadsTheProjectWhenTheServerIsBac
   EXPECT_EQ(group(G1)->m_Items.Item(1)->m_Name, QStringLiteral("Ramp"));
   EXPECT_EQ(group(QStringLiteral("G2"))->MemoryGroupStatus(), 0);
   EXPECT_EQ(form().Caption(), caption);
-  EXPECT_EQ(CurrentProjectPathName, project);
+  EXPECT_EQ(form().openProject().path(), project);
   EXPECT_EQ(form().DadOdeTreeView.SelectedItem(), node(Sim + G1));
   EXPECT_EQ(CurrentGroup, group(G1));
   EXPECT_EQ(form().DadOdeGrid.GridCellText(1, 1), QStringLiteral("Ramp"));
@@ -140,7 +140,7 @@ TEST_F(ServerLossTest, WithoutAProjectFileTheReloadNamesNoProject) {
   loop->advance(20000);
   ASSERT_TRUE(group(G1));
   EXPECT_EQ(form().Caption(), caption);
-  EXPECT_EQ(CurrentProjectPathName, QString());
+  EXPECT_FALSE(form().openProject().isOpen());
   const QString status = form().DadOdeStatusBar.Panels().Item(1)->Text();
   EXPECT_FALSE(status.contains(LanguageResources::Text(1422))) << status.toStdString();
   EXPECT_EQ(headless().report(), QString());
@@ -163,7 +163,9 @@ TEST_F(ServerLossTest, AReloadThatFailsOffersTheTemporaryProjectBeforeItIsDelete
   EXPECT_FALSE(form().ReturnMyOPCServer());
   EXPECT_EQ(value(copy, "Groups", "Group1"), G1);
   EXPECT_EQ(value(copy, G1, "ItemCount"), "2");
-  EXPECT_NE(form().Caption(), caption);
+  // The copy is kept aside: without a connection no project is open.
+  EXPECT_EQ(form().Caption(), caption);
+  EXPECT_FALSE(form().openProject().isOpen());
   EXPECT_TRUE(tempFiles().isEmpty());
 }
 
@@ -266,9 +268,10 @@ TEST_F(ServerLossTest, CancelOffersTheTemporaryProjectUntilItIsCopied) {
   EXPECT_EQ(value(copy, "Server", "Name"), Sim);
   EXPECT_EQ(value(copy, "Groups", "Group1"), G1);
   EXPECT_EQ(value(copy, G1, "ItemCount"), "2");
-  EXPECT_EQ(CurrentProjectPathName, copy);
-  EXPECT_EQ(form().Caption(), ProgramTitle + QStringLiteral(" - ") + copy);
-  EXPECT_NE(caption, form().Caption());
+  // The copy is kept aside: without a connection no project is open.
+  EXPECT_FALSE(form().openProject().isOpen());
+  EXPECT_EQ(form().Caption(), caption);
+  EXPECT_EQ(form().DadOdeStatusBar.Panels().Item(1)->Text(), QStringLiteral("Project saved: ") + copy);
   EXPECT_TRUE(tempFiles().isEmpty());
   EXPECT_FALSE(forms::MyMessageBox.isLoaded());
   // The window answers during the wait, and Cancel is seen at once, not at the next of the wait's

@@ -144,16 +144,13 @@ struct CommandLineCase {
 
 class CommandLineTest : public WindowTest, public ::testing::WithParamInterface<CommandLineCase> {};
 
+// The project reader's message names the file it was given (the file does not exist); no project
+// is open then.
 TEST_P(CommandLineTest, OnlyAProjectFileIsOpenedAtStart) {
   const CommandLineCase& c = GetParam();
-  if (c.project) headless().expectMsgBox(QString()).contains();  // what the project reader tells
+  if (c.project) headless().expectMsgBox(QStringLiteral(" ") + QString::fromUtf8(c.project)).contains();
   start(smallWorld(), QString::fromUtf8(c.commandLine));
-  if (c.project) {
-    EXPECT_EQ(CurrentProjectPathName, QString::fromUtf8(c.project));
-  } else {
-    EXPECT_EQ(CurrentProjectPathName, QString());
-  }
-  EXPECT_FALSE(LoadProjectWithoutDialog);
+  EXPECT_FALSE(form().openProject().isOpen());
   EXPECT_FALSE(ProjectMode);
   EXPECT_TRUE(forms::Form1.isLoaded());
 }

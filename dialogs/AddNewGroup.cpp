@@ -33,11 +33,11 @@ constexpr qsizetype LongestRateText = 9;
 constexpr int32_t GroupNotCreated = rt::hresult(0xFFFD0108);
 constexpr int32_t ServerFailure = rt::hresult(0x80044100);
 
-// One value of the group's section in the project file (the missing-value mark when it is missing,
-// which converts to no number and no truth value).
-QString projectValue(const QString& file, const QString& section, const QString& key) {
+// One value of the group's section in the project being opened (the missing-value mark when it is
+// missing, which converts to no number and no truth value).
+QString projectValue(const ini::Snapshot& file, const QString& section, const QString& key) {
   QString buffer;
-  const int32_t n = ini::GetPrivateProfileStringA(section, key, project::FileCorrupted, buffer, 250, file);
+  const int32_t n = file.GetPrivateProfileStringA(section, key, project::FileCorrupted, buffer, 250);
   return buffer.left(n);
 }
 
@@ -267,7 +267,7 @@ void AddNewGroup::CreateMultible_Click() {
 
 // ---- Group creation ------------------------------------------------------------------------------
 
-QString AddNewGroup::AddNewGroup_Func(QString& NewGroup, const QString& projectFile) {
+QString AddNewGroup::AddNewGroup_Func(QString& NewGroup, const ini::Snapshot* projectFile) {
   QString result;
   rt::Procedure proc("AddNewGroup", "Function AddNewGroup_Func", rt::argText({{"NewGroup", NewGroup}}));
   std::shared_ptr<CGroup> record;
@@ -321,19 +321,19 @@ QString AddNewGroup::AddNewGroup_Func(QString& NewGroup, const QString& projectF
                  ui::vbOKOnly, message(1258));
     }
 
-    // The group's settings: from the dialog, or from the project being loaded.
+    // The group's settings: from the project being loaded, or from the dialog.
     bool wishedActive = true;
     int32_t requestedRate = 0;
     float deadband = 0;
     proc.step([&] {
-      if (!ProjectMode) {
+      if (!projectFile) {
         wishedActive = ActiveState.Value() != ui::vbUnchecked;
         requestedRate = rt::Variant(UpdateCombo.Text()).toLong();
         deadband = rt::Variant(DeadbandCombo.Text()).toSingle();
       } else {
-        wishedActive = rt::Variant(projectValue(projectFile, NewGroup, project::key::MemoryGroupStatus)).toBool();
-        requestedRate = rt::Variant(projectValue(projectFile, NewGroup, project::key::RevisedUpdateRate)).toLong();
-        deadband = rt::Variant(projectValue(projectFile, NewGroup, project::key::PercentDeadband)).toSingle();
+        wishedActive = rt::Variant(projectValue(*projectFile, NewGroup, project::key::MemoryGroupStatus)).toBool();
+        requestedRate = rt::Variant(projectValue(*projectFile, NewGroup, project::key::RevisedUpdateRate)).toLong();
+        deadband = rt::Variant(projectValue(*projectFile, NewGroup, project::key::PercentDeadband)).toSingle();
       }
     });
     int32_t localeId = 0;

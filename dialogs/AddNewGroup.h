@@ -53,8 +53,9 @@ class AddNewGroup : public ui::Form, public mainwindow::GroupCreationServices {
   // The group is created inactive; MemoryGroupStatus remembers the wished state. Returns the
   // server's name for the group, or "" when no group was made (a message has said why). A name
   // longer than 127 characters is shortened in the caller's variable. The settings come from the
-  // dialog, or from the project file `projectFile` while ProjectMode is set.
-  QString AddNewGroup_Func(QString& NewGroup, const QString& projectFile = QString()) override;
+  // group's section of the project being opened (`projectFile`, the file as the project reader
+  // read it), or else from the dialog.
+  QString AddNewGroup_Func(QString& NewGroup, const ini::Snapshot* projectFile = nullptr) override;
 
  private:
   void Form_Load();

@@ -1,10 +1,13 @@
 // Opening a project file: the file's server is found (or added) in the tree and connected, every
 // group of the file is created through the new-group function, which reads the group's settings
-// from the file, and each group gets back its grid layout and its items (one AddItems call per
+// from the project, and each group gets back its grid layout and its items (one AddItems call per
 // group). Refused items are listed once, in the per-item error window, at the end.
 //
-// Every value of a group is read from the section named as the file's "Group" key names the group
-// (the server may shorten or rename it); the file is only read, never created or written.
+// The file is opened once and read whole through that open before anything else: every value,
+// also after the questions that wait for the user, comes from that one file, whatever is put at
+// its path meanwhile. Every value of a group is read from the section named as the file's "Group"
+// key names the group (the server may shorten or rename it); the file is only read, never created
+// or written.
 #include "core/Global.h"
 #include "core/Globals.h"
 #include "core/MessageList.h"
@@ -23,8 +26,6 @@
 #include "platform/ui/App.h"
 #include "platform/ui/Dialogs.h"
 
-#include <QFile>
-
 #include <vector>
 
 namespace {
@@ -39,18 +40,18 @@ constexpr int YesNoCritical = ui::vbYesNo | ui::vbCritical | ui::vbDefaultButton
 QString text(int n) { return LanguageResources::Text(n); }
 QString message(int n) { return LanguageResources::MessageText(n); }
 
-// A text value of the project file, read whole however long it is.
-QString readText(const QString& path, const QString& section, const QString& key, const QString& def) {
+// A text value of the project being opened, read whole however long it is.
+QString readText(const ini::Snapshot& file, const QString& section, const QString& key, const QString& def) {
   QString buffer;
   for (int32_t size = 4096;; size *= 4) {
-    const int32_t n = ini::GetPrivateProfileStringA(section, key, def, buffer, size, path);
+    const int32_t n = file.GetPrivateProfileStringA(section, key, def, buffer, size);
     if (n < size - 1) return buffer.left(n);
   }
 }
 
-// A count of the project file, the whole number the file holds (default -1).
-int32_t readCount(const QString& path, const QString& section, const QString& key) {
-  return ini::GetPrivateProfileIntA(section, key, -1, path);
+// A count of the project being opened, the whole number the file holds (default -1).
+int32_t readCount(const ini::Snapshot& file, const QString& section, const QString& key) {
+  return file.GetPrivateProfileIntA(section, key, -1);
 }
 
 }  // namespace
@@ -88,12 +89,12 @@ Form1::ProjectOpened Form1::OpenProjectFile(const QString& path) {
     if (forms::MessageList.isLoaded()) forms::MessageList->MsgListView.ListItems().Clear();
     MousePointerHourglass();
 
-    // 6. The file is only read: a missing one is reported, not created.
-    QFile file;
-    files::openToRead(file, path);
+    // 6. The file is only read: a missing one is reported, not created. It is read whole here,
+    // before the questions below wait for the user.
+    const ini::Snapshot file = files::readToEnd(path);
 
     // 7. The server.
-    QString IniValue = readText(path, project::key::Server, project::key::Name, project::FileCorrupted);
+    QString IniValue = readText(file, project::key::Server, project::key::Name, project::FileCorrupted);
     if (IniValue == project::FileCorrupted) {
       ui::MsgBox(message(1144), ui::vbOKOnly, message(1154));
       return;
@@ -159,7 +160,7 @@ Form1::ProjectOpened Form1::OpenProjectFile(const QString& path) {
     status(text(1414) + QStringLiteral(" ") + ConnectedServerName);
 
     // 13. The groups.
-    const int32_t groupCount = readCount(path, project::key::Groups, project::key::GroupCount);
+    const int32_t groupCount = readCount(file, project::key::Groups, project::key::GroupCount);
     MousePointerHourglass();
     if (groupCount < 0) {
       ui::MsgBox(message(1155) + CRLF + message(1156), ui::vbOKOnly, message(1157));
@@ -175,29 +176,29 @@ Form1::ProjectOpened Form1::OpenProjectFile(const QString& path) {
     // 14. Each group.
     for (int g = 1; g <= groupCount; ++g) {
       MousePointerHourglass();
-      const QString section = readText(path, project::key::Groups, project::key::Group(g), project::FileCorrupted);
+      const QString section = readText(file, project::key::Groups, project::key::Group(g), project::FileCorrupted);
       if (section == project::FileCorrupted) {
         ui::MsgBox(message(1158) + QStringLiteral(" ") + path, ui::vbOKOnly, message(1150));
         return;
       }
       QString requested = section;
-      const QString name = mainwindow::groupCreation().AddNewGroup_Func(requested, path);
+      const QString name = mainwindow::groupCreation().AddNewGroup_Func(requested, &file);
       if (name.isEmpty()) {
         LastAddedNode.reset();
         return;
       }
       MousePointerHourglass();
       LastAddedNode = addGroupNode(name);
-      if (!FirstActiveGroupNode && ini::GetPrivateProfileIntA(section, project::key::MemoryGroupStatus, 0, path) != 0)
+      if (!FirstActiveGroupNode && file.GetPrivateProfileIntA(section, project::key::MemoryGroupStatus, 0) != 0)
         FirstActiveGroupNode = LastAddedNode;
       MousePointerHourglass();
-      const int32_t itemCount = readCount(path, section, project::key::ItemCount);
+      const int32_t itemCount = readCount(file, section, project::key::ItemCount);
       if (itemCount < 0) {
         ui::MsgBox(message(1159) + CRLF + message(1160), ui::vbOKOnly, message(1148));
         return;
       }
       if (itemCount > 0) {
-        if (!RestoreGroup(path, section, name, itemCount)) return;
+        if (!RestoreGroup(file, path, section, name, itemCount)) return;
       } else {
         status(text(1418));
       }
@@ -212,9 +213,7 @@ Form1::ProjectOpened Form1::OpenProjectFile(const QString& path) {
     result = true;
   });
 
-  // 16. Every end. A load that ended early (a file that is no project, above all) keeps nothing of
-  // the file in memory.
-  if (!result) ini::release(path);
+  // 16. Every end. The file was read into the load's own snapshot: nothing of it stays in memory.
   Global::EraseItemArrays();
   WorkOPCGroup.reset();
   CurrentGroup.reset();
@@ -230,7 +229,8 @@ Form1::ProjectOpened Form1::OpenProjectFile(const QString& path) {
 // the refused ones listed, the inactive ones deactivated, and its node's images. False when the
 // file ends the load (a message has said why) or the server is lost; a value that does not
 // convert raises error 13.
-bool Form1::RestoreGroup(const QString& path, const QString& section, const QString& name, int32_t n) {
+bool Form1::RestoreGroup(const ini::Snapshot& file, const QString& path, const QString& section, const QString& name,
+                         int32_t n) {
   auto status = [&](const QString& t) { DadOdeStatusBar.Panels().Item(1)->setText(t); };
   const QString count = QStringLiteral(" ") + QString::number(n) + QStringLiteral(" ");
   status(text(1419) + QStringLiteral(" ") + name + count + text(1420));
@@ -251,17 +251,17 @@ bool Form1::RestoreGroup(const QString& path, const QString& section, const QStr
 
   // 3., 4. The column layout.
   const std::array<int32_t, 12> widths =
-      project::columnWidths(readText(path, section, project::key::ColumnWidth, project::FileCorrupted));
+      project::columnWidths(readText(file, section, project::key::ColumnWidth, project::FileCorrupted));
   for (int32_t c = 1; c <= 12; ++c) CurrentGroup->setColumnWidth(c, widths[size_t(c - 1)]);
   const std::array<int32_t, 12> hides =
-      project::columnHides(readText(path, section, project::key::ColumnHide, project::FileCorrupted));
+      project::columnHides(readText(file, section, project::key::ColumnHide, project::FileCorrupted));
   for (int32_t c = 1; c <= 12; ++c) CurrentGroup->setColumnHide(c, hides[size_t(c - 1)]);
 
   // 5. The item lines, all read before anything is sized by the count (a count the file's lines
   // do not bear out ends at the first missing line); every item takes a client handle of its own.
   std::vector<project::ItemLine> lines;
   for (int32_t k = 1; k <= n; ++k) {
-    const QString raw = readText(path, section, project::key::Item(k), project::FileCorrupted);
+    const QString raw = readText(file, section, project::key::Item(k), project::FileCorrupted);
     const QString line = project::normalisedItemLine(raw);
     if (line == project::FileCorrupted) {
       ui::MsgBox(message(1161) + QStringLiteral(" ") + path, ui::vbOKOnly, message(1150));

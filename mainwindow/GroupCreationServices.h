@@ -6,14 +6,18 @@
 
 #include <QString>
 
+namespace ini {
+class Snapshot;
+}
+
 namespace mainwindow {
 
 class GroupCreationServices {
  public:
-  // Creates a group named NewGroup (the settings come from its section of the project file
-  // `projectFile` while the main window is in project mode) and answers the name the server gave
-  // it, or the empty text when no group was created.
-  virtual QString AddNewGroup_Func(QString& NewGroup, const QString& projectFile) = 0;
+  // Creates a group named NewGroup, with the settings of its section of the project being opened
+  // (`projectFile`, the file as the reader read it) or else the dialog's, and answers the name the
+  // server gave it, or the empty text when no group was created.
+  virtual QString AddNewGroup_Func(QString& NewGroup, const ini::Snapshot* projectFile) = 0;
 
  protected:
   GroupCreationServices() = default;

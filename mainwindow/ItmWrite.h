@@ -50,6 +50,10 @@ namespace grid {
 struct WriteAnswer;
 }
 
+namespace ini {
+class Snapshot;
+}
+
 class Form1 : public ui::Form {
  public:
   Form1();
@@ -407,7 +411,8 @@ class Form1 : public ui::Form {
   // files/ProjectOpen.cpp. The open dialog for a project file: the file chosen (the dialog's state
   // remembered), or nothing when the user cancelled.
   std::optional<QString> ChooseProjectFile();
-  // files/ProjectOpen.cpp
+  // files/ProjectOpen.cpp. The file is opened once and read whole through that open: everything
+  // of the project comes from that one file, whatever is put at its path meanwhile.
   ProjectOpened OpenProjectFile(const QString& path);
   // files/ProjectFile.cpp
   bool FunctionSaveGroups(rt::Variant& FileName);
@@ -589,8 +594,10 @@ class Form1 : public ui::Form {
 
   // ==== Files (files/) ===========================================================================
 
-  // files/ProjectOpen.cpp: the layout and items of one group of the project file `path`.
-  bool RestoreGroup(const QString& path, const QString& section, const QString& name, int32_t n);
+  // files/ProjectOpen.cpp: the layout and items of one group of the project being opened, read
+  // from the file as the open read it (the messages name it by its path).
+  bool RestoreGroup(const ini::Snapshot& file, const QString& path, const QString& section, const QString& name,
+                    int32_t n);
   // files/ProjectFile.cpp: the project file writer; `keepWhatFits` leaves out (and names) the items
   // whose IDs the file cannot hold instead of refusing the save.
   bool saveProjectFile(rt::Variant& FileName, bool keepWhatFits);

@@ -20,9 +20,13 @@ class GroupCreationTest : public GridTest {
     connect();
   }
   AddNewGroup& dialog() { return *forms::AddNewGroup; }
+  // The group made from the dialog, or, with a project file, from the file as the project reader
+  // reads it.
   QString create(QString name, const QString& rate = QStringLiteral("500")) {
     dialog().UpdateCombo.setText(rate);
-    return dialog().AddNewGroup_Func(name, projectFile_);
+    if (projectFile_.isEmpty()) return dialog().AddNewGroup_Func(name);
+    const ini::Snapshot project(projectFile_);
+    return dialog().AddNewGroup_Func(name, &project);
   }
   int serverGroups() { return form().ReturnMyOPCGroups()->Count(); }
   QString serverText(int32_t code) { return form().ReturnMyOPCServer()->GetErrorString(code); }

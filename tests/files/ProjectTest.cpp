@@ -394,6 +394,44 @@ TEST_F(ProjectTest, AFolderThatDoesNotExistIsNamed) {
 
 // ---- The file's server ---------------------------------------------------------------------------
 
+// The file names a server of this computer that the tree does not show: the question whether to
+// go on with the selected server waits while another project is put at the file's path. The load
+// reads the file it opened, the group's settings too, not the one put there meanwhile.
+TEST_F(ProjectTest, AProjectReplacedWhileTheQuestionWaitsIsNotRead) {
+  start();
+  clickNode(Sim);
+  const QString file = path(QStringLiteral("plant.opp"));
+  writeFile(file,
+            "[Server]\r\nName=Local.Unknown.1\r\n[Groups]\r\nGroupCount=1\r\nGroup1=A\r\n"
+            "[A]\r\nItemCount=1\r\nRevisedUpdateRate=1000\r\nPercentDeadband=0\r\nMemoryGroupStatus=-1\r\n" +
+                hide + "Item1=Fixed\tTrue\t0\t2\t2\t250\r\n");
+  const QString replacement = path(QStringLiteral("replacement.opp"));
+  writeFile(replacement,
+            "[Server]\r\nName=Local.Unknown.1\r\n[Groups]\r\nGroupCount=1\r\nGroup1=A\r\n"
+            "[A]\r\nItemCount=1\r\nRevisedUpdateRate=2000\r\nPercentDeadband=0\r\nMemoryGroupStatus=0\r\n" +
+                hide + "Item1=Ramp\tTrue\t0\t3\t3\t250\r\n");
+  headless().expectFileDialog().title(LanguageResources::Text(100)).file(file);
+  headless()
+      .expectMsgBox(LanguageResources::Text(1313) + QLatin1Char(' ') + file + QLatin1Char(' ') +
+                    LanguageResources::Text(1314) + QStringLiteral("\r\n") + LanguageResources::Text(1306))
+      .title(LanguageResources::Text(1307))
+      .whileOpen([&] {
+        ASSERT_EQ(::rename(QFile::encodeName(replacement).constData(), QFile::encodeName(file).constData()), 0);
+      })
+      .answer(ui::vbYes);
+  driver.menu(QStringLiteral("Form1.mnuFileLoadProject"));
+  loop->drain();
+
+  EXPECT_EQ(value(file, "A", "Item1").section('\t', 0, 0), "Ramp");  // the file was replaced
+  EXPECT_EQ(ConnectedServerName, Sim);
+  const std::shared_ptr<CGroup> a = group(QStringLiteral("A"));
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->RequestedUpdateRate(), 1000);
+  EXPECT_EQ(a->MemoryGroupStatus(), -1);
+  ASSERT_EQ(a->m_Items.Count(), 1);
+  EXPECT_EQ(a->m_Items.Item(1)->m_Name, "Fixed");
+}
+
 TEST_F(ProjectTest, ARemoteServerTheTreeDoesNotShowIsAddedAndConnected) {
   start(connectiontest::testWorld(), {});
   const QString remote = QStringLiteral("\\\\SRV1\\Remote.Sim.1");

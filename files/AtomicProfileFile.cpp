@@ -1,6 +1,7 @@
 #include "files/AtomicProfileFile.h"
 
 #include "platform/ini/Ini.h"
+#include "platform/lang/LanguageResources.h"
 #include "platform/runtime/FileStamp.h"
 
 #include <QDir>
@@ -8,12 +9,26 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 namespace files {
 
+namespace {
+
+// Whether the system refuses to look up path because its name or path is too long.
+bool tooLong(const QString& path) {
+  struct stat st {};
+  return ::lstat(QFile::encodeName(path).constData(), &st) != 0 && errno == ENAMETOOLONG;
+}
+
+}  // namespace
+
 WriteFailure writeWhole(const QString& target, const QByteArray& bytes) {
   const QFileInfo info(target);
+  if (tooLong(target)) return WriteFailure::NameTooLong;
   if (!info.absoluteDir().exists()) return WriteFailure::FolderMissing;
   // A read-only file is the user's word that it must not change.
   if (info.exists() && (info.isDir() || !(QFile::permissions(target) & QFileDevice::WriteOwner)))
@@ -39,13 +54,20 @@ void AtomicProfileFile::write(const QString& section, const QString& key, const 
       ini::profileName(key) + QLatin1Char('=') + ini::readableValue(ini::profileValue(value)) + QStringLiteral("\r\n");
 }
 
-bool AtomicProfileFile::commit() {
+QString unwritableMessage(const QString& path, WriteFailure failure) {
+  using lang::LanguageResources;
+  if (failure == WriteFailure::NameTooLong) return LanguageResources::MessageText(1981) + QLatin1Char(' ') + path;
+  return LanguageResources::MessageText(1125) + QLatin1Char(' ') + path + QLatin1Char(' ') +
+         LanguageResources::MessageText(1126) + QStringLiteral("\r\n") + LanguageResources::MessageText(1127);
+}
+
+WriteFailure AtomicProfileFile::commit() {
   QString text;
   for (size_t i = 0; i < sections_.size(); ++i) {
     if (i > 0) text += QStringLiteral("\r\n");
     text += QLatin1Char('[') + sections_[i].name + QStringLiteral("]\r\n") + sections_[i].lines;
   }
-  return writeWhole(target_, text.toUtf8()) == WriteFailure::None;
+  return writeWhole(target_, text.toUtf8());
 }
 
 }  // namespace files

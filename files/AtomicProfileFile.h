@@ -25,6 +25,7 @@ enum class WriteFailure {
   FolderMissing,  // the target's folder does not exist
   Refused,        // a read-only target, a folder of that name, or a folder that cannot be written
   WriteError,     // writing, syncing or renaming failed (a full disk...)
+  NameTooLong,    // the target's name or path is longer than the file system takes
 };
 
 // Writes the bytes into a new file beside the target, checks every write, syncs the file, renames
@@ -32,14 +33,18 @@ enum class WriteFailure {
 // file is left behind.
 WriteFailure writeWhole(const QString& target, const QByteArray& bytes);
 
+// The message of a file that could not be written to path: a name or path too long is named as
+// such; anything else asks to check the path and the access rights.
+QString unwritableMessage(const QString& path, WriteFailure failure);
+
 class AtomicProfileFile {
  public:
   explicit AtomicProfileFile(QString target);
 
   void write(const QString& section, const QString& key, const QString& value);
-  // False when the file could not be written (missing or read-only folder, read-only target,
-  // full disk...); the target is then unchanged.
-  bool commit();
+  // Why the file could not be written (missing or read-only folder, read-only target, full
+  // disk...), or None; the target is then unchanged.
+  WriteFailure commit();
 
  private:
   struct Section {

@@ -66,7 +66,8 @@ QString separatorOf(int16_t filterIndex) { return filterIndex == 1 ? QStringLite
 // The text of an export, collected line by line and written whole by close(): into a new file
 // beside the target, checked, synced and renamed over it. A failure raises the run-time's file
 // error (76 for a missing folder, 70 for a target or folder that must not or cannot be written,
-// 57 for a failed write) and leaves the target as it was.
+// 57 for a failed write, ERROR_FILENAME_EXCED_RANGE for a name or path longer than the file
+// system takes) and leaves the target as it was.
 class ExportFile {
  public:
   explicit ExportFile(QString path) : path_(std::move(path)) {}
@@ -81,6 +82,8 @@ class ExportFile {
         rt::raise(rt::err::PermissionDenied);
       case files::WriteFailure::WriteError:
         rt::raise(rt::err::DeviceIOError);
+      case files::WriteFailure::NameTooLong:
+        rt::raise(rt::err::ERROR_FILENAME_EXCED_RANGE);
     }
   }
 
@@ -141,10 +144,15 @@ bool Form1::FunctionSaveItemPrint(QString& FileName, const QString& Auswahl) {
   rt::Procedure proc("ItmWrite", "Function FunctionSaveItemPrint",
                      rt::argText({{"FileName", FileName}, {"Auswahl", Auswahl}}));
   std::unique_ptr<ExportFile> file;
-  proc.onError([&](const rt::RuntimeError&) {
+  const QString path = FileName;
+  proc.onError([&](const rt::RuntimeError& e) {
     file.reset();
     result = false;
     FileName.clear();
+    if (e.Number == rt::err::ERROR_FILENAME_EXCED_RANGE) {
+      ui::MsgBox(files::unwritableMessage(path, files::WriteFailure::NameTooLong), ui::vbOKOnly, message(1130));
+      return rt::ErrorAction::Leave;
+    }
     ui::MsgBox(message(1129), ui::vbOKOnly, message(1130));
     return rt::ErrorAction::Pass;
   });
@@ -170,10 +178,15 @@ bool Form1::FunctionSaveProjectPrint(QString& FileName, const QString& Auswahl) 
   rt::Procedure proc("ItmWrite", "Function FunctionSaveProjectPrint",
                      rt::argText({{"FileName", FileName}, {"Auswahl", Auswahl}}));
   std::unique_ptr<ExportFile> file;
+  const QString path = FileName;
   proc.onError([&](const rt::RuntimeError& e) {
     file.reset();
     result = false;
     FileName.clear();
+    if (e.Number == rt::err::ERROR_FILENAME_EXCED_RANGE) {
+      ui::MsgBox(files::unwritableMessage(path, files::WriteFailure::NameTooLong), ui::vbOKOnly, message(1185));
+      return rt::ErrorAction::Leave;
+    }
     if (e.Number != rt::err::PermissionDenied) return rt::ErrorAction::Pass;
     const QString twoBreaks = QStringLiteral("\r\n\r\n");
     ui::MsgBox(message(1182) + twoBreaks + message(1183) + twoBreaks + message(1184), ui::vbOKOnly, message(1185));

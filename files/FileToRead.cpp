@@ -26,6 +26,8 @@ int32_t openFailure(int error, const QString& path) {
       return rt::err::PathNotFound;
     case ELOOP:
       return rt::err::BadFileNameOrNumber;
+    case ENAMETOOLONG:
+      return rt::err::ERROR_FILENAME_EXCED_RANGE;
     default:
       return rt::err::PathFileAccessError;
   }
@@ -59,6 +61,9 @@ bool reportUnreadable(const rt::RuntimeError& error, const QString& path, int mi
       break;
     case rt::err::BadFileNameOrNumber:
       text = lang::MessageNo(1999);
+      break;
+    case rt::err::ERROR_FILENAME_EXCED_RANGE:
+      text = lang::MessageNo(1980);
       break;
     case rt::err::PathNotFound:
       text = lang::MessageNo(1819);

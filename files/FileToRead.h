@@ -16,7 +16,8 @@ namespace files {
 
 // Opens the file at path into file. Raises run-time error 76 when its folder does not exist, 53
 // when the file does not, 52 when its path cannot be followed (links that lead round in a loop),
-// and 75 when it is no regular file or cannot be opened for another reason. The cause is the
+// ERROR_FILENAME_EXCED_RANGE when its name or path is longer than the file system takes, and 75
+// when it is no regular file or cannot be opened for another reason. The cause is the
 // open's own, so that nothing can change at the path between a look and the open. The open does
 // not block, so a FIFO at the path cannot hang the program.
 void openToRead(QFile& file, const QString& path);

@@ -136,9 +136,8 @@ bool Form1::FunctionSaveItems(QString& FileName) {
         file.write(items, project::key::Item(++n), project::itemLine(*item));
       }
     }
-    if (!file.commit()) {
-      ui::MsgBox(message(1125) + QLatin1Char(' ') + path + QLatin1Char(' ') + message(1126) + CRLF + message(1127),
-                 ui::vbOKOnly, message(1128));
+    if (const files::WriteFailure failure = file.commit(); failure != files::WriteFailure::None) {
+      ui::MsgBox(files::unwritableMessage(path, failure), ui::vbOKOnly, message(1128));
       FileName.clear();
       return;
     }

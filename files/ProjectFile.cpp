@@ -139,9 +139,8 @@ bool Form1::saveProjectFile(rt::Variant& FileName, bool keepWhatFits) {
           file.write(section, project::key::Item(++k), project::itemLine(*item));
     }
     MousePointerHourglass();
-    if (!file.commit()) {
-      failed(LanguageResources::MessageText(1125) + QLatin1Char(' ') + path + QLatin1Char(' ') +
-             LanguageResources::MessageText(1126) + QStringLiteral("\r\n") + LanguageResources::MessageText(1127));
+    if (const files::WriteFailure failure = file.commit(); failure != files::WriteFailure::None) {
+      failed(files::unwritableMessage(path, failure));
       return;
     }
     result = true;

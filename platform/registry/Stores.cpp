@@ -340,8 +340,8 @@ class FileStore final : public TreeStore {
     KeyNode root;
     bool loaded = false;
     bool unreadable = false;  // the file exists but could not be read
-    // What is there is no regular file (a FIFO, a device, a folder): the hive is kept in memory
-    // only, from an empty one, and nothing there is read or replaced until the folder changes.
+    // What is there is no regular file (a FIFO, a socket, a device, a folder): the hive is kept in
+    // memory only, from an empty one, and nothing there is read or replaced until the folder changes.
     bool inMemory = false;
     int badLines = 0;         // lines of the file that could not be understood
     bool damageKept = false;  // the file as read has been copied aside

@@ -78,6 +78,8 @@ QString standardDescription(int32_t number) {
                         "Das aufgerufene Objekt wurde von den Clients getrennt.");
     case err::RPC_S_SERVER_UNAVAILABLE:
       return systemText("The RPC server is unavailable.", "Der RPC-Server ist nicht verfügbar.");
+    case err::ERROR_FILENAME_EXCED_RANGE:
+      return systemText("The filename or extension is too long.", "Der Dateiname oder die Erweiterung ist zu lang.");
     case err::REGDB_E_CLASSNOTREG:
       return systemText("Class not registered", "Klasse nicht registriert");
     case err::DISP_E_TYPEMISMATCH:

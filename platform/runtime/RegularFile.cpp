@@ -12,8 +12,15 @@
 namespace rt {
 
 int openRegular(const QString& path, int flags) {
-  const int fd = ::open(QFile::encodeName(path).constData(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return -1;
+  const QByteArray name = QFile::encodeName(path);
+  const int fd = ::open(name.constData(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    // A socket, or a device without its driver, cannot be opened at all: a file of another kind too.
+    const int err = errno;
+    struct stat st {};
+    errno = err == ENXIO && ::stat(name.constData(), &st) == 0 && !S_ISREG(st.st_mode) ? EINVAL : err;
+    return -1;
+  }
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     const int err = st.st_mode != 0 ? EINVAL : errno;  // a status read, of another kind

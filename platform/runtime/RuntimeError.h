@@ -45,6 +45,8 @@ constexpr int32_t E_ACCESSDENIED = hresult(0x80070005);
 constexpr int32_t RPC_E_CANTCALLOUT_ININPUTSYNCCALL = hresult(0x80010005);
 constexpr int32_t RPC_E_DISCONNECTED = hresult(0x80010108);
 constexpr int32_t RPC_S_SERVER_UNAVAILABLE = hresult(0x800706BA);
+// A file name or path longer than the file system takes.
+constexpr int32_t ERROR_FILENAME_EXCED_RANGE = hresult(0x800700CE);
 constexpr int32_t REGDB_E_CLASSNOTREG = hresult(0x80040154);
 constexpr int32_t DISP_E_TYPEMISMATCH = hresult(0x80020005);
 constexpr int32_t DISP_E_OVERFLOW = hresult(0x8002000A);

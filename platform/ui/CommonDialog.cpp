@@ -3,7 +3,12 @@
 #include "platform/runtime/RuntimeError.h"
 #include "platform/ui/Backend.h"
 
+#include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
+
+#include <cerrno>
 
 namespace ui {
 
@@ -40,7 +45,12 @@ void CommonDialog::accept(const QString& path, int filterIndex) {
 
 bool CommonDialog::fileIsThere(const QString& path) {
   const QFileInfo fi(path);
-  return fi.exists() || fi.isSymLink();
+  return fi.exists() || fi.isSymLink() || nameTooLong(path);
+}
+
+bool CommonDialog::nameTooLong(const QString& path) {
+  struct stat st {};
+  return ::lstat(QFile::encodeName(path).constData(), &st) != 0 && errno == ENAMETOOLONG;
 }
 
 void CommonDialog::show(bool save) {

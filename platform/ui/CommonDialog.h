@@ -67,9 +67,13 @@ class CommonDialog : public Control {
   // DefaultExt added when the name has no extension) and FileTitle.
   void accept(const QString& path, int filterIndex = 0);
   // For backends: whether the open dialog finds a file at path, as cdlOFNFileMustExist and
-  // cdlOFNCreatePrompt ask: a name in its folder, also a link that cannot be followed, so that the
-  // program that opens it can say what is wrong with it.
+  // cdlOFNCreatePrompt ask: a name in its folder, also a link that cannot be followed or a name
+  // longer than the file system can look up, so that the program that opens it can say what is
+  // wrong with it.
   static bool fileIsThere(const QString& path);
+  // For backends: whether the file system refuses to look up path because its name or path is too
+  // long. The dialog takes such a name, and the program that opens or saves it names the cause.
+  static bool nameTooLong(const QString& path);
   // Whether the last Show was a save dialog.
   bool isSave() const { return save_; }
 

@@ -2,7 +2,7 @@
 // grid's visible columns, the font afterwards and a cancelled print; the grid export and the
 // project report with either separator, cells with commas and line breaks, a group without items;
 // the refusals without anything to export, and files that cannot be written, which keep the old
-// file whole.
+// file whole; a name too long for any save of the File menu is named as such.
 #include "tests/mainwindow/ConnectionFixture.h"
 
 #include "core/CItem.h"
@@ -367,6 +367,42 @@ TEST_F(ExportsTest, AnExportThatFailsKeepsTheOldFile) {
   EXPECT_EQ(QDir(files_.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"items.csv", "report.csv"}));
   EXPECT_EQ(itemsStatus, text(1428) + ' ' + items);
   EXPECT_EQ(status(), text(1428) + ' ' + report);
+}
+
+// Every save of the File menu to a name that is too long: 256 bytes, one more than the file system
+// takes, and a path of more than 4096 bytes in folders that are there. The message names the cause
+// and the path, and nothing is written.
+TEST_F(ExportsTest, ASaveToANameTooLongNamesTheCause) {
+  startWithItems();
+  const struct {
+    const char* menu;
+    int dialogTitle;
+    int messageTitle;
+  } saves[] = {{"Form1.mnuFileSaveProjectAs", 101, 1128},
+               {"Form1.mnuFileSaveItemsAs", 103, 1128},
+               {"Form1.mnuFilePrintItemsToFile", 170, 1130},
+               {"Form1.mnuFilePrintProjectToFile", 171, 1185}};
+  QString deep = files_.path();
+  while (deep.size() < 4000) deep += QLatin1Char('/') + QString(200, QLatin1Char('f'));
+  ASSERT_TRUE(QDir().mkpath(deep));
+  for (const auto& save : saves) {
+    for (const bool longPath : {false, true}) {
+      SCOPED_TRACE(std::string(save.menu) + (longPath ? " (path)" : " (name)"));
+      const QString file = longPath ? deep + QLatin1Char('/') + QString(200, QLatin1Char('n')) + QStringLiteral(".txt")
+                                    : path(QString(252, QLatin1Char('n')) + QStringLiteral(".txt"));
+      headless().expectFileDialog().title(text(save.dialogTitle)).file(file);
+      headless()
+          .expectMsgBox(message(1981) + QLatin1Char(' ') + file)
+          .title(message(save.messageTitle))
+          .style(ui::vbOKOnly);
+      driver.menu(QString::fromLatin1(save.menu));
+      loop->drain();
+      EXPECT_EQ(headless().report(), "");
+      EXPECT_EQ(QDir(files_.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+      EXPECT_EQ(QDir(deep).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+      EXPECT_NE(form().Caption(), ProgramTitle + QStringLiteral(" - ") + file);
+    }
+  }
 }
 
 }  // namespace

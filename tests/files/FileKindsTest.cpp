@@ -1,8 +1,8 @@
 // Files that are not what they seem, opened as a project or as an item list: a FIFO, a link to
 // /dev/zero, a folder and a file that cannot be read are named as files that cannot be opened,
 // and nothing changes; a link to a regular file is read as that file; links that lead round in a
-// loop are named as such, however the path is given; a large file that is neither takes memory
-// near its size while it is read, and none once it is said what it is not.
+// loop and a name or path too long are named as such, however the path is given; a large file that
+// is neither takes memory near its size while it is read, and none once it is said what it is not.
 #include "tests/mainwindow/ConnectionFixture.h"
 
 #include "core/CItem.h"
@@ -19,6 +19,8 @@
 
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace filekindstest {
 namespace {
@@ -231,25 +233,61 @@ TEST_P(LargeFileTest, IsSaidToBeNoneAndNotKept) {
 INSTANTIATE_TEST_SUITE_P(Readers, LargeFileTest, ::testing::Values(Reader::Project, Reader::ItemList),
                          [](const auto& info) { return info.param == Reader::Project ? "Project" : "ItemList"; });
 
-// ---- Links that lead round in a loop -----------------------------------------------------------
+// ---- Paths that cannot be looked up: links that lead round in a loop, a name or path too long ---
 
 enum class Way { CommandLine, LoadProject, LoadItems };
+enum class Cause {
+  LinkLoop,     // two links that point at each other: the path cannot be followed to any file
+  NameTooLong,  // a name of 256 bytes, one more than the file system takes
+  PathTooLong,  // a path of more than 4096 bytes, in folders that are there
+};
 
-class LinkLoopTest : public FileKindsTest, public ::testing::WithParamInterface<Way> {};
+struct PathCase {
+  Cause cause;
+  Way way;
+};
+std::string nameOf(const PathCase& c) {
+  const char* causes[] = {"LinkLoop", "NameTooLong", "PathTooLong"};
+  const char* ways[] = {"CommandLine", "LoadProject", "LoadItems"};
+  return std::string(causes[int(c.cause)]) + "By" + ways[int(c.way)];
+}
+void PrintTo(const PathCase& c, std::ostream* os) { *os << nameOf(c); }
 
-// Two links that point at each other: the path cannot be followed to any file. The message names
-// that cause and the path, whichever way the path came: the project on the command line or chosen
-// for File > Load project, the item list chosen for File > Load items. Nothing is loaded.
-TEST_P(LinkLoopTest, IsNamedAsALoopOfLinks) {
-  const Way way = GetParam();
+class UnusablePathTest : public FileKindsTest, public ::testing::WithParamInterface<PathCase> {};
+
+// The message names the cause and the path, whichever way the path came: the project on the
+// command line or chosen for File > Load project, the item list chosen for File > Load items.
+// Nothing is loaded.
+TEST_P(UnusablePathTest, IsNamedForItsCause) {
+  const auto [cause, way] = GetParam();
   const QString ext = way == Way::LoadItems ? QStringLiteral(".opi") : QStringLiteral(".opp");
-  const QString file = path(QStringLiteral("loop") + ext);
-  const QString back = path(QStringLiteral("back") + ext);
-  ASSERT_TRUE(QFile::link(back, file));
-  ASSERT_TRUE(QFile::link(file, back));
+  QString file;
+  int messageNo = 0;
+  switch (cause) {
+    case Cause::LinkLoop: {
+      file = path(QStringLiteral("loop") + ext);
+      const QString back = path(QStringLiteral("back") + ext);
+      ASSERT_TRUE(QFile::link(back, file));
+      ASSERT_TRUE(QFile::link(file, back));
+      messageNo = 1999;
+      break;
+    }
+    case Cause::NameTooLong:
+      file = path(QString(256 - 4, QLatin1Char('n')) + ext);
+      messageNo = 1980;
+      break;
+    case Cause::PathTooLong: {
+      QString folder = files_.path();
+      while (folder.size() < 4000) folder += QLatin1Char('/') + QString(200, QLatin1Char('f'));
+      ASSERT_TRUE(QDir().mkpath(folder));
+      file = folder + QLatin1Char('/') + QString(200, QLatin1Char('n')) + ext;
+      messageNo = 1980;
+      break;
+    }
+  }
   auto expectMessage = [&] {
     headless()
-        .expectMsgBox(message(1999) + QLatin1Char(' ') + file)
+        .expectMsgBox(message(messageNo) + QLatin1Char(' ') + file)
         .title(message(1814))
         .style(ui::vbOKOnly | ui::vbExclamation);
   };
@@ -278,16 +316,20 @@ TEST_P(LinkLoopTest, IsNamedAsALoopOfLinks) {
     EXPECT_FALSE(form().ReturnMyOPCServer());
     EXPECT_FALSE(ProjectMode);
   }
-  EXPECT_TRUE(QFileInfo(file).isSymLink());
+  if (cause == Cause::LinkLoop) {
+    EXPECT_TRUE(QFileInfo(file).isSymLink());
+  }
 }
 
-std::string wayName(Way way) {
-  const char* names[] = {"CommandLine", "LoadProject", "LoadItems"};
-  return names[int(way)];
+std::vector<PathCase> pathCases() {
+  std::vector<PathCase> cases;
+  for (const Cause cause : {Cause::LinkLoop, Cause::NameTooLong, Cause::PathTooLong})
+    for (const Way way : {Way::CommandLine, Way::LoadProject, Way::LoadItems}) cases.push_back({cause, way});
+  return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, LinkLoopTest, ::testing::Values(Way::CommandLine, Way::LoadProject, Way::LoadItems),
-                         [](const auto& info) { return wayName(info.param); });
+INSTANTIATE_TEST_SUITE_P(Causes, UnusablePathTest, ::testing::ValuesIn(pathCases()),
+                         [](const auto& info) { return nameOf(info.param); });
 
 }  // namespace
 }  // namespace filekindstest

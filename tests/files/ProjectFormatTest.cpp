@@ -154,7 +154,7 @@ TEST(AtomicProfileFile, NamesAndValuesReadBackThroughTheProfileFunctions) {
     file.write(QStringLiteral("Keys"), name, name);
     file.write(name, QStringLiteral("Value"), name);
   }
-  ASSERT_TRUE(file.commit());
+  ASSERT_EQ(file.commit(), files::WriteFailure::None);
   for (const QString& name : names) {
     SCOPED_TRACE(name.toStdString());
     QString out;
@@ -175,7 +175,7 @@ TEST(AtomicProfileFile, ALoneSurrogateIsWrittenAlikeInNamesAndValues) {
   files::AtomicProfileFile file(path);
   file.write(QStringLiteral("Groups"), QStringLiteral("Group1"), lone);
   file.write(lone, QStringLiteral("ItemCount"), QStringLiteral("0"));
-  ASSERT_TRUE(file.commit());
+  ASSERT_EQ(file.commit(), files::WriteFailure::None);
   QString value;
   ini::GetPrivateProfileStringA(QStringLiteral("Groups"), QStringLiteral("Group1"), QStringLiteral("?"), value, 255,
                                 path);

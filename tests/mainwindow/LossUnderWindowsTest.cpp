@@ -730,12 +730,32 @@ class OverlapTest : public LossWorldTest, public ::testing::WithParamInterface<O
   }
 
   // G1 holds an item whose ID no project file can hold: the temporary project keeps everything
-  // else, names that item, and the recovery goes on.
-  void anItemTheFileCannotHold() {
+  // else; the message, in the user's language, says that every group comes back with the server
+  // and names the item that does not; and the recovery goes on.
+  void anItemTheFileCannotHold() { anItemThatCannotBeKept(lang::Language::English); }
+  void anItemTheFileCannotHoldInGerman() { anItemThatCannotBeKept(lang::Language::German); }
+  void anItemThatCannotBeKept(lang::Language language) {
+    lang::LanguageResources::setLanguage(language);
     prepareProject();
     addItems(QStringLiteral("G1"), {OddItem});
     lose();
-    headless().expectMsgBox(QStringLiteral("G1: '") + OddItem + QStringLiteral("'")).contains().answer(ui::vbOK);
+    const QString said =
+        language == lang::Language::English
+            ? QStringLiteral(
+                  "Every group is kept with its settings and its items while OPC Vindle waits for the "
+                  "server, and comes back with it, except the items listed below: OPC Vindle cannot keep "
+                  "an item ID that holds a TAB, a line break or an incomplete character (half of a UTF-16 "
+                  "surrogate pair). These items do not come back (group: item ID):")
+            : QStringLiteral(
+                  "Jede Gruppe wird mit ihren Einstellungen und ihren Items aufbewahrt, während OPC Vindle "
+                  "auf den Server wartet, und kommt mit ihm zurück, außer den unten genannten Items: OPC "
+                  "Vindle kann keine Item-ID aufbewahren, die einen TAB, einen Zeilenumbruch oder ein "
+                  "unvollständiges Zeichen (die Hälfte eines UTF-16-Surrogatpaars) enthält. Diese Items "
+                  "kommen nicht zurück (Gruppe: Item-ID):");
+    headless()
+        .expectMsgBox(said + QStringLiteral("\r\n\r\nG1: '") + OddItem + QStringLiteral("'"))
+        .style(ui::vbOKOnly | ui::vbExclamation)
+        .answer(ui::vbOK);
   }
 
  private:
@@ -799,6 +819,7 @@ const OverlapCase overlapCases[] = {
      &OverlapTest::expectTheWorkKeptInOther},
     {"ReadMeetsTheLoss", "Loss.Sim.1", &OverlapTest::readMeetsTheLoss, Outcome::Disconnected},
     {"AnItemTheFileCannotHold", "Loss.Odd.1", &OverlapTest::anItemTheFileCannotHold, Outcome::WorkBack},
+    {"AnItemTheFileCannotHoldInGerman", "Loss.Odd.1", &OverlapTest::anItemTheFileCannotHoldInGerman, Outcome::WorkBack},
 };
 // clang-format on
 

@@ -156,9 +156,28 @@ QStringList nameFilters(const ui::CommonDialog& dialog) {
   return out;
 }
 
+namespace {
+
+// Qt's file dialog does nothing at all when the name typed is longer than the file system takes;
+// this one takes such a name, so that the program that opens or saves it can say what is wrong.
+class FileDialog final : public QFileDialog {
+ public:
+  using QFileDialog::QFileDialog;
+  void accept() override {
+    const QStringList files = selectedFiles();
+    if (fileMode() == AnyFile && files.size() == 1 && ui::CommonDialog::nameTooLong(files.front())) {
+      QDialog::accept();
+      return;
+    }
+    QFileDialog::accept();
+  }
+};
+
+}  // namespace
+
 bool showFileDialog(QWidget* parent, ui::CommonDialog& dialog, bool save) {
   const int32_t flags = dialog.Flags();
-  QFileDialog dlg(parent);
+  FileDialog dlg(parent);
   dlg.setOption(QFileDialog::DontUseNativeDialog, true);
   dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dlg.setWindowTitle(!dialog.DialogTitle().isEmpty() ? dialog.DialogTitle()

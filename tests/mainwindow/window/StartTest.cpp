@@ -3,6 +3,7 @@
 #include "tests/mainwindow/window/WindowFixture.h"
 
 #include "tests/support/StuckReaderGuard.h"
+#include "tests/support/UnixSocket.h"
 
 #include <QDir>
 #include <QFile>
@@ -280,15 +281,15 @@ TEST_F(StartTest, TheConnectedObjectsAreNoneWithoutAConnection) {
 
 // ---- A user's hive that is no regular file ---------------------------------------------------------
 
-enum class HiveKind { Fifo, ZeroLink, Folder };
+enum class HiveKind { Fifo, ZeroLink, Folder, Socket };
 
 class UserHiveTest : public WindowTest, public ::testing::WithParamInterface<HiveKind> {};
 
 // The user's settings hive is a FIFO (whose open would wait for a writer for ever), a link to
-// /dev/zero (which never ends) or a folder: the program starts with the default settings, says so
-// once on standard error, keeps the settings in memory while it runs, and closes without replacing
-// what is there. Should the program read the FIFO or the device after all, the guard fails the test
-// instead of letting it hang or fill the memory.
+// /dev/zero (which never ends), a folder or a socket (which cannot be opened): the program starts
+// with the default settings, says so once on standard error, keeps the settings in memory while it
+// runs, and closes without replacing what is there. Should the program read the FIFO or the device
+// after all, the guard fails the test instead of letting it hang or fill the memory.
 TEST_P(UserHiveTest, TheProgramStartsWithTheDefaultsAndReplacesNothing) {
   const QString folder = reg::localFolder();
   ASSERT_TRUE(QDir().mkpath(folder));
@@ -302,6 +303,9 @@ TEST_P(UserHiveTest, TheProgramStartsWithTheDefaultsAndReplacesNothing) {
       break;
     case HiveKind::Folder:
       ASSERT_TRUE(QDir().mkdir(hive));
+      break;
+    case HiveKind::Socket:
+      ASSERT_TRUE(testsupport::makeSocketFile(hive));
       break;
   }
   const testsupport::StuckReaderGuard guard(GetParam() == HiveKind::Fifo ? hive : QString());
@@ -333,6 +337,9 @@ TEST_P(UserHiveTest, TheProgramStartsWithTheDefaultsAndReplacesNothing) {
       EXPECT_TRUE(info.isDir());
       EXPECT_TRUE(QDir(hive).isEmpty());
       break;
+    case HiveKind::Socket:
+      EXPECT_TRUE(testsupport::isSocketFile(hive));
+      break;
   }
 }
 
@@ -342,13 +349,16 @@ std::string hiveKindName(const ::testing::TestParamInfo<HiveKind>& info) {
       return "Fifo";
     case HiveKind::ZeroLink:
       return "ZeroLink";
+    case HiveKind::Socket:
+      return "Socket";
     case HiveKind::Folder:
       break;
   }
   return "Folder";
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, UserHiveTest, ::testing::Values(HiveKind::Fifo, HiveKind::ZeroLink, HiveKind::Folder),
+INSTANTIATE_TEST_SUITE_P(Kinds, UserHiveTest,
+                         ::testing::Values(HiveKind::Fifo, HiveKind::ZeroLink, HiveKind::Folder, HiveKind::Socket),
                          hiveKindName);
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/registry/Registry.h"
 #include "tests/support/StuckReaderGuard.h"
+#include "tests/support/UnixSocket.h"
 
 #include <gtest/gtest.h>
 
@@ -212,16 +213,20 @@ TEST_F(FileStoreTest, AHandEditedFileIsReadAndItsUnreadableLinesAreKeptAside) {
 }
 
 // A hive whose file is no regular file: a FIFO (its open would wait for a writer for ever), a link
-// to /dev/zero (it never ends), a folder. It reads as an empty hive, which is said once on standard
-// error; what is written to it is kept in memory and read back, and what is there is never
-// replaced. The other hives keep their files. Should the store read the FIFO or the device after
-// all, the guard fails the test instead of letting it hang or fill the memory.
+// to /dev/zero (it never ends), a folder, a socket (it cannot be opened at all). It reads as an
+// empty hive, which is said once on standard error; what is written to it is kept in memory and
+// read back, and what is there is never replaced. The other hives keep their files. Should the
+// store read the FIFO or the device after all, the guard fails the test instead of letting it hang
+// or fill the memory.
 TEST_F(FileStoreTest, AHiveThatIsNoRegularFileIsKeptInMemoryOnly) {
-  enum class Kind { Fifo, ZeroLink, Folder };
+  enum class Kind { Fifo, ZeroLink, Folder, Socket };
   const struct {
     Kind kind;
     const char* name;
-  } cases[] = {{Kind::Fifo, "a FIFO"}, {Kind::ZeroLink, "a link to /dev/zero"}, {Kind::Folder, "a folder"}};
+  } cases[] = {{Kind::Fifo, "a FIFO"},
+               {Kind::ZeroLink, "a link to /dev/zero"},
+               {Kind::Folder, "a folder"},
+               {Kind::Socket, "a socket"}};
   for (const auto& [kind, name] : cases) {
     SCOPED_TRACE(name);
     QDir(dir.path()).removeRecursively();
@@ -236,6 +241,9 @@ TEST_F(FileStoreTest, AHiveThatIsNoRegularFileIsKeptInMemoryOnly) {
         break;
       case Kind::Folder:
         ASSERT_TRUE(QDir().mkdir(hive));
+        break;
+      case Kind::Socket:
+        ASSERT_TRUE(testsupport::makeSocketFile(hive));
         break;
     }
     const testsupport::StuckReaderGuard guard(kind == Kind::Fifo ? hive : QString());
@@ -267,6 +275,9 @@ TEST_F(FileStoreTest, AHiveThatIsNoRegularFileIsKeptInMemoryOnly) {
       case Kind::Folder:
         EXPECT_TRUE(info.isDir());
         EXPECT_TRUE(QDir(hive).isEmpty());
+        break;
+      case Kind::Socket:
+        EXPECT_TRUE(testsupport::isSocketFile(hive));
         break;
     }
     EXPECT_EQ(makeFileStore(dir.path())->string(HKEY_LOCAL_MACHINE, "Software", "other"), "3");

@@ -638,7 +638,8 @@ TEST(RuntimeErrorTexts, StandardDescriptions) {
   // Every COM code of the list has its own text.
   for (int32_t code :
        {err::E_INVALIDARG, err::E_OUTOFMEMORY, err::E_ACCESSDENIED, err::RPC_E_CANTCALLOUT_ININPUTSYNCCALL,
-        err::RPC_S_SERVER_UNAVAILABLE, err::REGDB_E_CLASSNOTREG, err::DISP_E_OVERFLOW, err::DISP_E_UNKNOWNNAME})
+        err::RPC_S_SERVER_UNAVAILABLE, err::ERROR_FILENAME_EXCED_RANGE, err::REGDB_E_CLASSNOTREG, err::DISP_E_OVERFLOW,
+        err::DISP_E_UNKNOWNNAME})
     EXPECT_NE(standardDescription(code), standardDescription(12345)) << code;
   RuntimeError e(err::Overflow);
   EXPECT_EQ(e.Description, QStringLiteral("Overflow"));

@@ -721,10 +721,11 @@ TEST_F(QtBackendTest, EscapeModalWindowClosesWhatTheProgramWaitsOnAsEscapeDoes) 
   backend_->gridPrinter().setPdfOutput(QString());
 }
 
-// The open dialog of a file that must exist takes a link that cannot be followed (two links that
-// point at each other), which the program then names; a name that is not there it refuses with
-// its warning and stays open.
-TEST_F(QtBackendTest, OpenDialogTakesALinkLoopAndRefusesAMissingFile) {
+// The file dialogs take a name that the program then names: a link that cannot be followed (two
+// links that point at each other) when a file to open must exist, and a name longer than the file
+// system takes (256 letters, and 200 two-byte letters: 400 bytes), to open and to save. A name
+// that is not there the open dialog refuses with its warning and stays open.
+TEST_F(QtBackendTest, FileDialogsTakeALinkLoopOrANameTooLongAndRefuseAMissingFile) {
   struct DialogForm : ui::Form {
     DialogForm() : Form(QStringLiteral("frmDialog")) {}
     ui::CommonDialog dlg{this, QStringLiteral("dlg")};
@@ -734,20 +735,28 @@ TEST_F(QtBackendTest, OpenDialogTakesALinkLoopAndRefusesAMissingFile) {
   const QString back = dir.filePath(QStringLiteral("back.opp"));
   ASSERT_TRUE(QFile::link(back, loop));
   ASSERT_TRUE(QFile::link(loop, back));
+  const QString longName = dir.filePath(QString(252, QLatin1Char('n')) + QStringLiteral(".opp"));
+  const QString longBytes = dir.filePath(QString(200, QChar(0xE4)) + QStringLiteral(".opp"));
   const struct {
     QString chosen;
+    bool save;
     bool taken;
-  } cases[] = {{loop, true}, {dir.filePath(QStringLiteral("missing.opp")), false}};
+  } cases[] = {{loop, false, true},      {longName, false, true},
+               {longBytes, false, true}, {longName, true, true},
+               {longBytes, true, true},  {dir.filePath(QStringLiteral("missing.opp")), false, false}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.chosen.toStdString());
+    SCOPED_TRACE(c.chosen.toStdString() + (c.save ? " (save)" : " (open)"));
     DialogForm& f = make<DialogForm>();
     f.dlg.setFilter(QStringLiteral("Projectfile (*.opp)|*.opp"));
     f.dlg.setDefaultExt(QStringLiteral("opp"));
-    f.dlg.setFlags(0x20300E);  // the flags of the program's open dialogs: the file must exist
+    // The flags of the program's dialogs: a file to open must exist, a file to save is asked for.
+    f.dlg.setFlags(c.save ? 0x20B00E : 0x20300E);
     f.dlg.setInitDir(dir.path());
     f.dlg.setCancelError(true);
-    // The user types the name and presses Open; a warning is closed, and then the dialog.
+    // The user types the name and presses the dialog's button; a warning is closed, and then the
+    // dialog. A dialog that takes no word and no name is given up after a while.
     QStringList warnings;
+    int tries = 0;
     QTimer watcher;
     QObject::connect(&watcher, &QTimer::timeout, [&] {
       QWidget* modal = QApplication::activeModalWidget();
@@ -755,19 +764,22 @@ TEST_F(QtBackendTest, OpenDialogTakesALinkLoopAndRefusesAMissingFile) {
         warnings << box->text();
         box->accept();
       } else if (auto* d = qobject_cast<QFileDialog*>(modal)) {
-        if (!warnings.isEmpty()) {
+        if (!warnings.isEmpty() || ++tries > 10) {
           d->reject();
           return;
         }
         d->selectFile(c.chosen);
-        // The Open button, once this handler has returned (a warning runs an event loop of its own).
+        // The button, once this handler has returned (a warning runs an event loop of its own).
         QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
       }
     });
     watcher.start(20);
     bool cancelled = false;
     try {
-      f.dlg.ShowOpen();
+      if (c.save)
+        f.dlg.ShowSave();
+      else
+        f.dlg.ShowOpen();
     } catch (const rt::RuntimeError& e) {
       cancelled = e.Number == rt::err::DialogCancelled;
     }

@@ -2,14 +2,16 @@
 // to the open project, and the copy of the temporary project that the server-loss recovery wrote.
 // Each returns whether it wrote; the open project (mainwindow/OpenProject.h) reports a save in the
 // caption and in panel 1 of the status bar.
+#include "files/AtomicProfileFile.h"
 #include "files/ProjectDialog.h"
 #include "mainwindow/ItmWrite.h"
 #include "mainwindow/SharedState.h"
 #include "platform/ini/Ini.h"
 #include "platform/lang/LanguageResources.h"
 #include "platform/runtime/ErrorHandling.h"
-#include "platform/system/FileSystemObject.h"
 #include "platform/ui/Dialogs.h"
+
+#include <QFile>
 
 namespace {
 
@@ -86,14 +88,16 @@ bool Form1::SaveTempFileAs(const QString& path) {
   proc.run([&] {
     const QString chosen = showProjectSaveDialog(*this);
     MousePointerHourglass();
-    try {
-      ini::flush(path);
-      sys::FileSystemObject().CopyFile(path, chosen, true);
-    } catch (const rt::RuntimeError&) {
-      ui::MsgBox(LanguageResources::MessageText(1125) + QStringLiteral(" ") + chosen + QStringLiteral(" ") +
-                     LanguageResources::MessageText(1126) + QStringLiteral("\r\n") +
-                     LanguageResources::MessageText(1127),
-                 ui::vbOKOnly, LanguageResources::MessageText(1128));
+    // The copy is written as every project is: whole, put in place at once, the cause named.
+    ini::flush(path);
+    QFile temporary(path);
+    const bool read = temporary.open(QIODevice::ReadOnly);
+    const QByteArray bytes = read ? temporary.readAll() : QByteArray();
+    const files::WriteFailure failure = read && temporary.error() == QFileDevice::NoError
+                                            ? files::writeWhole(chosen, bytes)
+                                            : files::WriteFailure::WriteError;
+    if (failure != files::WriteFailure::None) {
+      ui::MsgBox(files::unwritableMessage(chosen, failure), ui::vbOKOnly, LanguageResources::MessageText(1128));
       return;
     }
     // "Project saved: <path>".

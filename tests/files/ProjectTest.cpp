@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <signal.h>
 #include <sys/resource.h>
@@ -305,6 +306,19 @@ TEST_F(ProjectTest, TheTemporaryProjectIsCopiedUnderTheChosenName) {
   EXPECT_FALSE(form().SaveTempFileAs(temp));
   EXPECT_FALSE(form().openProject().isOpen());
   EXPECT_EQ(status(), LanguageResources::Text(1426));
+
+  // A name longer than the file system takes is named as such, and nothing is written.
+  const QString tooLong = path(QString(252, QLatin1Char('n')) + QStringLiteral(".opp"));
+  headless().expectFileDialog().title(LanguageResources::Text(101)).file(tooLong);
+  headless()
+      .expectMsgBox(LanguageResources::MessageText(1981) + QLatin1Char(' ') + tooLong)
+      .title(LanguageResources::MessageText(1128))
+      .style(ui::vbOKOnly);
+  EXPECT_FALSE(form().SaveTempFileAs(temp));
+  EXPECT_EQ(headless().report(), "");
+  EXPECT_EQ(QDir(QFileInfo(chosen).absolutePath()).entryList({QStringLiteral("nnn*")}, QDir::AllEntries | QDir::Hidden),
+            QStringList());
+  EXPECT_TRUE(QFile::exists(temp));
 }
 
 // ---- Reader messages -------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "platform/registry/ProgramKey.h"
 #include "platform/runtime/Conversions.h"
 #include "platform/runtime/ErrorHandling.h"
+#include "platform/ui/App.h"
 #include "platform/ui/Form.h"
 
 #include <algorithm>
@@ -50,15 +51,21 @@ void WindowPlacement::setLength(const QString& name, int32_t twips) const {
 }
 
 void WindowPlacement::restore(ui::Form& form, const Defaults& defaults) const {
-  const bool normal = form.WindowState() == ui::vbNormal;
-  const int32_t left = length(MainLeft, defaults.left);
-  if (normal) place([&] { form.setLeft(left); });
-  const int32_t top = length(MainTop, defaults.top);
-  if (normal) place([&] { form.setTop(top); });
+  int32_t left = length(MainLeft, defaults.left);
+  int32_t top = length(MainTop, defaults.top);
   const int32_t width = length(MainWidth, defaults.width);
-  if (normal) place([&] { form.setWidth(width); });
   const int32_t height = length(MainHeight, defaults.height);
-  if (normal) place([&] { form.setHeight(height); });
+  if (form.WindowState() != ui::vbNormal) return;
+  // A place where no part of the window would be on a screen (one that is gone since, or a number
+  // no window had) is no place to open at: the window opens at the default place.
+  if (!ui::Screen::onScreen(left, top, width >= 0 ? width : form.Width(), height >= 0 ? height : form.Height())) {
+    left = twips(defaults.left);
+    top = twips(defaults.top);
+  }
+  place([&] { form.setLeft(left); });
+  place([&] { form.setTop(top); });
+  place([&] { form.setWidth(width); });
+  place([&] { form.setHeight(height); });
 }
 
 void WindowPlacement::store(const ui::Form& form) const {

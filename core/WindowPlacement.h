@@ -36,9 +36,11 @@ class WindowPlacement {
   int32_t length(const QString& name, const QString& fallback) const;
   void setLength(const QString& name, int32_t twips) const;
 
-  // Places the window from its stored place and size: left, top, width and height, in this order.
-  // A window that is minimized or maximized cannot be placed: the values are read, and the window
-  // keeps its place and size for its next normal state. A value that the window refuses (a
+  // Places the window from its stored place and size: the four values are read, then the left,
+  // top, width and height placed, in this order. A place where no part of the window would lie on
+  // a screen is taken as the default's place (the stored values stay until the window stores its
+  // own). A window that is minimized or maximized cannot be placed: the values are read, and the
+  // window keeps its place and size for its next normal state. A value that the window refuses (a
   // negative size) is left as it is, and the others are still placed.
   void restore(ui::Form& form, const Defaults& defaults) const;
   // Stores the window's place and size, in this order. The window decides whether it stores them

@@ -153,8 +153,9 @@ QString Form1::AdvancedSyncInt(std::shared_ptr<opc::OPCGroup>& MySyncOPCGroup, i
       if (errors(k) == 0) {
         proc.step([&] { DadOdeGrid.setGridCellText(row, grid::GridColResult, Global::GetOPCErrorText(server, 0)); });
         proc.step([&] {
+          rt::Variant held = grid::heldValue(values(k), item.m_CanonType);
           DadOdeGrid.setGridCellText(row, grid::GridColValue,
-                                     Global::FormatItemValue(values(k), item.m_FormatType, item.m_CanonType));
+                                     Global::FormatItemValue(held, item.m_FormatType, item.m_CanonType));
         });
       } else {
         proc.step(

@@ -26,6 +26,7 @@ constexpr int ExtendedHeight = 6240;
 constexpr qsizetype LongestName = 126;  // a name of 127 characters or more is refused
 constexpr int32_t NoSuchAction = 445;
 constexpr int32_t InvalidRate = 20025;
+constexpr int32_t NodeKeyTaken = 1226;  // the message: another node of the tree holds the name's key
 
 // The Boolean text in the interface language, as the user's system writes it.
 QString booleanText(bool value) { return value ? LanguageResources::Text(996) : LanguageResources::Text(997); }
@@ -235,6 +236,11 @@ bool GroupProperties::OKApply() {
       accepted = false;
       return;
     }
+    if (const ui::NodeRef holder = nodeHoldingKeyOf(GroupName.Text())) {
+      ui::MsgBox(message(NodeKeyTaken).arg(GroupName.Text(), holder->Text()), ui::vbOKOnly, message(1246));
+      accepted = false;
+      return;
+    }
     opc::OPCGroup& group = *MyOPCGroup;
 
     CheckState();
@@ -272,6 +278,16 @@ bool GroupProperties::OKApply() {
     CurrentGroup->setPercentDeadband(group.DeadBand());
   });
   return accepted;
+}
+
+ui::NodeRef GroupProperties::nodeHoldingKeyOf(const QString& newName) const {
+  const ui::NodeRef selected = forms::Form1->DadOdeTreeView.SelectedItem();
+  if (!selected || newName == selected->Text() || newName.size() > LongestName) return nullptr;
+  // Another group's name has a refusal of its own.
+  for (const std::shared_ptr<CGroup>& other : must(GroupList))
+    if (other->Name() == newName) return nullptr;
+  const ui::NodeRef holder = forms::Form1->DadOdeTreeView.Nodes().find(ConnectedServerName + newName);
+  return holder != selected ? holder : nullptr;
 }
 
 void GroupProperties::renameGroup(const QString& newName) {

@@ -14,6 +14,7 @@
 #include "platform/ui/FormRef.h"
 #include "platform/ui/ListControls.h"
 #include "platform/ui/TextBox.h"
+#include "platform/ui/TreeView.h"
 
 #include <memory>
 
@@ -72,6 +73,11 @@ class GroupProperties : public ui::Form {
   // Applies the four settings; false when the input was refused before anything was applied.
   bool OKApply();
   void CheckState();
+  // The node of the tree that holds the key the name would give the group's node (the connected
+  // server's name and the name, compared exactly, as the tree compares keys), such as the new-group
+  // node or another server's node; nothing when the key is free or is the group node's own, and for
+  // a name that the rename's own checks refuse.
+  ui::NodeRef nodeHoldingKeyOf(const QString& newName) const;
   // Renames the group at the server; the record, the tree node (text and key) and the grid's
   // group column follow only when the server accepted the name.
   void renameGroup(const QString& newName);

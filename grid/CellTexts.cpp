@@ -62,6 +62,16 @@ bool cutLongValue(QString& text) {
   return true;
 }
 
+rt::Variant heldValue(const rt::Variant& written, int32_t canonType) {
+  const auto vt = static_cast<rt::VarType>(canonType);
+  if (vt == rt::VT_EMPTY || vt == rt::VT_VARIANT || vt == written.vt()) return written;
+  try {
+    return rt::VariantChangeType(written, vt);
+  } catch (const rt::RuntimeError&) {
+    return written;
+  }
+}
+
 QString valueCell(const QString& text, int32_t formatType, int32_t canonType) {
   if (text.size() > LongestValueText) {
     QString cut = text;

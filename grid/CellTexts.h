@@ -84,9 +84,9 @@ class ServerErrorTexts {
 
 // What a write answered for one item, as the write dialog hands it to the item's row: the texts of
 // the time stamp, of the server's error text and of the result (each left unwritten when it could
-// not be made), and the value written when the write succeeded. After a synchronous write the row
-// shows its OPC item's state again as well (opcItem and the texts it is shown with); after an
-// asynchronous request there is none.
+// not be made), and the value written when the write succeeded (shown as its item holds it,
+// heldValue). After a synchronous write the row shows its OPC item's state again as well (opcItem
+// and the texts it is shown with); after an asynchronous request there is none.
 struct WriteAnswer {
   std::optional<QString> timeStamp;
   std::optional<QString> errorText;
@@ -100,6 +100,13 @@ struct WriteAnswer {
 // LongestValueText becomes its first CutLength characters followed by the cut mark (language
 // text 1375); true when it was cut (a shorter text is left as it is).
 bool cutLongValue(QString& text);
+
+// What a write that the server took leaves in an item of the canonical type: the written value
+// converted to that type, as the server converts it (a real server as the platform's variant
+// conversion does), so that a row shows the value its item holds (a text such as "1e-46" written to
+// a 32-bit real holds 0). A value of no given type (VT_EMPTY, VT_VARIANT), or one that the
+// conversion does not take, stays as written.
+rt::Variant heldValue(const rt::Variant& written, int32_t canonType);
 
 // The value cell of a value text: a long text cut (cutLongValue); a shorter one is shown in the
 // item's display format (Global::FormatItemValue), which raises when the value does not fit that

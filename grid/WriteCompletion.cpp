@@ -116,7 +116,10 @@ void Form1::showWriteAnswer(const CItem& item, const WriteAnswer& answer) {
     step([&] { cells.format(*texts, item.m_FormatType, item.m_CanonType); });
   }
   if (answer.result) step([&] { cells.result(*answer.result); });
-  if (answer.written) step([&] { cells.value(answer.written->toString(), item.m_FormatType, item.m_CanonType); });
+  if (answer.written)
+    step([&] {
+      cells.value(heldValue(*answer.written, item.m_CanonType).toString(), item.m_FormatType, item.m_CanonType);
+    });
 }
 
 void Form1::showWriteStatus(int32_t refused, int32_t rows, bool pending) {

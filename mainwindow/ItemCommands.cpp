@@ -314,6 +314,7 @@ void Form1::RemoveItem() {
     // rows' records leave the list together, when the bracket closes or before anything else can
     // see the list.
     mainwindow::NavigatorServices& navigator = mainwindow::navigator();
+    bool anyRemoved = false;
     {
       mainwindow::RemovalBracket removal(navigator, found);
       bool removed = false;
@@ -322,6 +323,7 @@ void Form1::RemoveItem() {
           [&](int row) {
             removed = navigator.DelItem(must(CurrentGroup).Name(), DadOdeGrid.GridCellText(row, ColItemID),
                                         static_cast<int32_t>(rt::Val(DadOdeGrid.GridCellText(row, ColServerHandle))));
+            anyRemoved = anyRemoved || removed;
           },
           [] { return true; },
           [&] {
@@ -340,7 +342,10 @@ void Form1::RemoveItem() {
     }
     GroupStatusMemory(true);
     ListCountIsNull();
-    DadOdeStatusBar.Panels().Item(1)->setText(LanguageResources::Text(1427));
+    // "Items removed" once any item went; when the server refused every one, its refusal stays the
+    // last word.
+    DadOdeStatusBar.Panels().Item(1)->setText(anyRemoved ? LanguageResources::Text(1427)
+                                                         : LanguageResources::MessageText(1175));
   });
 }
 

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace ui {
 
 AppObject& App() {
@@ -32,6 +34,7 @@ struct ScreenState {
   int height = 1080 * 15;
   int tpp = 15;
   int pointer = 0;
+  QList<QRect> screens{QRect(0, 0, 1920, 1080)};  // in pixels
 };
 ScreenState& screen() {
   static ScreenState s;
@@ -56,6 +59,19 @@ void setSize(int widthPixels, int heightPixels, int twipsPerPixel) {
   screen().tpp = twipsPerPixel > 0 ? twipsPerPixel : 15;
   screen().width = widthPixels * screen().tpp;
   screen().height = heightPixels * screen().tpp;
+  screen().screens = {QRect(0, 0, widthPixels, heightPixels)};
+}
+void setScreens(const QList<QRect>& pixels) { screen().screens = pixels; }
+bool onScreen(int64_t left, int64_t top, int64_t width, int64_t height) {
+  const int64_t right = left + std::max<int64_t>(width, 1);
+  const int64_t bottom = top + std::max<int64_t>(height, 1);
+  const int64_t tpp = screen().tpp;
+  for (const QRect& r : screen().screens) {
+    if (left < (int64_t{r.x()} + r.width()) * tpp && right > int64_t{r.x()} * tpp &&
+        top < (int64_t{r.y()} + r.height()) * tpp && bottom > int64_t{r.y()} * tpp)
+      return true;
+  }
+  return false;
 }
 int MousePointer() { return screen().pointer; }
 void setMousePointer(int v) { screen().pointer = v; }

@@ -5,6 +5,8 @@
 
 #include "platform/runtime/ProgramName.h"
 
+#include <QList>
+#include <QRect>
 #include <QString>
 
 #include <cstdint>
@@ -45,6 +47,11 @@ int Height();
 int TwipsPerPixelX();
 int TwipsPerPixelY();
 void setSize(int widthPixels, int heightPixels, int twipsPerPixel = 15);
+// Every screen of the desktop, in pixels where the system places them (the primary one, Width x
+// Height, at 0, 0 among them); setSize makes the primary screen the only one.
+void setScreens(const QList<QRect>& pixels);
+// Whether some part of a rectangle in twips lies on a screen (an empty one counts as one twip).
+bool onScreen(int64_t left, int64_t top, int64_t width, int64_t height);
 // Screen.MousePointer: overrides every window's pointer while not 0.
 int MousePointer();
 void setMousePointer(int v);

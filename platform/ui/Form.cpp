@@ -9,6 +9,7 @@
 #include "platform/ui/Menu.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <deque>
 
 namespace ui {
@@ -223,18 +224,19 @@ void Form::placeAtStart() {
     for (Form* f : model().loaded)
       if (!around && usable(f)) around = f;
   }
-  int left = 0, top = 0;
+  // In 64 bits: the window it is centred on may lie anywhere a length reaches.
+  int64_t left = 0, top = 0;
   if (around && around->windowState_ == vbNormal) {
-    left = around->left_ + (around->width_ - width_) / 2;
-    top = around->top_ + (around->height_ - height_) / 2;
+    left = int64_t{around->left_} + (int64_t{around->width_} - width_) / 2;
+    top = int64_t{around->top_} + (int64_t{around->height_} - height_) / 2;
   } else {
-    left = (Screen::Width() - width_) / 2;
-    top = (Screen::Height() - height_) / 2;
+    left = (int64_t{Screen::Width()} - width_) / 2;
+    top = (int64_t{Screen::Height()} - height_) / 2;
   }
-  left = std::max(0, std::min(left, Screen::Width() - width_));
-  top = std::max(0, std::min(top, Screen::Height() - height_));
-  Control::setLeft(left);
-  Control::setTop(top);
+  left = std::max<int64_t>(0, std::min<int64_t>(left, int64_t{Screen::Width()} - width_));
+  top = std::max<int64_t>(0, std::min<int64_t>(top, int64_t{Screen::Height()} - height_));
+  Control::setLeft(static_cast<int>(left));
+  Control::setTop(static_cast<int>(top));
 }
 
 void Form::setLeft(int v) {

@@ -1,10 +1,12 @@
 // A window's placement in its settings key: what is written is read back, stored texts become
-// lengths within their limits, and a window places only what it can take.
+// lengths within their limits, a window places only what it can take, and a place off every
+// screen is taken as the default.
 #include "core/RegistryHandler.h"
 #include "core/WindowPlacement.h"
 #include "platform/registry/ProgramKey.h"
 #include "platform/registry/Registry.h"
 #include "platform/runtime/EventLoop.h"
+#include "platform/ui/App.h"
 #include "platform/ui/Backend.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Headless.h"
@@ -115,6 +117,55 @@ TEST_F(WindowPlacementTest, AValueTheWindowRefusesIsLeftAndTheOthersArePlaced) {
   EXPECT_EQ(form.Top(), 1500);
   EXPECT_EQ(form.Width(), 9000);
   EXPECT_EQ(form.Height(), 6000);
+}
+
+// A stored place where no part of the window would be on a screen is taken as the default place;
+// one where some part of it is stays, also on a second screen beside the first. The screen is
+// 28800 x 16200 twips; a second one, where a case has it, lies to its right.
+TEST_F(WindowPlacementTest, APlaceOffEveryScreenIsTakenAsTheDefault) {
+  const int sw = ui::Screen::Width(), sh = ui::Screen::Height();
+  ASSERT_EQ(sw, 28800);
+  ASSERT_EQ(sh, 16200);
+  const struct {
+    const char* what;
+    const char* left;
+    const char* top;
+    const char* width;
+    bool secondScreen;
+    int expectedLeft, expectedTop;
+  } cases[] = {
+      {"far beyond every length", "99999999999999999999", "99999999999999999999", "7500", false, 1000, 900},
+      {"far before every length", "-99999999999999999999", "-99999999999999999999", "7500", false, 1000, 900},
+      {"only the left edge far off", "99999999999999999999", "300", "7500", false, 1000, 900},
+      {"only the top edge far off", "300", "-99999999999999999999", "7500", false, 1000, 900},
+      {"at the screen's right edge", "28800", "300", "7500", false, 1000, 900},
+      {"at the screen's bottom edge", "300", "16200", "7500", false, 1000, 900},
+      {"ending at the screen's left edge", "-7500", "300", "7500", false, 1000, 900},
+      {"ending at the screen's top edge", "300", "-5000", "7500", false, 1000, 900},
+      {"a twip on the screen at the left", "-7499", "300", "7500", false, -7499, 300},
+      {"a twip on the screen at the bottom right", "28799", "16199", "7500", false, 28799, 16199},
+      {"as wide as a length can be, from far left", "-2147483000", "300", "99999999999999999999", false, -2147483000,
+       300},
+      {"on the second screen", "30000", "300", "7500", true, 30000, 300},
+      {"beyond the second screen", "48000", "300", "7500", true, 1000, 900},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.secondScreen) ui::Screen::setScreens({QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024)});
+    store(QStringLiteral("MainLeft"), QString::fromLatin1(c.left));
+    store(QStringLiteral("MainTop"), QString::fromLatin1(c.top));
+    store(QStringLiteral("MainWidth"), QString::fromLatin1(c.width));
+    store(QStringLiteral("MainHeight"), QStringLiteral("5000"));
+    ui::Form form(QStringLiteral("frmPlaced"));
+    placement.restore(form, defaults);
+    EXPECT_EQ(form.Left(), c.expectedLeft);
+    EXPECT_EQ(form.Top(), c.expectedTop);
+    EXPECT_EQ(form.Width(), WindowPlacement::twips(QString::fromLatin1(c.width)));
+    EXPECT_EQ(form.Height(), 5000);
+    // What is stored stays until the window stores its own place.
+    EXPECT_EQ(stored(QStringLiteral("MainLeft")), QString::fromLatin1(c.left));
+    ui::Screen::setSize(1920, 1080);
+  }
 }
 
 TEST_F(WindowPlacementTest, AMinimizedOrMaximizedWindowIsPlacedOnlyInItsNormalState) {

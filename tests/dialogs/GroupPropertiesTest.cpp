@@ -146,6 +146,69 @@ TEST_F(GroupPropertiesTest, RenamesOnlyWhatTheServerAccepts) {
   }
 }
 
+// A name that would give the group's node the key of another node (the new-group node's text, or
+// the connected server's own name for an empty one) is refused before anything is applied, and the
+// dialog stays open; keys differ in case, so the same text in other letters is a name like any other.
+TEST_F(GroupPropertiesTest, ANameWhoseNodeKeyIsTakenIsRefusedAndTheDialogStaysOpen) {
+  struct Case {
+    const char* what;
+    QString name;
+    QString holder;  // empty: renamed
+  };
+  showItems({QStringLiteral("Level")}, /*active=*/true);
+  const ui::NodeRef serverNode = node(ConnectedServerName);
+  ASSERT_TRUE(serverNode);
+  const Case cases[] = {
+      {"the new-group node's text", NewGroupNodeText, NewGroupNodeText},
+      {"no name: the server's own key", QString(), serverNode->Text()},
+      {"the new-group node's text in capitals", NewGroupNodeText.toUpper(), {}},
+  };
+  const std::shared_ptr<CGroup> g = group(QStringLiteral("G1"));
+  const ui::NodeRef groupNode = node(ConnectedServerName + QStringLiteral("G1"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    withProperties([&] {
+      driver.check(QStringLiteral("GroupProperties.ActiveState"), 0);
+      set("UpdateCombo", QStringLiteral("1000"));
+      set("GroupName", c.name);
+      if (!c.holder.isEmpty()) {
+        headless().expectMsgBox(message(1226).arg(c.name, c.holder)).title(message(1246)).style(ui::vbOKOnly);
+        click("OK");
+        EXPECT_TRUE(forms::GroupProperties.isLoaded());
+        click("Cancel");
+      } else {
+        click("OK");
+      }
+    });
+    const QString expected = c.holder.isEmpty() ? c.name : QStringLiteral("G1");
+    EXPECT_EQ(g->Name(), expected);
+    EXPECT_EQ(g->Disp()->Name(), expected);
+    EXPECT_EQ(groupNode->Text(), expected);
+    EXPECT_EQ(groupNode->Key(), ConnectedServerName + expected);
+    EXPECT_EQ(form().DadOdeGrid.GridCellText(1, GridColGroupName), expected);
+    // The new-group node keeps its text and key, and is the only node with its text.
+    const ui::NodeRef newGroupNode = node(ConnectedServerName + NewGroupNodeText);
+    ASSERT_TRUE(newGroupNode);
+    EXPECT_EQ(newGroupNode->Text(), NewGroupNodeText);
+    int withThatText = 0;
+    for (int i = 1; i <= tree().Nodes().Count(); ++i)
+      if (tree().Nodes().Item(i)->Text() == NewGroupNodeText) ++withThatText;
+    EXPECT_EQ(withThatText, 1);
+    // Refused: nothing else was applied either; renamed: everything was.
+    EXPECT_EQ(g->Disp()->IsActive(), !c.holder.isEmpty());
+    EXPECT_EQ(g->Disp()->UpdateRate(), c.holder.isEmpty() ? 1000 : 500);
+    if (c.holder.isEmpty()) {
+      // Back to the first state for the next case.
+      withProperties([&] {
+        driver.check(QStringLiteral("GroupProperties.ActiveState"), 1);
+        set("UpdateCombo", QStringLiteral("500"));
+        set("GroupName", QStringLiteral("G1"));
+        click("OK");
+      });
+    }
+  }
+}
+
 TEST_F(GroupPropertiesTest, InputThatIsNoNumberIsRefusedBeforeAnythingIsApplied) {
   struct Case {
     const char* rate;

@@ -1,7 +1,9 @@
 // The write dialog and its write: what it shows, the notation switch and the validation, writing
 // once, repeatedly, synchronously and asynchronously with per-item results, the conversion of
 // each row, and the faults mended on the way (the "empty" keyword, a failed write call, a
-// selection reaching the spare row, the notations read in each row's own type).
+// selection reaching the spare row, the notations read in each row's own type, a row showing the
+// written text rather than the value its item holds).
+#include "dialogs/GenerateValue.h"
 #include "dialogs/WriteValue.h"
 #include "tests/grid/WritingFixture.h"
 
@@ -166,6 +168,67 @@ TEST_F(WriteValueTest, ATextThatDoesNotFitIsToldWithAnExampleAndNothingIsWritten
     });
     EXPECT_EQ(serverValueText(c.row), before);
   }
+}
+
+// After a write that the server took, a row shows what its item holds: the written text as the
+// conversion to the item's own type gives it, as the server keeps it. The item held that value
+// before already, so no data change follows that would show it.
+TEST_F(WriteValueTest, ARowShowsTheValueItsItemHoldsAfterAWrite) {
+  const struct {
+    const char* what;
+    int row;
+    QString before;
+    QString text;
+    QString held;
+  } cases[] = {
+      {"a 32-bit real too small for its type", Float, QStringLiteral("0"), QStringLiteral("1e-46"),
+       QStringLiteral("0")},
+      {"a 32-bit real finer than its type", Float, QStringLiteral("1"), QStringLiteral("1.00000001"),
+       QStringLiteral("1")},
+      {"a 32-bit real within its type", Float, QStringLiteral("1E-30"), QStringLiteral("1e-30"),
+       QStringLiteral("1E-30")},
+      {"an integer rounded half to even", UInt8, QStringLiteral("2"), QStringLiteral("2.5"), QStringLiteral("2")},
+      {"an integer in blanks", Int16, QStringLiteral("42"), QStringLiteral(" 42 "), QStringLiteral("42")},
+      {"a text as it is written", Text, QStringLiteral(" x "), QStringLiteral(" x "), QStringLiteral(" x ")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    click(c.row);
+    write(c.before);
+    loop->advance(500);
+    const int32_t type = item(c.row).m_CanonType;
+    click(c.row);
+    write(c.text);
+    EXPECT_EQ(serverValue(c.row).vt(), type);
+    EXPECT_EQ(serverValueText(c.row), c.held);
+    EXPECT_EQ(cell(c.row, GridColValue), c.held);
+    EXPECT_EQ(cell(c.row, GridColResult), resultText(0));
+    loop->advance(500);
+    EXPECT_EQ(cell(c.row, GridColValue), c.held);
+  }
+}
+
+// The value generator's rows too: the whole number it writes to a Boolean item shows as the truth
+// value the item holds.
+TEST_F(WriteValueTest, TheGeneratorsRowsShowTheValueTheirItemsHold) {
+  click(Bool);
+  headless().expectForm(QStringLiteral("GenerateValue")).act([this](ui::Form&) {
+    driver.setProp(QStringLiteral("GenerateValue.fromText.Text"), QStringLiteral("5"));
+    driver.setProp(QStringLiteral("GenerateValue.toText.Text"), QStringLiteral("9"));
+    driver.setProp(QStringLiteral("GenerateValue.cycleText.Text"), QStringLiteral("1"));
+    driver.click(QStringLiteral("GenerateValue.startBtn"));
+    for (int tick = 0; tick < 3; ++tick) {
+      driver.advance(100);
+      EXPECT_EQ(serverValue(Bool), rt::Variant(true));
+      EXPECT_EQ(cell(Bool, GridColValue), QStringLiteral("True"));
+      EXPECT_EQ(cell(Bool, GridColResult), resultText(0));
+    }
+    driver.click(QStringLiteral("GenerateValue.stopBtn"));
+    driver.click(QStringLiteral("GenerateValue.Cancel"));
+  });
+  form().mnuItemCase(4);
+  loop->drain();
+  EXPECT_FALSE(forms::GenerateValue.isLoaded());
 }
 
 TEST_F(WriteValueTest, ASynchronousWriteRewritesEveryRowAndNamesEachRefusedItem) {

@@ -538,6 +538,46 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedRemoval{"LoadNext", true, rt::kit::AnswerNext, {QStringLiteral("B"), QStringLiteral("E")}}),
     [](const ::testing::TestParamInfo<RefusedRemoval>& info) { return std::string(info.param.name); });
 
+// The status line says that items were removed only when some were: after a range whose last
+// removal the server refused (Next in the error window, then the command's message), it says so
+// when an earlier row went, and repeats the refusal when none did.
+TEST_F(RemovalRefusedOnceTest, TheStatusLineSaysItemsWereRemovedOnlyWhenSomeWere) {
+  const struct {
+    const char* what;
+    int lastRow;     // rows 1 to lastRow are selected
+    int64_t refuse;  // the first refused removal; every one from it on is refused
+    QStringList left;
+    QString status;
+  } cases[] = {
+      {"none removed",
+       2,
+       1,
+       {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")},
+       message(1175)},
+      {"one removed before the refusal",
+       2,
+       2,
+       {QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")},
+       text(1427)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    faults().failCall(NavSim, QStringLiteral("Remove"), opc::result::E_FAIL, {}, c.refuse, 0);
+    form().DadOdeGrid.userCellDrag(1, grid::GridColValue, c.lastRow, grid::GridColValue);
+    for (int64_t n = c.refuse; n <= c.lastRow; ++n)
+      headless().expectKitError().number(opc::result::E_FAIL).answer(rt::kit::AnswerNext);
+    headless().expectMsgBox(message(1175)).title(message(1176));
+    driver.menu(QStringLiteral("Form1.mnuItemRemoveItem"));
+    loop->drain();
+    EXPECT_EQ(headless().report(), QString());
+    EXPECT_EQ(itemNames(), c.left);
+    EXPECT_EQ(gridIds(), c.left);
+    EXPECT_EQ(serverIds(), c.left);
+    EXPECT_EQ(panel(1), c.status);
+    faults().clear();
+  }
+}
+
 // Without a bracket, Retry takes out the record that was removed at the server, also when the
 // list changed while the error window was open.
 TEST_F(RemovalRefusedOnceTest, DelItemsRetryTakesOutItsOwnRecord) {

@@ -12,7 +12,10 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace ui::qt {
 
@@ -36,6 +39,11 @@ void measureScreen() {
   }
   tppSlot() = tpp;
   ui::Screen::setSize(w, h, tpp);
+  // The other screens too, where the window system places them, so that a window kept on one of
+  // them opens there again.
+  QList<QRect> screens;
+  for (QScreen* each : QGuiApplication::screens()) screens.append(each->geometry());
+  if (!screens.isEmpty()) ui::Screen::setScreens(screens);
 }
 
 int twipsPerPixel() {
@@ -50,7 +58,11 @@ int toPixels(int twips) {
 
 int toPixels(float twips) { return static_cast<int>(std::lround(static_cast<double>(twips) / twipsPerPixel())); }
 
-int toTwips(int pixels) { return pixels * twipsPerPixel(); }
+int toTwips(int pixels) {
+  // Limited to the range of a length: a window may lie far off where no twip count reaches.
+  const int64_t twips = int64_t{pixels} * twipsPerPixel();
+  return static_cast<int>(std::clamp<int64_t>(twips, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
 
 float toTwipsF(double pixels) { return static_cast<float>(pixels * twipsPerPixel()); }
 

@@ -236,6 +236,47 @@ TEST_F(StartTest, TheNextStartOpensTheWindowAsItWasClosed) {
   EXPECT_EQ(f.DadOdeTreeView.Width(), 3333);
 }
 
+// A stored place where no part of the window would be on the screen opens the window at its
+// default place, and the new-group dialog of the connect that follows centres on it.
+struct PlaceOffTheScreen {
+  const char* name;
+  const char* left;
+  const char* top;
+};
+
+class PlaceOffTheScreenTest : public WindowTest, public ::testing::WithParamInterface<PlaceOffTheScreen> {};
+
+TEST_P(PlaceOffTheScreenTest, TheWindowOpensAtItsDefaultPlaceAndItsDialogsOnTheScreen) {
+  setValue("Settings", QStringLiteral("MainLeft"), QString::fromLatin1(GetParam().left));
+  setValue("Settings", QStringLiteral("MainTop"), QString::fromLatin1(GetParam().top));
+  start();
+  Form1& f = form();
+  EXPECT_EQ(f.Left(), 1000);
+  EXPECT_EQ(f.Top(), 1000);
+  EXPECT_EQ(f.Width(), 12400);
+
+  int left = -1, top = -1, width = 0, height = 0;
+  headless().expectForm(QStringLiteral("AddNewGroup")).act([&](ui::Form& dialog) {
+    left = dialog.Left();
+    top = dialog.Top();
+    width = dialog.Width();
+    height = dialog.Height();
+    driver.click(QStringLiteral("AddNewGroup.Cancel"));
+  });
+  connectServer(QStringLiteral("Acme.DA.1"));
+  EXPECT_EQ(headless().report(), QString());
+  EXPECT_EQ(left, f.Left() + (f.Width() - width) / 2);
+  EXPECT_EQ(top, f.Top() + (f.Height() - height) / 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, PlaceOffTheScreenTest,
+    ::testing::Values(PlaceOffTheScreen{"FarBeyond", "99999999999999999999", "99999999999999999999"},
+                      PlaceOffTheScreen{"FarBefore", "-99999999999999999999", "-99999999999999999999"},
+                      PlaceOffTheScreen{"LeftFarBeyond", "99999999999999999999", "1000"},
+                      PlaceOffTheScreen{"RightOfTheScreen", "28800", "1000"}),
+    [](const ::testing::TestParamInfo<PlaceOffTheScreen>& info) { return std::string(info.param.name); });
+
 TEST_F(StartTest, ClosingWhileMaximizedKeepsTheStoredPlaceButWritesTheRest) {
   setValue("Settings", QStringLiteral("MainLeft"), QStringLiteral("700"));
   setValue("Settings", QStringLiteral("SliderPosition"), QStringLiteral("2400"));

@@ -98,6 +98,11 @@ TEST_F(VariantConversions, TextToEveryType) {
       {"-2147483648", VT_INT, Variant::fromInteger(VT_INT, -2147483648LL)},
       {"9223372036854775807", VT_I8, int64_t(9223372036854775807LL)},
       {"9223372036854775808", VT_I8, {}, OVERFLOW_},
+      {"-9223372036854775808", VT_I8, int64_t(INT64_MIN)},
+      {"-9223372036854775809", VT_I8, {}, OVERFLOW_},
+      {"18446744073709551616", VT_UI8, {}, OVERFLOW_},
+      {"-1", VT_UI8, {}, OVERFLOW_},
+      {"-0.4", VT_UI8, uint64_t(0)},
       {"18446744073709551615", VT_UI8, uint64_t(18446744073709551615ULL)},
       {"1e40", VT_I8, {}, OVERFLOW_},
       // rounding half to even
@@ -155,6 +160,11 @@ TEST_F(VariantConversions, TextToEveryType) {
       {"3.4E+38", VT_R4, 3.4e38f},
       {"3.5E+38", VT_R4, {}, OVERFLOW_},
       {"0.1", VT_R4, 0.1f},
+      // too small for a 32-bit real: its nearest, a denormal or 0
+      {"1e-30", VT_R4, 1e-30f},
+      {"1e-45", VT_R4, 1e-45f},
+      {"1e-46", VT_R4, 0.0f},
+      {"1e-320", VT_R8, 1e-320},
       // currency: four decimals, half to even
       {"1.23456", VT_CY, Currency{12346}},
       {"0.00005", VT_CY, Currency{0}},
@@ -162,6 +172,8 @@ TEST_F(VariantConversions, TextToEveryType) {
       {"-1.5", VT_CY, Currency{-15000}},
       {"922337203685477.5807", VT_CY, Currency{INT64_MAX}},
       {"922337203685477.5808", VT_CY, {}, OVERFLOW_},
+      {"-922337203685477.5808", VT_CY, Currency{INT64_MIN}},
+      {"-922337203685477.5809", VT_CY, {}, OVERFLOW_},
       // decimal: 96-bit mantissa
       {"1.5", VT_DECIMAL, dec(15, 1)},
       {"-0.001", VT_DECIMAL, dec(1, 3, true)},
@@ -178,6 +190,7 @@ TEST_F(VariantConversions, TextToEveryType) {
       {"0", VT_BOOL, false},
       {"-1", VT_BOOL, true},
       {"0.1", VT_BOOL, true},
+      {"1e-46", VT_BOOL, true},
       {"Yes", VT_BOOL, {}, MISMATCH},
       // dates
       {"1/2/1970", VT_DATE, Variant::fromDate(25570.0)},
@@ -332,6 +345,12 @@ TEST_F(VariantConversions, BetweenNumericTypes) {
       {0.1, VT_DECIMAL, dec(1, 1)},
       {int32_t(-7), VT_DECIMAL, dec(7, 0, true)},
       {1e40, VT_R4, {}, OVERFLOW_},
+      {1e-46, VT_R4, 0.0f},
+      {9223372036854775808.0, VT_I8, {}, OVERFLOW_},
+      {18446744073709551616.0, VT_UI8, {}, OVERFLOW_},
+      {-0.4, VT_UI8, uint64_t(0)},
+      {1e-46, VT_BOOL, true},
+      {dec(1, 28), VT_R4, 1e-28f},
       {1.0e100, VT_CY, {}, OVERFLOW_},
       {0.00005, VT_CY, Currency{0}},
       {1.00009, VT_CY, Currency{10001}},

@@ -6,6 +6,8 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Keys.h"
 
+#include <limits>
+
 namespace uitest {
 namespace {
 
@@ -442,7 +444,8 @@ TEST_F(FormTest, WindowFunctionsWorkOnHandles) {
 }
 
 // Where a window appears when it is first shown: its owner (or the active window) at (3000, 2000),
-// 12000 x 8000 twips, another window elsewhere, a dialog of 4000 x 2000 designed at (100, 200).
+// 12000 x 8000 twips, another window elsewhere, a dialog of 4000 x 2000 designed at (100, 200). An
+// owner anywhere a length reaches leaves the window on the screen.
 TEST_F(FormTest, AWindowAppearsWhereItsStartUpPositionPutsIt) {
   const int sw = ui::Screen::Width(), sh = ui::Screen::Height();
   struct Case {
@@ -466,6 +469,10 @@ TEST_F(FormTest, AWindowAppearsWhereItsStartUpPositionPutsIt) {
       {"a place given by its Load stands", ui::vbStartUpOwner, true, false, true, 3000, 2000, 500, 600},
       {"an owner at the screen's corner: the window stays on the screen", ui::vbStartUpOwner, true, false, false,
        sw - 2000, sh - 1000, sw - 4000, sh - 2000},
+      {"an owner as far right and down as a length reaches", ui::vbStartUpOwner, true, false, false,
+       std::numeric_limits<int>::max(), std::numeric_limits<int>::max(), sw - 4000, sh - 2000},
+      {"an owner as far left and up as a length reaches", ui::vbStartUpOwner, true, false, false,
+       std::numeric_limits<int>::min(), std::numeric_limits<int>::min(), 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -1,6 +1,7 @@
 #include "platform/ini/Ini.h"
 
 #include "platform/runtime/EventLoop.h"
+#include "tests/support/NamesOfOneHash.h"
 #include "tests/support/ProcessResources.h"
 #include "tests/support/StuckReaderGuard.h"
 
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
@@ -414,6 +416,34 @@ TEST_F(IniTest, LongNamesAreFoundAsShortOnes) {
   EXPECT_EQ(WritePrivateProfileStringA(section.toUpper(), key.toUpper(), QString("third"), file()), 1);
   EXPECT_TRUE(readAll(file()).contains("]\r\n" + key.toUtf8() + "=third\r\n"));
   EXPECT_EQ(get(section, key, "?", 16), "third");
+}
+
+// 16,384 key names of one section and as many section names, all made to share one value of an
+// unseeded hash (tests/support/NamesOfOneHash.h), in a file of 5 MB: read as any file of its size
+// is (a reader that compared each name with the others of its hash took hours), each name finds
+// its own line, and as many other names of the same hash, which the file lacks, are missing.
+TEST_F(IniTest, NamesMadeToShareAHashAreFoundAsAnyOthers) {
+  using testsupport::fnv1a;
+  const QStringList names = testsupport::namesOfOneHash(15);
+  ASSERT_EQ(names.size(), 32768);
+  ASSERT_EQ(QSet<QString>(names.begin(), names.end()).size(), names.size());
+  for (const QString& n : names) {
+    ASSERT_EQ(n.toUpper(), n);
+    ASSERT_EQ(fnv1a(n), fnv1a(names[0])) << n.toStdString();
+  }
+  QByteArray keys = "[Keys]\r\n", sections;
+  for (qsizetype i = 0; i < names.size(); i += 2) {  // every other name: the others are missing
+    const QByteArray name = names[i].toUtf8(), number = QByteArray::number(i);
+    keys += name + "=" + number + "\r\n";
+    sections += "[" + name + "]\r\nk=" + number + "\r\n";
+  }
+  writeFile(file(), keys + sections);
+  for (qsizetype i = 0; i < names.size(); ++i) {
+    SCOPED_TRACE(i);
+    const QString expected = i % 2 == 0 ? QString::number(i) : QString("?");
+    ASSERT_EQ(get(QString("keys"), names[i]), expected);
+    ASSERT_EQ(get(names[i], QString("K")), expected);
+  }
 }
 
 TEST_F(IniTest, AChangeOnDiskIsSeenByTheNextCall) {

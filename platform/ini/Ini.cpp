@@ -12,6 +12,9 @@
 #include <QtDebug>
 
 #include <fcntl.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -361,6 +364,7 @@ class NameIndex {
     slots_ = {};
     count_ = 0;
   }
+  size_t bytesTaken() const { return slots_.capacity() * sizeof(Slot); }
 
  private:
   struct Slot {
@@ -400,6 +404,11 @@ struct Parsed {
   qsizetype lastLine = -1;        // where the file's last line begins; -1 when it has none
 
   Parsed() { parse(QByteArray()); }
+
+  // The memory that the text and its index take.
+  size_t bytesTaken() const {
+    return size_t(bytes.capacity()) + sections.capacity() * sizeof(Section) + index.bytesTaken() + keys.bytesTaken();
+  }
 
   void parse(QByteArray text) {
     bytes = std::move(text);
@@ -610,6 +619,21 @@ struct Parsed {
   }
 };
 
+// A parsed file, to be shared by the cache and the snapshots made of it. When the last of them lets
+// go of a large one, the memory it took goes back to the system at once; the allocator would
+// otherwise keep freed blocks of up to some tens of MiB for its next use.
+std::shared_ptr<Parsed> shareParsed(Parsed parsed) {
+  return std::shared_ptr<Parsed>(new Parsed(std::move(parsed)), [](Parsed* p) {
+    const bool large = p->bytesTaken() >= (size_t(1) << 20);
+    delete p;
+#ifdef __GLIBC__
+    if (large) ::malloc_trim(0);
+#else
+    (void)large;
+#endif
+  });
+}
+
 using rt::FileStamp;
 using rt::stampOf;
 using rt::stampOfPath;
@@ -641,7 +665,7 @@ class Fd {
 struct Doc {
   // The file's text. Shared with the snapshots made of it; a change that only appends to it
   // changes it in place when no snapshot holds it.
-  std::shared_ptr<Parsed> text = std::make_shared<Parsed>();
+  std::shared_ptr<Parsed> text = shareParsed(Parsed());
   FileStamp stamp;  // of the file as last read or written
   // The file that stamp describes, held open so that its identity cannot pass to another file.
   Fd file;
@@ -653,11 +677,11 @@ struct Doc {
   uint64_t lastUse = 0;
 
   void extend(const QByteArray& more) {
-    if (text.use_count() > 1) text = std::make_shared<Parsed>(*text);
+    if (text.use_count() > 1) text = shareParsed(*text);
     text->extend(more);
   }
   void replace(QByteArray bytes) {
-    text = std::make_shared<Parsed>();
+    text = shareParsed(Parsed());
     text->parse(std::move(bytes));
   }
 };
@@ -1097,7 +1121,7 @@ std::optional<Snapshot> Snapshot::ofOpenFile(int fd) {
   const bool ok = readWhole(fd, st.st_size, &bytes);
   if (shared) ::flock(fd, LOCK_UN);
   if (!ok) return std::nullopt;
-  auto parsed = std::make_shared<Parsed>();
+  std::shared_ptr<Parsed> parsed = shareParsed(Parsed());
   parsed->parse(std::move(bytes));
   Snapshot snapshot;
   snapshot.named_ = true;

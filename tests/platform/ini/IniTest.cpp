@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <functional>
 
 using namespace ini;
 
@@ -387,6 +388,50 @@ TEST_F(IniTest, ALargeFileTakesMemoryNearItsSizeAndIsReleasedWhole) {
   release(file());
   EXPECT_EQ(testsupport::descriptorsOn(file()), 0);
   EXPECT_EQ(get(QString("Server"), QString("Name")), "Far");
+}
+
+// Many small sections, as a crafted file may hold them: 4 MiB of "[a]" and "k" lines, 524,288
+// sections, and a last one. Read through the profile functions or as a snapshot of the open file,
+// their index takes memory in proportion to them (some tens of bytes for a section, not a block of
+// its own for each), and all of it is given back when the file is released or the snapshot goes.
+TEST_F(IniTest, ManySectionsTakeMemoryInProportionAndAreReleasedWhole) {
+  constexpr qint64 sections = 1 << 19;
+  constexpr qint64 size = sections * 8;  // "[a]\r\nk\r\n"
+  writeFile(file(), QByteArray("[a]\r\nk\r\n").repeated(sections) + "[Last]\r\nName=Far\r\n");
+  const struct {
+    const char* reader;
+    std::function<void()> readAndLetGo;
+  } readers[] = {
+      {"profile functions",
+       [&] {
+         EXPECT_EQ(get(QString("LAST"), QString("name")), "Far");
+         EXPECT_EQ(get(QString("a"), QString("K")), "");
+         EXPECT_EQ(get(QString("A"), std::nullopt), QString("k") + QChar(u'\0'));
+         release(file());
+       }},
+      {"snapshot of the open file",
+       [&] {
+         const int fd = ::open(QFile::encodeName(file()).constData(), O_RDONLY | O_CLOEXEC);
+         ASSERT_GE(fd, 0);
+         const std::optional<Snapshot> snapshot = Snapshot::ofOpenFile(fd);
+         ::close(fd);
+         ASSERT_TRUE(snapshot);
+         QString out;
+         EXPECT_EQ(snapshot->GetPrivateProfileStringA(QString("last"), QString("NAME"), "?", out, 255), 3);
+         EXPECT_EQ(out, "Far");
+         EXPECT_EQ(snapshot->GetPrivateProfileStringA(QString("A"), std::nullopt, "?", out, 255), 2);
+       }},
+  };
+  for (const auto& r : readers) {
+    SCOPED_TRACE(r.reader);
+    ASSERT_TRUE(testsupport::resetPeakResident());
+    const long long before = testsupport::residentBytes();
+    r.readAndLetGo();
+    testsupport::returnFreedMemory();
+    EXPECT_LT(testsupport::peakResidentBytes() - before, size * 24);
+    EXPECT_LT(testsupport::residentBytes() - before, size / 4);
+  }
+  EXPECT_EQ(get(QString("Last"), QString("Name")), "Far");
 }
 
 // Names longer than a lookup takes at once (64 KiB), with characters of two bytes across its

@@ -465,8 +465,9 @@ TEST_F(IniTest, LongNamesAreFoundAsShortOnes) {
 
 // 16,384 key names of one section and as many section names, all made to share one value of an
 // unseeded hash (tests/support/NamesOfOneHash.h), in a file of 5 MB: read as any file of its size
-// is (a reader that compared each name with the others of its hash took hours), each name finds
-// its own line, and as many other names of the same hash, which the file lacks, are missing.
+// is (comparing each name with the others of its hash takes over half an hour, beyond the tests'
+// time limit), each name finds its own line, and as many other names of the same hash, which the
+// file lacks, are missing.
 TEST_F(IniTest, NamesMadeToShareAHashAreFoundAsAnyOthers) {
   using testsupport::fnv1a;
   const QStringList names = testsupport::namesOfOneHash(15);

@@ -1,7 +1,9 @@
 // Reading and writing an INI file of 10,000 keys through the profile functions, each beside a
-// bare baseline that does the same file work directly.
+// bare baseline that does the same file work directly; and reading a file of names made to share
+// a hash, beside one of as many ordinary names.
 #include "platform/ini/Ini.h"
 #include "platform/runtime/EventLoop.h"
+#include "tests/support/NamesOfOneHash.h"
 
 #include <benchmark/benchmark.h>
 
@@ -11,6 +13,8 @@
 #include <QTemporaryDir>
 
 #include <unistd.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -146,5 +150,40 @@ void BM_IniRead10k_Baseline(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * Sections * KeysPerSection);
 }
 BENCHMARK(BM_IniRead10k_Baseline)->Unit(benchmark::kMillisecond);
+
+// A file of 16,384 keys whose names were made to share one value of an unseeded hash
+// (tests/support/NamesOfOneHash.h), read key by key after it changed on disk; beside it (/0) the
+// same names reversed, which share nothing: a file of as many ordinary names of the same size.
+void BM_IniReadNamesOfOneHash(benchmark::State& state) {
+  installLoop();
+  QTemporaryDir dir;
+  const QString path = dir.path() + "/crafted.ini";
+  QStringList names = testsupport::namesOfOneHash(14);
+  if (state.range(0) == 0) {
+    for (QString& n : names) std::reverse(n.begin(), n.end());
+  }
+  {
+    QByteArray text = "[Keys]\r\n";
+    for (qsizetype i = 0; i < names.size(); ++i) text += names[i].toUtf8() + "=" + QByteArray::number(i) + "\r\n";
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size()) state.SkipWithError("cannot write");
+  }
+  int64_t stamp = 0;
+  QString out;
+  for (auto _ : state) {
+    state.PauseTiming();
+    QFile f(path);
+    f.open(QIODevice::ReadWrite);
+    f.setFileTime(QDateTime::fromMSecsSinceEpoch(++stamp * 1000), QFileDevice::FileModificationTime);
+    f.close();
+    state.ResumeTiming();
+    for (const QString& n : std::as_const(names)) {
+      ini::GetPrivateProfileStringA(QStringLiteral("Keys"), n, "", out, 255, path);
+      benchmark::DoNotOptimize(out);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * names.size());
+}
+BENCHMARK(BM_IniReadNamesOfOneHash)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -6,12 +6,15 @@
 #include <QByteArrayView>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
+#include <QRandomGenerator>
 #include <QStringDecoder>
 #include <QStringList>
 #include <QtDebug>
 
 #include <fcntl.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -195,10 +198,24 @@ RawLine classifyRaw(QByteArrayView raw) {
 // as its line is), so that a name of any length is hashed and compared without a copy of it whole.
 class FoldedPieces {
  public:
-  FoldedPieces(QByteArrayView bytes, bool utf8) : rest_(bytes), utf8_(utf8) {}
+  FoldedPieces(QByteArrayView bytes, bool utf8)
+      : rest_(bytes),
+        utf8_(utf8),
+        ascii_(std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {}
 
   // The next piece; empty at the end.
   QStringView next() {
+    if (ascii_) {
+      // An ASCII name, the usual one, is folded as upper folds it, a few characters at a time,
+      // without a copy on the heap.
+      const qsizetype n = std::min(rest_.size(), AsciiPieceUnits);
+      for (qsizetype i = 0; i < n; ++i) {
+        const char c = rest_[i];
+        asciiPiece_[i] = char16_t(c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c);
+      }
+      rest_ = rest_.sliced(n);
+      return QStringView(asciiPiece_, n);
+    }
     while (!rest_.isEmpty()) {
       const QByteArrayView chunk = rest_.first(std::min(rest_.size(), PieceBytes));
       rest_ = rest_.sliced(chunk.size());
@@ -213,8 +230,11 @@ class FoldedPieces {
 
  private:
   static constexpr qsizetype PieceBytes = 65536;
+  static constexpr qsizetype AsciiPieceUnits = 64;
   QByteArrayView rest_;
   bool utf8_;
+  bool ascii_;
+  char16_t asciiPiece_[AsciiPieceUnits];
   QStringDecoder decoder_{QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom};
   QString piece_;
 };
@@ -225,17 +245,76 @@ struct WholeName {
   QStringView next() { return std::exchange(text, QStringView()); }
 };
 
-// A hash of a folded name, the same whatever its pieces.
-template <typename Pieces>
-quint64 hashOf(Pieces pieces) {
-  quint64 h = 14695981039346656037ULL;
-  for (QStringView p = pieces.next(); !p.isEmpty(); p = pieces.next()) {
-    for (const QChar c : p) {
-      h ^= c.unicode();
-      h *= 1099511628211ULL;
+// A keyed hash (SipHash-1-3) of a scope and a folded name, the same whatever the name's pieces.
+// Its key is drawn at random once per process, so that names of one hash cannot be made in
+// advance: the names of a file share a hash by chance only.
+class NameHash {
+ public:
+  explicit NameHash(quint64 scope) {
+    const auto [k0, k1] = key();
+    v0_ = k0 ^ 0x736f6d6570736575ULL;
+    v1_ = k1 ^ 0x646f72616e646f6dULL;
+    v2_ = k0 ^ 0x6c7967656e657261ULL;
+    v3_ = k1 ^ 0x7465646279746573ULL;
+    word(scope);
+  }
+
+  void add(QStringView text) {
+    for (const QChar c : text) {
+      tail_ |= quint64(c.unicode()) << (16 * (units_ % 4));
+      if (++units_ % 4 == 0) word(std::exchange(tail_, 0));
     }
   }
-  return h;
+
+  quint64 finish() {
+    const quint64 bytes = 8 + 2 * units_;  // the scope's and the name's
+    word(tail_ | bytes << 56);
+    v2_ ^= 0xff;
+    for (int i = 0; i < 3; ++i) round();
+    return v0_ ^ v1_ ^ v2_ ^ v3_;
+  }
+
+ private:
+  static std::pair<quint64, quint64> key() {
+    static const std::pair<quint64, quint64> k = [] {
+      QRandomGenerator* random = QRandomGenerator::system();
+      const quint64 k0 = random->generate64();
+      return std::pair(k0, random->generate64());
+    }();
+    return k;
+  }
+
+  static quint64 rotl(quint64 x, int b) { return (x << b) | (x >> (64 - b)); }
+
+  void round() {
+    v0_ += v1_;
+    v1_ = rotl(v1_, 13) ^ v0_;
+    v0_ = rotl(v0_, 32);
+    v2_ += v3_;
+    v3_ = rotl(v3_, 16) ^ v2_;
+    v0_ += v3_;
+    v3_ = rotl(v3_, 21) ^ v0_;
+    v2_ += v1_;
+    v1_ = rotl(v1_, 17) ^ v2_;
+    v2_ = rotl(v2_, 32);
+  }
+
+  void word(quint64 m) {
+    v3_ ^= m;
+    round();
+    v0_ ^= m;
+  }
+
+  quint64 v0_, v1_, v2_, v3_;
+  quint64 tail_ = 0;   // the code units after the last whole word
+  quint64 units_ = 0;  // code units added
+};
+
+template <typename Pieces>
+quint64 hashOf(quint64 scope, Pieces pieces) {
+  NameHash h(scope);
+  for (QStringView p = pieces.next(); !p.isEmpty(); p = pieces.next()) h.add(p);
+  return h.finish();
 }
 
 template <typename A, typename B>
@@ -254,42 +333,57 @@ bool sameText(A a, B b) {
 
 // ---- a parsed file --------------------------------------------------------------------------
 
-// The names of a file's sections, or of one section's keys: the hash of each name's folded text
-// with the first line of that name. A name found by its hash is compared with that line's bytes,
-// so that the index keeps no copy of the names.
+// The names of a file's sections, or the keys of all its sections: the hash of each name (with its
+// scope) and what it leads to, such as the first line of that name, in one table of open
+// addressing. A name found by its hash is compared with that line's bytes, so that the index keeps
+// no copy of the names; as the hash is keyed, that is one comparison for a name found. The table
+// is one block of memory, of 22 to 43 bytes a name, given back whole with the file.
 class NameIndex {
  public:
-  // The first value of hash h that `matches`, or -1.
+  // The value of hash h that `matches`, or -1.
   template <typename Matches>
   qsizetype find(quint64 h, Matches matches) const {
-    const auto it = first_.constFind(h);
-    if (it == first_.constEnd()) return -1;
-    if (matches(*it)) return *it;
-    for (const auto& [hash, value] : others_)
-      if (hash == h && matches(value)) return value;
+    if (slots_.empty()) return -1;
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = size_t(h) & mask; slots_[i].value >= 0; i = (i + 1) & mask) {
+      if (slots_[i].hash == h && matches(slots_[i].value)) return slots_[i].value;
+    }
     return -1;
   }
+  // Adds a value (not negative) of hash h.
   void add(quint64 h, qsizetype value) {
-    if (!first_.contains(h))
-      first_.insert(h, value);
-    else
-      others_.emplace_back(h, value);
+    if ((count_ + 1) * 4 > slots_.size() * 3) {
+      std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(std::max<size_t>(16, slots_.size() * 2)));
+      for (const Slot& s : old)
+        if (s.value >= 0) place(s);
+    }
+    place({h, value});
+    ++count_;
   }
   void clear() {
-    first_.clear();
-    others_.clear();
+    slots_ = {};
+    count_ = 0;
   }
+  size_t bytesTaken() const { return slots_.capacity() * sizeof(Slot); }
 
  private:
-  QHash<quint64, qsizetype> first_;
-  std::vector<std::pair<quint64, qsizetype>> others_;  // names whose hash an earlier name has too
+  struct Slot {
+    quint64 hash = 0;
+    qsizetype value = -1;  // -1: a free slot
+  };
+  void place(const Slot& s) {
+    const size_t mask = slots_.size() - 1;
+    size_t i = size_t(s.hash) & mask;
+    while (slots_[i].value >= 0) i = (i + 1) & mask;
+    slots_[i] = s;
+  }
+
+  std::vector<Slot> slots_;  // a power of two of them, at most three quarters taken
+  size_t count_ = 0;
 };
 
 struct Section {
-  qsizetype header = -1;   // where its [name] line begins; -1 for the lines before the first section
-  qsizetype body = 0;      // where its lines begin
-  qsizetype insertAt = 0;  // after its last line that is not blank (with that line's end): where a new key goes
-  NameIndex keys;          // key name -> its line (none for the lines before the first section, which no name finds)
+  qsizetype header = -1;  // where its [name] line begins; -1 for the lines before the first section
 };
 
 // A change of a file's text: the bytes that it adds at the end of the file, or its whole new text.
@@ -306,16 +400,22 @@ struct Parsed {
   qsizetype start = 0;            // where the first line begins: after the byte order mark
   std::vector<Section> sections;  // [0]: the lines before the first section
   NameIndex index;                // section name -> its first section's number
+  NameIndex keys;                 // a section's number and key name -> where the key's first line in it begins
   qsizetype lastLine = -1;        // where the file's last line begins; -1 when it has none
 
   Parsed() { parse(QByteArray()); }
+
+  // The memory that the text and its index take.
+  size_t bytesTaken() const {
+    return size_t(bytes.capacity()) + sections.capacity() * sizeof(Section) + index.bytesTaken() + keys.bytesTaken();
+  }
 
   void parse(QByteArray text) {
     bytes = std::move(text);
     start = bytes.startsWith(utf8Bom) ? utf8Bom.size() : 0;
     sections.assign(1, Section{});
-    sections[0].body = sections[0].insertAt = start;
     index.clear();
+    keys.clear();
     lastLine = -1;
     parseFrom(start);
   }
@@ -330,14 +430,7 @@ struct Parsed {
     }
     const bool ended = lineEnded();
     bytes += more;
-    qsizetype pos = old;
-    if (!ended) {
-      pos += crlf.size();  // the last line's new end
-      Section& s = sections.back();
-      if (s.body == old) s.body = pos;
-      if (s.insertAt == old) s.insertAt = pos;
-    }
-    parseFrom(pos);
+    parseFrom(ended ? old : old + crlf.size());  // after the last line's new end
   }
 
   // One line: where it begins, where its text ends (before "\r\n" or "\n"; the last line may have
@@ -360,7 +453,22 @@ struct Parsed {
   // Whether the file's last line has its end (or there is none).
   bool lineEnded() const { return bytes.size() == start || bytes.endsWith('\n'); }
 
+  // Where the section's lines begin: after its [name] line, or at the file's first line.
+  qsizetype body(size_t s) const { return s == 0 ? start : lineAt(sections[s].header).next; }
   qsizetype bodyEnd(size_t s) const { return s + 1 < sections.size() ? sections[s + 1].header : bytes.size(); }
+
+  // Where a new key of the section goes: after its last line that is not blank (with that line's
+  // end), or where its lines begin.
+  qsizetype insertAt(size_t s) const {
+    const qsizetype from = body(s);
+    for (qsizetype end = bodyEnd(s); end > from;) {
+      // The line before end begins after the line end before its own.
+      const qsizetype at = std::max(from, QByteArrayView(bytes).first(end - 1).lastIndexOf('\n') + 1);
+      if (classifyRaw(raw(lineAt(at))).kind != Kind::Blank) return end;
+      end = at;
+    }
+    return from;
+  }
 
   // The line at `at` holds the name folded as `folded`.
   bool holdsName(qsizetype at, QStringView folded) const {
@@ -368,19 +476,25 @@ struct Parsed {
     return sameText(FoldedPieces(classifyRaw(line).name, line.isValidUtf8()), WholeName{folded});
   }
 
-  // The line that the index gives for the folded name (through lineOf, from the index's value), or -1.
+  // The value that the index gives for the folded name in the scope, or -1. lineOf gives the line
+  // of a value, or -1 for a value of another scope.
   template <typename LineOf>
-  qsizetype find(const NameIndex& names, const QString& folded, LineOf lineOf) const {
-    return names.find(hashOf(WholeName{folded}), [&](qsizetype v) { return holdsName(lineOf(v), folded); });
+  qsizetype find(const NameIndex& names, quint64 scope, const QString& folded, LineOf lineOf) const {
+    return names.find(hashOf(scope, WholeName{folded}), [&](qsizetype v) {
+      const qsizetype at = lineOf(v);
+      return at >= 0 && holdsName(at, folded);
+    });
   }
 
-  // Adds the name of the line at `at` unless a line before it has the same name (the first of a
-  // name counts).
+  // Adds the name of a line to the scope (value: what the index gives for it) unless a line before
+  // it has the same name there (the first of a name counts).
   template <typename LineOf>
-  void addName(NameIndex& names, qsizetype value, QByteArrayView name, bool utf8, LineOf lineOf) {
-    const quint64 h = hashOf(FoldedPieces(name, utf8));
+  void addName(NameIndex& names, quint64 scope, qsizetype value, QByteArrayView name, bool utf8, LineOf lineOf) {
+    const quint64 h = hashOf(scope, FoldedPieces(name, utf8));
     const qsizetype earlier = names.find(h, [&](qsizetype v) {
-      const QByteArrayView line = raw(lineAt(lineOf(v)));
+      const qsizetype at = lineOf(v);
+      if (at < 0) return false;
+      const QByteArrayView line = raw(lineAt(at));
       return sameText(FoldedPieces(classifyRaw(line).name, line.isValidUtf8()), FoldedPieces(name, utf8));
     });
     if (earlier < 0) names.add(h, value);
@@ -390,18 +504,19 @@ struct Parsed {
 
   // The number of the first section of that name, or -1.
   int section(const QString& name) const {
-    return int(find(index, fold(name), [this](qsizetype s) { return headerOf(s); }));
+    return int(find(index, 0, fold(name), [this](qsizetype s) { return headerOf(s); }));
   }
 
-  // Where the key's first line begins in its section, or -1.
-  qsizetype key(const Section& s, const QString& name) const {
-    return find(s.keys, fold(name), [](qsizetype at) { return at; });
+  // Where the key's first line begins in the section (not the lines before the first one), or -1.
+  qsizetype key(size_t s, const QString& name) const {
+    const qsizetype from = headerOf(qsizetype(s)), to = bodyEnd(s);
+    return find(keys, s, fold(name), [&](qsizetype at) { return at > from && at < to ? at : -1; });
   }
 
   std::optional<QString> value(const QString& sectionName, const QString& keyName) const {
     const int s = section(sectionName);
     if (s < 0) return std::nullopt;
-    const qsizetype at = key(sections[size_t(s)], keyName);
+    const qsizetype at = key(size_t(s), keyName);
     if (at < 0) return std::nullopt;
     return unquote(classify(text(at)).value);
   }
@@ -416,7 +531,7 @@ struct Parsed {
     QStringList names;
     const int s = section(sectionName);
     if (s < 0) return names;
-    for (qsizetype at = sections[size_t(s)].body, end = bodyEnd(size_t(s)); at < end;) {
+    for (qsizetype at = body(size_t(s)), end = bodyEnd(size_t(s)); at < end;) {
       const LineAt l = lineAt(at);
       if (classifyRaw(raw(l)).kind == Kind::Key) names.append(classify(decodeLine(raw(l)), false).name);
       at = l.next;
@@ -437,20 +552,20 @@ struct Parsed {
       added += (QLatin1Char('[') + trimmed(sectionName) + QLatin1Char(']')).toUtf8() + crlf;
       return {added + newLine, true};
     }
-    const Section& sec = sections[size_t(s)];
-    if (const qsizetype at = key(sec, keyName); at >= 0) {
+    if (const qsizetype at = key(size_t(s), keyName); at >= 0) {
       // Keeps the key's spelling and the line's end.
       const LineAt l = lineAt(at);
       const QString text = classify(decodeLine(raw(l))).name + QLatin1Char('=') + value;
       return {spliced(l.at, l.end, text.toUtf8()), false};
     }
-    if (sec.insertAt == bytes.size()) return {lineEnd + newLine, true};
-    return {spliced(sec.insertAt, sec.insertAt, newLine), false};
+    const qsizetype at = insertAt(size_t(s));
+    if (at == bytes.size()) return {lineEnd + newLine, true};
+    return {spliced(at, at, newLine), false};
   }
 
   Change deleteKey(const QString& sectionName, const QString& keyName) const {
     const int s = section(sectionName);
-    const qsizetype at = s < 0 ? -1 : key(sections[size_t(s)], keyName);
+    const qsizetype at = s < 0 ? -1 : key(size_t(s), keyName);
     if (at < 0) return {bytes, false};
     const LineAt l = lineAt(at);
     return {spliced(l.at, l.next, {}), false};
@@ -479,17 +594,14 @@ struct Parsed {
       const RawLine r = classifyRaw(line);
       lastLine = pos;
       if (r.kind == Kind::Header) {
-        Section s;
-        s.header = pos;
-        s.body = s.insertAt = l.next;
-        sections.push_back(std::move(s));
-        addName(index, qsizetype(sections.size() - 1), r.name, line.isValidUtf8(),
+        sections.push_back(Section{pos});
+        addName(index, 0, qsizetype(sections.size() - 1), r.name, line.isValidUtf8(),
                 [this](qsizetype n) { return headerOf(n); });
-      } else if (r.kind != Kind::Blank) {
-        Section& s = sections.back();
-        s.insertAt = l.next;
-        if (r.kind == Kind::Key && s.header >= 0)
-          addName(s.keys, pos, r.name, line.isValidUtf8(), [](qsizetype at) { return at; });
+      } else if (r.kind == Kind::Key && sections.size() > 1) {
+        // The keys of this section lie after its header; those before are of other sections.
+        const size_t s = sections.size() - 1;
+        const qsizetype from = sections[s].header;
+        addName(keys, s, pos, r.name, line.isValidUtf8(), [from](qsizetype at) { return at > from ? at : -1; });
       }
       pos = l.next;
     }
@@ -506,6 +618,21 @@ struct Parsed {
     return out;
   }
 };
+
+// A parsed file, to be shared by the cache and the snapshots made of it. When the last of them lets
+// go of a large one, the memory it took goes back to the system at once; the allocator would
+// otherwise keep freed blocks of up to some tens of MiB for its next use.
+std::shared_ptr<Parsed> shareParsed(Parsed parsed) {
+  return std::shared_ptr<Parsed>(new Parsed(std::move(parsed)), [](Parsed* p) {
+    const bool large = p->bytesTaken() >= (size_t(1) << 20);
+    delete p;
+#ifdef __GLIBC__
+    if (large) ::malloc_trim(0);
+#else
+    (void)large;
+#endif
+  });
+}
 
 using rt::FileStamp;
 using rt::stampOf;
@@ -538,7 +665,7 @@ class Fd {
 struct Doc {
   // The file's text. Shared with the snapshots made of it; a change that only appends to it
   // changes it in place when no snapshot holds it.
-  std::shared_ptr<Parsed> text = std::make_shared<Parsed>();
+  std::shared_ptr<Parsed> text = shareParsed(Parsed());
   FileStamp stamp;  // of the file as last read or written
   // The file that stamp describes, held open so that its identity cannot pass to another file.
   Fd file;
@@ -550,11 +677,11 @@ struct Doc {
   uint64_t lastUse = 0;
 
   void extend(const QByteArray& more) {
-    if (text.use_count() > 1) text = std::make_shared<Parsed>(*text);
+    if (text.use_count() > 1) text = shareParsed(*text);
     text->extend(more);
   }
   void replace(QByteArray bytes) {
-    text = std::make_shared<Parsed>();
+    text = shareParsed(Parsed());
     text->parse(std::move(bytes));
   }
 };
@@ -994,7 +1121,7 @@ std::optional<Snapshot> Snapshot::ofOpenFile(int fd) {
   const bool ok = readWhole(fd, st.st_size, &bytes);
   if (shared) ::flock(fd, LOCK_UN);
   if (!ok) return std::nullopt;
-  auto parsed = std::make_shared<Parsed>();
+  std::shared_ptr<Parsed> parsed = shareParsed(Parsed());
   parsed->parse(std::move(bytes));
   Snapshot snapshot;
   snapshot.named_ = true;

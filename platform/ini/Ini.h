@@ -22,6 +22,8 @@
 //
 // Each file is kept parsed in memory, so that reading or writing one key costs no more than
 // looking it up: its text, once, with where its sections and keys begin (a few files at a time).
+// Names are found through a hash keyed at random for each process, so that no file can be made
+// whose names share one hash; the index takes memory in proportion to the lines it indexes.
 // Every call first checks whether the file on disk changed (size, times, identity) and, if so,
 // reads it again.
 //

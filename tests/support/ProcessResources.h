@@ -12,6 +12,20 @@
 #include <fstream>
 #include <string>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define SANITIZED_ADDRESSES 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SANITIZED_ADDRESSES 1
+#endif
+#endif
+#ifndef SANITIZED_ADDRESSES
+#define SANITIZED_ADDRESSES 0
+#endif
+#if SANITIZED_ADDRESSES
+extern "C" void __sanitizer_purge_allocator();
+#endif
+
 namespace testsupport {
 
 // The process's resident memory, in bytes.
@@ -37,6 +51,15 @@ inline bool resetPeakResident() {
   clearRefs << "5";
   clearRefs.close();
   return bool(clearRefs) && peakResidentBytes() <= residentBytes() + (1LL << 20);
+}
+
+// Gives the system the memory that the sanitizer's allocator keeps back after a free (so as to catch
+// a late use of it), as the program's own allocator gives back large blocks at once: a test of what
+// a reader gives back then sees what the program gives back.
+inline void returnFreedMemory() {
+#if SANITIZED_ADDRESSES
+  __sanitizer_purge_allocator();
+#endif
 }
 
 // How many of the process's file descriptors are open on the file at path.

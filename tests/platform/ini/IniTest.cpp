@@ -1,6 +1,7 @@
 #include "platform/ini/Ini.h"
 
 #include "platform/runtime/EventLoop.h"
+#include "tests/support/NamesOfOneHash.h"
 #include "tests/support/ProcessResources.h"
 #include "tests/support/StuckReaderGuard.h"
 
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
@@ -20,6 +22,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <functional>
 
 using namespace ini;
 
@@ -387,6 +390,50 @@ TEST_F(IniTest, ALargeFileTakesMemoryNearItsSizeAndIsReleasedWhole) {
   EXPECT_EQ(get(QString("Server"), QString("Name")), "Far");
 }
 
+// Many small sections, as a crafted file may hold them: 4 MiB of "[a]" and "k" lines, 524,288
+// sections, and a last one. Read through the profile functions or as a snapshot of the open file,
+// their index takes memory in proportion to them (some tens of bytes for a section, not a block of
+// its own for each), and all of it is given back when the file is released or the snapshot goes.
+TEST_F(IniTest, ManySectionsTakeMemoryInProportionAndAreReleasedWhole) {
+  constexpr qint64 sections = 1 << 19;
+  constexpr qint64 size = sections * 8;  // "[a]\r\nk\r\n"
+  writeFile(file(), QByteArray("[a]\r\nk\r\n").repeated(sections) + "[Last]\r\nName=Far\r\n");
+  const struct {
+    const char* reader;
+    std::function<void()> readAndLetGo;
+  } readers[] = {
+      {"profile functions",
+       [&] {
+         EXPECT_EQ(get(QString("LAST"), QString("name")), "Far");
+         EXPECT_EQ(get(QString("a"), QString("K")), "");
+         EXPECT_EQ(get(QString("A"), std::nullopt), QString("k") + QChar(u'\0'));
+         release(file());
+       }},
+      {"snapshot of the open file",
+       [&] {
+         const int fd = ::open(QFile::encodeName(file()).constData(), O_RDONLY | O_CLOEXEC);
+         ASSERT_GE(fd, 0);
+         const std::optional<Snapshot> snapshot = Snapshot::ofOpenFile(fd);
+         ::close(fd);
+         ASSERT_TRUE(snapshot);
+         QString out;
+         EXPECT_EQ(snapshot->GetPrivateProfileStringA(QString("last"), QString("NAME"), "?", out, 255), 3);
+         EXPECT_EQ(out, "Far");
+         EXPECT_EQ(snapshot->GetPrivateProfileStringA(QString("A"), std::nullopt, "?", out, 255), 2);
+       }},
+  };
+  for (const auto& r : readers) {
+    SCOPED_TRACE(r.reader);
+    ASSERT_TRUE(testsupport::resetPeakResident());
+    const long long before = testsupport::residentBytes();
+    r.readAndLetGo();
+    testsupport::returnFreedMemory();
+    EXPECT_LT(testsupport::peakResidentBytes() - before, size * 24);
+    EXPECT_LT(testsupport::residentBytes() - before, size / 4);
+  }
+  EXPECT_EQ(get(QString("Last"), QString("Name")), "Far");
+}
+
 // Names longer than a lookup takes at once (64 KiB), with characters of two bytes across its
 // steps, in UTF-8 and in Windows-1252: found without regard to case, the first of a name counts,
 // a name that differs only at its end is another, and a rewritten key keeps its spelling.
@@ -414,6 +461,35 @@ TEST_F(IniTest, LongNamesAreFoundAsShortOnes) {
   EXPECT_EQ(WritePrivateProfileStringA(section.toUpper(), key.toUpper(), QString("third"), file()), 1);
   EXPECT_TRUE(readAll(file()).contains("]\r\n" + key.toUtf8() + "=third\r\n"));
   EXPECT_EQ(get(section, key, "?", 16), "third");
+}
+
+// 16,384 key names of one section and as many section names, all made to share one value of an
+// unseeded hash (tests/support/NamesOfOneHash.h), in a file of 5 MB: read as any file of its size
+// is (comparing each name with the others of its hash takes over half an hour, beyond the tests'
+// time limit), each name finds its own line, and as many other names of the same hash, which the
+// file lacks, are missing.
+TEST_F(IniTest, NamesMadeToShareAHashAreFoundAsAnyOthers) {
+  using testsupport::fnv1a;
+  const QStringList names = testsupport::namesOfOneHash(15);
+  ASSERT_EQ(names.size(), 32768);
+  ASSERT_EQ(QSet<QString>(names.begin(), names.end()).size(), names.size());
+  for (const QString& n : names) {
+    ASSERT_EQ(n.toUpper(), n);
+    ASSERT_EQ(fnv1a(n), fnv1a(names[0])) << n.toStdString();
+  }
+  QByteArray keys = "[Keys]\r\n", sections;
+  for (qsizetype i = 0; i < names.size(); i += 2) {  // every other name: the others are missing
+    const QByteArray name = names[i].toUtf8(), number = QByteArray::number(i);
+    keys += name + "=" + number + "\r\n";
+    sections += "[" + name + "]\r\nk=" + number + "\r\n";
+  }
+  writeFile(file(), keys + sections);
+  for (qsizetype i = 0; i < names.size(); ++i) {
+    SCOPED_TRACE(i);
+    const QString expected = i % 2 == 0 ? QString::number(i) : QString("?");
+    ASSERT_EQ(get(QString("keys"), names[i]), expected);
+    ASSERT_EQ(get(names[i], QString("K")), expected);
+  }
 }
 
 TEST_F(IniTest, AChangeOnDiskIsSeenByTheNextCall) {

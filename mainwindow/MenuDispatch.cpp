@@ -71,9 +71,12 @@ void Form1::mnuFileLoadProject_Click() {
     if (!withoutDialog && !ChooseProjectFile()) return;
     const QString path = CurrentProjectPathName;
     const ProjectOpened result = LoadProject(path);
-    if (result == ProjectOpened::Loaded) showProjectLoaded(path);
-    // A load that the server's loss cut short is for the recovery to repeat whole.
-    if (result == ProjectOpened::CutByLoss && MyOpcServer) lossRecovery_.projectCutShort(path);
+    if (result == ProjectOpened::Loaded || result == ProjectOpened::ItemsRefused) showProjectLoaded(path);
+    // A load that the server's loss cut short (its calls met the loss, or the loss was noticed while
+    // it ran) is for the recovery to repeat whole.
+    if (result != ProjectOpened::Loaded && MyOpcServer &&
+        (result == ProjectOpened::CutByLoss || lossRecovery_.knowsLost(MyOpcServer)))
+      lossRecovery_.projectCutShort(path);
   });
   ProjectMode = false;
 }

@@ -702,12 +702,7 @@ net::DWORD NetBrowser::EnumNetResources(net::NETRESOURCEA& NetResource, int& Par
 
 // ---- Expansion and clicks ------------------------------------------------------------------------
 
-void NetBrowser::pause(int ms) {
-  rt::EventLoop& loop = rt::EventLoop::instance();
-  auto done = std::make_shared<bool>(false);
-  const rt::TimerId id = loop.startTimer(ms, true, [done] { *done = true; });
-  if (!loop.runUntil([done] { return *done; })) loop.stopTimer(id);
-}
+void NetBrowser::pause(int ms) { rt::EventLoop::instance().waitMs(ms); }
 
 void NetBrowser::NetBrowserTreeView_Expand(ui::NodeRef Node) {
   if (busy_ || activating_ || working_ || !Node || Node->Children() == 0) return;

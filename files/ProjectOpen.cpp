@@ -68,6 +68,7 @@ std::optional<QString> Form1::ChooseProjectFile() {
 Form1::ProjectOpened Form1::OpenProjectFile(const QString& path) {
   bool result = false;
   bool withoutGroups = false;
+  bool itemsRefused = false;
   const rt::LostServerWatch lostServer;
   rt::Procedure proc("ItmWrite", "Function OpenProjectFile", rt::argText({{"path", path}}));
   auto status = [&](const QString& t) { DadOdeStatusBar.Panels().Item(1)->setText(t); };
@@ -207,6 +208,7 @@ Form1::ProjectOpened Form1::OpenProjectFile(const QString& path) {
 
     // 15. Done: the refused items, once for the whole project.
     if (forms::MessageList.isLoaded() && forms::MessageList->MsgListView.ListItems().Count() > 0) {
+      itemsRefused = true;
       forms::MessageList->Show(ui::vbModal);
       if (forms::MessageList.isLoaded()) forms::MessageList->MsgListView.ListItems().Clear();
     }
@@ -219,7 +221,7 @@ Form1::ProjectOpened Form1::OpenProjectFile(const QString& path) {
   CurrentGroup.reset();
   LastAddedNode.reset();
   ProjectMode = false;
-  if (result) return ProjectOpened::Loaded;
+  if (result) return itemsRefused ? ProjectOpened::ItemsRefused : ProjectOpened::Loaded;
   if (withoutGroups && MyOpcServer) return ProjectOpened::WithoutGroups;
   if (lostServer.met()) return ProjectOpened::CutByLoss;
   return ProjectOpened::NotLoaded;

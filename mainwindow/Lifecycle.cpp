@@ -167,8 +167,6 @@ void Form1::Form_Unload(int& Cancel) {
     proc.step([&] {
       for (ui::Timer* t : {&Timer1, &Timer2, &Timer3, &Timer4, &MyAsyncRefresh, &ServerWatchdog}) t->setEnabled(false);
     });
-    // No recovery for a window that closes; its temporary project goes.
-    lossRecovery_.reset();
     MousePointerHourglass();
 
     if (WindowState() == ui::vbNormal) proc.step([&] { writeWindowSettings(); });
@@ -182,6 +180,9 @@ void Form1::Form_Unload(int& Cancel) {
 
     MousePointerHourglass();
     releaseConnection(proc);
+    // No recovery for a window that closes; its temporary project goes. (Its end comes after the
+    // connection's, which goes quietly when the recovery knows it is lost.)
+    lossRecovery_.reset();
 
     MousePointerHourglass();
     proc.step([&] { Global::UnloadAllForms(); });

@@ -67,12 +67,15 @@ void Form1::mnuFileLoadProject_Click(const QString& path) {
       file = *chosen;
     }
     const ProjectOpened result = LoadProject(file);
-    if (result == ProjectOpened::Loaded)
+    if (result == ProjectOpened::Loaded || result == ProjectOpened::ItemsRefused)
       openProject_.loaded(file);
     else
       openProject_.close();
-    // A load that the server's loss cut short is for the recovery to repeat whole.
-    if (result == ProjectOpened::CutByLoss && MyOpcServer) lossRecovery_.projectCutShort(file);
+    // A load that the server's loss cut short (its calls met the loss, or the loss was noticed while
+    // it ran) is for the recovery to repeat whole.
+    if (result != ProjectOpened::Loaded && MyOpcServer &&
+        (result == ProjectOpened::CutByLoss || lossRecovery_.knowsLost(MyOpcServer)))
+      lossRecovery_.projectCutShort(file);
   });
   ProjectMode = false;
 }

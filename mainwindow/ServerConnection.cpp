@@ -231,8 +231,9 @@ void Form1::ServerDisconnect() {
       proc.step([&] { ServerWatchdog.setEnabled(false); });
       proc.step([&] { ServerWatchdog.setInterval(0); });
 
-      // The group and item commands are disabled.
-      proc.step([&] { GroupStatus(false); });
+      // The group and item commands are disabled. A server known to be lost is not asked to
+      // deactivate the group: it would only answer with the loss.
+      if (!lossRecovery_.knowsLost(MyOpcServer)) proc.step([&] { GroupStatus(false); });
       proc.step([&] { SetAllToFalse(); });
 
       // The navigator's tree and the project mode belong to the connection.
@@ -292,9 +293,11 @@ void Form1::ServerDisconnect() {
 
 void Form1::releaseConnection(rt::Procedure& proc) {
   if (MyOpcServer) {
-    // A server that is gone already has nothing to remove.
-    const auto gone = [](const rt::RuntimeError& e) {
-      return rt::isLostServer(e) ? rt::ErrorAction::Next : rt::ErrorAction::Pass;
+    // A server that is gone already has nothing to remove: one whose calls answer with the loss, or
+    // one whose loss the recovery has noticed, whatever its calls answer.
+    const bool knownLost = lossRecovery_.knowsLost(MyOpcServer);
+    const auto gone = [knownLost](const rt::RuntimeError& e) {
+      return knownLost || rt::isLostServer(e) ? rt::ErrorAction::Next : rt::ErrorAction::Pass;
     };
     proc.step([&] { MyOpcServer->OPCGroups()->RemoveAll(); }, gone);
     proc.step([&] { MyOpcServer->Disconnect(); }, gone);

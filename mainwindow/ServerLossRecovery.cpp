@@ -12,6 +12,7 @@
 #include "platform/opc/Automation.h"
 #include "platform/registry/ServiceKey.h"
 #include "platform/runtime/ErrorHandling.h"
+#include "platform/runtime/EventLoop.h"
 #include "platform/system/FileSystemObject.h"
 #include "platform/ui/App.h"
 #include "platform/ui/Control.h"
@@ -69,6 +70,10 @@ bool mainWindowGone() { return MainWindowClosing || MainWindowUnloaded; }
 
 bool modalOpen() { return ui::Control::modalDepth() > 0; }
 
+// A command waits on the loop for its server call (or another wait): it still holds the objects of
+// the connection.
+bool commandUnderWay() { return rt::EventLoop::commandWaiting(); }
+
 // Closes the innermost modal window, as the disconnect would close it, when no box is open over
 // it (a box waits for the user's answer).
 void closeWaitingModalWindow() {
@@ -87,13 +92,16 @@ void ServerLossRecovery::noticed(const QString& reason) {
     case State::Idle:
       // Only a connection that is there can be recovered.
       if (!form_.ReturnMyOPCServer()) return;
+      lost_ = form_.ReturnMyOPCServer();
       reason_ = reason;
       reasonBox().ReasonText.setText(reason);  // loads the box without showing it
       state_ = State::Noticed;
       arm(1);
       break;
     case State::Reopening:
-      // The reopen goes on to its end quietly; then the same work waits for the server again.
+      // The reopen goes on to its end quietly; then its connection goes, and the same work waits for
+      // the server again.
+      if (form_.ReturnMyOPCServer()) lost_ = form_.ReturnMyOPCServer();
       reason_ = reason;
       reasonBox().ReasonText.setText(reason);
       lostDuringReopen_ = true;
@@ -111,18 +119,21 @@ void ServerLossRecovery::cancelled() {
   if (state_ == State::Waiting) arm(1);
 }
 
+// Before the work was kept the lost connection went: with nothing kept aside the recovery ends
+// without a trace, as the work went with the connection.
 void ServerLossRecovery::connectionReleased() {
   cutProject_.clear();
-  if (state_ == State::Noticed || state_ == State::Saving) connectionGone();
+  if (state_ == State::Noticed || state_ == State::Saving) reset();
 }
 
-// Before the work was kept (or waited for again) the connection went: with nothing kept aside the
-// recovery ends without a trace, as the work went with the connection; what is kept aside is
-// offered at the next tick, outside the procedure that let the connection go.
-void ServerLossRecovery::connectionGone() {
-  if (tempPath_.isEmpty()) return reset();
-  state_ = State::Noticed;
-  arm(1);
+bool ServerLossRecovery::knowsLost(const std::shared_ptr<opc::OPCServer>& server) const {
+  return server && state_ != State::Idle && lost_.lock() == server;
+}
+
+bool ServerLossRecovery::lostConnectionThere() const { return knowsLost(form_.ReturnMyOPCServer()); }
+
+void ServerLossRecovery::releaseLostConnection() {
+  if (lostConnectionThere()) form_.ServerDisconnect();
 }
 
 void ServerLossRecovery::projectOpens() {
@@ -140,9 +151,9 @@ bool ServerLossRecovery::mainWindowCloses() {
       return false;
     case State::Noticed:
     case State::Saving:
-    case State::Reopening:
       // Nothing kept aside yet: the close asks about the connection's groups, which are the work.
-      if (tempPath_.isEmpty()) return false;
+      return false;
+    case State::Reopening:
       offer(true);
       return true;
   }
@@ -165,6 +176,7 @@ void ServerLossRecovery::reset() {
   userPath_.clear();
   serverName_.clear();
   passes_ = 0;
+  lost_.reset();
   lostDuringReopen_ = false;
   cutProject_.clear();
   state_ = State::Idle;
@@ -185,11 +197,8 @@ void ServerLossRecovery::tick() {
     reset();
     return;
   }
-  // Before the work is kept (or waited for again) the connection went: see connectionGone().
-  if ((state_ == State::Noticed || state_ == State::Saving) && !form_.ReturnMyOPCServer()) {
-    if (tempPath_.isEmpty()) return reset();
-    return offer(true);
-  }
+  // Before the work is kept the lost connection went: see connectionReleased().
+  if ((state_ == State::Noticed || state_ == State::Saving) && !lostConnectionThere()) return reset();
   switch (state_) {
     case State::Idle:
     case State::Reopening:
@@ -199,8 +208,13 @@ void ServerLossRecovery::tick() {
       form_.ServerWatchdog.setEnabled(false);
       form_.ServerWatchdog.setInterval(0);
       // The recovery lets go of every object of the connection, so it begins only when no other
-      // procedure is under way: a modal window is closed as the disconnect would close it, a box
-      // waits for the user's answer.
+      // procedure is under way: a command that waits for a server call goes on to its end (it meets
+      // the lost server as it would before the notice), a modal window is closed as the disconnect
+      // would close it, a box waits for the user's answer.
+      if (commandUnderWay()) {
+        arm(RetryMs);
+        return;
+      }
       if (modalOpen()) {
         closeWaitingModalWindow();
         arm(RetryMs);
@@ -212,14 +226,14 @@ void ServerLossRecovery::tick() {
       arm(BeforeSaveMs);
       return;
     case State::Saving:
-      if (modalOpen()) {
+      if (commandUnderWay() || modalOpen()) {
         arm(RetryMs);
         return;
       }
       save();
       return;
     case State::Waiting:
-      if (modalOpen()) {  // the user's own command goes first
+      if (commandUnderWay() || modalOpen()) {  // the user's own command goes first
         arm(PassMs);
         return;
       }
@@ -235,10 +249,9 @@ void ServerLossRecovery::showReasonBox() {
   ui::SetForegroundWindow(reasonBox().hWnd());
 }
 
-// The work goes to the temporary project, unless it is there already from a loss during the
-// reopen; then the connection is let go.
+// The work goes to the temporary project; then the lost connection is let go.
 void ServerLossRecovery::save() {
-  if (tempPath_.isEmpty() && !keepWork()) {
+  if (!keepWork()) {
     // The work cannot be kept (a message has said why), or the recovery ended meanwhile.
     if (state_ != State::Saving) return;
     // Nothing to wait with: the ordinary save offer, and the disconnect.
@@ -246,14 +259,19 @@ void ServerLossRecovery::save() {
     unloadReasonBox();
     form_.SaveBeforeDisconnect(QString());
     if (state_ != State::Offering) return;
-    if (!mainWindowGone()) form_.ServerDisconnect();
+    if (!mainWindowGone()) releaseLostConnection();
     reset();
     return;
   }
+  wait();
+}
 
-  // The disconnect unloads the box: shown again, now owned by the main window.
+// With the work kept aside, the lost connection goes and the server is waited for. The disconnect
+// unloads the box: shown again, now owned by the main window.
+void ServerLossRecovery::wait() {
   state_ = State::Waiting;
-  form_.ServerDisconnect();
+  releaseLostConnection();
+  if (state_ != State::Waiting) return;
   showReasonBox();
   passes_ = 0;
   arm(form_.AutoReloadCanceled ? 1 : BeforeWaitMs);
@@ -329,16 +347,20 @@ void ServerLossRecovery::reopen() {
   if (state_ != State::Reopening) return;  // the main window closed meanwhile
   if (mainWindowGone()) return reset();
 
-  // Lost again while it opened: the same whole work waits for the server again.
-  const bool connected = form_.ReturnMyOPCServer() != nullptr;
-  if (connected && (lostDuringReopen_ || result == Form1::ProjectOpened::CutByLoss)) {
+  // Lost again while it opened (noticed, or met by the open before the notice): the half made
+  // connection goes at once, as the whole work is kept aside, and the work waits for the server
+  // again as after the first loss.
+  const std::shared_ptr<opc::OPCServer> connection = form_.ReturnMyOPCServer();
+  if (lostDuringReopen_ || result == Form1::ProjectOpened::CutByLoss) {
+    if (!lostDuringReopen_) lost_ = connection;
     lostDuringReopen_ = false;
-    state_ = State::Noticed;
-    arm(1);
-    return;
+    form_.AutoReloadCanceled = false;
+    return wait();
   }
+  // Every group of the work made again, with every item (or the server back, and the work without
+  // groups).
   const bool complete =
-      result == Form1::ProjectOpened::Loaded || (result == Form1::ProjectOpened::WithoutGroups && connected);
+      result == Form1::ProjectOpened::Loaded || (result == Form1::ProjectOpened::WithoutGroups && connection);
   if (!complete) return offerThenRelease();
   reopened();
 }
@@ -380,11 +402,12 @@ void ServerLossRecovery::offer(bool restoreCaption) {
 // then, as the question says, the half made connection is let go, and with it the open project.
 void ServerLossRecovery::offerThenRelease() {
   state_ = State::Offering;
+  const std::shared_ptr<opc::OPCServer> halfMade = form_.ReturnMyOPCServer();
   unloadReasonBox();
   form_.setCaption(caption_);
   form_.SaveBeforeDisconnect(tempPath_);
   if (state_ != State::Offering) return;
-  if (form_.ReturnMyOPCServer() && !mainWindowGone()) form_.ServerDisconnect();
+  if (halfMade && form_.ReturnMyOPCServer() == halfMade && !mainWindowGone()) form_.ServerDisconnect();
   if (state_ == State::Offering) reset();
 }
 

@@ -2,11 +2,10 @@
 // by the main window's one-shot timer TimerMyMessageBox.
 //
 // A loss is noticed (the server's shutdown request, or the watchdog's failing read); the recovery
-// waits until no box or modal window is open, shows the reason box, keeps the user's work in a
-// temporary project, disconnects, checks once a second whether the server is back (the
-// configuration service's state, then a trial connection) and opens the temporary project again.
-// The user's Cancel in the reason box, or the end of the wait, offers to keep the temporary project
-// under a name of the user's choice.
+// waits until no command is under way and no box or modal window is open, shows the reason box, keeps the user's work
+// in a temporary project, disconnects, checks once a second whether the server is back (the configuration service's
+// state, then a trial connection) and opens the temporary project again. The user's Cancel in the reason box, or the
+// end of the wait, offers to keep the temporary project under a name of the user's choice.
 //
 // The work kept aside belongs to the open project the user had when it was kept (to the file of a
 // load that the loss cut short, kept whole; or to none): the reopen reads the temporary project,
@@ -16,55 +15,86 @@
 // temporary project is written once and is never given up without the offer to keep it, unless a
 // reopen has completed.
 //
+// The recovery lets go of every object of the connection, so it acts only when the event loop runs
+// at its top level or under a modal window: a command under way that waits on the loop for a server
+// call (rt::EventLoop::commandWaiting) goes on to its end first, and meets the lost server as it
+// would before the notice. It lets go only of the connection whose loss it noticed (and, after a
+// reopen that did not complete, of its own half made one); the disconnect lets a server the
+// recovery knows is lost go quietly, whatever its calls answer (knowsLost()).
+//
 // What each state does on each event (a dash: the event cannot come in that state):
 //
 //   state      tick                          loss noticed    connection      File > Load     main window
 //                                                            released (*)    project         closes
 //   Idle       nothing                       connected:      nothing         nothing         nothing
-//                                            -> Noticed
-//   Noticed    no connection: as released;   nothing         nothing kept    nothing (its    nothing kept
-//              a box or modal window open:                   aside: reset;   question's      aside: nothing
-//              close the window, look again                  else offer at   disconnect is   (the close asks);
-//              in 100 ms; else show the                      the next tick   a release)      else offer
-//              reason box -> Saving                                                          -> Idle
-//   Saving     no connection: as released;   nothing         as Noticed      as Noticed      as Noticed
+//                                            -> Noticed,
+//                                            the lost one
+//                                            noted
+//   Noticed    the lost connection gone:     nothing         reset           nothing (its    nothing (the
+//              reset; a command under way:                                   question's      close asks about
+//              look again in 100 ms; a box                                   disconnect is   the groups, which
+//              or modal window open: close                                   a release)      are the work)
+//              the window, look again in
+//              100 ms; else show the reason
+//              box -> Saving
+//   Saving     the lost connection gone:     nothing         reset           as Noticed      as Noticed
+//              reset; a command under way,
 //              a box or modal window open:
 //              look again in 100 ms; else
-//              keep the work (once) and
-//              disconnect -> Waiting; work
-//              that cannot be kept: the
-//              ordinary save offer and the
-//              disconnect -> Idle
-//   Waiting    a box or modal window open:   nothing         nothing         offer -> Idle   offer -> Idle
-//              look again in 1 s; else one
-//              pass: cancelled, the user's
-//              own connection or the end of
-//              the wait -> Offering; the
-//              server back -> Reopening
-//   Reopening  -                             noted           nothing         -               offer -> Idle
+//              keep the work and let the
+//              lost connection go ->
+//              Waiting; work that cannot be
+//              kept: the ordinary save offer
+//              and the disconnect -> Idle
+//   Waiting    a command under way, a box    nothing         nothing         offer -> Idle   offer -> Idle
+//              or modal window open: look
+//              again in 1 s; else one pass:
+//              cancelled, the user's own
+//              connection or the end of the
+//              wait -> Offering; the server
+//              back -> Reopening
+//   Reopening  -                             noted, its      nothing         -               offer -> Idle
+//                                            connection the
+//                                            lost one
 //   Offering   -                             nothing         nothing         -               nothing
+//
+//   state      the reason box's Cancel       File > Load project cut short by the loss (projectCutShort)
+//   Idle       -                             the file remembered while its connection lasts
+//   Noticed    -                             as Idle
+//   Saving     noted: the first pass comes   -
+//              at once
+//   Waiting    noted: the next pass comes    -
+//              at once
+//   Reopening  -                             -
+//   Offering   -                             -
 //
 // (*) by anyone but the recovery itself: the user's Disconnect, the disconnect before another
 // project is loaded, an error path's disconnect, a failed connect. Before the work is kept aside
-// it goes with the connection, so the recovery ends without a trace.
+// it goes with the connection, so the recovery ends without a trace. The temporary project is
+// written in Saving, right before the recovery leaves it for Waiting: before Waiting nothing is
+// kept aside.
 //
-// Reopening runs the project open; when it ends: loaded (or the server back without groups) ->
-// Idle, the user's project named; a loss noted during it, or the open cut short by the lost
-// server, with the connection still there -> Noticed, with the same temporary project; anything
-// else (a group refused, a failed connect) -> Offering: the whole work is offered, then the half
-// made connection is let go.
+// Reopening runs the project open; when it ends: loaded with every item (or the server back without
+// groups) -> Idle, the user's project named; a loss noticed during it, or the open cut short by the
+// lost server -> Waiting at once: the half made connection is let go (the whole work is kept aside)
+// and the same temporary project waits for the server again, as after the first loss; anything
+// else (a group or an item refused, a failed connect) -> Offering: after the list of refused items
+// the whole work is offered, then the half made connection is let go.
 // Offering runs the save question (and the save dialog), then -> Idle. A box or window that the
 // recovery shows (the save's messages, the question) runs the event loop: after it the recovery
 // looks at its state again, and an event that ended it meanwhile wins.
-// Cancel in the reason box sets Form1.AutoReloadCanceled; while waiting, the next pass comes at
-// once.
+// Cancel in the reason box sets Form1.AutoReloadCanceled.
 #pragma once
 
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 
 class Form1;
+namespace opc {
+class OPCServer;
+}
 
 namespace mainwindow {
 
@@ -91,9 +121,13 @@ class ServerLossRecovery {
   // True when the connection was the recovery's own (a reopen's groups, part of the work
   // offered), so that the close need not ask about it again.
   bool mainWindowCloses();
-  // The user's File > Load project of `path` was cut short by the connected server's loss: the
-  // work of this connection is that file whole, not the groups made so far.
+  // The user's File > Load project of `path` was cut short by the connected server's loss (its
+  // calls met the loss, or the loss was noticed while it ran): the work of this connection is that
+  // file whole, not the groups made so far.
   void projectCutShort(const QString& path);
+  // Whether `server` is the connection whose loss this recovery has noticed: it is let go quietly,
+  // whatever its calls answer.
+  bool knowsLost(const std::shared_ptr<opc::OPCServer>& server) const;
   // The one reset: the timer stopped, the temporary project deleted, every value forgotten.
   void reset();
 
@@ -102,12 +136,14 @@ class ServerLossRecovery {
   void showReasonBox();
   void save();
   bool keepWork();
+  void wait();
   void pass();
   void reopen();
   void reopened();
   void offer(bool restoreCaption);
   void offerThenRelease();
-  void connectionGone();
+  bool lostConnectionThere() const;
+  void releaseLostConnection();
 
   Form1& form_;
   State state_ = State::Idle;
@@ -119,6 +155,8 @@ class ServerLossRecovery {
   QString userPath_;
   QString serverName_;
   int32_t passes_ = 0;
+  // The connection whose loss was noticed.
+  std::weak_ptr<opc::OPCServer> lost_;
   // A loss noticed while the reopen ran.
   bool lostDuringReopen_ = false;
   // The project file whose open the loss cut short, while its connection lasts.

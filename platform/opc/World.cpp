@@ -239,12 +239,8 @@ void Faults::beforeCall(const QString& computer, const QString& progId, const QS
       description = r.description;
     }
   }
-  if (delay > 0) {
-    auto& loop = rt::EventLoop::instance();
-    auto done = std::make_shared<bool>(false);
-    const rt::TimerId id = loop.startTimer(delay, true, [done] { *done = true; });
-    if (!loop.runUntil([done] { return *done; })) loop.stopTimer(id);
-  }
+  // The caller's command waits for the answer, as on a real server.
+  if (delay > 0) rt::EventLoop::instance().waitMs(delay);
   if (code != 0) raiseResult(code, description);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <utility>
 
@@ -20,6 +21,25 @@ EventLoop& EventLoop::instance() {
 }
 
 bool EventLoop::installed() { return current() != nullptr; }
+
+namespace {
+// Commands that wait on the loop now (one user-interface thread: one count, whatever loop is in use).
+int& commandWaits() {
+  static int n = 0;
+  return n;
+}
+}  // namespace
+
+EventLoop::CommandWait::CommandWait() { ++commandWaits(); }
+EventLoop::CommandWait::~CommandWait() { --commandWaits(); }
+bool EventLoop::commandWaiting() { return commandWaits() > 0; }
+
+void EventLoop::waitMs(int ms) {
+  const CommandWait waiting;
+  auto done = std::make_shared<bool>(false);
+  const TimerId id = startTimer(std::max(1, ms), true, [done] { *done = true; });
+  if (!runUntil([done] { return *done; })) stopTimer(id);
+}
 
 std::unique_ptr<EventLoop> EventLoop::install(std::unique_ptr<EventLoop> loop) {
   return std::exchange(current(), std::move(loop));

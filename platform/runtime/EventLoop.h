@@ -42,6 +42,23 @@ class EventLoop {
   // The outermost loop of the program; returns when quit() is called.
   virtual int exec() = 0;
   virtual void quit(int code = 0) = 0;
+
+  // A command under way that waits on the loop (a server call, a pause): the loop handles events
+  // meanwhile, as it does at its top level, but the command still holds what it works on, so what
+  // they start must not take it away (the server-loss recovery waits for the command's end). A
+  // scope guard: the command waits while one lives.
+  class CommandWait {
+   public:
+    CommandWait();
+    ~CommandWait();
+    CommandWait(const CommandWait&) = delete;
+    CommandWait& operator=(const CommandWait&) = delete;
+  };
+  // Whether a command waits on the loop now, at any depth.
+  static bool commandWaiting();
+  // The waiting command's time: runs the loop for ms (>= 1) under a CommandWait. The virtual loop
+  // gives up at its run limit.
+  void waitMs(int ms);
 };
 
 // A loop on a virtual clock for tests: time moves only when the loop has nothing else to do

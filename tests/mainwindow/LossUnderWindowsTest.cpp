@@ -1,10 +1,13 @@
-// A server lost under an open window or message box, on the virtual clock: each window and box of
-// the table is open when the server goes, and either the loss is noticed while it is open (the
-// watchdog reads every 5 s) or the user confirms it before the loss is noticed. In every case the
-// program neither crashes nor shows an error window; what the window was about ends quietly, the
-// recovery waits for the server, and the groups come back with the settings the user gave them.
+// A server lost under an open window or message box, or while a command waits for a server call,
+// on the virtual clock: each window and box of the table is open (or the command's call waits) when
+// the server goes, and either the loss is noticed meanwhile (the watchdog reads every 5 s) or the
+// user confirms it (or the call answers) before the loss is noticed. In every case the program
+// neither crashes nor shows an error window; what the window or command was about ends quietly, or
+// says once that it failed, the recovery waits for the server, and the groups come back with the
+// settings the user gave them.
 #include "tests/grid/GridFixture.h"
 
+#include "core/MessageList.h"
 #include "core/MyMessageBox.h"
 #include "navigator/frmNavigator.h"
 #include "platform/ini/Ini.h"
@@ -67,12 +70,18 @@ QStringList itemsOf(const QString& server) {
   return {QStringLiteral("Level"), QStringLiteral("Fixed")};
 }
 
+QString iniValue(const QString& file, const QString& section, const QString& key) {
+  QString buffer;
+  const int32_t n = ini::GetPrivateProfileStringA(section, key, QStringLiteral("<none>"), buffer, 65536, file);
+  return buffer.left(n);
+}
+
 // The server is back this long after it was lost.
 constexpr int64_t DownMs = 20000;
 
 enum class Moment {
-  WhileOpen,      // the watchdog notices the loss while the window or box is open
-  NotYetNoticed,  // the user confirms the window or box before the loss is noticed
+  WhileOpen,      // the watchdog notices the loss while the window or box is open (or the call waits)
+  NotYetNoticed,  // the user confirms the window or box (or the call answers) before the loss is noticed
 };
 
 class LossTest;
@@ -87,6 +96,8 @@ struct LossCase {
   int newItems = 0;
   // The case starts the program itself, with a project on its command line.
   bool atStart = false;
+  // What the lost server's calls answer with.
+  int32_t lossCode = rt::err::RPC_E_DISCONNECTED;
 };
 
 void PrintTo(const LossCase& c, std::ostream* os) {
@@ -179,24 +190,42 @@ class LossWorldTest : public gridtest::GridTest {
     EXPECT_EQ(cell(1, 1), itemsOf(server()).first());
   }
 
-  // The program starts with a project of G1 and G2 on the English-only server.
+  // The program starts with a project of G1 and G2 on the server.
   void startWithProject() {
     QFile file(projectPath());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     const QByteArray layout =
         "ColumnWidth=1000\t1000\t1000\t1000\t1000\t1000\t1000\t1000\t1000\t1000\t1000\t1000\n"
         "ColumnHide=0\t0\t0\t0\t0\t0\t0\t-1\t-1\t-1\t-1\t-1\n";
-    file.write(
-        "[Server]\nName=Loss.English.1\n\n[Groups]\nGroupCount=2\nGroup1=G1\nGroup2=G2\n\n"
-        "[G1]\nItemCount=2\nRevisedUpdateRate=500\nLCID=1033\nPercentDeadband=0\nMemoryGroupStatus=-1\n" +
-        layout + "Item1=Level\tTrue\t0\t5\t5\t250\nItem2=Fixed\tTrue\t0\t2\t2\t250\n\n" +
-        "[G2]\nItemCount=0\nRevisedUpdateRate=1000\nLCID=1033\nPercentDeadband=10\nMemoryGroupStatus=0\n" + layout);
+    file.write("[Server]\nName=" + server().toUtf8() + "\n\n[Groups]\nGroupCount=2\nGroup1=G1\nGroup2=G2\n\n" +
+               "[G1]\nItemCount=2\nRevisedUpdateRate=500\nLCID=1033\nPercentDeadband=0\nMemoryGroupStatus=-1\n" +
+               layout + "Item1=Level\tTrue\t0\t5\t5\t250\nItem2=Fixed\tTrue\t0\t2\t2\t250\n\n" +
+               "[G2]\nItemCount=0\nRevisedUpdateRate=1000\nLCID=1033\nPercentDeadband=10\nMemoryGroupStatus=0\n" +
+               layout);
     file.close();
     Program::Start(QStringLiteral("\"") + projectPath() + QStringLiteral("\""));
   }
 
+  // The file holds the whole work: both groups with their settings, and G1's two items.
+  void expectWholeWorkIn(const QString& file) {
+    EXPECT_EQ(iniValue(file, "Groups", "GroupCount"), "2") << file.toStdString();
+    EXPECT_EQ(iniValue(file, "G1", "ItemCount"), "2");
+    EXPECT_EQ(iniValue(file, "G1", "Item1").section(QLatin1Char('\t'), 0, 0), itemsOf(server()).first());
+    EXPECT_EQ(iniValue(file, "G1", "RevisedUpdateRate"), "500");
+    EXPECT_EQ(iniValue(file, "G2", "ItemCount"), "0");
+    EXPECT_EQ(iniValue(file, "G2", "RevisedUpdateRate"), "1000");
+    EXPECT_EQ(iniValue(file, "G2", "PercentDeadband"), "10");
+    EXPECT_EQ(iniValue(file, "G2", "MemoryGroupStatus"), "0");
+  }
+
   // The server goes without a word; it can be connected again DownMs later.
-  void lose() { faults().loseServer(server(), DownMs); }
+  void lose() { faults().loseServer(server(), DownMs, lossCode()); }
+  virtual int32_t lossCode() const { return rt::err::RPC_E_DISCONNECTED; }
+  // The next call of `member` waits `ms` for the server's answer, and the server goes `lossMs` into it.
+  void loseDuringCall(const QString& member, int32_t ms, int64_t lossMs = 1000) {
+    faults().slowCall(server(), member, ms);
+    faults().at(lossMs, [this] { lose(); });
+  }
   // The watchdog's next read notices the loss (the recovery waits until the window or box is done).
   void letTheLossBeNoticed() {
     loop->advance(10000);
@@ -214,6 +243,7 @@ class LossTest : public LossWorldTest, public ::testing::WithParamInterface<Loss
  public:
   Moment moment() const { return GetParam().moment; }
   QString server() const override { return QString::fromLatin1(GetParam().server); }
+  int32_t lossCode() const override { return GetParam().lossCode; }
 
   // In the window or box: the loss, noticed while it is open, or the user's `confirm` before that.
   void loseIn(const std::function<void()>& confirm) {
@@ -430,12 +460,81 @@ class LossTest : public LossWorldTest, public ::testing::WithParamInterface<Loss
     startWithProject();
   }
 
-  // The server goes while the first group's items are added.
+  // The server goes 1 s into the first group's AddItems, which waits 12 s for the answer (noticed
+  // meanwhile) or 3 s (answered before the watchdog's read).
   void projectAddingItems() {
     lang::LanguageResources::setLanguage(lang::Language::German);
-    faults().slowCall(server(), QStringLiteral("AddItems"), 3000);
+    faults().slowCall(server(), QStringLiteral("AddItems"), moment() == Moment::WhileOpen ? 12000 : 3000);
     expectLocaleMessage([this] { faults().at(1000, [this] { lose(); }); });
     startWithProject();
+  }
+
+  // The same while the first group is made. A loss whose calls answer 462 is an error of the group
+  // creation, which the user answers by leaving it; the load ends there.
+  void projectCreatingGroup() {
+    loseDuringCall(QStringLiteral("Add"), moment() == Moment::WhileOpen ? 12000 : 3000);
+    if (lossCode() == rt::err::RemoteMachineUnavailable)
+      headless().expectKitError().number(lossCode()).answer(rt::kit::AnswerLeave);
+    startWithProject();
+  }
+
+  // Item > Remove on row 1; the server goes while its call waits for the answer, 12 s (noticed
+  // meanwhile) or 2 ms: the command meets the lost server and says once that the items could not be
+  // removed.
+  void itemRemove() {
+    form().DadOdeGrid.userCellClick(1, grid::GridColValue);
+    if (moment() == Moment::WhileOpen)
+      loseDuringCall(QStringLiteral("Remove"), 12000);
+    else
+      loseDuringCall(QStringLiteral("Remove"), 2, 1);
+    headless()
+        .expectMsgBox(message(1175))
+        .title(message(1176))
+        .whileOpen([this] { EXPECT_EQ(lossNoticed(), moment() == Moment::WhileOpen); })
+        .answer(ui::vbOK);
+    driver.menu(QStringLiteral("Form1.mnuItemRemoveItem"));
+  }
+
+  // View > Refresh while its read waits for the server (or with the server gone before).
+  void refresh() {
+    if (moment() == Moment::WhileOpen)
+      loseDuringCall(QStringLiteral("AsyncRead"), 12000);
+    else
+      lose();
+    driver.menu(QStringLiteral("Form1.mnuViewRefresh"));
+    EXPECT_EQ(lossNoticed(), moment() == Moment::WhileOpen);
+  }
+
+  // A write of row 1 whose call waits for the server (or with the server gone before); the dialog
+  // stays until the recovery closes it.
+  void writeWaiting() {
+    form().DadOdeGrid.userCellClick(1, grid::GridColValue);
+    headless().expectForm(QStringLiteral("WriteValue")).act([&](ui::Form&) {
+      if (moment() == Moment::WhileOpen)
+        loseDuringCall(QStringLiteral("SyncWrite"), 12000);
+      else
+        lose();
+      driver.setProp(QStringLiteral("WriteValue.WriteVal.Text"), QStringLiteral("3"));
+      driver.click(QStringLiteral("WriteValue.WriteOnce"));
+      EXPECT_EQ(lossNoticed(), moment() == Moment::WhileOpen);
+      letTheLossBeNoticed();
+    });
+    driver.menu(QStringLiteral("Form1.mnuItemWriteValue"));
+  }
+
+  // The navigator's commit of a picked item while its AddItems waits for the server (or with the
+  // server gone before).
+  void navigatorCommitWaiting() {
+    inNavigator([&] {
+      driver.item(QStringLiteral("frmNavigator.NavigatorListView"), QStringLiteral("click"), QStringLiteral("xSpare"));
+      driver.click(QStringLiteral("frmNavigator.cmdRight"));
+      if (moment() == Moment::WhileOpen)
+        loseDuringCall(QStringLiteral("AddItems"), 12000);
+      else
+        lose();
+      driver.click(QStringLiteral("frmNavigator.cmdButtons(0)"));
+      EXPECT_EQ(lossNoticed(), moment() == Moment::WhileOpen);
+    });
   }
 };
 
@@ -451,6 +550,10 @@ TEST_P(LossTest, NothingFailsAndTheGroupsComeBackWithTheirSettings) {
   if (GetParam().atStart) {
     EXPECT_EQ(form().openProject().path(), projectPath());
     EXPECT_EQ(form().Caption(), ProgramTitle + QStringLiteral(" - ") + projectPath());
+    // File > Save project writes the whole work over the project.
+    driver.menu(QStringLiteral("Form1.mnuFileSaveProject"));
+    EXPECT_EQ(headless().report(), QString());
+    expectWholeWorkIn(projectPath());
   }
 }
 
@@ -484,7 +587,20 @@ const LossCase lossCases[] = {
     {"NavigatorDefinition", Moment::NotYetNoticed, "Korvane.Loss.DA2", &LossTest::navigatorDefinition},
     {"ProjectLocaleBox", Moment::WhileOpen, "Loss.English.1", &LossTest::projectLocaleBox, 0, true},
     {"ProjectLocaleBox", Moment::NotYetNoticed, "Loss.English.1", &LossTest::projectLocaleBox, 0, true},
+    {"ProjectAddingItems", Moment::WhileOpen, "Loss.English.1", &LossTest::projectAddingItems, 0, true},
     {"ProjectAddingItems", Moment::NotYetNoticed, "Loss.English.1", &LossTest::projectAddingItems, 0, true},
+    {"ProjectCreatingGroup", Moment::WhileOpen, "Loss.Sim.1", &LossTest::projectCreatingGroup, 0, true},
+    {"ProjectCreatingGroup", Moment::NotYetNoticed, "Loss.Sim.1", &LossTest::projectCreatingGroup, 0, true},
+    {"ProjectCreatingGroupWith462", Moment::WhileOpen, "Loss.Sim.1", &LossTest::projectCreatingGroup, 0, true,
+     rt::err::RemoteMachineUnavailable},
+    {"ItemRemove", Moment::WhileOpen, "Loss.Sim.1", &LossTest::itemRemove},
+    {"ItemRemove", Moment::NotYetNoticed, "Loss.Sim.1", &LossTest::itemRemove},
+    {"Refresh", Moment::WhileOpen, "Loss.Sim.1", &LossTest::refresh},
+    {"Refresh", Moment::NotYetNoticed, "Loss.Sim.1", &LossTest::refresh},
+    {"WriteWaiting", Moment::WhileOpen, "Loss.Sim.1", &LossTest::writeWaiting},
+    {"WriteWaiting", Moment::NotYetNoticed, "Loss.Sim.1", &LossTest::writeWaiting},
+    {"NavigatorCommitWaiting", Moment::WhileOpen, "Loss.Sim.1", &LossTest::navigatorCommitWaiting},
+    {"NavigatorCommitWaiting", Moment::NotYetNoticed, "Loss.Sim.1", &LossTest::navigatorCommitWaiting},
 };
 // clang-format on
 
@@ -497,8 +613,8 @@ INSTANTIATE_TEST_SUITE_P(Windows, LossTest, ::testing::ValuesIn(lossCases),
 // ---- Events that overlap the recovery ----------------------------------------------------------------
 
 // How the case ends: the work back at the server; the server back without groups; disconnected as
-// the user asked; the program closed.
-enum class Outcome { WorkBack, NoGroupsBack, Disconnected, Closed };
+// the user asked; the program closed; the user's other project open on its own server.
+enum class Outcome { WorkBack, NoGroupsBack, Disconnected, Closed, OtherProjectOpen };
 
 class OverlapTest;
 
@@ -513,12 +629,6 @@ struct OverlapCase {
 
 void PrintTo(const OverlapCase& c, std::ostream* os) { *os << c.name; }
 
-QString iniValue(const QString& file, const QString& section, const QString& key) {
-  QString buffer;
-  const int32_t n = ini::GetPrivateProfileStringA(section, key, QStringLiteral("<none>"), buffer, 65536, file);
-  return buffer.left(n);
-}
-
 // A loss overlapped by a second loss or by the user's own command. Each case checks that no
 // question comes beyond what the work needs, that no connection is made that the user did not ask
 // for, that the groups come back with their settings and items, and that no file is written with
@@ -527,14 +637,10 @@ class OverlapTest : public LossWorldTest, public ::testing::WithParamInterface<O
  public:
   QString server() const override { return QString::fromLatin1(GetParam().server); }
 
-  // The caption once the work was saved as plant.opp.
-  QString captionBefore_;
-
   // The work of prepare(), saved by the user as plant.opp.
   void prepareProject() {
     prepare();
     saveAs(projectPath());
-    captionBefore_ = form().Caption();
   }
   void saveAs(const QString& file) {
     headless().expectFileDialog().title(text(101)).file(file);
@@ -542,17 +648,6 @@ class OverlapTest : public LossWorldTest, public ::testing::WithParamInterface<O
   }
   QString otherPath() const { return QDir(temp_.path()).filePath(QStringLiteral("other.opp")); }
 
-  // The file holds the whole work: both groups with their settings, and G1's two items.
-  void expectWholeWorkIn(const QString& file) {
-    EXPECT_EQ(iniValue(file, "Groups", "GroupCount"), "2") << file.toStdString();
-    EXPECT_EQ(iniValue(file, "G1", "ItemCount"), "2");
-    EXPECT_EQ(iniValue(file, "G1", "Item1").section(QLatin1Char('\t'), 0, 0), itemsOf(server()).first());
-    EXPECT_EQ(iniValue(file, "G1", "RevisedUpdateRate"), "500");
-    EXPECT_EQ(iniValue(file, "G2", "ItemCount"), "0");
-    EXPECT_EQ(iniValue(file, "G2", "RevisedUpdateRate"), "1000");
-    EXPECT_EQ(iniValue(file, "G2", "PercentDeadband"), "10");
-    EXPECT_EQ(iniValue(file, "G2", "MemoryGroupStatus"), "0");
-  }
   static QString saveQuestion() { return message(1109); }
 
   // ---- The cases ----
@@ -564,6 +659,46 @@ class OverlapTest : public LossWorldTest, public ::testing::WithParamInterface<O
     lose();
     faults().at(DownMs - 1000, [this] { faults().slowCall(server(), QStringLiteral("AddItems"), 6000); });
     faults().at(DownMs + 3000, [this] { lose(); });
+  }
+
+  // `act` runs once, at the first millisecond of the next 10 s at which `when` holds.
+  void onceWhen(std::function<bool()> when, std::function<void()> act, int64_t msLeft = 10000) {
+    faults().at(1, [this, when = std::move(when), act = std::move(act), msLeft]() mutable {
+      if (when()) return act();
+      if (msLeft > 1) onceWhen(std::move(when), std::move(act), msLeft - 1);
+    });
+  }
+  // The reason box shows, and the recovery waits, after the second loss of secondLossDuringReopen.
+  void afterTheLossInTheReopen(std::function<bool()> when, std::function<void()> act) {
+    faults().at(DownMs + 3001, [this, when = std::move(when), act = std::move(act)]() mutable {
+      onceWhen(std::move(when), std::move(act));
+    });
+  }
+  static bool reasonBoxShown() { return forms::MyMessageBox.isLoaded() && forms::MyMessageBox->Visible(); }
+
+  // As in SecondLossDuringReopen, the user chooses File > Save project once the reopen has ended, if
+  // its half made connection (G1 without items, no G2) is still there under his file.
+  void saveAfterALossInTheReopen() {
+    secondLossDuringReopen();
+    afterTheLossInTheReopen([this] { return reasonBoxShown() && form().ReturnMyOPCServer() != nullptr; },
+                            [this] { driver.menu(QStringLiteral("Form1.mnuFileSaveProject")); });
+  }
+
+  // As in SecondLossDuringReopen, the user opens another project, on another server, as soon as the
+  // reason box shows again: the work kept aside is offered first, and the other project stays.
+  void otherProjectAfterALossInTheReopen() {
+    secondLossDuringReopen();
+    QFile file(otherPath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Server]\nName=" + EnglishOnly.toUtf8() +
+               "\n\n[Groups]\nGroupCount=1\nGroup1=B1\n\n"
+               "[B1]\nItemCount=0\nRevisedUpdateRate=100\nLCID=1033\nPercentDeadband=0\nMemoryGroupStatus=-1\n");
+    file.close();
+    afterTheLossInTheReopen(reasonBoxShown, [this] {
+      headless().expectMsgBox(saveQuestion()).answer(ui::vbNo);
+      headless().expectFileDialog().title(text(100)).file(otherPath());
+      driver.menu(QStringLiteral("Form1.mnuFileLoadProject"));
+    });
   }
 
   // A German user on the English-only server: the reopen's locale message for G1 is open when the
@@ -698,6 +833,22 @@ class OverlapTest : public LossWorldTest, public ::testing::WithParamInterface<O
     headless().expectMsgBox(QString()).contains().title(message(1108) + QStringLiteral(" 'G2'"));
     headless().expectMsgBox(saveQuestion()).answer(ui::vbNo);
   }
+
+  // The server is back, but refuses the items of G1: after the list of refused items the whole work
+  // is offered, and kept where the user says; then the half made connection goes.
+  void reopenRefusesItems() {
+    prepareProject();
+    lose();
+    faults().at(DownMs - 1000,
+                [this] { faults().failCall(server(), QStringLiteral("AddItems"), rt::err::E_FAIL, QString(), 1); });
+    headless().expectForm(QStringLiteral("MessageList")).act([this](ui::Form&) {
+      EXPECT_EQ(forms::MessageList->MsgListView.ListItems().Count(), 2);
+      driver.click(QStringLiteral("MessageList.Command1"));
+    });
+    headless().expectMsgBox(saveQuestion()).answer(ui::vbYes);
+    headless().expectFileDialog().title(text(101)).file(otherPath());
+  }
+
   // The half made connection went, and with it the open project: the caption names none.
   void expectNoProjectOpen() {
     EXPECT_FALSE(form().openProject().isOpen());
@@ -717,15 +868,13 @@ class OverlapTest : public LossWorldTest, public ::testing::WithParamInterface<O
   }
   void expectTheWorkKeptInOther() { expectWholeWorkIn(otherPath()); }
 
-  // A read meets the lost server; its messages are open while the watchdog notices the loss, and
-  // then it disconnects: the recovery ends with the connection, and nothing connects later.
+  // A read meets the lost server; its message is open while the watchdog notices the loss, and then
+  // it disconnects, quietly, as the server is known to be lost: the recovery ends with the
+  // connection, and nothing connects later.
   void readMeetsTheLoss() {
     prepareProject();
     faults().loseServer(server(), DownMs, rt::err::RemoteMachineUnavailable);
     headless().expectMsgBox(message(1110)).contains().whileOpen([this] { letTheLossBeNoticed(); });
-    headless().expectMsgBox(message(1110)).contains().title(message(1111));  // the group's deactivation
-    // The disconnect's calls on the lost server go to the error window; the user goes on.
-    headless().expectKitError().number(rt::err::RemoteMachineUnavailable).answer(2);
     driver.menu(QStringLiteral("Form1.mnuViewRefresh"));
   }
 
@@ -794,6 +943,16 @@ TEST_P(OverlapTest, NoQuestionNoConnectionNotAskedForAndTheWholeWork) {
       EXPECT_FALSE(forms::Form1.isLoaded());
       EXPECT_EQ(simServer(server()).clientCount(), 0u);
       break;
+    case Outcome::OtherProjectOpen:
+      ASSERT_TRUE(form().ReturnMyOPCServer());
+      EXPECT_EQ(ConnectedServerName, EnglishOnly);
+      EXPECT_EQ(simServer(server()).clientCount(), 0u);
+      EXPECT_EQ(simServer(EnglishOnly).clientCount(), 1u);
+      EXPECT_EQ(GroupList ? GroupList->Count() : 0, 1);
+      EXPECT_TRUE(group(QStringLiteral("B1")));
+      EXPECT_EQ(form().openProject().path(), otherPath());
+      EXPECT_FALSE(forms::MyMessageBox.isLoaded());
+      break;
   }
   if (GetParam().check) (this->*GetParam().check)();
 }
@@ -801,6 +960,9 @@ TEST_P(OverlapTest, NoQuestionNoConnectionNotAskedForAndTheWholeWork) {
 // clang-format off
 const OverlapCase overlapCases[] = {
     {"SecondLossDuringReopen", "Loss.Sim.1", &OverlapTest::secondLossDuringReopen, Outcome::WorkBack},
+    {"SaveAfterALossInTheReopen", "Loss.Sim.1", &OverlapTest::saveAfterALossInTheReopen, Outcome::WorkBack},
+    {"OtherProjectAfterALossInTheReopen", "Loss.Sim.1", &OverlapTest::otherProjectAfterALossInTheReopen,
+     Outcome::OtherProjectOpen},
     {"SecondLossUnderABoxOfTheReopen", "Loss.English.1", &OverlapTest::secondLossUnderABoxOfTheReopen, Outcome::WorkBack},
     {"TwoLossesInARow", "Loss.Sim.1", &OverlapTest::twoLossesInARow, Outcome::WorkBack},
     {"DisconnectAnsweredNo", "Loss.Sim.1", &OverlapTest::disconnectNo, Outcome::Disconnected},
@@ -815,6 +977,8 @@ const OverlapCase overlapCases[] = {
      &OverlapTest::expectOtherProjectUntouched},
     {"ReopenRefusesAGroup", "Loss.Sim.1", &OverlapTest::reopenRefusesAGroup, Outcome::Disconnected,
      &OverlapTest::expectNoProjectOpen},
+    {"ReopenRefusesItems", "Loss.Sim.1", &OverlapTest::reopenRefusesItems, Outcome::Disconnected,
+     &OverlapTest::expectTheWorkKeptInOther},
     {"CloseDuringTheWait", "Loss.Sim.1", &OverlapTest::closeDuringTheWait, Outcome::Closed,
      &OverlapTest::expectTheWorkKeptInOther},
     {"ReadMeetsTheLoss", "Loss.Sim.1", &OverlapTest::readMeetsTheLoss, Outcome::Disconnected},

@@ -236,6 +236,77 @@ INSTANTIATE_TEST_SUITE_P(Languages, UnreachableComputerTest,
                            return std::string(info.param == lang::Language::German ? "German" : "English");
                          });
 
+// ---- Whichever code the lost server answers with ---------------------------------------------------------
+
+// The server lost with the code its calls answer with afterwards, or its remote computer gone: the
+// recovery lets the connection go without a message or the error window, and the work comes back
+// when the server does; the close after the notice lets it go as quietly.
+struct LossCodeCase {
+  const char* name;
+  int32_t code;  // 0: the remote computer is no longer reached
+};
+
+class LossCodeTest : public ServerLossTest, public ::testing::WithParamInterface<LossCodeCase> {
+ protected:
+  // G1 on the local simulation server, or on the remote computer's server when its computer goes.
+  void startAndLose() {
+    if (GetParam().code != 0) {
+      startWithGroup();
+      opc::World::current().faults().loseServer(Sim, 20000, GetParam().code);
+      return;
+    }
+    start();
+    expectNewGroupDialogCreates(G1);
+    connectServer(Remote);
+    clickNode(Remote + LanguageResources::Text(3012));  // leaves the group the dialog made current
+    clickNode(Remote + G1);
+    loop->drain();
+    opc::World::current().faults().setComputerReachable(QStringLiteral("SRV1"), false);
+    opc::World::current().faults().at(
+        20000, [] { opc::World::current().faults().setComputerReachable(QStringLiteral("SRV1"), true); });
+  }
+  static inline const QString Remote = QStringLiteral("\\\\SRV1\\Remote.Sim.1");
+};
+
+TEST_P(LossCodeTest, TheRecoveryLetsTheLostServerGoQuietly) {
+  startAndLose();
+  const QString caption = form().Caption();
+  const auto seen = lookAtTheWait(12000);
+  loop->advance(60000);
+
+  EXPECT_EQ(headless().report(), QString());
+  EXPECT_TRUE(seen->shown);
+  EXPECT_FALSE(seen->connected);
+  ASSERT_TRUE(form().ReturnMyOPCServer());
+  ASSERT_TRUE(group(G1));
+  EXPECT_EQ(form().Caption(), caption);
+  EXPECT_TRUE(tempFiles().isEmpty());
+  EXPECT_FALSE(forms::MyMessageBox.isLoaded());
+}
+
+TEST_P(LossCodeTest, TheCloseAfterTheNoticeLetsTheLostServerGoQuietly) {
+  startAndLose();
+  headless()
+      .expectMsgBox(LanguageResources::Text(1303))
+      .whileOpen([this] {
+        loop->advance(10000);
+        EXPECT_TRUE(form().TimerMyMessageBox.Enabled());  // noticed
+      })
+      .answer(ui::vbNo);
+  driver.menu(QStringLiteral("Form1.mnuFileExit"));
+
+  EXPECT_EQ(headless().report(), QString());
+  EXPECT_FALSE(forms::Form1.isLoaded());
+  EXPECT_TRUE(tempFiles().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, LossCodeTest,
+                         ::testing::Values(LossCodeCase{"Disconnected", rt::err::RPC_E_DISCONNECTED},
+                                           LossCodeCase{"RemoteMachineUnavailable", rt::err::RemoteMachineUnavailable},
+                                           LossCodeCase{"ServerUnavailable", rt::err::RPC_S_SERVER_UNAVAILABLE},
+                                           LossCodeCase{"ComputerUnreachable", 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---- Cancel, end of the wait ----------------------------------------------------------------------------
 
 TEST_F(ServerLossTest, CancelOffersTheTemporaryProjectUntilItIsCopied) {

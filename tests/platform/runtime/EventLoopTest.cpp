@@ -1,10 +1,15 @@
 #include "platform/runtime/EventLoop.h"
+#include "platform/runtime/QtEventLoop.h"
 
 #include <gtest/gtest.h>
+
+#include <QCoreApplication>
 
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -77,6 +82,48 @@ TEST(VirtualEventLoop, RunUntilAtItsLimitNeverSetsTheClockBack) {
   loop.post([&] { loop.advance(5000); });
   EXPECT_FALSE(loop.runUntil([] { return false; }));
   EXPECT_EQ(loop.nowMs(), 5000);
+}
+
+// A command that waits on the loop (a server call, a pause) is under way for everything the loop
+// runs meanwhile, in a nested wait too; the loop's own runs are not, nor is anything after the wait.
+// On the virtual loop and on Qt's.
+TEST(EventLoop, ACommandWaitingOnTheLoopIsUnderWayForWhatRunsMeanwhile) {
+  static int argc = 1;
+  static char name[] = "test_runtime";
+  static char* argv[] = {name, nullptr};
+  if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);  // kept for the process
+  const std::function<std::unique_ptr<rt::EventLoop>()> loops[] = {
+      [] { return std::make_unique<rt::VirtualEventLoop>(); },
+      [] { return std::make_unique<rt::QtEventLoop>(); },
+  };
+  for (size_t i = 0; i < std::size(loops); ++i) {
+    SCOPED_TRACE(i == 0 ? "virtual loop" : "Qt loop");
+    const std::unique_ptr<rt::EventLoop> loop = loops[i]();
+    std::vector<std::string> seen;
+    const auto look = [&](const char* what) {
+      seen.push_back(std::string(what) + (rt::EventLoop::commandWaiting() ? " under way" : " idle"));
+    };
+    bool done = false;
+    loop->post([&] {
+      look("before");
+      loop->startTimer(5, true, [&] {
+        look("in the wait");
+        loop->startTimer(5, true, [&] { look("in the nested wait"); });
+        loop->waitMs(20);
+        look("after the nested wait");
+      });
+      loop->waitMs(50);
+      look("after the wait");
+      loop->startTimer(5, true, [&] {
+        look("later");
+        done = true;
+      });
+    });
+    EXPECT_TRUE(loop->runUntil([&] { return done; }));
+    EXPECT_EQ(seen, (std::vector<std::string>{"before idle", "in the wait under way", "in the nested wait under way",
+                                              "after the nested wait under way", "after the wait idle", "later idle"}));
+    EXPECT_FALSE(rt::EventLoop::commandWaiting());
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "core/CItem.h"
 #include "grid/CellTexts.h"
+#include "tests/support/SavedFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,10 +35,7 @@ QByteArray world() {
   return w;
 }
 
-QByteArray bytesOf(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using testsupport::bytesOf;
 
 QStringList linesOf(const QString& path) {
   QFile f(path);

@@ -9,6 +9,7 @@
 #include "core/MessageList.h"
 #include "platform/ini/Ini.h"
 #include "tests/support/AccessRights.h"
+#include "tests/support/SavedFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,16 +28,8 @@ using connectiontest::G1;
 using connectiontest::Sim;
 using lang::LanguageResources;
 
-QString value(const QString& file, const QString& section, const QString& key) {
-  QString buffer;
-  const int32_t n = ini::GetPrivateProfileStringA(section, key, QStringLiteral("<none>"), buffer, 65536, file);
-  return buffer.left(n);
-}
-
-QByteArray bytesOf(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using testsupport::bytesOf;
+using testsupport::value;
 
 void writeFile(const QString& path, const QByteArray& text) {
   QFile f(path);

@@ -7,6 +7,7 @@
 
 #include "core/CItem.h"
 #include "platform/ini/Ini.h"
+#include "tests/support/SavedFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,11 +24,7 @@ using lang::LanguageResources;
 QString text(int n) { return LanguageResources::Text(n); }
 QString message(int n) { return LanguageResources::MessageText(n); }
 
-QString value(const QString& file, const QString& section, const QString& key) {
-  QString buffer;
-  const int32_t n = ini::GetPrivateProfileStringA(section, key, QStringLiteral("<none>"), buffer, 65536, file);
-  return buffer.left(n);
-}
+using testsupport::value;
 
 void writeFile(const QString& path, const QByteArray& bytes) {
   QFile f(path);

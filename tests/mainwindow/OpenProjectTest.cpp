@@ -8,6 +8,7 @@
 
 #include "core/MyMessageBox.h"
 #include "platform/ini/Ini.h"
+#include "tests/support/SavedFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,16 +25,8 @@ const QString Old = QStringLiteral("Test.Old.1");
 QString text(int n) { return LanguageResources::Text(n); }
 QString message(int n) { return LanguageResources::MessageText(n); }
 
-QString value(const QString& file, const QString& section, const QString& key) {
-  QString buffer;
-  const int32_t n = ini::GetPrivateProfileStringA(section, key, QStringLiteral("<none>"), buffer, 65536, file);
-  return buffer.left(n);
-}
-
-QByteArray bytesOf(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using testsupport::bytesOf;
+using testsupport::value;
 
 class OpenProjectTest : public connectiontest::ConnectionTest {
  public:

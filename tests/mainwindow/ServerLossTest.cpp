@@ -7,6 +7,7 @@
 #include "core/CItem.h"
 #include "core/MyMessageBox.h"
 #include "platform/ini/Ini.h"
+#include "tests/support/SavedFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,11 +25,7 @@ using lang::LanguageResources;
 const QString CRLF = QStringLiteral("\r\n");
 const QString ServiceKey = QStringLiteral("SOFTWARE\\Velmora\\Tollet\\Service\\General");
 
-QString value(const QString& file, const QString& section, const QString& key) {
-  QString buffer;
-  const int32_t n = ini::GetPrivateProfileStringA(section, key, QStringLiteral("<none>"), buffer, 65536, file);
-  return buffer.left(n);
-}
+using testsupport::value;
 
 class ServerLossTest : public connectiontest::ConnectionTest {
  protected:

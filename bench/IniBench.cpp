@@ -34,6 +34,15 @@ rt::VirtualEventLoop& installLoop() {
   return static_cast<rt::VirtualEventLoop&>(rt::EventLoop::instance());
 }
 
+// Gives the file a new modification time (stamp seconds after the epoch), so that the next read
+// parses it again.
+void changeOnDisk(const QString& path, int64_t stamp) {
+  QFile f(path);
+  f.open(QIODevice::ReadWrite);
+  f.setFileTime(QDateTime::fromMSecsSinceEpoch(stamp * 1000), QFileDevice::FileModificationTime);
+  f.close();
+}
+
 void writeThroughProfile(const QString& path) {
   for (int s = 0; s < Sections; ++s) {
     for (int k = 0; k < KeysPerSection; ++k) {
@@ -86,10 +95,7 @@ void BM_IniRead10k(benchmark::State& state) {
   QString out;
   for (auto _ : state) {
     state.PauseTiming();
-    QFile f(path);
-    f.open(QIODevice::ReadWrite);
-    f.setFileTime(QDateTime::fromMSecsSinceEpoch(++stamp * 1000), QFileDevice::FileModificationTime);
-    f.close();
+    changeOnDisk(path, ++stamp);
     state.ResumeTiming();
     for (int s = 0; s < Sections; ++s) {
       for (int k = 0; k < KeysPerSection; ++k) {
@@ -172,10 +178,7 @@ void BM_IniReadNamesOfOneHash(benchmark::State& state) {
   QString out;
   for (auto _ : state) {
     state.PauseTiming();
-    QFile f(path);
-    f.open(QIODevice::ReadWrite);
-    f.setFileTime(QDateTime::fromMSecsSinceEpoch(++stamp * 1000), QFileDevice::FileModificationTime);
-    f.close();
+    changeOnDisk(path, ++stamp);
     state.ResumeTiming();
     for (const QString& n : std::as_const(names)) {
       ini::GetPrivateProfileStringA(QStringLiteral("Keys"), n, "", out, 255, path);

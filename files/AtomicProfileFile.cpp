@@ -3,32 +3,20 @@
 #include "platform/ini/Ini.h"
 #include "platform/lang/LanguageResources.h"
 #include "platform/runtime/FileStamp.h"
+#include "platform/runtime/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include <sys/stat.h>
 #include <unistd.h>
-
-#include <cerrno>
 
 namespace files {
 
-namespace {
-
-// Whether the system refuses to look up path because its name or path is too long.
-bool tooLong(const QString& path) {
-  struct stat st {};
-  return ::lstat(QFile::encodeName(path).constData(), &st) != 0 && errno == ENAMETOOLONG;
-}
-
-}  // namespace
-
 WriteFailure writeWhole(const QString& target, const QByteArray& bytes) {
   const QFileInfo info(target);
-  if (tooLong(target)) return WriteFailure::NameTooLong;
+  if (rt::nameTooLong(target)) return WriteFailure::NameTooLong;
   if (!info.absoluteDir().exists()) return WriteFailure::FolderMissing;
   // A read-only file is the user's word that it must not change.
   if (info.exists() && (info.isDir() || !(QFile::permissions(target) & QFileDevice::WriteOwner)))

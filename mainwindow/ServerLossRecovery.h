@@ -2,18 +2,18 @@
 // by the main window's one-shot timer TimerMyMessageBox.
 //
 // A loss is noticed (the server's shutdown request, or the watchdog's failing read); the recovery
-// waits until no command is under way and no box or modal window is open, shows the reason box, keeps the user's work
-// in a temporary project, disconnects, checks once a second whether the server is back (the configuration service's
-// state, then a trial connection) and opens the temporary project again. The user's Cancel in the reason box, or the
-// end of the wait, offers to keep the temporary project under a name of the user's choice.
+// waits until no command is under way and no box or modal window is open, shows the reason box,
+// keeps the user's work in a temporary project, disconnects, checks once a second whether the
+// server is back (the configuration service's state, then a trial connection) and opens the
+// temporary project again. The user's Cancel in the reason box, or the end of the wait, offers to
+// keep the temporary project under a name of the user's choice.
 //
 // The work kept aside belongs to the open project the user had when it was kept (to the file of a
 // load that the loss cut short, kept whole; or to none): the reopen reads the temporary project,
-// and a reopen that completes makes that file the open project (mainwindow/OpenProject.h),
-// whatever happened meanwhile. A copy the user keeps in the offer
-// is only kept aside: the open project stays what the connection has, none without one. The
-// temporary project is written once and is never given up without the offer to keep it, unless a
-// reopen has completed.
+// and a reopen that completes makes that file the open project (mainwindow/OpenProject.h), whatever
+// happened meanwhile. A copy the user keeps in the offer is only kept aside: the open project stays
+// what the connection has, none without one. The temporary project is written once and is never
+// given up without the offer to keep it, unless a reopen has completed.
 //
 // The recovery lets go of every object of the connection, so it acts only when the event loop runs
 // at its top level or under a modal window: a command under way that waits on the loop for a server

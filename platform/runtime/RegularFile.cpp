@@ -33,6 +33,11 @@ int openRegular(const QString& path, int flags) {
   return fd;
 }
 
+bool nameTooLong(const QString& path) {
+  struct stat st {};
+  return ::lstat(QFile::encodeName(path).constData(), &st) != 0 && errno == ENAMETOOLONG;
+}
+
 QString openError(int err) {
   return err == EINVAL ? QStringLiteral("not a regular file") : QString::fromLocal8Bit(std::strerror(err));
 }

@@ -15,6 +15,9 @@ namespace rt {
 // or -1 with errno set: EINVAL for a file of another kind (a folder, a FIFO, a device, a socket).
 int openRegular(const QString& path, int flags);
 
+// Whether the file system refuses to look up path because its name or path is too long.
+bool nameTooLong(const QString& path);
+
 // The reason for errno err after openRegular, for a log line.
 QString openError(int err);
 

@@ -1,14 +1,10 @@
 #include "platform/ui/CommonDialog.h"
 
+#include "platform/runtime/RegularFile.h"
 #include "platform/runtime/RuntimeError.h"
 #include "platform/ui/Backend.h"
 
-#include <QFile>
 #include <QFileInfo>
-
-#include <sys/stat.h>
-
-#include <cerrno>
 
 namespace ui {
 
@@ -45,12 +41,7 @@ void CommonDialog::accept(const QString& path, int filterIndex) {
 
 bool CommonDialog::fileIsThere(const QString& path) {
   const QFileInfo fi(path);
-  return fi.exists() || fi.isSymLink() || nameTooLong(path);
-}
-
-bool CommonDialog::nameTooLong(const QString& path) {
-  struct stat st {};
-  return ::lstat(QFile::encodeName(path).constData(), &st) != 0 && errno == ENAMETOOLONG;
+  return fi.exists() || fi.isSymLink() || rt::nameTooLong(path);
 }
 
 void CommonDialog::show(bool save) {

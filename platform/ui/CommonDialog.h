@@ -71,9 +71,6 @@ class CommonDialog : public Control {
   // longer than the file system can look up, so that the program that opens it can say what is
   // wrong with it.
   static bool fileIsThere(const QString& path);
-  // For backends: whether the file system refuses to look up path because its name or path is too
-  // long. The dialog takes such a name, and the program that opens or saves it names the cause.
-  static bool nameTooLong(const QString& path);
   // Whether the last Show was a save dialog.
   bool isSave() const { return save_; }
 

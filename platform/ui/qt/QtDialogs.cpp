@@ -1,6 +1,7 @@
 #include "platform/ui/qt/QtDialogs.h"
 
 #include "platform/runtime/ErrorKit.h"
+#include "platform/runtime/RegularFile.h"
 #include "platform/ui/CommonDialog.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/qt/QtSupport.h"
@@ -165,7 +166,7 @@ class FileDialog final : public QFileDialog {
   using QFileDialog::QFileDialog;
   void accept() override {
     const QStringList files = selectedFiles();
-    if (fileMode() == AnyFile && files.size() == 1 && ui::CommonDialog::nameTooLong(files.front())) {
+    if (fileMode() == AnyFile && files.size() == 1 && rt::nameTooLong(files.front())) {
       QDialog::accept();
       return;
     }

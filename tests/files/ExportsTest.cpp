@@ -2,7 +2,8 @@
 // grid's visible columns, the font afterwards and a cancelled print; the grid export and the
 // project report with either separator, cells with commas and line breaks, a group without items;
 // the refusals without anything to export, and files that cannot be written, which keep the old
-// file whole; a name too long for any save of the File menu is named as such.
+// file whole; a name too long for any save of the File menu is named as such, and a save over a
+// file whose name is nearly as long as the file system takes replaces it.
 #include "tests/mainwindow/ConnectionFixture.h"
 
 #include "core/CItem.h"

@@ -193,6 +193,12 @@ void AddNewGroup::Cancel_Click() { unload(); }
 void AddNewGroup::removeGroupWithoutNode(const QString& name, const std::shared_ptr<CGroup>& previousGroup,
                                          const std::shared_ptr<opc::OPCGroup>& previousOPCGroup) {
   LastAddedNode.reset();
+  takeBackGroup(name, previousGroup, previousOPCGroup);
+  ui::MsgBox(message(1191), ui::vbOKOnly, message(1192));
+}
+
+void AddNewGroup::takeBackGroup(const QString& name, const std::shared_ptr<CGroup>& previousGroup,
+                                const std::shared_ptr<opc::OPCGroup>& previousOPCGroup) {
   // The group that the creation appended last, with the name it returned.
   std::shared_ptr<CGroup> record = GroupList ? GroupList->Last() : nullptr;
   if (record && record->Name() == name) {
@@ -208,7 +214,6 @@ void AddNewGroup::removeGroupWithoutNode(const QString& name, const std::shared_
     if (CurrentGroup == record) CurrentGroup = previousGroup;
     if (previousOPCGroup) forms::Form1->SetMyOPCGroup(previousOPCGroup);
   }
-  ui::MsgBox(message(1191), ui::vbOKOnly, message(1192));
 }
 
 void AddNewGroup::cmdDone_Click() {

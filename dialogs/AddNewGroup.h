@@ -56,6 +56,10 @@ class AddNewGroup : public ui::Form, public mainwindow::GroupCreationServices {
   // group's section of the project being opened (`projectFile`, the file as the project reader
   // read it), or else from the dialog.
   QString AddNewGroup_Func(QString& NewGroup, const ini::Snapshot* projectFile = nullptr) override;
+  // Takes a new group that got no node away again: from the server and GroupList; the group that
+  // was current before becomes current again.
+  void takeBackGroup(const QString& name, const std::shared_ptr<CGroup>& previousGroup,
+                     const std::shared_ptr<opc::OPCGroup>& previousOPCGroup) override;
 
  private:
   void Form_Load();
@@ -67,8 +71,8 @@ class AddNewGroup : public ui::Form, public mainwindow::GroupCreationServices {
   void CreateMultible_Click();
   void Cancel_Click();
 
-  // Takes a new group whose node could not be inserted away again: from the server and GroupList;
-  // the group that was current before becomes current again. Then tells the user.
+  // Takes a new group whose node could not be inserted away again (takeBackGroup), then tells the
+  // user.
   void removeGroupWithoutNode(const QString& name, const std::shared_ptr<CGroup>& previousGroup,
                               const std::shared_ptr<opc::OPCGroup>& previousOPCGroup);
 

@@ -153,9 +153,8 @@ QString Form1::AdvancedSyncInt(std::shared_ptr<opc::OPCGroup>& MySyncOPCGroup, i
       if (errors(k) == 0) {
         proc.step([&] { DadOdeGrid.setGridCellText(row, grid::GridColResult, Global::GetOPCErrorText(server, 0)); });
         proc.step([&] {
-          rt::Variant held = grid::heldValue(values(k), item.m_CanonType);
-          DadOdeGrid.setGridCellText(row, grid::GridColValue,
-                                     Global::FormatItemValue(held, item.m_FormatType, item.m_CanonType));
+          const rt::Variant read = grid::valueAsRead(values(k), item.m_CanonType, item.m_ReqDataType);
+          grid::RowCells(DadOdeGrid, row).value(read.toString(), item.m_FormatType, item.m_CanonType);
         });
       } else {
         proc.step(

@@ -26,6 +26,8 @@
 
 #include <QHash>
 
+#include <cmath>
+
 using lang::LanguageResources;
 using namespace grid;
 
@@ -48,14 +50,15 @@ bool hasNotation(int32_t vt) {
   }
 }
 
-// The box's text as a Boolean: "true", "false" or a number (0 False); else error 13.
+// The box's text as a Boolean: "true", "false" or a finite number (0 False); else error 13.
 rt::Variant booleanOf(const QString& text) {
   const QString lower = text.toLower();
   if (lower == QStringLiteral("true")) return rt::Variant(true);
   if (lower == QStringLiteral("false")) return rt::Variant(false);
   bool number = false;
   const double value = lower.trimmed().toDouble(&number);
-  if (!number) rt::raise(rt::err::TypeMismatch);
+  // "nan", "inf" and "infinity" name no number.
+  if (!number || !std::isfinite(value)) rt::raise(rt::err::TypeMismatch);
   return rt::Variant(value != 0);
 }
 

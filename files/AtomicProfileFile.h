@@ -7,9 +7,10 @@
 //
 // The keys are collected in memory in the order given (a key of a section written before goes to
 // the end of that section, as the profile functions add it); commit() writes them into a new file
-// beside the target, checks every write, syncs the file and renames it over the target, then
-// syncs the folder. Until then the target keeps what it held, and a failed commit leaves no new
-// file behind. A read-only target is not replaced. Cost: linear in the text written.
+// beside the target (named after it, its name cut where the target's name is too long to take
+// more), checks every write, syncs the file and renames it over the target, then syncs the folder. Until then the
+// target keeps what it held, and a failed commit leaves no new file behind. A read-only target is not replaced. Cost:
+// linear in the text written.
 #pragma once
 
 #include <QByteArray>
@@ -29,8 +30,10 @@ enum class WriteFailure {
 };
 
 // Writes the bytes into a new file beside the target, checks every write, syncs the file, renames
-// it over the target and syncs the folder. On failure the target keeps what it held and no new
-// file is left behind.
+// it over the target and syncs the folder. The new file's name fits the folder's file system
+// whatever the target's name; it has the replaced file's permissions (a new target those of a new
+// file). A link is followed: the file it leads to is replaced. On failure the target keeps what it
+// held and no new file is left behind.
 WriteFailure writeWhole(const QString& target, const QByteArray& bytes);
 
 // The message of a file that could not be written to path: a name or path too long is named as

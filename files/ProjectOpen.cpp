@@ -1,7 +1,9 @@
 // Opening a project file: the file's server is found (or added) in the tree and connected, every
 // group of the file is created through the new-group function, which reads the group's settings
 // from the project, and each group gets back its grid layout and its items (one AddItems call per
-// group). Refused items are listed once, in the per-item error window, at the end.
+// group). Refused items are listed once, in the per-item error window, at the end. A group whose
+// node's key another node of the tree holds is taken away again with a message that names it,
+// and the load goes on with the next group.
 //
 // The file is opened once and read whole through that open before anything else: every value,
 // also after the questions that wait for the user, comes from that one file, whatever is put at
@@ -36,6 +38,7 @@ using mainwindow::must;
 const QString CRLF = QStringLiteral("\r\n");
 // Yes and No, the critical icon, No the default button.
 constexpr int YesNoCritical = ui::vbYesNo | ui::vbCritical | ui::vbDefaultButton2;
+constexpr int32_t NodeKeyTaken = 1227;  // the message: a node of the tree holds a group's key
 
 QString text(int n) { return LanguageResources::Text(n); }
 QString message(int n) { return LanguageResources::MessageText(n); }
@@ -69,6 +72,7 @@ Form1::ProjectOpened Form1::OpenProjectFile(const QString& path) {
   bool result = false;
   bool withoutGroups = false;
   bool itemsRefused = false;
+  bool groupsRefused = false;
   const rt::LostServerWatch lostServer;
   rt::Procedure proc("ItmWrite", "Function OpenProjectFile", rt::argText({{"path", path}}));
   auto status = [&](const QString& t) { DadOdeStatusBar.Panels().Item(1)->setText(t); };
@@ -183,12 +187,24 @@ Form1::ProjectOpened Form1::OpenProjectFile(const QString& path) {
         return;
       }
       QString requested = section;
+      const std::shared_ptr<CGroup> previousGroup = CurrentGroup;
+      const std::shared_ptr<opc::OPCGroup> previousOPCGroup = ReturnMyOPCGroup();
       const QString name = mainwindow::groupCreation().AddNewGroup_Func(requested, &file);
       if (name.isEmpty()) {
         LastAddedNode.reset();
         return;
       }
       MousePointerHourglass();
+      // Another node holds the key the group's node would have (the server's name and the group's,
+      // such as a local server's or the new-group node's): the group is taken away again and named,
+      // and the load goes on with the next one.
+      if (const ui::NodeRef holder = DadOdeTreeView.Nodes().find(ConnectedServerName + name)) {
+        mainwindow::groupCreation().takeBackGroup(name, previousGroup, previousOPCGroup);
+        groupsRefused = true;
+        ui::MsgBox(message(NodeKeyTaken).arg(name, holder->Text()), ui::vbOKOnly,
+                   message(1108) + QStringLiteral(" '") + name + QStringLiteral("'"));
+        continue;
+      }
       LastAddedNode = addGroupNode(name);
       if (!FirstActiveGroupNode && file.GetPrivateProfileIntA(section, project::key::MemoryGroupStatus, 0) != 0)
         FirstActiveGroupNode = LastAddedNode;
@@ -221,6 +237,7 @@ Form1::ProjectOpened Form1::OpenProjectFile(const QString& path) {
   CurrentGroup.reset();
   LastAddedNode.reset();
   ProjectMode = false;
+  if (result && groupsRefused) return ProjectOpened::GroupsRefused;
   if (result) return itemsRefused ? ProjectOpened::ItemsRefused : ProjectOpened::Loaded;
   if (withoutGroups && MyOpcServer) return ProjectOpened::WithoutGroups;
   if (lostServer.met()) return ProjectOpened::CutByLoss;

@@ -62,6 +62,9 @@ bool cutLongValue(QString& text) {
   return true;
 }
 
+namespace {
+
+// The written value as an item of the canonical type holds it.
 rt::Variant heldValue(const rt::Variant& written, int32_t canonType) {
   const auto vt = static_cast<rt::VarType>(canonType);
   if (vt == rt::VT_EMPTY || vt == rt::VT_VARIANT || vt == written.vt()) return written;
@@ -69,6 +72,19 @@ rt::Variant heldValue(const rt::Variant& written, int32_t canonType) {
     return rt::VariantChangeType(written, vt);
   } catch (const rt::RuntimeError&) {
     return written;
+  }
+}
+
+}  // namespace
+
+rt::Variant valueAsRead(const rt::Variant& written, int32_t canonType, int32_t requestedType) {
+  rt::Variant held = heldValue(written, canonType);
+  const auto requested = static_cast<rt::VarType>(requestedType);
+  if (requested == rt::VT_EMPTY || requested == held.vt() || held.isEmpty()) return held;
+  try {
+    return rt::VariantChangeType(held, requested);
+  } catch (const rt::RuntimeError&) {
+    return rt::Variant();
   }
 }
 

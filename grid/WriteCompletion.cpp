@@ -118,7 +118,8 @@ void Form1::showWriteAnswer(const CItem& item, const WriteAnswer& answer) {
   if (answer.result) step([&] { cells.result(*answer.result); });
   if (answer.written)
     step([&] {
-      cells.value(heldValue(*answer.written, item.m_CanonType).toString(), item.m_FormatType, item.m_CanonType);
+      cells.value(valueAsRead(*answer.written, item.m_CanonType, item.m_ReqDataType).toString(), item.m_FormatType,
+                  item.m_CanonType);
     });
 }
 

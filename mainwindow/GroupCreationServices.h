@@ -6,8 +6,16 @@
 
 #include <QString>
 
+#include <memory>
+
+class CGroup;
+
 namespace ini {
 class Snapshot;
+}
+
+namespace opc {
+class OPCGroup;
 }
 
 namespace mainwindow {
@@ -18,6 +26,11 @@ class GroupCreationServices {
   // (`projectFile`, the file as the reader read it) or else the dialog's, and answers the name the
   // server gave it, or the empty text when no group was created.
   virtual QString AddNewGroup_Func(QString& NewGroup, const ini::Snapshot* projectFile) = 0;
+  // Takes the group that the last creation made, named `name`, away again (a group the tree has no
+  // node for): off the server and out of GroupList; the group and the OPC group that were current
+  // before it are current again.
+  virtual void takeBackGroup(const QString& name, const std::shared_ptr<CGroup>& previousGroup,
+                             const std::shared_ptr<opc::OPCGroup>& previousOPCGroup) = 0;
 
  protected:
   GroupCreationServices() = default;

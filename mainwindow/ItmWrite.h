@@ -401,10 +401,11 @@ class Form1 : public ui::Form {
   // ==== Files, printing and exports (files/) =====================================================
 
   // How opening a project file ended: every group of the file made with every item; every group
-  // made, but the server refused items (listed to the user); the server connected, and the file has
-  // no groups; not loaded (a message has said why, or the user cancelled); cut short by the
-  // connected server's loss.
-  enum class ProjectOpened { Loaded, ItemsRefused, WithoutGroups, NotLoaded, CutByLoss };
+  // made, but the server refused items (listed to the user); every group tried, but groups were
+  // refused because another node of the tree holds their node's key (each named to the user); the
+  // server connected, and the file has no groups; not loaded (a message has said why, or the user
+  // cancelled); cut short by the connected server's loss.
+  enum class ProjectOpened { Loaded, ItemsRefused, GroupsRefused, WithoutGroups, NotLoaded, CutByLoss };
   // mainwindow/MenuDispatch.cpp. Opens the project file `path` into a fresh connection, with the
   // tree hidden and the busy pointer meanwhile (the server must be disconnected first). The caller
   // makes it the open project.

@@ -72,6 +72,28 @@ QString pictureFromQt(const QString& qt) {
   return out.simplified();
 }
 
+// A picture whose years of one or two digits (outside quoted text) are written with four, so that
+// a date shown in the short date format is not read back in another century.
+QString fourDigitYears(const QString& picture) {
+  QString out;
+  for (qsizetype i = 0; i < picture.size();) {
+    if (picture[i] == u'\'') {
+      qsizetype end = picture.indexOf(u'\'', i + 1);
+      if (end < 0) end = picture.size() - 1;
+      out += picture.mid(i, end - i + 1);
+      i = end + 1;
+    } else if (picture[i] == u'y') {
+      qsizetype run = 1;
+      while (i + run < picture.size() && picture[i + run] == u'y') ++run;
+      out += run < 4 ? QStringLiteral("yyyy") : picture.mid(i, run);
+      i += run;
+    } else {
+      out += picture[i++];
+    }
+  }
+  return out;
+}
+
 // --- Numbers read from text --------------------------------------------------------------------
 
 // A number read from a text: either "&H"/"&O" digits (their bit pattern in `bits`), or
@@ -1132,14 +1154,15 @@ RegionalSettings RegionalSettings::englishUS() {
   return s;
 }
 
-RegionalSettings RegionalSettings::system() {
-  const QLocale loc = QLocale::system();
+RegionalSettings RegionalSettings::system() { return of(QLocale::system()); }
+
+RegionalSettings RegionalSettings::of(const QLocale& loc) {
   RegionalSettings s = englishUS();
   if (loc.language() == QLocale::C) return s;
   s.decimalSeparator = loc.decimalPoint();
   s.groupSeparator = loc.groupSeparator();
   s.currencySymbol = loc.currencySymbol();
-  s.shortDateFormat = pictureFromQt(loc.dateFormat(QLocale::ShortFormat));
+  s.shortDateFormat = fourDigitYears(pictureFromQt(loc.dateFormat(QLocale::ShortFormat)));
   s.timeFormat = pictureFromQt(loc.timeFormat(QLocale::LongFormat));
   s.amDesignator = loc.amText();
   s.pmDesignator = loc.pmText();

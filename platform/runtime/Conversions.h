@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+class QLocale;
+
 namespace rt {
 
 // The user's regional settings that the conversions of texts, numbers and dates follow.
@@ -30,6 +32,9 @@ struct RegionalSettings {
   static RegionalSettings englishUS();
   // The settings of the system the program runs on (QLocale::system()).
   static RegionalSettings system();
+  // The settings of a locale, with the year of its short date format written with four digits
+  // (a date shown with two would read back in another century).
+  static RegionalSettings of(const QLocale& locale);
   // The settings in use: the system's until setCurrent is called (tests fix them).
   static const RegionalSettings& current();
   static void setCurrent(const RegionalSettings& settings);

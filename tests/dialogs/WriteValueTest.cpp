@@ -2,10 +2,15 @@
 // once, repeatedly, synchronously and asynchronously with per-item results, the conversion of
 // each row, and the faults mended on the way (the "empty" keyword, a failed write call, a
 // selection reaching the spare row, the notations read in each row's own type, a row showing the
-// written text rather than the value its item holds).
+// written text rather than the value its item holds, or that value rather than what a read of an
+// item requested in another type gives, Booleans written as "nan" or "inf").
 #include "dialogs/GenerateValue.h"
 #include "dialogs/WriteValue.h"
 #include "tests/grid/WritingFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 namespace gridtest {
 namespace {
@@ -231,6 +236,96 @@ TEST_F(WriteValueTest, TheGeneratorsRowsShowTheValueTheirItemsHold) {
   EXPECT_FALSE(forms::GenerateValue.isLoaded());
 }
 
+// Items asked for in a type other than their own, loaded from an item list into a group of their
+// own: after a write or a generator step each row shows exactly what the next read of its item
+// shows, the value in the requested type, not the written text or the value as its item holds it.
+class RequestedTypeTest : public WriteValueTest {
+ protected:
+  enum Row { BoolAsText = 1, RealAsInt16, LongAsBool, FloatAsReal, HugeAsReal };
+  void SetUp() override {
+    WriteValueTest::SetUp();
+    QFile list(QDir(files_.path()).filePath(QStringLiteral("requested.opi")));
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.write(
+        "[Server]\r\nName=Test.Sim.1\r\n[Items]\r\nItemCount=5\r\n"
+        "Item1=Bool\tTrue\t8\t11\t11\t250\r\n"
+        "Item2=Real\tTrue\t2\t5\t5\t250\r\n"
+        "Item3=Long\tTrue\t11\t3\t3\t250\r\n"
+        "Item4=Float\tTrue\t5\t4\t4\t250\r\n"
+        "Item5=Huge\tTrue\t5\t21\t21\t250\r\n");
+    list.close();
+    expectNewGroupDialogCreates(QStringLiteral("R"), true);
+    dblClickNode(ConnectedServerName + NewGroupNodeText);
+    clickNode(ConnectedServerName + QStringLiteral("R"));
+    loop->drain();
+    headless().expectFileDialog().title(text(102)).file(list.fileName());
+    driver.menu(QStringLiteral("Form1.mnuFileLoadItems"));
+    loop->drain();
+    ASSERT_EQ(CurrentGroup, group(QStringLiteral("R")));
+    ASSERT_EQ(rowLimit(), HugeAsReal + 1);
+    loop->advance(500);
+  }
+  CItem& itemOf(int row) { return *group(QStringLiteral("R"))->m_Items.Item(row); }
+  // The value cell that a read of the row's item now gives.
+  QString readCell(int row) {
+    rt::Variant value;
+    itemOf(row).m_Disp->Read(opc::OPCDevice, &value);
+    return valueCell(ItemTexts().valueText(value), itemOf(row).m_FormatType, itemOf(row).m_CanonType);
+  }
+  QTemporaryDir files_;
+};
+
+TEST_F(RequestedTypeTest, AWrittenRowShowsWhatTheNextReadOfItsItemShows) {
+  const struct {
+    int row;
+    const char* text;
+    const char* shown;
+  } cases[] = {
+      {BoolAsText, "True", "-1"},
+      {RealAsInt16, "2.7", "3"},
+      {RealAsInt16, "1E-46", "0"},
+      {LongAsBool, "5", "True"},
+      {FloatAsReal, "0.1", "0.100000001490116"},
+      {HugeAsReal, "18446744073709551615", "1.84467440737096E+19"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.row) + " written " + c.text);
+    click(c.row);
+    write(QString::fromUtf8(c.text));
+    EXPECT_EQ(cell(c.row, GridColResult), resultText(0));
+    EXPECT_EQ(cell(c.row, GridColValue), QString::fromUtf8(c.shown));
+    EXPECT_EQ(readCell(c.row), QString::fromUtf8(c.shown));
+    // The update and a refresh show the same.
+    loop->advance(500);
+    EXPECT_EQ(cell(c.row, GridColValue), QString::fromUtf8(c.shown));
+    driver.menu(QStringLiteral("Form1.mnuViewRefresh"));
+    loop->advance(500);
+    EXPECT_EQ(cell(c.row, GridColValue), QString::fromUtf8(c.shown));
+  }
+}
+
+TEST_F(RequestedTypeTest, AGeneratorStepShowsWhatTheNextReadOfItsItemsShows) {
+  click(BoolAsText);
+  ctrlClick(LongAsBool);
+  ctrlClick(FloatAsReal);
+  headless().expectForm(QStringLiteral("GenerateValue")).act([this](ui::Form&) {
+    driver.setProp(QStringLiteral("GenerateValue.fromText.Text"), QStringLiteral("5"));
+    driver.setProp(QStringLiteral("GenerateValue.toText.Text"), QStringLiteral("9"));
+    driver.setProp(QStringLiteral("GenerateValue.cycleText.Text"), QStringLiteral("1"));
+    driver.click(QStringLiteral("GenerateValue.startBtn"));
+    for (int tick = 0; tick < 3; ++tick) {
+      driver.advance(100);
+      EXPECT_EQ(cell(BoolAsText, GridColValue), QStringLiteral("-1"));
+      EXPECT_EQ(cell(LongAsBool, GridColValue), QStringLiteral("True"));
+      for (int row : {BoolAsText, LongAsBool, FloatAsReal}) EXPECT_EQ(cell(row, GridColValue), readCell(row));
+    }
+    driver.click(QStringLiteral("GenerateValue.stopBtn"));
+    driver.click(QStringLiteral("GenerateValue.Cancel"));
+  });
+  form().mnuItemCase(4);
+  loop->drain();
+}
+
 TEST_F(WriteValueTest, ASynchronousWriteRewritesEveryRowAndNamesEachRefusedItem) {
   // Three ranges: two writable items, a read-only one and one that refuses 42 as out of range.
   drag(Int16, Float);
@@ -352,10 +447,19 @@ TEST_F(WriteValueTest, TheEmptyKeywordWritesZeroAndBooleansTakeTrueFalseOrNumber
   write(QStringLiteral("0"));
   EXPECT_FALSE(serverValue(Bool).toBool());
 
-  // The text passes the first row's (a string's) check, but is no Boolean for the second row.
-  select({Text, Bool});
-  write(QStringLiteral("yes"), 0, [this] { headless().expectMsgBox(message(1138)).contains().title(message(1141)); });
-  EXPECT_EQ(serverValue(Text).toString(), QStringLiteral("Empty"));
+  // The text passes the first row's (a string's) check, but is no Boolean for the second row:
+  // neither a word other than true and false, nor a text that names no number (not a number, an
+  // infinity). Nothing is written.
+  for (const char* word : {"yes", "nan", "NaN", "inf", "-inf", "infinity", "+Infinity"}) {
+    SCOPED_TRACE(word);
+    form().showStatus(QString());
+    select({Text, Bool});
+    write(QString::fromUtf8(word), 0,
+          [this] { headless().expectMsgBox(message(1138)).contains().title(message(1141)); });
+    EXPECT_EQ(serverValue(Text).toString(), QStringLiteral("Empty"));
+    EXPECT_FALSE(serverValue(Bool).toBool());
+    EXPECT_NE(panel(1), text(1373));
+  }
 }
 
 TEST_F(WriteValueTest, AnAsynchronousWriteShowsTheRequestsAnswersAtOnceAndTheResultsOnCompletion) {

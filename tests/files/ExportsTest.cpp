@@ -2,7 +2,8 @@
 // grid's visible columns, the font afterwards and a cancelled print; the grid export and the
 // project report with either separator, cells with commas and line breaks, a group without items;
 // the refusals without anything to export, and files that cannot be written, which keep the old
-// file whole; a name too long for any save of the File menu is named as such.
+// file whole; a name too long for any save of the File menu is named as such, and a save over a
+// file whose name is nearly as long as the file system takes replaces it.
 #include "tests/mainwindow/ConnectionFixture.h"
 
 #include "core/CItem.h"
@@ -399,6 +400,67 @@ TEST_F(ExportsTest, ASaveToANameTooLongNamesTheCause) {
       EXPECT_EQ(QDir(files_.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
       EXPECT_EQ(QDir(deep).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
       EXPECT_NE(form().Caption(), ProgramTitle + QStringLiteral(" - ") + file);
+    }
+  }
+}
+
+// Every save of the File menu, and the copy of the recovery's temporary project, over a file whose
+// name is as long as the file system takes or nearly so (249 to 255 bytes, also of characters of
+// two bytes): the file is replaced, with its permissions, and nothing else is left in its folder.
+TEST_F(ExportsTest, ASaveOverAFileOfALongNameReplacesIt) {
+  startWithItems();
+  const QString temp = QDir(files_.path()).filePath(QStringLiteral("work/temp.opp"));
+  ASSERT_TRUE(QDir(files_.path()).mkdir(QStringLiteral("work")));
+  {
+    QFile f(temp);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Server]\r\nName=Test.Sim.1\r\n");
+  }
+  const struct {
+    const char* menu;  // none: the recovery's copy
+    int dialogTitle;
+  } saves[] = {{"Form1.mnuFileSaveProjectAs", 101},
+               {"Form1.mnuFileSaveItemsAs", 103},
+               {"Form1.mnuFilePrintItemsToFile", 170},
+               {"Form1.mnuFilePrintProjectToFile", 171},
+               {nullptr, 101}};
+  const QString names[] = {QString(245, QLatin1Char('n')) + QStringLiteral(".txt"),
+                           QString(251, QLatin1Char('n')) + QStringLiteral(".txt"),
+                           QString(125, QChar(u'\u00fc')) + QStringLiteral(".txt")};
+  for (const auto& save : saves) {
+    for (const QString& name : names) {
+      SCOPED_TRACE(std::string(save.menu ? save.menu : "the recovery's copy") + " to a name of " +
+                   std::to_string(name.toUtf8().size()) + " bytes");
+      ASSERT_LE(name.toUtf8().size(), 255);
+      const QString file = path(name);
+      {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old");
+      }
+      ASSERT_TRUE(
+          QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
+      const QFileDevice::Permissions permissions = QFile::permissions(file);
+      headless().expectFileDialog().title(text(save.dialogTitle)).file(file);
+      headless()
+          .expectMsgBox(name + QStringLiteral(" already exists.\r\nDo you want to replace it?"))
+          .answer(ui::vbYes);
+      if (save.menu) {
+        driver.menu(QString::fromLatin1(save.menu));
+      } else {
+        EXPECT_TRUE(form().SaveTempFileAs(temp));
+      }
+      loop->drain();
+      EXPECT_EQ(headless().report(), "");
+      const QByteArray saved = bytesOf(file);
+      EXPECT_NE(saved, "old");
+      EXPECT_FALSE(saved.isEmpty());
+      if (!save.menu) {
+        EXPECT_EQ(saved, bytesOf(temp));
+      }
+      EXPECT_EQ(QFile::permissions(file), permissions);  // the replaced file's
+      EXPECT_EQ(QDir(files_.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+      QFile::remove(file);
     }
   }
 }

@@ -391,6 +391,63 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderCase{"MissingFile", std::nullopt, 1993, 1814, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A group whose node's key (the server's name and the group's) another node of the tree holds: the
+// new-group node ("<New group>" is a group name like any other in German), or a local server whose
+// name is the project's server's followed by the group's. The group is refused with a message that
+// names it, without the error window; it is gone from the server and the group list; the groups
+// after it are loaded, each with its node; the load is not complete, so no project is open.
+struct TakenKeyCase {
+  const char* name;
+  int groupText;       // the group's name: a language text, or 0 for "2"
+  const char* holder;  // the text of the node that holds the key; nothing: the group's name
+};
+
+class TakenKeyTest : public ProjectTest, public ::testing::WithParamInterface<TakenKeyCase> {};
+
+TEST_P(TakenKeyTest, TheGroupIsRefusedAndTheLoadGoesOn) {
+  const TakenKeyCase& c = GetParam();
+  const QString name = c.groupText ? LanguageResources::Text(c.groupText) : QStringLiteral("2");
+  const QString holder = c.holder ? QString::fromLatin1(c.holder) : name;
+  QByteArray world = connectiontest::testWorld();
+  world.replace(R"({"progId": "Other.Server.1", "da": 2})",
+                R"({"progId": "Other.Server.1", "da": 2}, {"progId": "Test.Sim.12", "da": 2})");
+  start(world);
+  const QString file = path(QStringLiteral("taken.opp"));
+  const QByteArray section = name.toUtf8();
+  writeFile(file, head + "[Groups]\r\nGroupCount=3\r\nGroup1=A\r\nGroup2=" + section +
+                      "\r\nGroup3=B\r\n[A]\r\nItemCount=1\r\n" + settings + hide +
+                      "Item1=Fixed\tTrue\t0\t2\t2\t250\r\n[" + section + "]\r\nItemCount=1\r\n" + settings + hide +
+                      "Item1=Ramp\tTrue\t0\t3\t3\t250\r\n[B]\r\nItemCount=1\r\n" + settings + hide +
+                      "Item1=Ramp\tTrue\t0\t3\t3\t250\r\n");
+  headless()
+      .expectMsgBox(LanguageResources::MessageText(1227).arg(name, holder))
+      .title(LanguageResources::MessageText(1108) + QStringLiteral(" '") + name + QStringLiteral("'"))
+      .style(ui::vbOKOnly);
+  openWithoutDialog(file);
+
+  EXPECT_EQ(headless().report(), "");
+  EXPECT_FALSE(group(name));
+  ASSERT_TRUE(node(Sim + name));
+  EXPECT_EQ(node(Sim + name)->Text(), holder);  // the holder keeps its key
+  for (const QString& loaded : {QStringLiteral("A"), QStringLiteral("B")}) {
+    SCOPED_TRACE(loaded.toStdString());
+    const std::shared_ptr<CGroup> g = group(loaded);
+    ASSERT_TRUE(g);
+    EXPECT_EQ(g->m_Items.Count(), 1);
+    ASSERT_TRUE(node(Sim + loaded));
+    EXPECT_EQ(node(Sim + loaded)->Tag(), "Is__Group");
+  }
+  EXPECT_EQ(GroupList->Count(), 2);
+  EXPECT_EQ(form().ReturnMyOPCServer()->OPCGroups()->Count(), 2);
+  EXPECT_FALSE(form().openProject().isOpen());
+  EXPECT_FALSE(ProjectMode);
+}
+
+INSTANTIATE_TEST_SUITE_P(Holders, TakenKeyTest,
+                         ::testing::Values(TakenKeyCase{"NewGroupNode", 3012, nullptr},
+                                           TakenKeyCase{"LocalServer", 0, "Test.Sim.12"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ProjectTest, AFolderThatDoesNotExistIsNamed) {
   start();
   const QString file = path(QStringLiteral("gone/p.opp"));

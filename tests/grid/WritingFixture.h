@@ -1,6 +1,8 @@
 // The fixture of the tests that select rows in the grid, switch their display formats and write
 // values: a server of writable items of the types the notations cover, a read-only item and an
-// item that refuses values outside its range, all shown in one group "W" in this order.
+// item that refuses values outside its range, all shown in one group "W" in this order; and three
+// more writable items (a 64-bit real, a 32-bit integer and a 64-bit unsigned one) that no group shows
+// unless a test adds them.
 #pragma once
 
 #include "tests/grid/GridFixture.h"
@@ -26,7 +28,10 @@ inline QByteArray writingWorld() {
        {"name": "IntVar", "type": "INT", "kind": "memory", "value": 5},
        {"name": "ReadOnly", "type": "I2", "kind": "constant", "value": 42},
        {"name": "Limited", "type": "I2", "kind": "memory", "value": 5,
-        "eu": {"type": "analog", "low": 0, "high": 10}, "checkRange": true}
+        "eu": {"type": "analog", "low": 0, "high": 10}, "checkRange": true},
+       {"name": "Real", "type": "R8", "kind": "memory", "value": 0},
+       {"name": "Long", "type": "I4", "kind": "memory", "value": 0},
+       {"name": "Huge", "type": "UI8", "kind": "memory", "value": 0}
      ]}}
   ]}
 })");

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QLocale>
+
 #include <cmath>
 #include <functional>
 #include <ostream>
@@ -624,6 +626,29 @@ TEST_F(VariantConversions, SystemSettingsAreUsable) {
   RegionalSettings::setCurrent(s);
   // Whatever the system's settings, a number survives the way to text and back.
   EXPECT_EQ(VariantChangeType(VariantChangeType(Variant(1234.5), VT_BSTR), VT_R8), Variant(1234.5));
+}
+
+// The short date format of a locale writes the year with two digits (German dd.MM.yy, English
+// M/d/yy): the settings show it with four, so that the last day of the range reads as itself and
+// comes back as itself, not in another century.
+TEST_F(VariantConversions, ShortDatesOfALocaleShowTheirYearWithFourDigits) {
+  struct Case {
+    QLocale locale;
+    const char* picture;
+    const char* lastDay;
+  };
+  const Case cases[] = {
+      {QLocale(QLocale::German, QLocale::Germany), "dd.MM.yyyy", "31.12.9999"},
+      {QLocale(QLocale::English, QLocale::UnitedStates), "M/d/yyyy", "12/31/9999"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale.name().toStdString());
+    RegionalSettings::setCurrent(RegionalSettings::of(c.locale));
+    EXPECT_EQ(RegionalSettings::current().shortDateFormat, QString::fromUtf8(c.picture));
+    const Variant lastDay = Variant::fromDate(kMaxDate);
+    EXPECT_EQ(lastDay.toString(), QString::fromUtf8(c.lastDay));
+    EXPECT_EQ(VariantChangeType(Variant(lastDay.toString()), VT_DATE), lastDay);
+  }
 }
 
 }  // namespace

@@ -274,8 +274,8 @@ TEST_F(AvailablePropertiesTest, KeepsItsPlacementAndColumnWidths) {
   });
 }
 
-// A stored size the window refuses is left as it is, and the rest of the placement and the list
-// still come; a stored fraction of a twip goes to the nearest whole twip.
+// A negative stored size gives the default size, and the rest of the placement and the list still
+// come; a stored fraction of a twip goes to the nearest whole twip.
 TEST_F(AvailablePropertiesTest, AStoredSizeTheWindowRefusesLeavesTheRestOfTheOpening) {
   const QString key = reg::programKey(u"AvailableProperty");
   RegistryHandler::SetRegString(reg::HKEY_CURRENT_USER, key, QStringLiteral("MainLeft"), QStringLiteral("1200.6"));

@@ -34,16 +34,50 @@ const QString MainHeight = QStringLiteral("MainHeight");
 
 WindowPlacement::WindowPlacement(QStringView settingsKey) : key_(reg::programKey(settingsKey)) {}
 
-int32_t WindowPlacement::twips(const QString& text) {
-  constexpr double lowest = std::numeric_limits<int32_t>::min();
-  constexpr double highest = std::numeric_limits<int32_t>::max();
-  return static_cast<int32_t>(std::nearbyint(std::clamp(rt::Val(text), lowest, highest)));
+std::optional<int32_t> WindowPlacement::twips(const QString& text) {
+  // The number as the leading-number reading takes it, without its overflow: a text whose number
+  // lies past a double's range is past a length's range too.
+  std::optional<double> number;
+  rt::Procedure proc;
+  proc.run([&] {
+    proc.resumeNext();
+    proc.step([&] { number = rt::Val(text); });
+  });
+  if (!number) return std::nullopt;
+  const double whole = std::nearbyint(*number);
+  if (!(whole >= std::numeric_limits<int32_t>::min() && whole <= std::numeric_limits<int32_t>::max()))
+    return std::nullopt;
+  return static_cast<int32_t>(whole);
 }
 
 QString WindowPlacement::text(int32_t twips) { return QString::number(twips); }
 
+QString WindowPlacement::storedText(const QString& name, const QString& fallback) const {
+  return RegistryHandler::GetRegStringDefault(reg::HKEY_CURRENT_USER, key_, name, fallback);
+}
+
+int32_t WindowPlacement::length(const QString& name, const QString& fallback, int32_t lowest, int32_t highest) const {
+  const std::optional<int32_t> stored = twips(storedText(name, fallback));
+  if (stored && *stored >= lowest && *stored <= highest) return *stored;
+  return twips(fallback).value_or(0);
+}
+
 int32_t WindowPlacement::length(const QString& name, const QString& fallback) const {
-  return twips(RegistryHandler::GetRegStringDefault(reg::HKEY_CURRENT_USER, key_, name, fallback));
+  return length(name, fallback, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
+}
+
+int32_t WindowPlacement::splitterPosition(const QString& name, const QString& fallback, const ui::Form& form) const {
+  return length(name, fallback, 0, std::max(0, form.Width()));
+}
+
+int32_t WindowPlacement::columnWidth(const QString& name, const QString& fallback) const {
+  return columnWidthFromText(storedText(name, fallback), fallback, std::numeric_limits<int32_t>::max());
+}
+
+int32_t WindowPlacement::columnWidthFromText(const QString& text, const QString& fallback, int32_t most) {
+  const std::optional<int32_t> width = twips(text);
+  if (width && *width >= 0 && *width <= std::min(most, ui::Screen::largestWindowWidth())) return *width;
+  return twips(fallback).value_or(0);
 }
 
 void WindowPlacement::setLength(const QString& name, int32_t twips) const {
@@ -51,16 +85,19 @@ void WindowPlacement::setLength(const QString& name, int32_t twips) const {
 }
 
 void WindowPlacement::restore(ui::Form& form, const Defaults& defaults) const {
-  int32_t left = length(MainLeft, defaults.left);
-  int32_t top = length(MainTop, defaults.top);
-  const int32_t width = length(MainWidth, defaults.width);
-  const int32_t height = length(MainHeight, defaults.height);
+  constexpr int32_t most = std::numeric_limits<int32_t>::max();
+  const std::optional<int32_t> storedLeft = twips(storedText(MainLeft, defaults.left));
+  const std::optional<int32_t> storedTop = twips(storedText(MainTop, defaults.top));
+  const int32_t width = std::min(length(MainWidth, defaults.width, 0, most), ui::Screen::largestWindowWidth());
+  const int32_t height = std::min(length(MainHeight, defaults.height, 0, most), ui::Screen::largestWindowHeight());
   if (form.WindowState() != ui::vbNormal) return;
   // A place where no part of the window would be on a screen (one that is gone since, or a number
   // no window had) is no place to open at: the window opens at the default place.
-  if (!ui::Screen::onScreen(left, top, width >= 0 ? width : form.Width(), height >= 0 ? height : form.Height())) {
-    left = twips(defaults.left);
-    top = twips(defaults.top);
+  int32_t left = twips(defaults.left).value_or(0);
+  int32_t top = twips(defaults.top).value_or(0);
+  if (storedLeft && storedTop && ui::Screen::onScreen(*storedLeft, *storedTop, width, height)) {
+    left = *storedLeft;
+    top = *storedTop;
   }
   place([&] { form.setLeft(left); });
   place([&] { form.setTop(top); });

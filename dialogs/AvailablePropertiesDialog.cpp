@@ -91,7 +91,7 @@ void AvailablePropertiesDialog::Form_Load() {
       *this, {QStringLiteral("1000"), QStringLiteral("1000"), QStringLiteral("10000"), QStringLiteral("3500")});
   for (int n = 1; n <= ColumnCount; ++n) {
     const ui::ColumnHeaderRef column = PropertyListView.ColumnHeaders().Item(n);
-    column->setWidth(placement().length(HeaderWidthSetting(n), QStringLiteral("1000")));
+    column->setWidth(placement().columnWidth(HeaderWidthSetting(n), QStringLiteral("1000")));
     column->setText(LanguageResources::Text(HeaderTexts[n - 1]));
   }
   listProperties();

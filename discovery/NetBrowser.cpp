@@ -458,8 +458,8 @@ void NetBrowser::ResizeWindow() {
   lblTitle[0].setCaption(QStringLiteral(" ") + text(1356) + QStringLiteral(" "));
   lblTitle[1].setCaption(QStringLiteral(" ") + text(706) + QStringLiteral(" "));
   lblTitle[2].setCaption(QStringLiteral(" ") + text(1357) + QStringLiteral(" "));
-  imgSplitter.setLeft(placement().length(WindowPlacement::SliderPosition, QStringLiteral("2500")));
-  imgSplitter2.setLeft(placement().length(WindowPlacement::SliderPosition2, QStringLiteral("4000")));
+  imgSplitter.setLeft(placement().splitterPosition(WindowPlacement::SliderPosition, QStringLiteral("2500"), *this));
+  imgSplitter2.setLeft(placement().splitterPosition(WindowPlacement::SliderPosition2, QStringLiteral("4000"), *this));
 
   rt::Procedure proc;
   proc.resumeNext();

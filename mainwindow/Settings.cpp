@@ -16,6 +16,7 @@
 #include <QDir>
 
 #include <functional>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -25,6 +26,9 @@ int16_t readInteger(const QString& text) { return rt::Variant(rt::Val(text)).toI
 // The window's own key: its place and size, the splitter and the grid's column layout.
 constexpr const char* SettingsKey = "Settings";
 WindowPlacement placement() { return WindowPlacement(QString::fromLatin1(SettingsKey)); }
+// A grid column's stored width, and the widest it is kept (in 16 bits).
+const QString ColumnWidthDefault = QStringLiteral("1000");
+constexpr int32_t GridColumnWidthMost = std::numeric_limits<int16_t>::max();
 
 enum class Group {
   OpenAndSave,   // the item-list and project dialogs
@@ -99,8 +103,11 @@ const std::vector<Setting>& settings() {
 
     for (int n = 1; n <= 12; ++n)
       t.push_back(
-          {Group::ColumnWidths, SettingsKey, HeaderWidthSetting(n), [] { return QStringLiteral("1000"); },
-           [n](Form1& f, const QString& text) { f.DadOdeGrid.setGridColumnWidth(n, readInteger(text)); },
+          {Group::ColumnWidths, SettingsKey, HeaderWidthSetting(n), [] { return ColumnWidthDefault; },
+           [n](Form1& f, const QString& text) {
+             f.DadOdeGrid.setGridColumnWidth(
+                 n, WindowPlacement::columnWidthFromText(text, ColumnWidthDefault, GridColumnWidthMost));
+           },
            [n](Form1& f) { return QString::number(rt::Variant(f.DadOdeGrid.GridColumnWidth(n)).toInteger()); }});
     for (int n = 1; n <= 12; ++n)
       t.push_back(
@@ -149,8 +156,9 @@ void Form1::readSettings() {
     readGroup(*this, proc, Group::Print);
     placement().restore(
         *this, {QStringLiteral("1000"), QStringLiteral("1000"), QStringLiteral("12400"), QStringLiteral("7170")});
-    proc.step(
-        [&] { imgSplitter.setLeft(placement().length(WindowPlacement::SliderPosition, QStringLiteral("1750"))); });
+    proc.step([&] {
+      imgSplitter.setLeft(placement().splitterPosition(WindowPlacement::SliderPosition, QStringLiteral("1750"), *this));
+    });
 
     proc.step([&] { DadOdeGrid.invokeDispMethod(177); });
     proc.step([&] { ui::RevokeDragDrop(DadOdeGrid.hWnd()); });

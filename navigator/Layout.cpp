@@ -120,20 +120,25 @@ void frmNavigator::ResizeWindow() {
     placement().restore(
         *this, {QStringLiteral("1000"), QStringLiteral("1000"), QStringLiteral("5000"), QStringLiteral("5000")});
     proc.step([&] {
-      NavigatorListView.ColumnHeaders().Item(1)->setWidth(placement().length(ColumnWidth1, QStringLiteral("1000")));
+      NavigatorListView.ColumnHeaders().Item(1)->setWidth(
+          placement().columnWidth(ColumnWidth1, QStringLiteral("1000")));
     });
     proc.step([&] {
-      NavigatorListView.ColumnHeaders().Item(2)->setWidth(placement().length(ColumnWidth2, QStringLiteral("1000")));
+      NavigatorListView.ColumnHeaders().Item(2)->setWidth(
+          placement().columnWidth(ColumnWidth2, QStringLiteral("1000")));
     });
     lblTitle[0].setCaption(QStringLiteral("   ") + LanguageResources::Text(1342) + QStringLiteral(" "));
     lblTitle[1].setCaption(QStringLiteral(" ") + LanguageResources::Text(1343) + QStringLiteral(" "));
     if (CurrentGroup)
       lblTitle[2].setCaption(QStringLiteral(" ") + LanguageResources::Text(1344) + QStringLiteral(" ") +
                              CurrentGroup->Name());
-    proc.step(
-        [&] { imgSplitter.setLeft(placement().length(WindowPlacement::SliderPosition, QStringLiteral("2500"))); });
-    proc.step(
-        [&] { imgSplitter2.setLeft(placement().length(WindowPlacement::SliderPosition2, QStringLiteral("4000"))); });
+    proc.step([&] {
+      imgSplitter.setLeft(placement().splitterPosition(WindowPlacement::SliderPosition, QStringLiteral("2500"), *this));
+    });
+    proc.step([&] {
+      imgSplitter2.setLeft(
+          placement().splitterPosition(WindowPlacement::SliderPosition2, QStringLiteral("4000"), *this));
+    });
     if (WindowState() == ui::vbMinimized) return;
     if (proc.cond([&] { return Width() < MinWidth; })) proc.step([&] { setWidth(MinWidth); });
     if (proc.cond([&] { return Height() < MinHeight; })) proc.step([&] { setHeight(MinHeight); });

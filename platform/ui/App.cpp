@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <limits>
 
 namespace ui {
 
@@ -72,6 +73,33 @@ bool onScreen(int64_t left, int64_t top, int64_t width, int64_t height) {
       return true;
   }
   return false;
+}
+namespace {
+// A window system takes windows of at most this many pixels either way (X11's 16-bit sizes).
+constexpr int64_t LargestWindowPixels = 32767;
+// The extent of the desktop in pixels along one axis: from the first screen's start to the last
+// screen's end.
+template <typename Start, typename Length>
+int largestWindow(Start start, Length length) {
+  int64_t first = 0, last = 0;
+  bool any = false;
+  for (const QRect& r : screen().screens) {
+    const int64_t from = start(r), to = from + length(r);
+    first = any ? std::min(first, from) : from;
+    last = any ? std::max(last, to) : to;
+    any = true;
+  }
+  const int64_t pixels = std::clamp<int64_t>(last - first, 0, LargestWindowPixels);
+  return static_cast<int>(std::min<int64_t>(pixels * screen().tpp, std::numeric_limits<int>::max()));
+}
+}  // namespace
+int largestWindowWidth() {
+  return largestWindow([](const QRect& r) { return int64_t{r.x()}; },
+                       [](const QRect& r) { return int64_t{r.width()}; });
+}
+int largestWindowHeight() {
+  return largestWindow([](const QRect& r) { return int64_t{r.y()}; },
+                       [](const QRect& r) { return int64_t{r.height()}; });
 }
 int MousePointer() { return screen().pointer; }
 void setMousePointer(int v) { screen().pointer = v; }

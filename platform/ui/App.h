@@ -52,6 +52,10 @@ void setSize(int widthPixels, int heightPixels, int twipsPerPixel = 15);
 void setScreens(const QList<QRect>& pixels);
 // Whether some part of a rectangle in twips lies on a screen (an empty one counts as one twip).
 bool onScreen(int64_t left, int64_t top, int64_t width, int64_t height);
+// The largest window the screens can show, in twips: as wide and as high as the desktop that all
+// screens make together, and at most 32,767 pixels either way (the most a window system takes).
+int largestWindowWidth();
+int largestWindowHeight();
 // Screen.MousePointer: overrides every window's pointer while not 0.
 int MousePointer();
 void setMousePointer(int v);

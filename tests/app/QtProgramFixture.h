@@ -80,6 +80,7 @@ class QtProgramTest : public programtest::ProgramTest, public ::testing::WithPar
     headlessAside_ = ui::Backend::install(makeBackend());
     backend = ui::qt::QtBackend::current();
     installWorld(world());
+    storeSettings();
     Program::Start(QString());
     loop->drain();
   }
@@ -114,6 +115,8 @@ class QtProgramTest : public programtest::ProgramTest, public ::testing::WithPar
   virtual QByteArray world() {
     return QByteArrayLiteral(R"({"local": {"servers": [{"progId": "Velmora.OPC.Sim.1", "da": 2}]}})");
   }
+  // Stores the settings the program finds when it starts; a test may store its own.
+  virtual void storeSettings() {}
   // The backend the test runs with; a test may give one whose dialogs answer by themselves.
   virtual std::unique_ptr<ui::qt::QtBackend> makeBackend() { return std::make_unique<ui::qt::QtBackend>(); }
 

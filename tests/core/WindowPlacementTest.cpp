@@ -18,6 +18,8 @@
 
 #include <limits>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -86,42 +88,132 @@ TEST_F(WindowPlacementTest, NothingStoredGivesTheDefaultsAndStoresThem) {
   EXPECT_EQ(stored(QStringLiteral("Column")), QStringLiteral("1000"));
 }
 
+// A text whose number lies past the range of a length (also past a number's range) is no length:
+// the default comes in its place, and the text stays stored.
 TEST_F(WindowPlacementTest, AStoredTextIsTheNumberAtItsStartToTheNearestTwipWithinALength) {
   constexpr int32_t most = std::numeric_limits<int32_t>::max();
   constexpr int32_t least = std::numeric_limits<int32_t>::min();
+  const std::string manyDigits(400, '9');
   const struct {
-    const char* text;
-    int32_t twips;
+    std::string text;
+    std::optional<int32_t> twips;
   } cases[] = {
-      {"2500", 2500},   {"-300", -300},       {"7000.4", 7000},     {"7000.6", 7001}, {"1234.5", 1234},
-      {"1235.5", 1236}, {" 800", 800},        {"4000 twips", 4000}, {"wide", 0},      {"1e12", most},
-      {"-1e12", least}, {"2147483647", most}, {"&H10", 16},
+      {"2500", 2500},
+      {"-300", -300},
+      {"7000.4", 7000},
+      {"7000.6", 7001},
+      {"1234.5", 1234},
+      {"1235.5", 1236},
+      {" 800", 800},
+      {"4000 twips", 4000},
+      {"wide", 0},
+      {"2147483647", most},
+      {"-2147483648", least},
+      {"&H10", 16},
+      {"2147483647.6", std::nullopt},
+      {"1e12", std::nullopt},
+      {"-1e12", std::nullopt},
+      {"1e400", std::nullopt},
+      {"-1e400", std::nullopt},
+      {"1e-400", 0},
+      {manyDigits, std::nullopt},
+      {"-" + manyDigits, std::nullopt},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    store(QStringLiteral("Length"), QString::fromLatin1(c.text));
-    EXPECT_EQ(placement.length(QStringLiteral("Length"), QStringLiteral("5")), c.twips);
-    EXPECT_EQ(WindowPlacement::twips(QString::fromLatin1(c.text)), c.twips);
+    SCOPED_TRACE(c.text.substr(0, 20));
+    const QString text = QString::fromStdString(c.text);
+    store(QStringLiteral("Length"), text);
+    EXPECT_EQ(placement.length(QStringLiteral("Length"), QStringLiteral("5")), c.twips.value_or(5));
+    EXPECT_EQ(WindowPlacement::twips(text), c.twips);
+    EXPECT_EQ(stored(QStringLiteral("Length")), text);
   }
 }
 
-TEST_F(WindowPlacementTest, AValueTheWindowRefusesIsLeftAndTheOthersArePlaced) {
-  store(QStringLiteral("MainLeft"), QStringLiteral("2000"));
-  store(QStringLiteral("MainTop"), QStringLiteral("1500"));
-  store(QStringLiteral("MainWidth"), QStringLiteral("-5"));
-  store(QStringLiteral("MainHeight"), QStringLiteral("6000"));
-  ui::Form form(QStringLiteral("frmRefusing"));
-  form.Move(100, 100, 9000, 4000);
-  placement.restore(form, defaults);
-  EXPECT_EQ(form.Left(), 2000);
-  EXPECT_EQ(form.Top(), 1500);
-  EXPECT_EQ(form.Width(), 9000);
-  EXPECT_EQ(form.Height(), 6000);
+// A splitter's position is used from the window's left edge to its right edge, a column's width
+// from none to the widest window the screens show (28800 twips here); any other value gives the
+// default.
+TEST_F(WindowPlacementTest, SplittersAndColumnsTakeOnlyValuesWithinTheirRanges) {
+  ui::Form form(QStringLiteral("frmPanes"));
+  form.Move(0, 0, 10000, 5000);
+  const std::string manyDigits(400, '9');
+  const struct {
+    std::string text;
+    int32_t splitter, column;
+  } cases[] = {
+      {"0", 0, 0},
+      {"3000", 3000, 3000},
+      {"10000", 10000, 10000},
+      {"10001", 2500, 10001},
+      {"28800", 2500, 28800},
+      {"28801", 2500, 1000},
+      {"-1", 2500, 1000},
+      {"-2147483648", 2500, 1000},
+      {"2147483647", 2500, 1000},
+      {"1e400", 2500, 1000},
+      {manyDigits, 2500, 1000},
+      {"-" + manyDigits, 2500, 1000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 20));
+    store(QStringLiteral("SliderPosition"), QString::fromStdString(c.text));
+    store(QStringLiteral("Column"), QString::fromStdString(c.text));
+    EXPECT_EQ(placement.splitterPosition(QStringLiteral("SliderPosition"), QStringLiteral("2500"), form), c.splitter);
+    EXPECT_EQ(placement.columnWidth(QStringLiteral("Column"), QStringLiteral("1000")), c.column);
+  }
 }
 
-// A stored place where no part of the window would be on a screen is taken as the default place;
-// one where some part of it is stays, also on a second screen beside the first. The screen is
-// 28800 x 16200 twips; a second one, where a case has it, lies to its right.
+// A negative size, or one past a length's range, is taken as the default's, and the other values
+// are still placed; a size larger than the screens show is made as large as they show (28800 x
+// 16200 twips on the one screen here; across two screens, as wide and high as both), and never
+// beyond 32767 pixels either way.
+TEST_F(WindowPlacementTest, SizesAreTheDefaultsWhenUnusableAndLimitedToTheScreens) {
+  const struct {
+    const char* what;
+    const char* width;
+    const char* height;
+    QList<QRect> screens;
+    int expectedWidth, expectedHeight;
+  } cases[] = {
+      {"negative", "-5", "-1", {}, 7500, 5000},
+      {"a negative width", "-5", "6000", {}, 7500, 6000},
+      {"past a number's range", "1e400", "99999999999999999999", {}, 7500, 5000},
+      {"beyond the screen", "2147483647", "16201", {}, 28800, 16200},
+      {"as large as the screen", "28800", "16200", {}, 28800, 16200},
+      {"across two screens",
+       "2147483647",
+       "2147483647",
+       {QRect(0, 0, 1920, 1080), QRect(1920, -200, 1280, 1024)},
+       (1920 + 1280) * 15,
+       (1080 + 200) * 15},
+      {"beyond what a window system takes",
+       "2147483647",
+       "2147483647",
+       {QRect(0, 0, 40000, 40000)},
+       32767 * 15,
+       32767 * 15},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.screens.isEmpty()) ui::Screen::setScreens(c.screens);
+    store(QStringLiteral("MainLeft"), QStringLiteral("2000"));
+    store(QStringLiteral("MainTop"), QStringLiteral("1500"));
+    store(QStringLiteral("MainWidth"), QString::fromLatin1(c.width));
+    store(QStringLiteral("MainHeight"), QString::fromLatin1(c.height));
+    ui::Form form(QStringLiteral("frmSized"));
+    form.Move(100, 100, 9000, 4000);
+    placement.restore(form, defaults);
+    EXPECT_EQ(form.Left(), 2000);
+    EXPECT_EQ(form.Top(), 1500);
+    EXPECT_EQ(form.Width(), c.expectedWidth);
+    EXPECT_EQ(form.Height(), c.expectedHeight);
+    EXPECT_EQ(stored(QStringLiteral("MainWidth")), QString::fromLatin1(c.width));
+    ui::Screen::setSize(1920, 1080);
+  }
+}
+
+// A stored place where no part of the window, at the size it gets, would be on a screen is taken as
+// the default place; one where some part of it is stays, also on a second screen beside the
+// first. The screen is 28800 x 16200 twips; a second one, where a case has it, lies to its right.
 TEST_F(WindowPlacementTest, APlaceOffEveryScreenIsTakenAsTheDefault) {
   const int sw = ui::Screen::Width(), sh = ui::Screen::Height();
   ASSERT_EQ(sw, 28800);
@@ -132,7 +224,7 @@ TEST_F(WindowPlacementTest, APlaceOffEveryScreenIsTakenAsTheDefault) {
     const char* top;
     const char* width;
     bool secondScreen;
-    int expectedLeft, expectedTop;
+    int expectedLeft, expectedTop, expectedWidth = 7500;
   } cases[] = {
       {"far beyond every length", "99999999999999999999", "99999999999999999999", "7500", false, 1000, 900},
       {"far before every length", "-99999999999999999999", "-99999999999999999999", "7500", false, 1000, 900},
@@ -144,8 +236,10 @@ TEST_F(WindowPlacementTest, APlaceOffEveryScreenIsTakenAsTheDefault) {
       {"ending at the screen's top edge", "300", "-5000", "7500", false, 1000, 900},
       {"a twip on the screen at the left", "-7499", "300", "7500", false, -7499, 300},
       {"a twip on the screen at the bottom right", "28799", "16199", "7500", false, 28799, 16199},
-      {"as wide as a length can be, from far left", "-2147483000", "300", "99999999999999999999", false, -2147483000,
-       300},
+      {"as wide as a length can be, from far left", "-2147483000", "300", "2147483647", false, 1000, 900, 28800},
+      {"as wide as the screen, ending left of it", "-28800", "300", "2147483647", false, 1000, 900, 28800},
+      {"as wide as the screen, a twip on it", "-28799", "300", "2147483647", false, -28799, 300, 28800},
+      {"as wide as the screen, at a place on it", "1000", "300", "2147483647", false, 1000, 300, 28800},
       {"on the second screen", "30000", "300", "7500", true, 30000, 300},
       {"beyond the second screen", "48000", "300", "7500", true, 1000, 900},
   };
@@ -160,7 +254,7 @@ TEST_F(WindowPlacementTest, APlaceOffEveryScreenIsTakenAsTheDefault) {
     placement.restore(form, defaults);
     EXPECT_EQ(form.Left(), c.expectedLeft);
     EXPECT_EQ(form.Top(), c.expectedTop);
-    EXPECT_EQ(form.Width(), WindowPlacement::twips(QString::fromLatin1(c.width)));
+    EXPECT_EQ(form.Width(), c.expectedWidth);
     EXPECT_EQ(form.Height(), 5000);
     // What is stored stays until the window stores its own place.
     EXPECT_EQ(stored(QStringLiteral("MainLeft")), QString::fromLatin1(c.left));

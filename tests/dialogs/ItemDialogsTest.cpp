@@ -9,6 +9,10 @@
 #include "platform/registry/ProgramKey.h"
 #include "tests/dialogs/DialogsFixture.h"
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace dialogtest {
 namespace {
 
@@ -270,8 +274,8 @@ TEST_F(AvailablePropertiesTest, KeepsItsPlacementAndColumnWidths) {
   });
 }
 
-// A stored size the window refuses is left as it is, and the rest of the placement and the list
-// still come; a stored fraction of a twip goes to the nearest whole twip.
+// A negative stored size gives the default size, and the rest of the placement and the list still
+// come; a stored fraction of a twip goes to the nearest whole twip.
 TEST_F(AvailablePropertiesTest, AStoredSizeTheWindowRefusesLeavesTheRestOfTheOpening) {
   const QString key = reg::programKey(u"AvailableProperty");
   RegistryHandler::SetRegString(reg::HKEY_CURRENT_USER, key, QStringLiteral("MainLeft"), QStringLiteral("1200.6"));
@@ -285,6 +289,46 @@ TEST_F(AvailablePropertiesTest, AStoredSizeTheWindowRefusesLeavesTheRestOfTheOpe
     EXPECT_EQ(rows(), 17);
   });
   EXPECT_EQ(setting(QStringLiteral("AvailableProperty"), QStringLiteral("MainWidth")), QStringLiteral("10000"));
+}
+
+// Stored values the window cannot use give their defaults, and the window opens with its list:
+// column widths that are negative, wider than the screen or past a number's range, a place and
+// sizes past a number's range; a width beyond the screen is the screen's.
+TEST_F(AvailablePropertiesTest, StoredValuesItCannotUseGiveTheirDefaults) {
+  const QString key = reg::programKey(u"AvailableProperty");
+  const std::string manyDigits(400, '9');
+  const struct {
+    const char* what;
+    std::vector<std::pair<const char*, std::string>> values;
+    int width, height;
+  } cases[] = {
+      {"negative column widths", {{"HeaderWidth1", "-1000"}, {"HeaderWidth5", "-1"}}, 10000, 3500},
+      {"column widths past the screen", {{"HeaderWidth2", "28801"}, {"HeaderWidth3", "2147483647"}}, 10000, 3500},
+      {"column widths past a number's range", {{"HeaderWidth4", "1e400"}, {"HeaderWidth5", manyDigits}}, 10000, 3500},
+      {"place and sizes past a number's range",
+       {{"MainLeft", "1e400"}, {"MainTop", manyDigits}, {"MainWidth", "-1e400"}, {"MainHeight", "1e400"}},
+       10000,
+       3500},
+      {"sizes beyond the screen", {{"MainWidth", "2147483647"}, {"MainHeight", "16201"}}, 28800, 16200},
+  };
+  connect();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* name : {"MainLeft", "MainTop", "MainWidth", "MainHeight", "HeaderWidth1", "HeaderWidth2",
+                             "HeaderWidth3", "HeaderWidth4", "HeaderWidth5"})
+      RegistryHandler::SetRegString(reg::HKEY_CURRENT_USER, key, QString::fromLatin1(name), {});
+    for (const auto& [name, value] : c.values)
+      RegistryHandler::SetRegString(reg::HKEY_CURRENT_USER, key, QString::fromLatin1(name),
+                                    QString::fromStdString(value));
+    withList(QStringLiteral("Level"), [&] {
+      EXPECT_EQ(dialog().Left(), 1000);
+      EXPECT_EQ(dialog().Top(), 1000);
+      EXPECT_EQ(dialog().Width(), c.width);
+      EXPECT_EQ(dialog().Height(), c.height);
+      for (int n = 1; n <= 5; ++n) EXPECT_EQ(dialog().PropertyListView.ColumnHeaders().Item(n)->Width(), 1000) << n;
+      EXPECT_EQ(rows(), 17);
+    });
+  }
 }
 
 // The default world offers an item with many properties, two of one description and one that

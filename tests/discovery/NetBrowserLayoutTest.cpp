@@ -5,6 +5,8 @@
 #include "core/RegistryHandler.h"
 #include "platform/registry/ProgramKey.h"
 
+#include <string>
+
 namespace discoverytest {
 namespace {
 
@@ -32,6 +34,9 @@ class NetBrowserLayoutTest : public DiscoveryTest {
     EXPECT_EQ(b.cmdButtons[0].Top(), b.OPCListBox.Top() + b.OPCListBox.Height() + 50);
   }
 };
+
+// A number of 400 digits.
+const std::string ManyDigits(400, '9');
 
 struct LayoutCase {
   const char* name;
@@ -80,14 +85,33 @@ INSTANTIATE_TEST_SUITE_P(
                    5000,
                    2500,
                    6700},
-        // A width the window refuses is left as it is; the height and the splitters still come.
+        // A negative width is taken as the default's; the height and the splitters still come.
         LayoutCase{
             "refused width",
             {{"MainWidth", "-5"}, {"MainHeight", "6000"}, {"SliderPosition", "3000"}, {"SliderPosition2", "5500"}},
             10000,
             6000,
             3000,
-            5500}),
+            5500},
+        // Values the window cannot use give their defaults: splitters outside the window (the
+        // second one far left, both far right), numbers past a number's range.
+        LayoutCase{"second splitter far left", {{"SliderPosition2", "-2147483648"}}, 10000, 5000, 1500, 5000},
+        LayoutCase{"both splitters far right",
+                   {{"SliderPosition", "2147483647"}, {"SliderPosition2", "2147483647"}},
+                   10000,
+                   5000,
+                   1500,
+                   5000},
+        LayoutCase{"splitters past a number range",
+                   {{"SliderPosition", "1e400"}, {"SliderPosition2", ManyDigits.c_str()}},
+                   10000,
+                   5000,
+                   1500,
+                   5000},
+        LayoutCase{
+            "sizes past a number range", {{"MainWidth", "1e400"}, {"MainHeight", "-1e400"}}, 10000, 5000, 1500, 5000},
+        // A width beyond the screen is the screen's.
+        LayoutCase{"width beyond the screen", {{"MainWidth", "2147483647"}}, 28800, 5000, 1500, 5000}),
     [](const ::testing::TestParamInfo<LayoutCase>& info) {
       std::string n = info.param.name;
       for (char& ch : n)

@@ -7,6 +7,10 @@
 #include "mainwindow/SharedState.h"
 #include "platform/registry/ProgramKey.h"
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace navtest {
 namespace {
 
@@ -89,6 +93,85 @@ TEST_F(NavigatorTest, TheStoredLayoutIsReadBackAtTheNextRestore) {
   EXPECT_EQ(nav().imgSplitter2.Left(), 8000);
   EXPECT_EQ(columns.Item(1)->Width(), 1700);
   EXPECT_EQ(columns.Item(2)->Width(), 2300);
+}
+
+// Stored values the navigator cannot use give their defaults when Group > Add items shows it:
+// splitters outside the window or past a number's range, sizes past a number's range, column
+// widths that are negative or wider than the screen; a width beyond the screen is the screen's.
+// Nothing else comes up.
+TEST_F(NavigatorTest, StoredValuesItCannotUseGiveTheirDefaults) {
+  const std::string manyDigits(400, '9');
+  const struct {
+    const char* what;
+    std::vector<std::pair<const char*, std::string>> values;
+    int width, splitter1, splitter2, column1, column2;
+  } cases[] = {
+      {"second splitter far left", {{"SliderPosition2", "-2147483648"}}, 7500, 1500, 4200, 1000, 1000},
+      {"both splitters far right",
+       {{"SliderPosition", "2147483647"}, {"SliderPosition2", "2147483647"}},
+       7500,
+       1500,
+       4200,
+       1000,
+       1000},
+      {"splitters past a number's range",
+       {{"SliderPosition", "1e400"}, {"SliderPosition2", manyDigits}},
+       7500,
+       1500,
+       4200,
+       1000,
+       1000},
+      {"sizes past a number's range",
+       {{"MainWidth", "1e400"}, {"MainHeight", "-" + manyDigits}},
+       7500,
+       1500,
+       4200,
+       1000,
+       1000},
+      {"columns outside their range",
+       {{"TreeViewColumn1", "-1000"}, {"TreeViewColumn2", "28801"}},
+       7500,
+       1500,
+       4200,
+       1000,
+       1000},
+      {"columns past a number's range",
+       {{"TreeViewColumn1", "1e400"}, {"TreeViewColumn2", manyDigits}},
+       7500,
+       1500,
+       4200,
+       1000,
+       1000},
+      {"width beyond the screen", {{"MainWidth", "2147483647"}}, 28800, 1500, 5000, 1000, 1000},
+  };
+  connectWithGroup(QStringLiteral("G1"), true, NavSim);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* name : {"MainLeft", "MainTop", "MainWidth", "MainHeight", "SliderPosition", "SliderPosition2",
+                             "TreeViewColumn1", "TreeViewColumn2"})
+      RegistryHandler::SetRegString(reg::HKEY_CURRENT_USER, reg::programKey(u"NavigatorSettings"),
+                                    QString::fromLatin1(name), {});
+    for (const auto& [name, value] : c.values)
+      RegistryHandler::SetRegString(reg::HKEY_CURRENT_USER, reg::programKey(u"NavigatorSettings"),
+                                    QString::fromLatin1(name), QString::fromStdString(value));
+    bool shown = false;
+    headless().expectForm(QStringLiteral("frmNavigator")).act([&](ui::Form&) {
+      shown = true;
+      EXPECT_EQ(nav().Left(), 1000);
+      EXPECT_EQ(nav().Top(), 1000);
+      EXPECT_EQ(nav().Width(), c.width);
+      EXPECT_EQ(nav().Height(), 5000);
+      EXPECT_EQ(nav().imgSplitter.Left(), c.splitter1);
+      EXPECT_EQ(nav().imgSplitter2.Left(), c.splitter2);
+      EXPECT_EQ(nav().NavigatorListView.ColumnHeaders().Item(1)->Width(), c.column1);
+      EXPECT_EQ(nav().NavigatorListView.ColumnHeaders().Item(2)->Width(), c.column2);
+      driver.close(QStringLiteral("frmNavigator"));
+    });
+    showGroup(QStringLiteral("G1"));
+    driver.menu(QStringLiteral("Form1.mnuGroupAddItem"));
+    loop->drain();
+    EXPECT_TRUE(shown);
+  }
 }
 
 // Activated while maximized or minimized, the navigator cannot take its stored place: it keeps it

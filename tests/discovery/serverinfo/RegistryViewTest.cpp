@@ -10,6 +10,10 @@
 #include "platform/ui/App.h"
 #include "platform/ui/CommonControls.h"
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace serverinfotest {
 namespace {
 
@@ -236,6 +240,50 @@ TEST_F(RegistryViewTest, ThePlacementIsStoredInEveryStateAndUsedNextTime) {
       stored << RegistryHandler::GetRegString(reg::HKEY_CURRENT_USER, SettingsKey, name);
     EXPECT_EQ(stored, c.stored);
     previous = stored;
+  }
+}
+
+// Stored values the view cannot use give their defaults, and the view opens: a place or size past
+// a number's range, a negative size; a size beyond the screen is the screen's, and the place the
+// view then gets is on the screen.
+TEST_F(RegistryViewTest, StoredValuesItCannotUseGiveTheirDefaults) {
+  start();
+  const std::string manyDigits(400, '9');
+  const struct {
+    const char* what;
+    std::vector<std::pair<const char*, std::string>> values;
+    QStringList shown;  // Left, Top, Width, Height
+  } cases[] = {
+      {"a place past a number's range",
+       {{"MainLeft", "1e400"}, {"MainTop", manyDigits}},
+       {"1000", "1000", "6750", "4000"}},
+      {"sizes past a number's range",
+       {{"MainWidth", "1e400"}, {"MainHeight", "-" + manyDigits}},
+       {"1000", "1000", "6750", "4000"}},
+      {"negative sizes", {{"MainWidth", "-7000"}, {"MainHeight", "-1"}}, {"1000", "1000", "6750", "4000"}},
+      {"sizes beyond the screen",
+       {{"MainLeft", "2000"}, {"MainWidth", "2147483647"}, {"MainHeight", "2147483647"}},
+       {"2000", "1000", "28800", "16200"}},
+      {"a width beyond the screen, left of it",
+       {{"MainLeft", "-30000"}, {"MainWidth", "2147483647"}},
+       {"1000", "1000", "28800", "4000"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* name : {"MainLeft", "MainTop", "MainWidth", "MainHeight"})
+      RegistryHandler::SetRegString(reg::HKEY_CURRENT_USER, SettingsKey, QString::fromLatin1(name), {});
+    for (const auto& [name, value] : c.values)
+      RegistryHandler::SetRegString(reg::HKEY_CURRENT_USER, SettingsKey, QString::fromLatin1(name),
+                                    QString::fromStdString(value));
+    bool opened = false;
+    openView(Sim, [&] {
+      opened = true;
+      ui::Form& f = driver.form("QueryRegistry");
+      EXPECT_EQ(QStringList({QString::number(f.Left()), QString::number(f.Top()), QString::number(f.Width()),
+                             QString::number(f.Height())}),
+                c.shown);
+    });
+    EXPECT_TRUE(opened);
   }
 }
 

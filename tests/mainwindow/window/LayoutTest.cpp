@@ -1,6 +1,8 @@
 // The main window's layout: its minimum size, the splitter and its clamps, and the bars.
 #include "tests/mainwindow/window/WindowFixture.h"
 
+#include <string>
+
 namespace windowtest {
 namespace {
 
@@ -74,24 +76,95 @@ TEST_F(LayoutTest, DraggingTheSplitterShowsTheBarAndClampsAtBothEdges) {
 }
 
 struct StoredSplitter {
-  const char* stored;
-  bool fromRight;  // expected 1500 from the right edge, else a tree of 1500
+  std::string stored;
+  enum { TreeLeast, FromRight, Default } expected;  // a tree of 1500, 1500 from the right edge, or 1750
 };
 
 class StoredSplitterTest : public WindowTest, public ::testing::WithParamInterface<StoredSplitter> {};
 
-TEST_P(StoredSplitterTest, AStoredPositionOutsideTheWindowIsClampedAtTheFirstLayout) {
-  setValue("Settings", QStringLiteral("SliderPosition"), QString::fromLatin1(GetParam().stored));
+// A stored position within the window is clamped at the first layout; one outside it, or past a
+// number's range, gives the default position.
+TEST_P(StoredSplitterTest, AStoredPositionIsClampedAtTheFirstLayoutOrTheDefault) {
+  setValue("Settings", QStringLiteral("SliderPosition"), QString::fromStdString(GetParam().stored));
   start();
   Form1& f = form();
-  EXPECT_EQ(f.imgSplitter.Left(), GetParam().fromRight ? f.Width() - 1500 : 1500);
+  switch (GetParam().expected) {
+    case StoredSplitter::TreeLeast:
+      EXPECT_EQ(f.imgSplitter.Left(), 1500);
+      break;
+    case StoredSplitter::FromRight:
+      EXPECT_EQ(f.imgSplitter.Left(), f.Width() - 1500);
+      break;
+    case StoredSplitter::Default:
+      EXPECT_EQ(f.imgSplitter.Left(), 1750);
+      break;
+  }
   EXPECT_EQ(f.DadOdeTreeView.Width(), f.imgSplitter.Left());
 }
 
 INSTANTIATE_TEST_SUITE_P(Clamps, StoredSplitterTest,
-                         ::testing::Values(StoredSplitter{"0", false}, StoredSplitter{"-500", false},
-                                           StoredSplitter{"1499", false}, StoredSplitter{"99999", true},
-                                           StoredSplitter{"12400", true}));
+                         ::testing::Values(StoredSplitter{"0", StoredSplitter::TreeLeast},
+                                           StoredSplitter{"1499", StoredSplitter::TreeLeast},
+                                           StoredSplitter{"12400", StoredSplitter::FromRight},
+                                           StoredSplitter{"-500", StoredSplitter::Default},
+                                           StoredSplitter{"12401", StoredSplitter::Default},
+                                           StoredSplitter{"99999", StoredSplitter::Default},
+                                           StoredSplitter{"-2147483648", StoredSplitter::Default},
+                                           StoredSplitter{"2147483647", StoredSplitter::Default},
+                                           StoredSplitter{"1e400", StoredSplitter::Default},
+                                           StoredSplitter{std::string(400, '9'), StoredSplitter::Default}));
+
+struct StoredPlace {
+  const char* what;
+  std::string left, width, height;
+  int expectedLeft, expectedWidth, expectedHeight;
+};
+
+class StoredPlaceTest : public WindowTest, public ::testing::WithParamInterface<StoredPlace> {};
+
+// A stored place or size the window cannot use gives its default; a size beyond the screen (28800
+// x 16200 twips) is the screen's, and the window opens at its default place when at that size no
+// part of it would be on the screen.
+TEST_P(StoredPlaceTest, AStoredPlaceOrSizeItCannotUseGivesTheDefault) {
+  const StoredPlace& c = GetParam();
+  setValue("Settings", QStringLiteral("MainLeft"), QString::fromStdString(c.left));
+  setValue("Settings", QStringLiteral("MainWidth"), QString::fromStdString(c.width));
+  setValue("Settings", QStringLiteral("MainHeight"), QString::fromStdString(c.height));
+  start();
+  Form1& f = form();
+  EXPECT_EQ(f.Left(), c.expectedLeft);
+  EXPECT_EQ(f.Top(), 1000);
+  EXPECT_EQ(f.Width(), c.expectedWidth);
+  EXPECT_EQ(f.Height(), c.expectedHeight);
+  EXPECT_EQ(f.imgSplitter.Left(), 1750);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StoredPlaceTest,
+    ::testing::Values(StoredPlace{"past_a_numbers_range", "1e400", "-1e400", std::string(400, '9'), 1000, 12400, 7170},
+                      StoredPlace{"negative_sizes", "300", "-12400", "-1", 300, 12400, 7170},
+                      StoredPlace{"beyond_the_screen", "300", "2147483647", "2147483647", 300, 28800, 16200},
+                      StoredPlace{"beyond_the_screen_from_left_of_it", "-30000", "2147483647", "9000", 1000, 28800,
+                                  9000}),
+    [](const ::testing::TestParamInfo<StoredPlace>& info) { return std::string(info.param.what); });
+
+// A stored grid column width that is negative, wider than the screen (28800 twips) or 16 bits, or
+// past a number's range gives the column its default width.
+TEST_F(LayoutTest, AStoredColumnWidthItCannotUseGivesTheDefault) {
+  const std::string manyDigits(400, '9');
+  const struct {
+    std::string stored;
+    int width;
+  } columns[] = {{"2500", 2500},   {"0", 0},           {"28800", 28800},         {"28801", 1000},
+                 {"-1000", 1000},  {"-1", 1000},       {"40000", 1000},          {"1e400", 1000},
+                 {"-1e400", 1000}, {manyDigits, 1000}, {"-" + manyDigits, 1000}, {"2147483647", 1000}};
+  int n = 0;
+  for (const auto& c : columns)
+    setValue("Settings", QStringLiteral("HeaderWidth%1").arg(++n), QString::fromStdString(c.stored));
+  start();
+  n = 0;
+  for (const auto& c : columns) EXPECT_EQ(form().DadOdeGrid.GridColumnWidth(++n), c.width) << c.stored.substr(0, 20);
+}
 
 TEST_F(LayoutTest, TheWindowKeepsItsMinimumSize) {
   start();

@@ -233,8 +233,8 @@ class Form1 : public ui::Form {
   ui::NodeRef ReloadGroupNode;
   ui::NodeRef& FirstActiveGroupNode = ReloadGroupNode;
 
-  // The open project: the file that File > Save project writes without asking, or none; the
-  // caption names it.
+  // The open project: the file that File > Save project writes without asking, or none; the one
+  // owner of the caption.
   mainwindow::OpenProject& openProject() { return openProject_; }
 
   // ==== Lifecycle, settings and the connected objects (mainwindow/Lifecycle.cpp) ================

@@ -70,8 +70,7 @@ void Form1::mnuFileLoadProject_Click(const QString& path) {
     // A load that the server's loss cut short (its calls met the loss, the loss was noticed while it
     // ran, or the server answers with a loss now: handed to the recovery) is for the recovery to
     // repeat whole.
-    if (!loadComplete(result) && MyOpcServer &&
-        (result == ProjectOpened::CutByLoss || handLostServerToRecovery()))
+    if (!loadComplete(result) && MyOpcServer && (result == ProjectOpened::CutByLoss || handLostServerToRecovery()))
       lossRecovery_.projectCutShort(file);
   });
 }

@@ -429,8 +429,7 @@ void ServerLossRecovery::offerThenRelease() {
 // The one rule after the recovery: with no connection of the user's own, or no open project, the
 // idle caption; else the caption stays what the open project has made it.
 void ServerLossRecovery::end() {
-  if (!mainWindowGone() && (!form_.ReturnMyOPCServer() || !form_.openProject().isOpen()))
-    form_.openProject().close();
+  if (!mainWindowGone() && (!form_.ReturnMyOPCServer() || !form_.openProject().isOpen())) form_.openProject().close();
   reset();
 }
 

@@ -488,8 +488,7 @@ class LossTest : public LossWorldTest, public ::testing::WithParamInterface<Loss
       loseDuringCall(QStringLiteral("Remove"), 12000);
     else
       loseDuringCall(QStringLiteral("Remove"), 2, 1);
-    if (before462())
-      headless().expectKitError().number(lossCode()).answer(rt::kit::AnswerLeave);
+    if (before462()) headless().expectKitError().number(lossCode()).answer(rt::kit::AnswerLeave);
     headless()
         .expectMsgBox(message(1175))
         .title(message(1176))
@@ -541,9 +540,7 @@ class LossTest : public LossWorldTest, public ::testing::WithParamInterface<Loss
   // meets the lost server in its turn.
   void nodeDoubleClick() {
     lose();
-    if (before462())
-      headless().expectKitError().number(lossCode()).answer(
-          rt::kit::AnswerLeave);
+    if (before462()) headless().expectKitError().number(lossCode()).answer(rt::kit::AnswerLeave);
     dblClickNode(ConnectedServerName + QStringLiteral("G1"));
     EXPECT_TRUE(lossNoticed());  // at once: the command handed the lost server to the recovery
   }

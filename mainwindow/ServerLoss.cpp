@@ -54,13 +54,17 @@ bool Form1::handLostServerToRecovery() {
   if (!server) return false;
   if (lossRecovery_.knowsLost(server)) return true;
   const auto loss = serverLoss(server);
-  if (!loss) return false;
+  // The read may have run the loop: only the connection it asked is handed over.
+  if (!loss || ReturnMyOPCServer() != server) return false;
   lossNoticed(loss->first, loss->second);
   return lossRecovery_.knowsLost(server);
 }
 
 void Form1::disconnectAfterError() {
-  if (!handLostServerToRecovery()) ServerDisconnect();
+  const std::shared_ptr<opc::OPCServer> server = ReturnMyOPCServer();
+  if (handLostServerToRecovery()) return;
+  // A connection made meanwhile is not the failed command's.
+  if (ReturnMyOPCServer() == server) ServerDisconnect();
 }
 
 // ---- Recovery -----------------------------------------------------------------------------------

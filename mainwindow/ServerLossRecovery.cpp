@@ -364,7 +364,11 @@ void ServerLossRecovery::reopen() {
   // whole work is kept aside, and the work waits for the server again as after the first loss.
   const std::shared_ptr<opc::OPCServer> connection = form_.ReturnMyOPCServer();
   if (!lostDuringReopen_ && !Form1::loadComplete(result) && connection) {
-    if (const auto loss = Form1::serverLoss(connection)) {
+    const auto loss = Form1::serverLoss(connection);
+    // The read may have run the loop: what it found counts only while nothing else has happened.
+    if (state_ != State::Reopening) return;
+    if (mainWindowGone()) return reset();
+    if (loss && form_.ReturnMyOPCServer() == connection) {
       reason_ = loss->first;
       reasonBox().ReasonText.setText(reason_);
       if (loss->second != 0) lossCode_ = loss->second;

@@ -287,7 +287,8 @@ void Form1::AddItemSub() {
     // "Items added", or "Items not added" when the navigator added none (cancelled, or every item
     // refused).
     proc.step([&] {
-      DadOdeStatusBar.Panels().Item(1)->setText(LanguageResources::Text(itemCount() > itemsBefore ? 1003 : 697));
+      DadOdeStatusBar.Panels().Item(1)->setText(itemCount() > itemsBefore ? LanguageResources::Text(1003)
+                                                                          : LanguageResources::Text(697));
     });
   });
 }

@@ -63,10 +63,13 @@ void Form1::mnuFileLoadProject_Click(const QString& path) {
       file = *chosen;
     }
     const ProjectOpened result = LoadProject(file);
-    if (loadComplete(result))
+    if (loadComplete(result)) {
       openProject_.loaded(file);
-    else
+      // A file without groups says so, as its load did.
+      if (result == ProjectOpened::WithoutGroups) showStatus(LanguageResources::Text(1415));
+    } else {
       openProject_.close();
+    }
     // A load that the server's loss cut short (its calls met the loss, the loss was noticed while it
     // ran, or the server answers with a loss now: handed to the recovery) is for the recovery to
     // repeat whole.

@@ -49,7 +49,6 @@ class Program : public bench::Program {
     Form1& form = *forms::Form1;
     if (form.ReturnMyOPCServer()) form.ServerDisconnect();
     form.DadOdeTreeView.setSelectedItem(form.DadOdeTreeView.Nodes().find(Server));
-    ProjectMode = true;
     if (form.OpenProjectFile(project) != Form1::ProjectOpened::Loaded)
       throw std::runtime_error("the project did not open");
     settle();

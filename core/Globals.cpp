@@ -38,7 +38,6 @@ void resetGlobals() {
   NextItemClientHandle = 1;
   LastGroupClientHandle = 1;
   // Projects.
-  ProjectMode = false;
   // Trees.
   NewGroupNodeText.clear();
   NewDefinitionNodeText.clear();

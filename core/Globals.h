@@ -62,11 +62,6 @@ inline int32_t LastGroupClientHandle = 1;
 // The OPC item being worked on.
 inline std::shared_ptr<opc::OPCItem> CurrentOPCItem;
 
-// ---- Projects ------------------------------------------------------------------------------
-
-// Set while a project is loaded: the connect shows no new-group dialog meanwhile.
-inline bool ProjectMode = false;
-
 // ---- Trees ---------------------------------------------------------------------------------
 
 // The tree node added last by a tree-building procedure.

@@ -153,7 +153,6 @@ void AddNewGroup::Form_Activate() {
     proc.step([&] { ExtendedInformation_Click(); });
     proc.step([&] { GroupName.setSelStart(0); });
     proc.step([&] { GroupName.SetFocus(); });
-    ProjectMode = false;
     proc.step([&] { ui::SetActiveWindow(hWnd()); });
   });
 }

@@ -159,15 +159,23 @@ void WriteValue::WriteSub() {
       }
     } catch (const rt::RuntimeError& e) {
       if (rt::isLostServer(e)) throw;  // nothing to tell: the loss's own message follows
-      // The call itself failed: the server's text for it, and no row is touched.
+      // The call itself failed: the server's text for it, and no row is touched. A run-time error
+      // of the call (462 from a remote computer that is gone) has no text at the server: its own
+      // description names it.
       QString reason;
-      try {
-        if (!MyOPCServer) rt::raise(rt::err::ObjectNotSet);
-        reason = MyOPCServer->GetErrorString(e.Number);
-      } catch (const rt::RuntimeError& lookup) {
-        reason = lookup.Description;
+      if (e.Number > 0 && e.Number <= 0xFFFF) {
+        reason = e.Description;
+      } else {
+        try {
+          if (!MyOPCServer) rt::raise(rt::err::ObjectNotSet);
+          reason = MyOPCServer->GetErrorString(e.Number);
+        } catch (const rt::RuntimeError& lookup) {
+          reason = lookup.Description;
+        }
       }
       ui::MsgBox(message(1137) + QStringLiteral("\n") + reason, ui::vbOKOnly);
+      // A server that is lost goes to the recovery.
+      main.handLostServerToRecovery();
       return;
     }
 

@@ -157,7 +157,7 @@ void Form1::SaveItemsAs() {
     showItemListDialog(*this, true);
     MousePointerHourglass();
     if (FunctionSaveItems(CurrentItemPathName)) {
-      setCaption(ProgramTitle + QStringLiteral(" - ") + CurrentItemPathName);
+      openProject_.itemListShown(CurrentItemPathName);
       status(*this, text(1431) + QLatin1Char(' ') + CurrentItemPathName);
     }
   });
@@ -175,7 +175,7 @@ void Form1::SaveItems() {
       return;
     }
     if (FunctionSaveItems(CurrentItemPathName)) {
-      setCaption(ProgramTitle + QStringLiteral(" - ") + CurrentItemPathName);
+      openProject_.itemListShown(CurrentItemPathName);
       status(*this, text(1431) + QLatin1Char(' ') + CurrentItemPathName);
     }
   });
@@ -368,7 +368,7 @@ void Form1::LoadItems(bool AppendList) {
       if (forms::MessageList.isLoaded()) forms::MessageList->MsgListView.ListItems().Clear();
     }
     status(*this, text(1410) + QLatin1Char(' ') + CurrentItemPathName + QLatin1Char(' ') + text(1411));
-    setCaption(ProgramTitle + QStringLiteral(" - ") + CurrentItemPathName);
+    openProject_.itemListShown(CurrentItemPathName);
   });
 
   // 15. Every end. The file was read into the load's own snapshot: nothing of it stays in memory.

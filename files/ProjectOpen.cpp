@@ -159,9 +159,8 @@ Form1::ProjectOpened Form1::OpenProjectFile(const QString& path) {
     // 12. Connect; a failed connect has told the user why.
     status(text(1413));
     MousePointerHourglass();
-    ServerConnect();
+    ServerConnect(false);
     if (!MyOpcServer) return;
-    ProjectMode = true;
     status(text(1414) + QStringLiteral(" ") + ConnectedServerName);
 
     // 13. The groups.
@@ -236,7 +235,6 @@ Form1::ProjectOpened Form1::OpenProjectFile(const QString& path) {
   WorkOPCGroup.reset();
   CurrentGroup.reset();
   LastAddedNode.reset();
-  ProjectMode = false;
   if (result && groupsRefused) return ProjectOpened::GroupsRefused;
   if (result) return itemsRefused ? ProjectOpened::ItemsRefused : ProjectOpened::Loaded;
   if (withoutGroups && MyOpcServer) return ProjectOpened::WithoutGroups;

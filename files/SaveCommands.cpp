@@ -22,10 +22,10 @@ void status(Form1& form, const QString& text) { form.DadOdeStatusBar.Panels().It
 // The project save dialog with the remembered project state: the path chosen. A cancel raises
 // 32755.
 QString showProjectSaveDialog(Form1& form) {
-  // Right after the start (the caption is still the idle one) the name proposed is the instance's.
-  // The dialog leaves the instance's number alone: the idle caption shows it again after a
-  // disconnect.
-  if (form.Caption() == mainwindow::OpenProject::idleCaption())
+  // While the caption names no file (right after the start, after a disconnect) the name proposed
+  // is the instance's. The dialog leaves the instance's number alone: the idle caption shows it
+  // again after a disconnect.
+  if (!form.openProject().captionNamesAFile())
     CurrentProjectFile = CaptionInstanceText + QString::number(InstanceCounter);
   return files::showProjectDialog(form.DadOdeCommonDialog, LanguageResources::Text(101), 0x20B00E, true);
 }

@@ -69,7 +69,7 @@ void Form1::ReadAsync() {
       case rt::err::RemoteMachineUnavailable:
         ui::MsgBox(e.Description + QStringLiteral("\n") + LanguageResources::MessageText(1110), ui::vbOKOnly,
                    LanguageResources::MessageText(1110));
-        ServerDisconnect();
+        disconnectAfterError();
         return rt::ErrorAction::Leave;
       case rt::err::InvalidProcedureCall:
         ui::MsgBox(LanguageResources::MessageText(1198) + QStringLiteral("\n\n") +

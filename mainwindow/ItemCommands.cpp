@@ -162,7 +162,7 @@ void Form1::AddItem() {
   proc.onError([this](const rt::RuntimeError& e) {
     if (e.Number != rt::err::ObjectNotSet && e.Number != rt::err::RemoteMachineUnavailable)
       return rt::ErrorAction::Pass;
-    ServerDisconnect();
+    disconnectAfterError();
     return rt::ErrorAction::Leave;
   });
   proc.run([&] {
@@ -242,13 +242,19 @@ void Form1::AddItemSub() {
       return rt::ErrorAction::Pass;
     ui::MsgBox(e.Description + CRLF + LanguageResources::MessageText(1110), ui::vbOKOnly,
                LanguageResources::MessageText(1111));
-    ServerDisconnect();
+    disconnectAfterError();
     return rt::ErrorAction::Leave;
   });
   proc.run([&] {
     // The user picks the items; the navigator adds them to the server and to CurrentGroup.
     const ui::NodeRef node = DadOdeTreeView.SelectedItem();
     const QString groupName = must(node).Text();
+    // The status at the end says whether the navigator added anything.
+    const auto itemCount = [&] {
+      const std::shared_ptr<CGroup> group = groupNamed(groupName);
+      return group ? group->m_Items.Count() : 0;
+    };
+    const int32_t itemsBefore = itemCount();
     proc.step([&] { mainwindow::navigator().AddItemstoGroup(groupName); });
 
     // The group's node shows it active; the grid lists its items.
@@ -278,7 +284,12 @@ void Form1::AddItemSub() {
     // After that a failure ends the command quietly.
     proc.quietEnd();
     proc.step([&] { ListCountIsNull(); });
-    proc.step([&] { DadOdeStatusBar.Panels().Item(1)->setText(LanguageResources::Text(1003)); });
+    // "Items added", or "Items not added" when the navigator added none (cancelled, or every item
+    // refused).
+    proc.step([&] {
+      DadOdeStatusBar.Panels().Item(1)->setText(itemCount() > itemsBefore ? LanguageResources::Text(1003)
+                                                                          : LanguageResources::Text(697));
+    });
   });
 }
 
@@ -330,6 +341,8 @@ void Form1::RemoveItem() {
             if (removed) return true;
             removal.flush();
             ui::MsgBox(LanguageResources::MessageText(1175), ui::vbOKOnly, LanguageResources::MessageText(1176));
+            // A server that is lost is the recovery's from here on: what follows meets it quietly.
+            handLostServerToRecovery();
             return false;
           });
     }

@@ -33,6 +33,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class CItem;
 
@@ -232,8 +233,8 @@ class Form1 : public ui::Form {
   ui::NodeRef ReloadGroupNode;
   ui::NodeRef& FirstActiveGroupNode = ReloadGroupNode;
 
-  // The open project: the file that File > Save project writes without asking, or none; the
-  // caption names it.
+  // The open project: the file that File > Save project writes without asking, or none; the one
+  // owner of the caption.
   mainwindow::OpenProject& openProject() { return openProject_; }
 
   // ==== Lifecycle, settings and the connected objects (mainwindow/Lifecycle.cpp) ================
@@ -317,8 +318,19 @@ class Form1 : public ui::Form {
 
   // ==== Connection (mainwindow/ServerConnection.cpp) =============================================
 
-  void ServerConnect();
+  // Without offerNewGroup (a project being opened makes its own groups) the new-group dialog is
+  // not shown once connected.
+  void ServerConnect(bool offerNewGroup = true);
   void ServerDisconnect();
+  // The disconnect of a command whose call failed: a connected server that is lost (it answers the
+  // watchdog's read with a loss) is not let go but handed to the recovery, which notices the loss
+  // at once if it has not already; any other server is disconnected.
+  void disconnectAfterError();
+  // True when the connected server is lost and now the recovery's (noticed at once if it was not).
+  bool handLostServerToRecovery();
+  // The watchdog's read of the server's time: the reason and the code when the server is lost (it
+  // answers with any error but &H80010005).
+  static std::optional<std::pair<QString, int32_t>> serverLoss(const std::shared_ptr<opc::OPCServer>& server);
 
   // ==== Command states (mainwindow/CommandStates.cpp) ============================================
 
@@ -406,6 +418,12 @@ class Form1 : public ui::Form {
   // server connected, and the file has no groups; not loaded (a message has said why, or the user
   // cancelled); cut short by the connected server's loss.
   enum class ProjectOpened { Loaded, ItemsRefused, GroupsRefused, WithoutGroups, NotLoaded, CutByLoss };
+  // The one rule for the user's load and the recovery's reopen alike: a load is complete only when
+  // every group and every item of the file was made (a file without groups: the server connected).
+  // Only a complete load makes the file the open project.
+  static bool loadComplete(ProjectOpened result) {
+    return result == ProjectOpened::Loaded || result == ProjectOpened::WithoutGroups;
+  }
   // mainwindow/MenuDispatch.cpp. Opens the project file `path` into a fresh connection, with the
   // tree hidden and the busy pointer meanwhile (the server must be disconnected first). The caller
   // makes it the open project.
@@ -524,6 +542,8 @@ class Form1 : public ui::Form {
 
   void MyOPCServer_ServerShutDown(const QString& Reason);
   void ServerWatchdog_Timer();
+  // The loss noticed, with the reason and the code the lost server answers with (0: none given).
+  void lossNoticed(const QString& reason, int32_t code);
   void TimerMyMessageBox_Timer();
 
   // ==== Command states (mainwindow/CommandStates.cpp) ============================================

@@ -70,7 +70,7 @@ void Form1::Form_Load() {
 
     ++InstanceCounter;
     ProgramTitle = ui::App().Title;
-    setCaption(ProgramTitle + CaptionInstanceText + QString::number(InstanceCounter));
+    openProject_.close();
 
     NoLocalServers = false;
     MainWindowClosing = false;
@@ -138,7 +138,6 @@ void Form1::Form_QueryUnload(int& Cancel, int UnloadMode) {
         if (!saved) {
           proc.step([&] { DadOdeStatusBar.Panels().Item(1)->setText(LanguageResources::Text(1378)); });
           MainWindowClosing = false;
-          ProjectMode = false;
           Cancel = -1;
         } else {
           proc.step([&] { DadOdeStatusBar.Panels().Item(1)->setText(LanguageResources::Text(1377)); });
@@ -146,10 +145,8 @@ void Form1::Form_QueryUnload(int& Cancel, int UnloadMode) {
         }
       } else if (answer == ui::vbNo) {
         MainWindowClosing = true;
-        ProjectMode = false;
         Cancel = 0;
       } else {
-        ProjectMode = false;
         Cancel = -1;
       }
     }

@@ -31,10 +31,6 @@ void Form1::RunSuspended(const std::function<void()>& command) {
 // offer to save its project. Only a load that completes makes the file the open project.
 void Form1::mnuFileLoadProject_Click(const QString& path) {
   rt::Procedure proc("ItmWrite", "Sub mnuFileLoadProject_Click");
-  proc.onError([&](const rt::RuntimeError&) {
-    ProjectMode = false;
-    return rt::ErrorAction::Pass;
-  });
   proc.run([&] {
     // Work that a lost server's recovery keeps aside is offered before another project comes.
     lossRecovery_.projectOpens();
@@ -67,21 +63,22 @@ void Form1::mnuFileLoadProject_Click(const QString& path) {
       file = *chosen;
     }
     const ProjectOpened result = LoadProject(file);
-    if (result == ProjectOpened::Loaded || result == ProjectOpened::ItemsRefused)
+    if (loadComplete(result)) {
       openProject_.loaded(file);
-    else
+      // A file without groups says so, as its load did.
+      if (result == ProjectOpened::WithoutGroups) showStatus(LanguageResources::Text(1415));
+    } else {
       openProject_.close();
-    // A load that the server's loss cut short (its calls met the loss, or the loss was noticed while
-    // it ran) is for the recovery to repeat whole.
-    if (result != ProjectOpened::Loaded && MyOpcServer &&
-        (result == ProjectOpened::CutByLoss || lossRecovery_.knowsLost(MyOpcServer)))
+    }
+    // A load that the server's loss cut short (its calls met the loss, the loss was noticed while it
+    // ran, or the server answers with a loss now: handed to the recovery) is for the recovery to
+    // repeat whole.
+    if (!loadComplete(result) && MyOpcServer && (result == ProjectOpened::CutByLoss || handLostServerToRecovery()))
       lossRecovery_.projectCutShort(file);
   });
-  ProjectMode = false;
 }
 
 Form1::ProjectOpened Form1::LoadProject(const QString& path) {
-  ProjectMode = true;
   MousePointerHourglass();
   DadOdeTreeView.setVisible(false);
   ui::SetForegroundWindow(hWnd());
@@ -89,7 +86,6 @@ Form1::ProjectOpened Form1::LoadProject(const QString& path) {
   DadOdeTreeView.setVisible(true);
   ui::SetForegroundWindow(hWnd());
   MousePointerDefault();
-  ProjectMode = false;
   return result;
 }
 

@@ -216,7 +216,7 @@ void Form1::DadOdeTreeView_DblClick() {
       return rt::ErrorAction::Pass;
     ui::MsgBox(e.Description + CRLF + LanguageResources::MessageText(1110), ui::vbOKOnly,
                LanguageResources::MessageText(1111));
-    ServerDisconnect();
+    disconnectAfterError();
     return rt::ErrorAction::Leave;
   });
   proc.run([&] {

@@ -1,4 +1,4 @@
-// The open project (see the header).
+// The open project and the caption (see the header).
 #include "mainwindow/OpenProject.h"
 
 #include "mainwindow/ItmWrite.h"
@@ -22,15 +22,22 @@ void OpenProject::saved(const QString& path) {
 
 void OpenProject::open(const QString& path, const QString& status) {
   path_ = path;
-  form_.setCaption(ProgramTitle + QStringLiteral(" - ") + path);
+  showInCaption(path);
   form_.showStatus(status);
 }
 
 void OpenProject::saveFailed() { path_.clear(); }
 
+void OpenProject::itemListShown(const QString& path) { showInCaption(path); }
+
 void OpenProject::close() {
   path_.clear();
-  form_.setCaption(idleCaption());
+  showInCaption(QString());
+}
+
+void OpenProject::showInCaption(const QString& file) {
+  captionFile_ = file;
+  form_.setCaption(file.isEmpty() ? idleCaption() : ProgramTitle + QStringLiteral(" - ") + file);
 }
 
 QString OpenProject::idleCaption() { return ProgramTitle + CaptionInstanceText + QString::number(InstanceCounter); }

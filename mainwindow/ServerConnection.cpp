@@ -49,7 +49,7 @@ void clearNavigatorTree() {
 
 // ---- Connect ------------------------------------------------------------------------------------
 
-void Form1::ServerConnect() {
+void Form1::ServerConnect(bool offerNewGroup) {
   bool failed = false;
   {
     rt::Procedure proc("ItmWrite", "Sub ServerConnect");
@@ -176,7 +176,7 @@ void Form1::ServerConnect() {
       DadOdeStatusBar.Refresh();
       proc.step([&] { DadOdeTreeView.Nodes().Item(ConnectedServerName)->setExpanded(true); });
       proc.step([&] { must(must(DadOdeTreeView.SelectedItem()).Child()).setSelected(true); });
-      if (!ProjectMode) proc.step([&] { mainwindow::showModal(mainwindow::windows::AddNewGroup()); });
+      if (offerNewGroup) proc.step([&] { mainwindow::showModal(mainwindow::windows::AddNewGroup()); });
     });
 
     if (failed) {
@@ -222,10 +222,6 @@ void Form1::ServerDisconnect() {
     rt::Procedure proc("ItmWrite", "Sub ServerDisconnect");
     // A lost server is let go like any other.
     proc.goOnPastLostServer();
-    proc.onError([](const rt::RuntimeError&) {
-      ProjectMode = false;
-      return rt::ErrorAction::Pass;
-    });
     proc.run([&] {
       // No watchdog for a server being let go.
       proc.step([&] { ServerWatchdog.setEnabled(false); });
@@ -236,9 +232,8 @@ void Form1::ServerDisconnect() {
       if (!lossRecovery_.knowsLost(MyOpcServer)) proc.step([&] { GroupStatus(false); });
       proc.step([&] { SetAllToFalse(); });
 
-      // The navigator's tree and the project mode belong to the connection.
+      // The navigator's tree belongs to the connection.
       NavigatorBrowsed = false;
-      ProjectMode = false;
       proc.step([&] { clearNavigatorTree(); });
 
       // The remote servers are remembered for the next start.

@@ -22,24 +22,49 @@ const QString CRLF = QStringLiteral("\r\n");
 
 // ---- Notice -------------------------------------------------------------------------------------
 
-void Form1::MyOPCServer_ServerShutDown(const QString& Reason) {
+void Form1::MyOPCServer_ServerShutDown(const QString& Reason) { lossNoticed(Reason, 0); }
+
+void Form1::lossNoticed(const QString& reason, int32_t code) {
   ui::SetForegroundWindow(hWnd());
   ui::SetActiveWindow(hWnd());
-  lossRecovery_.noticed(Reason);
+  lossRecovery_.noticed(reason, code);
+}
+
+std::optional<std::pair<QString, int32_t>> Form1::serverLoss(const std::shared_ptr<opc::OPCServer>& server) {
+  if (!server) return std::nullopt;
+  try {
+    (void)server->CurrentTime();
+  } catch (const rt::RuntimeError& e) {
+    if (e.Number == rt::err::RPC_E_CANTCALLOUT_ININPUTSYNCCALL) return std::nullopt;
+    // The system's own text of the disconnection, in the interface language as its other texts.
+    const QString description =
+        e.Number == rt::err::RPC_E_DISCONNECTED ? rt::standardDescription(e.Number) : e.Description;
+    return std::make_pair(description + CRLF + QString::number(e.Number), e.Number);
+  }
+  return std::nullopt;
 }
 
 void Form1::ServerWatchdog_Timer() {
   if (ui::InSendMessage()) return;
+  if (const auto loss = serverLoss(ReturnMyOPCServer())) lossNoticed(loss->first, loss->second);
+}
+
+bool Form1::handLostServerToRecovery() {
   const std::shared_ptr<opc::OPCServer> server = ReturnMyOPCServer();
-  if (!server) return;  // nothing to watch
-  try {
-    (void)server->CurrentTime();
-  } catch (const rt::RuntimeError& e) {
-    if (e.Number == rt::err::RPC_E_CANTCALLOUT_ININPUTSYNCCALL) return;
-    // The system's own text of the disconnection, in the interface language as its other texts.
-    const QString description = rt::isLostServer(e) ? rt::standardDescription(e.Number) : e.Description;
-    MyOPCServer_ServerShutDown(description + CRLF + QString::number(e.Number));
-  }
+  if (!server) return false;
+  if (lossRecovery_.knowsLost(server)) return true;
+  const auto loss = serverLoss(server);
+  // The read may have run the loop: only the connection it asked is handed over.
+  if (!loss || ReturnMyOPCServer() != server) return false;
+  lossNoticed(loss->first, loss->second);
+  return lossRecovery_.knowsLost(server);
+}
+
+void Form1::disconnectAfterError() {
+  const std::shared_ptr<opc::OPCServer> server = ReturnMyOPCServer();
+  if (handLostServerToRecovery()) return;
+  // A connection made meanwhile is not the failed command's.
+  if (ReturnMyOPCServer() == server) ServerDisconnect();
 }
 
 // ---- Recovery -----------------------------------------------------------------------------------

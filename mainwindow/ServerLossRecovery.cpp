@@ -87,13 +87,14 @@ void closeWaitingModalWindow() {
 
 // ---- Events -------------------------------------------------------------------------------------
 
-void ServerLossRecovery::noticed(const QString& reason) {
+void ServerLossRecovery::noticed(const QString& reason, int32_t code) {
   switch (state_) {
     case State::Idle:
       // Only a connection that is there can be recovered.
       if (!form_.ReturnMyOPCServer()) return;
       lost_ = form_.ReturnMyOPCServer();
       reason_ = reason;
+      noteLossCode(code);
       reasonBox().ReasonText.setText(reason);  // loads the box without showing it
       state_ = State::Noticed;
       arm(1);
@@ -103,6 +104,7 @@ void ServerLossRecovery::noticed(const QString& reason) {
       // the server again.
       if (form_.ReturnMyOPCServer()) lost_ = form_.ReturnMyOPCServer();
       reason_ = reason;
+      noteLossCode(code);
       reasonBox().ReasonText.setText(reason);
       lostDuringReopen_ = true;
       break;
@@ -123,6 +125,7 @@ void ServerLossRecovery::cancelled() {
 // without a trace, as the work went with the connection.
 void ServerLossRecovery::connectionReleased() {
   cutProject_.clear();
+  rt::setNoticedLossCode(0);
   if (state_ == State::Noticed || state_ == State::Saving) reset();
 }
 
@@ -132,13 +135,21 @@ bool ServerLossRecovery::knowsLost(const std::shared_ptr<opc::OPCServer>& server
 
 bool ServerLossRecovery::lostConnectionThere() const { return knowsLost(form_.ReturnMyOPCServer()); }
 
+// While the lost connection lasts (or the reopen's, on the same server), the code its calls answer
+// with ends every procedure that meets it as the lost server's error: no error window, no
+// disconnect of its own.
+void ServerLossRecovery::noteLossCode(int32_t code) {
+  if (code != 0) lossCode_ = code;
+  rt::setNoticedLossCode(lossCode_);
+}
+
 void ServerLossRecovery::releaseLostConnection() {
   if (lostConnectionThere()) form_.ServerDisconnect();
+  rt::setNoticedLossCode(0);
 }
 
 void ServerLossRecovery::projectOpens() {
-  // A connection now is the user's own: its caption stays.
-  if (state_ == State::Waiting) offer(!form_.ReturnMyOPCServer());
+  if (state_ == State::Waiting) offer();
 }
 
 bool ServerLossRecovery::mainWindowCloses() {
@@ -147,14 +158,14 @@ bool ServerLossRecovery::mainWindowCloses() {
     case State::Offering:
       return false;
     case State::Waiting:
-      offer(!form_.ReturnMyOPCServer());
+      offer();
       return false;
     case State::Noticed:
     case State::Saving:
       // Nothing kept aside yet: the close asks about the connection's groups, which are the work.
       return false;
     case State::Reopening:
-      offer(true);
+      offer();
       return true;
   }
   return false;
@@ -172,13 +183,14 @@ void ServerLossRecovery::reset() {
   deleteQuietly(tempPath_);
   tempPath_.clear();
   reason_.clear();
-  caption_.clear();
   userPath_.clear();
   serverName_.clear();
   passes_ = 0;
   lost_.reset();
   lostDuringReopen_ = false;
   cutProject_.clear();
+  lossCode_ = 0;
+  rt::setNoticedLossCode(0);
   state_ = State::Idle;
 }
 
@@ -277,11 +289,10 @@ void ServerLossRecovery::wait() {
   arm(form_.AutoReloadCanceled ? 1 : BeforeWaitMs);
 }
 
-// Writes the whole work to a new temporary project, with the caption, the user's project file and
-// the server as they are now. False when no file holds the work; also when the recovery ended
+// Writes the whole work to a new temporary project, with the user's project file and the server
+// as they are now. False when no file holds the work; also when the recovery ended
 // while a message of the save was open (the file written meanwhile is deleted).
 bool ServerLossRecovery::keepWork() {
-  caption_ = form_.Caption();
   userPath_ = form_.openProject().path();
   serverName_ = ConnectedServerName;
   QString path;
@@ -315,11 +326,10 @@ bool ServerLossRecovery::keepWork() {
   return true;
 }
 
-// One pass of the wait.
+// One pass of the wait. The user's own connection comes first, whether he also pressed Cancel or
+// not: it stays, and so does what it has open.
 void ServerLossRecovery::pass() {
-  if (form_.AutoReloadCanceled) return offer(true);
-  // The user connected a server himself: his connection stays, and so does the caption.
-  if (form_.ReturnMyOPCServer()) return offer(false);
+  if (form_.ReturnMyOPCServer() || form_.AutoReloadCanceled) return offer();
   if (RegistryHandler::GetRegDWord(reg::HKEY_LOCAL_MACHINE, reg::ServiceKey, reg::ServiceStateValue) ==
       ServiceRunning) {
     if (ServerList)
@@ -333,7 +343,7 @@ void ServerLossRecovery::pass() {
         }
     if (trialConnect(ConnectedProgID, ConnectedServerNode)) return reopen();
   }
-  if (++passes_ >= WaitPasses) return offer(true);
+  if (++passes_ >= WaitPasses) return offer();
   arm(PassMs);
 }
 
@@ -343,25 +353,38 @@ void ServerLossRecovery::reopen() {
   state_ = State::Reopening;
   lostDuringReopen_ = false;
   form_.ReloadGroupNode.reset();
+  // The same server: lost again, its calls answer as they did.
+  rt::setNoticedLossCode(lossCode_);
   const Form1::ProjectOpened result = form_.LoadProject(tempPath_);
   if (state_ != State::Reopening) return;  // the main window closed meanwhile
   if (mainWindowGone()) return reset();
 
-  // Lost again while it opened (noticed, or met by the open before the notice): the half made
-  // connection goes at once, as the whole work is kept aside, and the work waits for the server
-  // again as after the first loss.
+  // Lost again while it opened (noticed, met by the open before the notice, or answering the
+  // watchdog's read with a loss, whatever its code): the half made connection goes at once, as the
+  // whole work is kept aside, and the work waits for the server again as after the first loss.
   const std::shared_ptr<opc::OPCServer> connection = form_.ReturnMyOPCServer();
+  if (!lostDuringReopen_ && !Form1::loadComplete(result) && connection) {
+    const auto loss = Form1::serverLoss(connection);
+    // The read may have run the loop: what it found counts only while nothing else has happened.
+    if (state_ != State::Reopening) return;
+    if (mainWindowGone()) return reset();
+    if (loss && form_.ReturnMyOPCServer() == connection) {
+      reason_ = loss->first;
+      reasonBox().ReasonText.setText(reason_);
+      if (loss->second != 0) lossCode_ = loss->second;
+      lostDuringReopen_ = true;
+    }
+  }
   if (lostDuringReopen_ || result == Form1::ProjectOpened::CutByLoss) {
-    if (!lostDuringReopen_) lost_ = connection;
+    if (connection) lost_ = connection;
     lostDuringReopen_ = false;
     form_.AutoReloadCanceled = false;
     return wait();
   }
+  rt::setNoticedLossCode(0);
   // Every group of the work made again, with every item (or the server back, and the work without
   // groups).
-  const bool complete =
-      result == Form1::ProjectOpened::Loaded || (result == Form1::ProjectOpened::WithoutGroups && connection);
-  if (!complete) return offerThenRelease();
+  if (!Form1::loadComplete(result)) return offerThenRelease();
   reopened();
 }
 
@@ -386,29 +409,32 @@ void ServerLossRecovery::reopened() {
 }
 
 // The wait ended without the server, or the user ends the recovery: the box goes and the temporary
-// project is offered (with the caption from before the loss, unless the user has a connection of
-// his own) before it is deleted. Without a connection no project is open afterwards.
-void ServerLossRecovery::offer(bool restoreCaption) {
+// project is offered before it is deleted.
+void ServerLossRecovery::offer() {
   state_ = State::Offering;
   unloadReasonBox();
-  if (restoreCaption) form_.setCaption(caption_);
   form_.SaveBeforeDisconnect(tempPath_);
   if (state_ != State::Offering) return;
-  if (!form_.ReturnMyOPCServer() && !mainWindowGone()) form_.openProject().close();
-  reset();
+  end();
 }
 
-// A reopen that did not complete: the whole work is offered, with the caption from before the loss,
-// then, as the question says, the half made connection is let go, and with it the open project.
+// A reopen that did not complete: the whole work is offered, then, as the question says, the half
+// made connection is let go, and with it the open project.
 void ServerLossRecovery::offerThenRelease() {
   state_ = State::Offering;
   const std::shared_ptr<opc::OPCServer> halfMade = form_.ReturnMyOPCServer();
   unloadReasonBox();
-  form_.setCaption(caption_);
   form_.SaveBeforeDisconnect(tempPath_);
   if (state_ != State::Offering) return;
   if (halfMade && form_.ReturnMyOPCServer() == halfMade && !mainWindowGone()) form_.ServerDisconnect();
-  if (state_ == State::Offering) reset();
+  if (state_ == State::Offering) end();
+}
+
+// The one rule after the recovery: with no connection of the user's own, or no open project, the
+// idle caption; else the caption stays what the open project has made it.
+void ServerLossRecovery::end() {
+  if (!mainWindowGone() && (!form_.ReturnMyOPCServer() || !form_.openProject().isOpen())) form_.openProject().close();
+  reset();
 }
 
 }  // namespace mainwindow

@@ -13,7 +13,15 @@
 // and a reopen that completes makes that file the open project (mainwindow/OpenProject.h), whatever
 // happened meanwhile. A copy the user keeps in the offer is only kept aside: the open project stays
 // what the connection has, none without one. The temporary project is written once and is never
-// given up without the offer to keep it, unless a reopen has completed.
+// given up without the offer to keep it, unless a reopen has completed. The recovery never sets the
+// caption (mainwindow/OpenProject.h owns it); when it ends, with no connection of the user's own or
+// no open project, the caption is the idle one.
+//
+// A command whose call meets the lost server does not let the connection go: it hands it to the
+// recovery (Form1::disconnectAfterError), which notices the loss at once if the watchdog has not.
+// From the notice on, while the lost connection lasts (and while the reopen runs on the same
+// server), the code its calls answer with is the lost server's error (rt::setNoticedLossCode):
+// every procedure that meets it ends there, without the error window.
 //
 // The recovery lets go of every object of the connection, so it acts only when the event loop runs
 // at its top level or under a modal window: a command under way that waits on the loop for a server
@@ -25,7 +33,7 @@
 // What each state does on each event (a dash: the event cannot come in that state):
 //
 //   state      tick                          loss noticed    connection      File > Load     main window
-//                                                            released (*)    project         closes
+//                                                            released        project         closes
 //   Idle       nothing                       connected:      nothing         nothing         nothing
 //                                            -> Noticed,
 //                                            the lost one
@@ -49,8 +57,8 @@
 //   Waiting    a command under way, a box    nothing         nothing         offer -> Idle   offer -> Idle
 //              or modal window open: look
 //              again in 1 s; else one pass:
-//              cancelled, the user's own
-//              connection or the end of the
+//              the user's own connection,
+//              cancelled or the end of the
 //              wait -> Offering; the server
 //              back -> Reopening
 //   Reopening  -                             noted, its      nothing         -               offer -> Idle
@@ -68,18 +76,20 @@
 //   Reopening  -                             -
 //   Offering   -                             -
 //
-// (*) by anyone but the recovery itself: the user's Disconnect, the disconnect before another
-// project is loaded, an error path's disconnect, a failed connect. Before the work is kept aside
-// it goes with the connection, so the recovery ends without a trace. The temporary project is
-// written in Saving, right before the recovery leaves it for Waiting: before Waiting nothing is
-// kept aside.
+// Connection released: by anyone but the recovery itself (the user's Disconnect, the disconnect
+// before another project is loaded, a failed connect; an error path hands a lost server to the
+// recovery instead). Before the work is kept aside it goes with the connection. The temporary
+// project is written in Saving, right before the recovery leaves it for Waiting: before Waiting
+// nothing is kept aside.
 //
-// Reopening runs the project open; when it ends: loaded with every item (or the server back without
-// groups) -> Idle, the user's project named; a loss noticed during it, or the open cut short by the
-// lost server -> Waiting at once: the half made connection is let go (the whole work is kept aside)
-// and the same temporary project waits for the server again, as after the first loss; anything
-// else (a group or an item refused, a failed connect) -> Offering: after the list of refused items
-// the whole work is offered, then the half made connection is let go.
+// Reopening runs the project open; when it ends: complete (Form1::loadComplete: every group and
+// every item made, or the server back without groups) -> Idle, the user's project named; a loss
+// noticed during it, the open cut short by the lost server, or a connection that answers the
+// watchdog's read with a loss, whatever its code -> Waiting at once: the half made connection is
+// let go (the whole work is kept aside) and the same temporary project waits for the server again,
+// as after the first loss; anything else (a group or an item refused, a failed connect) ->
+// Offering: after the list of refused items the whole work is offered, then the half made
+// connection is let go.
 // Offering runs the save question (and the save dialog), then -> Idle. A box or window that the
 // recovery shows (the save's messages, the question) runs the event loop: after it the recovery
 // looks at its state again, and an event that ended it meanwhile wins.
@@ -106,8 +116,9 @@ class ServerLossRecovery {
   ServerLossRecovery(const ServerLossRecovery&) = delete;
   ServerLossRecovery& operator=(const ServerLossRecovery&) = delete;
 
-  // A loss noticed, with the reason the server or the watchdog gave.
-  void noticed(const QString& reason);
+  // A loss noticed, with the reason the server or the watchdog gave and the code the lost server's
+  // calls answer with (0: none given).
+  void noticed(const QString& reason, int32_t code = 0);
   // The timer's tick.
   void tick();
   // The reason box's Cancel: seen at once.
@@ -140,18 +151,19 @@ class ServerLossRecovery {
   void pass();
   void reopen();
   void reopened();
-  void offer(bool restoreCaption);
+  void offer();
   void offerThenRelease();
+  void end();
   bool lostConnectionThere() const;
   void releaseLostConnection();
+  void noteLossCode(int32_t code);
 
   Form1& form_;
   State state_ = State::Idle;
   QString reason_;
   // The temporary project holding the whole work, once written.
   QString tempPath_;
-  // When the work was kept: the caption, the user's project file and the server's name.
-  QString caption_;
+  // When the work was kept: the user's project file and the server's name.
   QString userPath_;
   QString serverName_;
   int32_t passes_ = 0;
@@ -159,6 +171,8 @@ class ServerLossRecovery {
   std::weak_ptr<opc::OPCServer> lost_;
   // A loss noticed while the reopen ran.
   bool lostDuringReopen_ = false;
+  // The code the lost server's calls answer with, when the notice gave one.
+  int32_t lossCode_ = 0;
   // The project file whose open the loss cut short, while its connection lasts.
   QString cutProject_;
 };

@@ -3,6 +3,7 @@
 #include "core/Globals.h"
 #include "grid/ItemLookup.h"
 #include "grid/LiveCells.h"
+#include "platform/runtime/ErrorHandling.h"
 
 #include <algorithm>
 #include <vector>
@@ -23,6 +24,8 @@ void addSharedStateReset(void (*reset)()) {
 
 void resetSharedState() {
   resetGlobals();
+  // The code of a noticed loss goes with the recovery that noticed it.
+  rt::setNoticedLossCode(0);
 
   CommandLine.clear();
   // Caption.

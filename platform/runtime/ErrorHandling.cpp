@@ -20,9 +20,15 @@ struct Procedure::Propagating {
 namespace {
 // Procedures that have met the lost server's error.
 uint64_t lostServerMeetings = 0;
+// The code of a noticed loss, beyond &H80010108.
+int32_t noticedLossCode = 0;
 }  // namespace
 
-bool isLostServer(int32_t number) { return number == err::RPC_E_DISCONNECTED; }
+bool isLostServer(int32_t number) {
+  return number == err::RPC_E_DISCONNECTED || (noticedLossCode != 0 && number == noticedLossCode);
+}
+
+void setNoticedLossCode(int32_t number) { noticedLossCode = number; }
 
 LostServerWatch::LostServerWatch() : start_(lostServerMeetings) {}
 bool LostServerWatch::met() const { return lostServerMeetings != start_; }

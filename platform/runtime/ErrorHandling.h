@@ -80,8 +80,14 @@ using ErrorHandler = std::function<ErrorAction(const RuntimeError&)>;
 // procedure that does not report passes the error to its caller), or skipped under resumeNext. A
 // procedure that ends a connection and must go on past it says so (goOnPastLostServer); the error
 // then takes the usual way.
+//
+// Once a loss has been noticed, the code the lost server answers with (462 from a remote computer
+// that is gone, for one) is that server's lost-server error too, while its connection lasts: the
+// one that noticed the loss says so (setNoticedLossCode), and says 0 when it is over.
 bool isLostServer(int32_t number);
 inline bool isLostServer(const RuntimeError& error) { return isLostServer(error.Number); }
+// The code the noticed loss's server answers with; 0: none beyond &H80010108.
+void setNoticedLossCode(int32_t number);
 
 // Whether a call ended because the server is gone: made before the call, asked afterwards (every
 // procedure that meets the error counts it).

@@ -234,7 +234,6 @@ class ProjectGroupTest : public GroupCreationTest {
     write(QStringLiteral("Line2"), QStringLiteral("MemoryGroupStatus"), QStringLiteral("True"));
     write(QStringLiteral("Line2"), QStringLiteral("PercentDeadband"), QStringLiteral("0"));
     ini::flushAll();
-    ProjectMode = true;
   }
   void write(const QString& section, const QString& key, const QString& value) {
     ini::WritePrivateProfileStringA(section, key, value, projectFile_);

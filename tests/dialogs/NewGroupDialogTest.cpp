@@ -136,14 +136,6 @@ TEST_F(NewGroupDialogTest, TheCompactLayoutHidesAndResetsTheDeadBand) {
   });
 }
 
-TEST_F(NewGroupDialogTest, ShowingTheDialogEndsTheProjectMode) {
-  ProjectMode = true;
-  openNewGroupDialog([this] {
-    EXPECT_FALSE(ProjectMode);
-    driver.click(QStringLiteral("AddNewGroup.Cancel"));
-  });
-}
-
 TEST_F(NewGroupDialogTest, AGroupWhoseNodeCannotBeInsertedIsTakenAwayAgain) {
   openNewGroupDialog([this] {
     driver.type(QStringLiteral("AddNewGroup.GroupName"), QStringLiteral("Kept"));

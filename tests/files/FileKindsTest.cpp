@@ -138,7 +138,6 @@ TEST_P(FileKindTest, IsNamedAsAFileThatCannotBeOpened) {
   if (c.reader == Reader::Project) {
     EXPECT_FALSE(form().ReturnMyOPCServer());
     EXPECT_FALSE(group(QStringLiteral("A")));
-    EXPECT_FALSE(ProjectMode);
   } else {
     EXPECT_EQ(itemIds(G1), QStringList({"Ramp", "Fixed"}));
     EXPECT_EQ(CurrentItemPathName, file);  // the dialog's state is kept
@@ -224,7 +223,6 @@ TEST_P(LargeFileTest, IsSaidToBeNoneAndNotKept) {
   EXPECT_LT(testsupport::residentBytes() - before, size / 4);
   if (isProject) {
     EXPECT_FALSE(form().ReturnMyOPCServer());
-    EXPECT_FALSE(ProjectMode);
   } else {
     EXPECT_EQ(itemIds(G1), QStringList({"Ramp", "Fixed"}));
   }
@@ -314,7 +312,6 @@ TEST_P(UnusablePathTest, IsNamedForItsCause) {
     EXPECT_EQ(itemIds(G1), QStringList({"Ramp", "Fixed"}));
   } else {
     EXPECT_FALSE(form().ReturnMyOPCServer());
-    EXPECT_FALSE(ProjectMode);
   }
   if (cause == Cause::LinkLoop) {
     EXPECT_TRUE(QFileInfo(file).isSymLink());

@@ -134,7 +134,6 @@ TEST_F(ProjectTest, SavedProjectOpensWithTheSameGroupsLayoutsAndItems) {
   EXPECT_EQ(status(),
             LanguageResources::Text(1422) + QLatin1Char(' ') + file + QLatin1Char(' ') + LanguageResources::Text(1423));
   EXPECT_FALSE(CurrentGroup);
-  EXPECT_FALSE(ProjectMode);
 }
 
 // Lines the reader reads whole however long they are, a group whose items were all refused, and
@@ -252,7 +251,6 @@ TEST_F(ProjectTest, GroupNamesThatCannotStandAsSectionsAreNotSaved) {
         .contains();
     driver.menu(QStringLiteral("Form1.mnuFileSaveProjectAs"));
     EXPECT_FALSE(QFile::exists(file));
-    EXPECT_FALSE(ProjectMode);
     // The group goes again for the next name.
     headless().expectMsgBox(QString()).contains().answer(ui::vbYes);
     clickNode(Sim + name);
@@ -275,7 +273,6 @@ TEST_F(ProjectTest, LoadingAfterAFailedSaveKeepsTheConnection) {
   EXPECT_EQ(status(), LanguageResources::Text(1378));
   EXPECT_TRUE(form().ReturnMyOPCServer());
   EXPECT_TRUE(group(G1));
-  EXPECT_FALSE(ProjectMode);
 }
 
 // The temporary project of a lost connection, copied under a name of the user's choice; the
@@ -345,7 +342,6 @@ TEST_P(ReaderMessageTest, EndsTheLoadWithItsMessage) {
   headless().expectMsgBox(text).title(LanguageResources::MessageText(c.title));
   openWithoutDialog(file);
   EXPECT_EQ(QFile::exists(file), c.content.has_value());  // a missing file is not created
-  EXPECT_FALSE(ProjectMode);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -440,7 +436,6 @@ TEST_P(TakenKeyTest, TheGroupIsRefusedAndTheLoadGoesOn) {
   EXPECT_EQ(GroupList->Count(), 2);
   EXPECT_EQ(form().ReturnMyOPCServer()->OPCGroups()->Count(), 2);
   EXPECT_FALSE(form().openProject().isOpen());
-  EXPECT_FALSE(ProjectMode);
 }
 
 INSTANTIATE_TEST_SUITE_P(Holders, TakenKeyTest,

@@ -133,7 +133,6 @@ TEST_P(RowHeightTest, AHeightThatFitsIsKeptAndAnyOtherIsNamed) {
     // The project's load ends before the group gets its items; the item list leaves the group as
     // it was. The group is shown again without a word.
     EXPECT_EQ(itemIds(), isProject() ? QStringList() : QStringList({"Ramp", "Fixed"}));
-    EXPECT_FALSE(ProjectMode);
     clickNode(Sim);
     clickNode(groupKey());
     loop->drain();

@@ -118,9 +118,8 @@ TEST_F(ConnectionTest, ADa1ServerIsConnectedAsVersion1AndKeepsItsLocale) {
 
 TEST_F(ConnectionTest, AConnectWhileAProjectIsLoadedShowsNoNewGroupDialog) {
   start();
-  ProjectMode = true;
   clickNode(Sim);
-  form().ServerConnect();
+  form().ServerConnect(false);
   EXPECT_TRUE(form().ReturnMyOPCServer());
   EXPECT_TRUE(node(Sim + LanguageResources::Text(3012)));
 }

@@ -343,29 +343,58 @@ TEST_F(ItemCommandsTest, ANavigatorWithoutGroupsTellsAndHides) {
   EXPECT_EQ(NextItemClientHandle, 1);
 }
 
-// A server that has gone away: the command disconnects without a message of its own and opens no
-// navigator (the disconnect tells that it cannot switch the group off nor remove the groups).
-TEST_F(ItemCommandsTest, AServerThatIsGoneDisconnectsWithoutAMessage) {
+// A server that has gone away: the command does not disconnect it, shows nothing of its own and
+// opens no navigator; the lost server goes to the recovery, which notices the loss at once, and the
+// work stays shown for it.
+TEST_F(ItemCommandsTest, AServerThatIsGoneGoesToTheRecovery) {
   connectWithGroup(QStringLiteral("G1"));
   expectNavigator(QStringLiteral("Fixed"));
   addByDoubleClick(QStringLiteral("G1"));
   ASSERT_EQ(rowLimit(), 2);
 
   simServer().stop(-1, rt::err::RemoteMachineUnavailable);
-  headless().expectMsgBox(QStringLiteral("\r\n") + message(1110)).contains().title(message(1111));
-  headless().expectKitError().number(rt::err::RemoteMachineUnavailable).answer(rt::kit::AnswerNext);
   startTrace();
   form().AddItem();
-  loop->drain();
   rt::kit::setTraceEnabled(false);
   EXPECT_EQ(entries("Sub AddItemSub"), 0);
-  EXPECT_EQ(entries("Sub ServerDisconnect"), 1);
-  EXPECT_EQ(entries("Sub GroupStatus"), 1);
+  EXPECT_EQ(entries("Sub ServerDisconnect"), 0);
   EXPECT_FALSE(navigator().Visible());
-  EXPECT_EQ(form().mnuServerConnect.Tag(), QString());
-  EXPECT_EQ(GroupList, nullptr);
-  EXPECT_EQ(rowLimit(), 1);
+  EXPECT_TRUE(form().TimerMyMessageBox.Enabled());
+  EXPECT_TRUE(form().ReturnMyOPCServer());
+  EXPECT_EQ(form().mnuServerConnect.Tag(), ConnectedServerName);
+  ASSERT_TRUE(GroupList);
+  EXPECT_EQ(rowLimit(), 2);
+  form().TimerMyMessageBox.setEnabled(false);
 }
+
+// The status line says what the navigator did: "Items added" when the commit added items, "Items
+// not added" when it added none (every item refused, or the navigator cancelled).
+struct StatusCase {
+  const char* name;
+  const char* picked;  // "": the navigator is cancelled
+  int statusText;
+};
+
+class NavigatorStatusTest : public ItemCommandsTest, public ::testing::WithParamInterface<StatusCase> {};
+
+TEST_P(NavigatorStatusTest, TheStatusLineSaysWhatHappened) {
+  connectWithGroup(QStringLiteral("G1"));
+  const QString picked = QString::fromLatin1(GetParam().picked);
+  QStringList refused;
+  if (picked.isEmpty())
+    expectNavigatorCancelled();
+  else
+    expectNavigator(picked, &refused);
+  addByDoubleClick(QStringLiteral("G1"));
+  EXPECT_EQ(headless().report(), QString());
+  EXPECT_EQ(panel(1), text(GetParam().statusText));
+}
+
+INSTANTIATE_TEST_SUITE_P(Commits, NavigatorStatusTest,
+                         ::testing::Values(StatusCase{"SomeAdded", "Fixed\rNo.Such", 1003},
+                                           StatusCase{"AllRefused", "No.Such\rNo.Other", 697},
+                                           StatusCase{"Cancelled", "", 697}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace gridtest

@@ -469,11 +469,12 @@ class LossTest : public LossWorldTest, public ::testing::WithParamInterface<Loss
     startWithProject();
   }
 
-  // The same while the first group is made. A loss whose calls answer 462 is an error of the group
-  // creation, which the user answers by leaving it; the load ends there.
+  // The same while the first group is made. A loss whose calls answer 462 before it is noticed is an
+  // error of the group creation, which the user answers by leaving it; the load ends there, and the
+  // lost server goes to the recovery. Once noticed, it opens no error window.
   void projectCreatingGroup() {
     loseDuringCall(QStringLiteral("Add"), moment() == Moment::WhileOpen ? 12000 : 3000);
-    if (lossCode() == rt::err::RemoteMachineUnavailable)
+    if (lossCode() == rt::err::RemoteMachineUnavailable && moment() == Moment::NotYetNoticed)
       headless().expectKitError().number(lossCode()).answer(rt::kit::AnswerLeave);
     startWithProject();
   }
@@ -487,6 +488,7 @@ class LossTest : public LossWorldTest, public ::testing::WithParamInterface<Loss
       loseDuringCall(QStringLiteral("Remove"), 12000);
     else
       loseDuringCall(QStringLiteral("Remove"), 2, 1);
+    if (before462()) headless().expectKitError().number(lossCode()).answer(rt::kit::AnswerLeave);
     headless()
         .expectMsgBox(message(1175))
         .title(message(1176))
@@ -501,8 +503,14 @@ class LossTest : public LossWorldTest, public ::testing::WithParamInterface<Loss
       loseDuringCall(QStringLiteral("AsyncRead"), 12000);
     else
       lose();
+    // The read's own message; then the lost server goes to the recovery, noticed at once.
+    if (before462())
+      headless()
+          .expectMsgBox(rt::standardDescription(lossCode()) + QStringLiteral("\n") + message(1110))
+          .title(message(1110))
+          .answer(ui::vbOK);
     driver.menu(QStringLiteral("Form1.mnuViewRefresh"));
-    EXPECT_EQ(lossNoticed(), moment() == Moment::WhileOpen);
+    EXPECT_EQ(lossNoticed(), moment() == Moment::WhileOpen || before462());
   }
 
   // A write of row 1 whose call waits for the server (or with the server gone before); the dialog
@@ -514,12 +522,31 @@ class LossTest : public LossWorldTest, public ::testing::WithParamInterface<Loss
         loseDuringCall(QStringLiteral("SyncWrite"), 12000);
       else
         lose();
+      // The refusal names the error.
+      if (before462())
+        headless()
+            .expectMsgBox(message(1137) + QStringLiteral("\n") + rt::standardDescription(lossCode()))
+            .answer(ui::vbOK);
       driver.setProp(QStringLiteral("WriteValue.WriteVal.Text"), QStringLiteral("3"));
       driver.click(QStringLiteral("WriteValue.WriteOnce"));
-      EXPECT_EQ(lossNoticed(), moment() == Moment::WhileOpen);
+      EXPECT_EQ(lossNoticed(), moment() == Moment::WhileOpen || before462());
       letTheLossBeNoticed();
     });
     driver.menu(QStringLiteral("Form1.mnuItemWriteValue"));
+  }
+
+  // A double-click on G1's node, with the server gone and not yet noticed. With 462 the click's
+  // error goes to the error window, which the user leaves; the add-items command of the double-click
+  // meets the lost server in its turn.
+  void nodeDoubleClick() {
+    lose();
+    if (before462()) headless().expectKitError().number(lossCode()).answer(rt::kit::AnswerLeave);
+    dblClickNode(ConnectedServerName + QStringLiteral("G1"));
+    EXPECT_TRUE(lossNoticed());  // at once: the command handed the lost server to the recovery
+  }
+  // The lost server's calls answer 462, and the command meets it before the watchdog's read.
+  bool before462() const {
+    return lossCode() == rt::err::RemoteMachineUnavailable && moment() == Moment::NotYetNoticed;
   }
 
   // The navigator's commit of a picked item while its AddItems waits for the server (or with the
@@ -532,6 +559,11 @@ class LossTest : public LossWorldTest, public ::testing::WithParamInterface<Loss
         loseDuringCall(QStringLiteral("AddItems"), 12000);
       else
         lose();
+      // The refused item is listed, as every refusal is.
+      if (before462())
+        headless().expectForm(QStringLiteral("MessageList")).act([this](ui::Form&) {
+          driver.click(QStringLiteral("MessageList.Command1"));
+        });
       driver.click(QStringLiteral("frmNavigator.cmdButtons(0)"));
       EXPECT_EQ(lossNoticed(), moment() == Moment::WhileOpen);
     });
@@ -601,6 +633,30 @@ const LossCase lossCases[] = {
     {"WriteWaiting", Moment::NotYetNoticed, "Loss.Sim.1", &LossTest::writeWaiting},
     {"NavigatorCommitWaiting", Moment::WhileOpen, "Loss.Sim.1", &LossTest::navigatorCommitWaiting},
     {"NavigatorCommitWaiting", Moment::NotYetNoticed, "Loss.Sim.1", &LossTest::navigatorCommitWaiting},
+    // A lost server whose calls answer 462: a command that meets it does not disconnect it, and once
+    // the loss is noticed no error of it opens the error window.
+    {"ProjectCreatingGroupWith462", Moment::NotYetNoticed, "Loss.Sim.1", &LossTest::projectCreatingGroup, 0, true,
+     rt::err::RemoteMachineUnavailable},
+    {"ProjectAddingItemsWith462", Moment::WhileOpen, "Loss.English.1", &LossTest::projectAddingItems, 0, true,
+     rt::err::RemoteMachineUnavailable},
+    {"ItemRemoveWith462", Moment::WhileOpen, "Loss.Sim.1", &LossTest::itemRemove, 0, false,
+     rt::err::RemoteMachineUnavailable},
+    {"ItemRemoveWith462", Moment::NotYetNoticed, "Loss.Sim.1", &LossTest::itemRemove, 0, false,
+     rt::err::RemoteMachineUnavailable},
+    {"RefreshWith462", Moment::WhileOpen, "Loss.Sim.1", &LossTest::refresh, 0, false,
+     rt::err::RemoteMachineUnavailable},
+    {"RefreshWith462", Moment::NotYetNoticed, "Loss.Sim.1", &LossTest::refresh, 0, false,
+     rt::err::RemoteMachineUnavailable},
+    {"WriteWaitingWith462", Moment::WhileOpen, "Loss.Sim.1", &LossTest::writeWaiting, 0, false,
+     rt::err::RemoteMachineUnavailable},
+    {"WriteWaitingWith462", Moment::NotYetNoticed, "Loss.Sim.1", &LossTest::writeWaiting, 0, false,
+     rt::err::RemoteMachineUnavailable},
+    {"NavigatorCommitWaitingWith462", Moment::WhileOpen, "Loss.Sim.1", &LossTest::navigatorCommitWaiting, 0, false,
+     rt::err::RemoteMachineUnavailable},
+    {"NavigatorCommitWaitingWith462", Moment::NotYetNoticed, "Loss.Sim.1", &LossTest::navigatorCommitWaiting, 0,
+     false, rt::err::RemoteMachineUnavailable},
+    {"NodeDoubleClickWith462", Moment::NotYetNoticed, "Loss.Sim.1", &LossTest::nodeDoubleClick, 0, false,
+     rt::err::RemoteMachineUnavailable},
 };
 // clang-format on
 
@@ -625,6 +681,8 @@ struct OverlapCase {
   Outcome outcome;
   // What else the case must leave behind, checked at its end.
   void (OverlapTest::*check)() = nullptr;
+  // What the lost server's calls answer with.
+  int32_t lossCode = rt::err::RPC_E_DISCONNECTED;
 };
 
 void PrintTo(const OverlapCase& c, std::ostream* os) { *os << c.name; }
@@ -636,6 +694,7 @@ void PrintTo(const OverlapCase& c, std::ostream* os) { *os << c.name; }
 class OverlapTest : public LossWorldTest, public ::testing::WithParamInterface<OverlapCase> {
  public:
   QString server() const override { return QString::fromLatin1(GetParam().server); }
+  int32_t lossCode() const override { return GetParam().lossCode; }
 
   // The work of prepare(), saved by the user as plant.opp.
   void prepareProject() {
@@ -868,9 +927,8 @@ class OverlapTest : public LossWorldTest, public ::testing::WithParamInterface<O
   }
   void expectTheWorkKeptInOther() { expectWholeWorkIn(otherPath()); }
 
-  // A read meets the lost server; its message is open while the watchdog notices the loss, and then
-  // it disconnects, quietly, as the server is known to be lost: the recovery ends with the
-  // connection, and nothing connects later.
+  // A read meets the lost server; its message is open while the watchdog notices the loss; then the
+  // read does not disconnect: the lost server is the recovery's, and the work comes back with it.
   void readMeetsTheLoss() {
     prepareProject();
     faults().loseServer(server(), DownMs, rt::err::RemoteMachineUnavailable);
@@ -960,6 +1018,8 @@ TEST_P(OverlapTest, NoQuestionNoConnectionNotAskedForAndTheWholeWork) {
 // clang-format off
 const OverlapCase overlapCases[] = {
     {"SecondLossDuringReopen", "Loss.Sim.1", &OverlapTest::secondLossDuringReopen, Outcome::WorkBack},
+    {"SecondLossDuringReopenWith462", "Loss.Sim.1", &OverlapTest::secondLossDuringReopen, Outcome::WorkBack, nullptr,
+     rt::err::RemoteMachineUnavailable},
     {"SaveAfterALossInTheReopen", "Loss.Sim.1", &OverlapTest::saveAfterALossInTheReopen, Outcome::WorkBack},
     {"OtherProjectAfterALossInTheReopen", "Loss.Sim.1", &OverlapTest::otherProjectAfterALossInTheReopen,
      Outcome::OtherProjectOpen},
@@ -981,7 +1041,7 @@ const OverlapCase overlapCases[] = {
      &OverlapTest::expectTheWorkKeptInOther},
     {"CloseDuringTheWait", "Loss.Sim.1", &OverlapTest::closeDuringTheWait, Outcome::Closed,
      &OverlapTest::expectTheWorkKeptInOther},
-    {"ReadMeetsTheLoss", "Loss.Sim.1", &OverlapTest::readMeetsTheLoss, Outcome::Disconnected},
+    {"ReadMeetsTheLoss", "Loss.Sim.1", &OverlapTest::readMeetsTheLoss, Outcome::WorkBack},
     {"AnItemTheFileCannotHold", "Loss.Odd.1", &OverlapTest::anItemTheFileCannotHold, Outcome::WorkBack},
     {"AnItemTheFileCannotHoldInGerman", "Loss.Odd.1", &OverlapTest::anItemTheFileCannotHoldInGerman, Outcome::WorkBack},
 };

@@ -1,9 +1,10 @@
 // The open project: File > Save project and the toolbar's Save button write without asking only to
-// the project file that the caption names, while the groups shown are that file's work. Each case
-// parts the work shown from the user's project file P (a load that stops half-way, another server
-// after a disconnect, the lost work kept in a copy or offered while the user has a connection of
-// his own, a close whose save was cancelled before the work came back): then the caption names no
-// project, both ways of saving ask for a file, and P (and a kept copy) stay as they were.
+// the project file last loaded whole or saved, while the groups shown are that file's work. Each case
+// parts the work shown from the user's project file P (a load that stops half-way or whose items
+// the server refused, another server after a disconnect, the lost work kept in a copy or offered
+// while the user has a connection of his own, a close whose save was cancelled before the work came
+// back): then the caption names no project, both ways of saving ask for a file, and P (and a kept
+// copy) stay as they were.
 #include "tests/mainwindow/ConnectionFixture.h"
 
 #include "core/MyMessageBox.h"
@@ -100,6 +101,22 @@ class OpenProjectTest : public connectiontest::ConnectionTest {
     ASSERT_FALSE(group(QStringLiteral("G2")));
   }
 
+  // The server refuses G1's items: they are listed, and both groups stay.
+  void loadWithItemsRefused() {
+    prepareProject();
+    keep(project());
+    disconnect();
+    opc::World::current().faults().failCall(Sim, QStringLiteral("AddItems"), rt::err::E_FAIL);
+    loadProject([this] {
+      headless().expectForm(QStringLiteral("MessageList")).act([this](ui::Form&) {
+        driver.click(QStringLiteral("MessageList.Command1"));
+      });
+    });
+    ASSERT_TRUE(group(G1));
+    ASSERT_TRUE(group(QStringLiteral("G2")));
+    EXPECT_FALSE(form().openProject().isOpen());
+  }
+
   // The load is cut short by the connected server's loss while G1's items are added.
   void loadCutShortByTheLoss() {
     prepareProject();
@@ -161,6 +178,25 @@ class OpenProjectTest : public connectiontest::ConnectionTest {
     ASSERT_EQ(form().mnuServerConnect.Tag(), Old);
     ASSERT_FALSE(forms::MyMessageBox.isLoaded());
     EXPECT_EQ(captionOfTheOffer, idleCaption());  // the user's connection's, not the lost project's
+  }
+
+  // The server is lost for good; during the wait the user connects another server, makes a group
+  // there and presses Cancel in the reason box before the next pass. The lost work is offered
+  // (declined), and the user's connection stays with what it has.
+  void cancelAfterTheUserConnected() {
+    prepareProject();
+    keep(project());
+    opc::World::current().faults().loseServer(Sim);
+    expectNewGroupDialogCreates(QStringLiteral("U1"));
+    opc::World::current().faults().at(12000, [&] {
+      connectDuringTheWait();
+      driver.click(QStringLiteral("MyMessageBox.cmdOK"));
+    });
+    headless().expectMsgBox(saveQuestion()).answer(ui::vbNo);
+    loop->advance(20000);
+    ASSERT_EQ(form().mnuServerConnect.Tag(), Old);
+    ASSERT_TRUE(group(QStringLiteral("U1")));
+    ASSERT_FALSE(forms::MyMessageBox.isLoaded());
   }
 
   // The user closes the main window; the server is lost while the close's question is open, and
@@ -240,6 +276,8 @@ TEST_P(PartedWorkTest, NamesNoProjectAndSaveAsks) {
 // clang-format off
 const OwnerCase partedCases[] = {
     {"LoadRefusedHalfWay", &OpenProjectTest::loadRefusedHalfWay},
+    {"LoadWithItemsRefused", &OpenProjectTest::loadWithItemsRefused},
+    {"CancelAfterTheUserConnected", &OpenProjectTest::cancelAfterTheUserConnected},
     {"LoadCutShortByTheLoss", &OpenProjectTest::loadCutShortByTheLoss},
     {"AnotherServerAfterADisconnect", &OpenProjectTest::anotherServerAfterADisconnect},
     {"WorkKeptInACopyWhileTheUserIsConnected", &OpenProjectTest::workKeptInACopyWhileTheUserIsConnected},
@@ -250,6 +288,32 @@ const OwnerCase partedCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, PartedWorkTest, ::testing::ValuesIn(partedCases),
                          [](const ::testing::TestParamInfo<OwnerCase>& info) { return std::string(info.param.name); });
+
+// The server is back, but the reopen's own connect fails: the lost work is offered (declined), and
+// with nothing connected the caption is the idle one and no project is open.
+TEST_F(OpenProjectTest, AReopenWhoseConnectFailsEndsWithTheIdleCaption) {
+  prepareProject();
+  keep(project());
+  opc::World::current().faults().loseServer(Sim, 20000);
+  // Once the server is back, the wait's trial connection is the first Connect; the reopen's is the
+  // second.
+  opc::CallFault reopenConnect;
+  reopenConnect.progId = Sim;
+  reopenConnect.member = QStringLiteral("Connect");
+  reopenConnect.code = rt::err::E_FAIL;
+  reopenConnect.fromMs = loop->nowMs() + 20000;
+  reopenConnect.nth = 2;
+  opc::World::current().faults().add(reopenConnect);
+  headless().expectMsgBox(QString()).contains().title(message(1809) + QStringLiteral(" '") + Sim + u'\'');
+  headless().expectMsgBox(saveQuestion()).answer(ui::vbNo);
+  loop->advance(60000);
+  EXPECT_EQ(headless().report(), QString());
+  EXPECT_FALSE(form().ReturnMyOPCServer());
+  EXPECT_FALSE(forms::MyMessageBox.isLoaded());
+  EXPECT_FALSE(form().openProject().isOpen());
+  EXPECT_EQ(caption(), idleCaption());
+  expectKeptFilesUntouched();
+}
 
 }  // namespace
 }  // namespace openprojecttest

@@ -152,7 +152,6 @@ TEST_P(CommandLineTest, OnlyAProjectFileIsOpenedAtStart) {
   if (c.project) headless().expectMsgBox(QStringLiteral(" ") + QString::fromUtf8(c.project)).contains();
   start(smallWorld(), QString::fromUtf8(c.commandLine));
   EXPECT_FALSE(form().openProject().isOpen());
-  EXPECT_FALSE(ProjectMode);
   EXPECT_TRUE(forms::Form1.isLoaded());
 }
 

@@ -1,5 +1,6 @@
 #include "app/Termination.h"
 
+#include "platform/runtime/EventLoop.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/qt/QtBackend.h"
 #include "program/Program.h"
@@ -64,6 +65,12 @@ class Ending {
     // Once the close has been asked, it goes on as the close box's does: its question waits for
     // the user, and a close that the user refused leaves the end to the bound.
     if (closeAsked_ || ui::Forms().empty()) return;
+    // A command that waits for a server call holds the user's input, and so the closing too, until
+    // the call has returned.
+    if (rt::EventLoop::inputHeld()) {
+      later(250);
+      return;
+    }
     switch (backend_.escapeModalWindow()) {
       case ModalEscape::Closing:
         later(20);

@@ -240,7 +240,7 @@ void Faults::beforeCall(const QString& computer, const QString& progId, const QS
     }
   }
   // The caller's command waits for the answer, as on a real server.
-  if (delay > 0) rt::EventLoop::instance().waitMs(delay);
+  if (delay > 0) rt::EventLoop::instance().waitMs(delay, rt::EventLoop::Waiting::Call);
   if (code != 0) raiseResult(code, description);
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 namespace rt {
 
@@ -23,19 +24,53 @@ EventLoop& EventLoop::instance() {
 bool EventLoop::installed() { return current() != nullptr; }
 
 namespace {
-// Commands that wait on the loop now (one user-interface thread: one count, whatever loop is in use).
-int& commandWaits() {
-  static int n = 0;
-  return n;
+// The nested loops running now, outermost first (one user-interface thread: one stack, whatever
+// loop is in use): the commands' waits and the loops run for the user.
+struct NestedLoop {
+  enum class Kind { Pause, Call, User } kind;
+  int64_t since = 0;     // when a call's wait began
+  bool noticed = false;  // the call's pending notice was shown
+};
+std::vector<NestedLoop>& nested() {
+  static std::vector<NestedLoop> loops;
+  return loops;
+}
+int64_t loopNow() { return EventLoop::installed() ? EventLoop::instance().nowMs() : 0; }
+// The call's wait that holds the input now, nullptr when none does.
+NestedLoop* holdingCall() {
+  auto& loops = nested();
+  return !loops.empty() && loops.back().kind == NestedLoop::Kind::Call ? &loops.back() : nullptr;
 }
 }  // namespace
 
-EventLoop::CommandWait::CommandWait() { ++commandWaits(); }
-EventLoop::CommandWait::~CommandWait() { --commandWaits(); }
-bool EventLoop::commandWaiting() { return commandWaits() > 0; }
+EventLoop::CommandWait::CommandWait(Waiting what) {
+  nested().push_back({what == Waiting::Call ? NestedLoop::Kind::Call : NestedLoop::Kind::Pause, loopNow()});
+}
+EventLoop::CommandWait::~CommandWait() { nested().pop_back(); }
+EventLoop::UserLoop::UserLoop() { nested().push_back({NestedLoop::Kind::User}); }
+EventLoop::UserLoop::~UserLoop() { nested().pop_back(); }
 
-void EventLoop::waitMs(int ms) {
-  const CommandWait waiting;
+bool EventLoop::commandWaiting() {
+  return std::any_of(nested().begin(), nested().end(),
+                     [](const NestedLoop& l) { return l.kind != NestedLoop::Kind::User; });
+}
+
+bool EventLoop::inputHeld() { return holdingCall() != nullptr; }
+
+int64_t EventLoop::heldForMs() {
+  const NestedLoop* call = holdingCall();
+  return call ? std::max<int64_t>(0, loopNow() - call->since) : 0;
+}
+
+bool EventLoop::takePendingNotice(int64_t afterMs) {
+  NestedLoop* call = holdingCall();
+  if (!call || call->noticed || heldForMs() < afterMs) return false;
+  call->noticed = true;
+  return true;
+}
+
+void EventLoop::waitMs(int ms, Waiting what) {
+  const CommandWait waiting(what);
   auto done = std::make_shared<bool>(false);
   const TimerId id = startTimer(std::max(1, ms), true, [done] { *done = true; });
   if (!runUntil([done] { return *done; })) stopTimer(id);
@@ -62,17 +97,36 @@ void VirtualEventLoop::stopTimer(TimerId id) { timers_.erase(id); }
 bool VirtualEventLoop::fireNextDueTimer() {
   auto best = timers_.end();
   for (auto it = timers_.begin(); it != timers_.end(); ++it)
-    if (it->second.due <= now_ && (best == timers_.end() || it->second.due < best->second.due)) best = it;
+    if (!it->second.running && it->second.due <= now_ && (best == timers_.end() || it->second.due < best->second.due))
+      best = it;
   if (best == timers_.end()) return false;
-  TimerId id = best->first;
+  const TimerId id = best->first;
   auto fn = best->second.fn;  // the handler may stop or restart its own timer
-  if (best->second.singleShot)
+  if (best->second.singleShot) {
     timers_.erase(best);
-  else
-    best->second.due = now_ + best->second.interval;
-  (void)id;
+    fn();
+    return true;
+  }
+  // A periodic timer does not fire again while its handler runs (a slow call in it outlasts the
+  // period), as on Qt's loop; it is due again once the handler has returned.
+  best->second.due = now_ + best->second.interval;
+  best->second.running = true;
+  struct Returned {
+    std::map<TimerId, Timer>& timers;
+    TimerId id;
+    ~Returned() {
+      if (auto it = timers.find(id); it != timers.end()) it->second.running = false;
+    }
+  } returned{timers_, id};
   fn();
   return true;
+}
+
+int64_t VirtualEventLoop::nextDue() const {
+  int64_t next = INT64_MAX;
+  for (const auto& [id, t] : timers_)
+    if (!t.running) next = std::min(next, t.due);
+  return next;
 }
 
 bool VirtualEventLoop::runOne() {
@@ -111,8 +165,7 @@ void VirtualEventLoop::advance(int64_t ms) {
   for (;;) {
     while (runOne()) {
     }
-    int64_t next = end + 1;
-    for (auto& [id, t] : timers_) next = std::min(next, t.due);
+    const int64_t next = nextDue();
     if (next > end) break;
     now_ = next;
   }
@@ -123,9 +176,8 @@ bool VirtualEventLoop::runUntil(const std::function<bool()>& done) {
   const int64_t limit = now_ + runLimit_;
   while (!done()) {
     if (runOne()) continue;
-    if (timers_.empty()) return false;
-    int64_t next = INT64_MAX;
-    for (auto& [id, t] : timers_) next = std::min(next, t.due);
+    const int64_t next = nextDue();
+    if (next == INT64_MAX) return false;
     if (next > limit) {
       now_ = std::max(now_, limit);  // a nested loop may have run past the limit already
       return false;

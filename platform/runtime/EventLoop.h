@@ -43,22 +43,44 @@ class EventLoop {
   virtual int exec() = 0;
   virtual void quit(int code = 0) = 0;
 
+  // What a command waits for on the loop: a pause of its own, or the answer of a server call.
+  enum class Waiting { Pause, Call };
   // A command under way that waits on the loop (a server call, a pause): the loop handles events
   // meanwhile, as it does at its top level, but the command still holds what it works on, so what
   // they start must not take it away (the server-loss recovery waits for the command's end). A
-  // scope guard: the command waits while one lives.
+  // scope guard: the command waits while one lives. While a call waits in the innermost loop, the
+  // user's input is held (inputHeld).
   class CommandWait {
    public:
-    CommandWait();
+    explicit CommandWait(Waiting what = Waiting::Pause);
     ~CommandWait();
     CommandWait(const CommandWait&) = delete;
     CommandWait& operator=(const CommandWait&) = delete;
   };
+  // A loop run for the user inside whatever runs now: a modal window, a message, input or file
+  // box, a popup menu, a drag. A scope guard: while one lives and no command waits inside it, its
+  // loop is the innermost one and takes the user's input.
+  class UserLoop {
+   public:
+    UserLoop();
+    ~UserLoop();
+    UserLoop(const UserLoop&) = delete;
+    UserLoop& operator=(const UserLoop&) = delete;
+  };
   // Whether a command waits on the loop now, at any depth.
   static bool commandWaiting();
-  // The waiting command's time: runs the loop for ms (>= 1) under a CommandWait. The virtual loop
-  // gives up at its run limit.
-  void waitMs(int ms);
+  // Whether the user's input is held now: the innermost loop is a command's wait for a server
+  // call. Held input is dropped, not given later; painting, the program's timers and posted events
+  // go on.
+  static bool inputHeld();
+  // How long the call that holds the input has waited so far (0 when the input is not held).
+  static int64_t heldForMs();
+  // Whether the notice of a pending call is due now: the input is held by a call that has waited
+  // at least afterMs and has not had its notice yet. Once true, false for the rest of that call.
+  static bool takePendingNotice(int64_t afterMs);
+  // The waiting command's time: runs the loop for ms (>= 1) under a CommandWait of that kind. The
+  // virtual loop gives up at its run limit.
+  void waitMs(int ms, Waiting what = Waiting::Pause);
 };
 
 // A loop on a virtual clock for tests: time moves only when the loop has nothing else to do
@@ -93,9 +115,11 @@ class VirtualEventLoop : public EventLoop {
     bool singleShot;
     int64_t due;
     std::function<void()> fn;
+    bool running = false;  // its handler is on the stack: it does not fire again until it returns
   };
   bool runOne();            // one posted event or one due timer; false when none
   bool fireNextDueTimer();  // the earliest due timer, if any is due now
+  int64_t nextDue() const;  // when the next timer that may fire falls due (INT64_MAX: none)
   int64_t now_ = 0;
   int64_t runLimit_ = 24LL * 3600 * 1000;
   TimerId nextId_ = 1;

@@ -1,6 +1,8 @@
 #include "platform/ui/App.h"
 
+#include "platform/runtime/EventLoop.h"
 #include "platform/ui/Backend.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/Form.h"
 
 #include <QCoreApplication>
@@ -159,6 +161,14 @@ int32_t KillMouse(int64_t hWnd) {
 void Beep() {
   ++beeps();
   Backend::instance().beep();
+}
+
+bool dropHeldInput(UserInput input) {
+  if (!rt::EventLoop::inputHeld()) return false;
+  if (input == UserInput::Press && !App().OleRequestPendingMsgText.isEmpty() &&
+      rt::EventLoop::takePendingNotice(App().OleRequestPendingTimeout))
+    MsgBox(App().OleRequestPendingMsgText, vbOKOnly);
+  return true;
 }
 
 int beepCount() { return beeps(); }

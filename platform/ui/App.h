@@ -29,9 +29,11 @@ struct AppObject {
   QString LegalCopyright = QStringLiteral("Copyright \u00A9 Velmora. All rights reserved.");
   QString FileDescription = Title;
   QString Comments;
-  // The notices the system shows while an outgoing call waits or the called component is busy.
+  // The notices the system shows while an outgoing call waits or the called component is busy,
+  // and how long (ms) a call waits before the user's input brings up the first.
   QString OleRequestPendingMsgText;
   QString OleServerBusyMsgText;
+  int OleRequestPendingTimeout = 5000;
   bool PrevInstance = false;
 };
 
@@ -72,6 +74,17 @@ int32_t RevokeDragDrop(int64_t hWnd);    // S_OK; the control takes no more drop
 int32_t KillKey(int64_t hWnd);           // discards queued keyboard input; returns 1
 int32_t KillMouse(int64_t hWnd);         // discards queued mouse input; returns 1
 void Beep();
+
+// The user's input while a command waits for a server call in the innermost loop
+// (rt::EventLoop::inputHeld): it reaches no window of the program, and is dropped, not given later.
+// Both backends ask this before they hand input on. A press is a mouse button going down (a click,
+// a menu or toolbar choice, a close box) or a key going down: once the call has been pending for
+// App().OleRequestPendingTimeout ms, the first press shows App().OleRequestPendingMsgText with OK,
+// once per call. The notice runs its own loop, which takes input; the call goes on waiting under it.
+enum class UserInput { Press, Other };
+// Whether the input is held now (then it was dropped, and the notice shown when due).
+bool dropHeldInput(UserInput input);
+
 // The number of beeps so far (tests).
 int beepCount();
 

@@ -15,6 +15,8 @@
 // called. Arguments the platform passes by reference (KeyCode, KeyAscii, Cancel) are references.
 #pragma once
 
+#include "platform/runtime/EventLoop.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -235,7 +237,7 @@ class Control {
   // Types a text, one character at a time, through userKey.
   void userType(const QString& text);
   // Whether the user can reach the control now (enabled and visible with its containers, form
-  // loaded, visible, enabled and not behind a modal window).
+  // loaded, visible, enabled and not behind a modal window, the input not held: Form::acceptsInput).
   bool acceptsInput() const;
 
   // Actions on the items of a control (tree node by key, list item, grid cell "row,col", toolbar
@@ -285,12 +287,16 @@ class Control {
   };
   static int dispatchDepth();
   // While any ModalGuard lives, a modal thing runs the event loop for the user: a modal form, a
-  // message or input box, a file dialog, a popup menu, a drag, or the kit's error window.
+  // message or input box, a file dialog, a popup menu, a drag, or the kit's error window. Its loop
+  // is then the innermost one, and takes the user's input even while a command waits around it.
   struct ModalGuard {
     ModalGuard();
     ~ModalGuard();
     ModalGuard(const ModalGuard&) = delete;
     ModalGuard& operator=(const ModalGuard&) = delete;
+
+   private:
+    rt::EventLoop::UserLoop loop_;
   };
   static int modalDepth();
 

@@ -332,7 +332,7 @@ void Form::finishUnload() {
 }
 
 bool Form::userClose() {
-  if (!loaded_ || !visible_ || !enabled_) return false;
+  if (!loaded_ || !visible_ || !enabled_ || rt::EventLoop::inputHeld()) return false;
   Model& m = model();
   if (!m.modal.empty() && m.modal.back() != this) return false;
   if (!controlBox_) return false;
@@ -381,7 +381,7 @@ void Form::userActivate() {
 }
 
 bool Form::acceptsInput() const {
-  if (!loaded_ || !visible_ || !enabled_) return false;
+  if (!loaded_ || !visible_ || !enabled_ || rt::EventLoop::inputHeld()) return false;
   const Model& m = model();
   return m.modal.empty() || m.modal.back() == this;
 }

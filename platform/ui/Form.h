@@ -174,7 +174,8 @@ class Form : public Control, public lang::TranslatableWindow {
   std::function<void(int& Cancel)> Unload;
 
   // --- Input from the user ---------------------------------------------------------------------
-  // The close box (QueryUnload with vbFormControlMenu). Returns whether the form unloaded.
+  // The close box (QueryUnload with vbFormControlMenu). Returns whether the form unloaded; nothing
+  // happens while the input is held (acceptsInput).
   bool userClose();
   // The user resizes / moves / minimizes the window (raises Resize where the size changed).
   void userResize(int width, int height);
@@ -191,6 +192,8 @@ class Form : public Control, public lang::TranslatableWindow {
   // A menu shortcut (keyCode with shift state); runs the entry's Click and returns true when an
   // enabled entry (hidden or not) has that shortcut.
   bool userShortcut(int keyCode, int shift);
+  // Whether the user's input reaches the form now: loaded, visible, enabled, not behind a modal
+  // window, and no command waiting for a server call in the innermost loop (ui::dropHeldInput).
   bool acceptsInput() const;
 
   // --- Focus ----------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "platform/runtime/EventLoop.h"
 #include "platform/runtime/RuntimeError.h"
+#include "platform/ui/App.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DataObject.h"
 #include "platform/ui/Form.h"
@@ -75,6 +76,11 @@ Control& UserDriver::control(const QString& path) const {
   return *c;
 }
 
+bool UserDriver::held(const QString& path, UserInput input) const {
+  control(path);  // a control that is not there fails the script, held or not
+  return dropHeldInput(input);
+}
+
 Control& UserDriver::reachable(const QString& path, const char* what) const {
   Control& c = control(path);
   if (!c.acceptsInput()) fail(QStringLiteral("cannot %1 %2: %3").arg(QLatin1String(what), path, why(c)));
@@ -82,26 +88,37 @@ Control& UserDriver::reachable(const QString& path, const char* what) const {
 }
 
 void UserDriver::click(const QString& path, int button, int shift) {
+  if (held(path, UserInput::Press)) return;
   reachable(path, "click").userClick(button, shift);
 }
 
-void UserDriver::dblClick(const QString& path) { reachable(path, "double-click").userDblClick(); }
+void UserDriver::dblClick(const QString& path) {
+  if (held(path, UserInput::Press)) return;
+  reachable(path, "double-click").userDblClick();
+}
 
-void UserDriver::rightClick(const QString& path) { reachable(path, "right-click").userClick(vbRightButton); }
+void UserDriver::rightClick(const QString& path) {
+  if (held(path, UserInput::Press)) return;
+  reachable(path, "right-click").userClick(vbRightButton);
+}
 
 void UserDriver::mouseDown(const QString& path, int button, int shift, float x, float y) {
+  if (held(path, UserInput::Press)) return;
   reachable(path, "press the mouse on").userMouseDown(button, shift, x, y);
 }
 
 void UserDriver::mouseMove(const QString& path, int button, int shift, float x, float y) {
+  if (held(path, UserInput::Other)) return;
   reachable(path, "move the mouse over").userMouseMove(button, shift, x, y);
 }
 
 void UserDriver::mouseUp(const QString& path, int button, int shift, float x, float y) {
+  if (held(path, UserInput::Other)) return;
   reachable(path, "release the mouse on").userMouseUp(button, shift, x, y);
 }
 
 void UserDriver::item(const QString& path, const QString& action, const QString& itemName) {
+  if (held(path, UserInput::Press)) return;
   Control& c = reachable(path, "use");
   try {
     c.userItemAction(action, itemName);
@@ -115,6 +132,8 @@ void UserDriver::item(const QString& path, const QString& action, const QString&
 }
 
 void UserDriver::drag(const QString& sourcePath, const QString& sourceItem, const QString& targetPath) {
+  control(targetPath);
+  if (held(sourcePath, UserInput::Press)) return;
   Control& source = reachable(sourcePath, "drag from");
   Control& target = control(targetPath);
   Headless* h = Headless::current();
@@ -133,6 +152,7 @@ void UserDriver::drag(const QString& sourcePath, const QString& sourceItem, cons
 }
 
 void UserDriver::type(const QString& path, const QString& text) {
+  if (held(path, UserInput::Press)) return;
   Control& c = reachable(path, "type into");
   c.userType(text);
 }
@@ -141,10 +161,12 @@ void UserDriver::key(const QString& path, const QString& keyName) {
   bool ok = false;
   KeyStroke k = parseKey(keyName, &ok);
   if (!ok) fail(QStringLiteral("unknown key %1").arg(keyName));
+  if (held(path, UserInput::Press)) return;
   reachable(path, "press a key in").userKey(k.keyCode, k.shift, k.ascii);
 }
 
 void UserDriver::paste(const QString& path, const QString& text) {
+  if (held(path, UserInput::Press)) return;
   auto* t = dynamic_cast<TextBox*>(&reachable(path, "paste into"));
   if (!t) fail(QStringLiteral("%1 is not a text box").arg(path));
   if (t->parentForm()->ActiveControl() != t && t->canFocus()) t->parentForm()->moveFocus(t);
@@ -154,6 +176,7 @@ void UserDriver::paste(const QString& path, const QString& text) {
 void UserDriver::menu(const QString& path) {
   auto* m = dynamic_cast<Menu*>(&control(path));
   if (!m) fail(QStringLiteral("%1 is not a menu entry").arg(path));
+  if (held(path, UserInput::Press)) return;
   Form* f = m->parentForm();
   if (!f->acceptsInput()) fail(QStringLiteral("cannot choose %1: %2").arg(path, why(*f)));
   for (Menu* p = m; p; p = p->parentMenu()) {
@@ -168,12 +191,14 @@ void UserDriver::shortcut(const QString& formName, const QString& keyName) {
   KeyStroke k = parseKey(keyName, &ok);
   if (!ok) fail(QStringLiteral("unknown key %1").arg(keyName));
   Form& f = form(formName);
+  if (held(formName, UserInput::Press)) return;
   if (!f.acceptsInput()) fail(QStringLiteral("cannot press %1 on %2: %3").arg(keyName, formName, why(f)));
   if (!f.userShortcut(k.keyCode, k.shift))
     fail(QStringLiteral("no enabled menu entry of %1 has the shortcut %2").arg(formName, keyName));
 }
 
 void UserDriver::check(const QString& path, int value) {
+  if (held(path, UserInput::Press)) return;
   auto* c = dynamic_cast<CheckBox*>(&reachable(path, "check"));
   if (!c) fail(QStringLiteral("%1 is not a check box").arg(path));
   if (value != vbChecked && value != vbUnchecked) fail(QStringLiteral("a user sets a check box to 0 or 1 only"));
@@ -182,12 +207,14 @@ void UserDriver::check(const QString& path, int value) {
 }
 
 void UserDriver::option(const QString& path) {
+  if (held(path, UserInput::Press)) return;
   auto* o = dynamic_cast<OptionButton*>(&reachable(path, "select"));
   if (!o) fail(QStringLiteral("%1 is not an option button").arg(path));
   o->userClick();
 }
 
 void UserDriver::select(const QString& path, const QString& itemName) {
+  if (held(path, UserInput::Press)) return;
   Control& c = reachable(path, "select in");
   if (!dynamic_cast<ListControl*>(&c)) fail(QStringLiteral("%1 is not a list or combo box").arg(path));
   item(path, QStringLiteral("select"), itemName);
@@ -195,6 +222,7 @@ void UserDriver::select(const QString& path, const QString& itemName) {
 
 void UserDriver::close(const QString& formName) {
   Form& f = form(formName);
+  if (held(formName, UserInput::Press)) return;
   if (!f.acceptsInput()) fail(QStringLiteral("cannot close %1: %2").arg(formName, why(f)));
   f.userClose();
 }

@@ -8,9 +8,12 @@
 // userKey, userMenu...), so the platform's rules apply: the focus moves first (LostFocus of the
 // old control, GotFocus of the new one), then the mouse events and Click. An action on a control
 // the user cannot reach (disabled, hidden, behind a modal window, form not loaded) fails with
-// ScriptFailure, like a wrong answer of the headless script.
+// ScriptFailure, like a wrong answer of the headless script. While a command waits for a server
+// call in the innermost loop, every action is dropped as the user's input is (ui::dropHeldInput):
+// it does nothing, and a press may show the notice of the pending call.
 #pragma once
 
+#include "platform/ui/App.h"
 #include "platform/ui/Headless.h"
 
 #include <QString>
@@ -99,6 +102,8 @@ class UserDriver {
 
  private:
   Control& reachable(const QString& path, const char* what) const;
+  // Whether the action on `path` is held (and so dropped); fails when there is no such control.
+  bool held(const QString& path, UserInput input) const;
 };
 
 }  // namespace ui

@@ -6,6 +6,8 @@
 //   message   a message box with an OK button
 //   question  a Yes/No message box, which Escape does not answer
 //   options   View > Options, a dialog
+//   load      File > Load project of the project that VINDLE_SIGNAL_PROJECT names, telling
+//             "loading" before and "loaded" once the load has returned
 // The further arguments are the program's command line. On standard output it tells "started"
 // once the main window shows, then "modal <title>" for each modal window as it shows.
 #include "app/Run.h"
@@ -38,6 +40,12 @@ void open(const std::string& what) {
   ui::qt::QtBackend* backend = ui::qt::QtBackend::current();
   if (!backend || !Program::MainWindow()) return;
   Form1& main = *forms::Form1;
+  if (what == "load") {
+    say(QStringLiteral("loading"));
+    backend->runInput([&] { main.mnuFileLoadProject_Click(qEnvironmentVariable("VINDLE_SIGNAL_PROJECT")); });
+    say(QStringLiteral("loaded"));
+    return;
+  }
   backend->runInput([&] {
     if (what == "about") main.userMenu(main.mnuHelpAboutOPCVindle);
     if (what == "options") main.userMenu(main.mnuViewOptions);

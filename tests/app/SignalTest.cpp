@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -38,7 +39,8 @@ using Clock = std::chrono::steady_clock;
 // A process of the program, its standard output read line by line.
 class Child {
  public:
-  Child(const std::string& what, const QString& registry) {
+  // `environment`: further variables of the child's environment ("NAME=value").
+  Child(const std::string& what, const QString& registry, const std::vector<std::string>& environment = {}) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return;
     posix_spawn_file_actions_t actions;
@@ -48,6 +50,7 @@ class Child {
     for (char** e = environ; *e; ++e)
       if (std::strncmp(*e, "VINDLE_REGISTRY_DIR=", 20) != 0) env.emplace_back(*e);
     env.push_back("VINDLE_REGISTRY_DIR=" + registry.toStdString());
+    for (const std::string& e : environment) env.push_back(e);
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -166,6 +169,43 @@ TEST(SignalTest, AQuestionThatEscapeDoesNotAnswerWaitsAndASecondSignalEndsThePro
   ASSERT_NE(status, -1) << "the program did not end";
   EXPECT_TRUE(WIFSIGNALED(status));
   EXPECT_EQ(WTERMSIG(status), SIGTERM);
+}
+
+// The signal comes while File > Load project waits for the server's slow AddItems: the load goes on
+// to its end, then the main window closes as its close box does (its question about the project
+// waits for the user, as with any connection; a second signal then ends the program).
+TEST(SignalTest, ASignalDuringAServerCallClosesOnceTheCallHasReturned) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString world = QDir(folder.path()).filePath(QStringLiteral("world.json"));
+  const QString project = QDir(folder.path()).filePath(QStringLiteral("plant.opp"));
+  QFile w(world);
+  ASSERT_TRUE(w.open(QIODevice::WriteOnly));
+  w.write(R"({"local": {"servers": [{"progId": "Test.Slow.1", "da": 2,
+    "space": {"leaves": [{"name": "Level", "type": "R8", "kind": "memory", "value": 12.5}]}}]},
+    "faults": [{"action": "slow", "server": "Test.Slow.1", "member": "AddItems", "delayMs": 4000}]})");
+  w.close();
+  QFile p(project);
+  ASSERT_TRUE(p.open(QIODevice::WriteOnly));
+  p.write(
+      "[Server]\nName=Test.Slow.1\n\n[Groups]\nGroupCount=1\nGroup1=G\n\n"
+      "[G]\nItemCount=1\nRevisedUpdateRate=500\nLCID=1033\nPercentDeadband=0\nMemoryGroupStatus=-1\n"
+      "ColumnWidth=1000\t1000\t1000\t1000\t1000\t1000\t1000\t1000\t1000\t1000\t1000\t1000\n"
+      "ColumnHide=0\t0\t0\t0\t0\t0\t0\t-1\t-1\t-1\t-1\t-1\n"
+      "Item1=Level\tTrue\t0\t5\t5\t250\n");
+  p.close();
+  Child child("load", QDir(folder.path()).filePath(QStringLiteral("registry")),
+              {"VINDLE_WORLD=" + world.toStdString(), "VINDLE_SIGNAL_PROJECT=" + project.toStdString()});
+  ASSERT_TRUE(child.running());
+  ASSERT_TRUE(child.waitFor("started", 60));
+  ASSERT_TRUE(child.waitFor("loading", 30));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  child.signal(SIGTERM);
+  // Nothing closes under the waiting load (the close's question would come first and wait).
+  EXPECT_TRUE(child.waitFor("loaded", 30)) << "the load did not end";
+  EXPECT_TRUE(child.waitFor("modal", 30)) << "the main window did not close after the load";
+  child.signal(SIGTERM);
+  EXPECT_NE(child.waitEnd(30), -1) << "the program did not end";
 }
 
 }  // namespace

@@ -19,7 +19,10 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace scenario {
 
@@ -124,7 +127,14 @@ class Runner {
     activeRunner = this;
     int result = 0;
     try {
-      for (const Step& s : steps) exec(s);
+      for (const Step& s : steps) {
+        exec(s);
+        if (heldFailure_) throw *heldFailure_;
+      }
+      for (const auto& h : held_)
+        if (!h->given)
+          throw StepFailure(h->line, h->source,
+                            QStringLiteral("the held step was never given: the clock did not reach its time"));
       const QString report = ui::Headless::current()->report();
       if (!report.isEmpty()) throw StepFailure(0, QStringLiteral("(end of the scenario)"), report);
       out_ << "ok " << path_ << " (" << count(steps) << " steps)\n";
@@ -233,6 +243,7 @@ class Runner {
     if (cmd == QLatin1String("expect")) return expect(s);
     if (cmd == QLatin1String("registry")) return registry(s);
     if (cmd != QLatin1String("print") && !started_) fail(s, QStringLiteral("no program started (start <name>)"));
+    if (cmd == QLatin1String("after")) return after(s);
     if (cmd == QLatin1String("click")) return driver_.click(arg(s, 1));
     if (cmd == QLatin1String("dblclick")) return driver_.dblClick(arg(s, 1));
     if (cmd == QLatin1String("rightclick")) return driver_.rightClick(arg(s, 1));
@@ -268,6 +279,60 @@ class Runner {
       return driver_.drag(arg(s, 1), item, arg(s, i + 1));
     }
     fail(s, QStringLiteral("unknown step '%1'").arg(s.tokens[0].text));
+  }
+
+  // A step held by `after`.
+  struct Held {
+    int line = 0;
+    QString source;
+    bool given = false;
+  };
+
+  // The user's actions, which `after` may hold.
+  static bool isAction(const QString& cmd) {
+    for (const char* action : {"click", "dblclick", "rightclick", "type", "key", "paste", "menu", "shortcut", "check",
+                               "option", "select", "item", "drag", "close"})
+      if (cmd == QLatin1String(action)) return true;
+    return false;
+  }
+
+  // after <ms> <action step>: the step is held, and given to the program as the user's input once
+  // the clock is ms past now, in whatever loop runs then; the script goes on at once.
+  void after(const Step& s) {
+    bool ok = false;
+    const qint64 ms = arg(s, 1).toLongLong(&ok);
+    if (!ok || ms < 0 || ms > INT32_MAX) fail(s, QStringLiteral("after <ms> <step>: the milliseconds are missing"));
+    if (!has(s, 2) || !isAction(s.tokens[2].text.toLower()))
+      fail(s, QStringLiteral("after <ms> <step>: the step must be one of the user's actions (click, menu, key, ...)"));
+    Step step = s;
+    step.tokens.erase(step.tokens.begin(), step.tokens.begin() + 2);
+    auto held = std::make_shared<Held>(Held{s.line, s.source});
+    held_.push_back(held);
+    auto give = [this, held, step = std::move(step)] { giveHeld(*held, step); };
+    if (ms == 0)
+      rt::EventLoop::instance().post(std::move(give));
+    else
+      rt::EventLoop::instance().startTimer(static_cast<int>(ms), true, std::move(give));
+  }
+
+  // A held step's time has come: it runs as the user's input, inside whatever the program does
+  // now. Its failure fails the scenario once the step that runs now has returned; the end of the
+  // program (the kit's answer 5) goes on up through the program, as the user's own action's does.
+  void giveHeld(Held& held, const Step& step) {
+    held.given = true;
+    const auto failed = [&](const QString& message) {
+      if (!heldFailure_) heldFailure_.emplace(step.line, step.source, message);
+    };
+    if (ended_) return failed(QStringLiteral("the program has ended"));
+    try {
+      dispatch(step, step.tokens[0].text.toLower());
+    } catch (const StepFailure& f) {
+      if (!heldFailure_) heldFailure_ = f;
+    } catch (const ui::ScriptFailure& f) {
+      failed(f.message);
+    } catch (const rt::RuntimeError& e) {
+      failed(QStringLiteral("run-time error %1 not handled by the program: %2").arg(e.Number).arg(e.Description));
+    }
   }
 
   // A program is started once; it is started again (as a new process, with the registry, the
@@ -480,6 +545,9 @@ class Runner {
   bool started_ = false;
   bool ended_ = false;
   bool restarted_ = false;
+  // The steps held by `after`, and the first failure of one given meanwhile.
+  std::vector<std::shared_ptr<Held>> held_;
+  std::optional<StepFailure> heldFailure_;
 };
 
 }  // namespace

@@ -87,6 +87,54 @@ class GuardedEventLoop : public rt::EventLoop {
   }
   std::unique_ptr<rt::EventLoop> inner_;
 };
+
+// The user's input while a command waits for a server call in the innermost loop
+// (ui::dropHeldInput): mouse, wheel, keys, shortcuts, context menus and the window manager's close
+// are dropped before they reach any window of the program. Painting, moving, resizing, activation,
+// timers and the program's own events pass; so does everything while a window's own loop (a box,
+// a modal window opened meanwhile) is the innermost one.
+class HeldInputFilter : public QObject {
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    ui::UserInput input = ui::UserInput::Other;
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::NonClientAreaMouseButtonPress:
+      case QEvent::NonClientAreaMouseButtonDblClick:
+      case QEvent::TabletPress:
+      case QEvent::TouchBegin:
+      case QEvent::KeyPress:
+      case QEvent::Shortcut:  // a key that a menu entry has as its shortcut comes as this alone
+        input = ui::UserInput::Press;
+        break;
+      case QEvent::Close:
+        if (!event->spontaneous()) return false;  // the program's own closing goes on
+        input = ui::UserInput::Press;             // the close box
+        break;
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseMove:
+      case QEvent::NonClientAreaMouseButtonRelease:
+      case QEvent::NonClientAreaMouseMove:
+      case QEvent::TabletMove:
+      case QEvent::TabletRelease:
+      case QEvent::TouchUpdate:
+      case QEvent::TouchEnd:
+      case QEvent::Wheel:
+      case QEvent::KeyRelease:
+      case QEvent::ShortcutOverride:
+      case QEvent::InputMethod:
+      case QEvent::ContextMenu:
+        break;
+      default:
+        return false;
+    }
+    if (!rt::EventLoop::inputHeld()) return false;
+    event->ignore();  // a close ignored leaves the window open
+    ui::dropHeldInput(input);
+    return true;
+  }
+};
 }  // namespace
 
 QtBackend::QtBackend() {
@@ -136,11 +184,14 @@ QtBackend::QtBackend() {
       ui::Clipboard::SetText(clipboardSeen_);
     });
   }
+  heldInput_ = std::make_unique<HeldInputFilter>();
+  QCoreApplication::instance()->installEventFilter(heldInput_.get());
   currentSlot() = this;
 }
 
 QtBackend::~QtBackend() {
   if (currentSlot() == this) currentSlot() = nullptr;
+  if (QCoreApplication::instance()) QCoreApplication::instance()->removeEventFilter(heldInput_.get());
   if (qtTexts_) QCoreApplication::removeTranslator(qtTexts_.get());
   if (screenPointer_ != 0) QApplication::restoreOverrideCursor();
   if (ui::Grid::setPrinter(nullptr) != printer_.get()) {
@@ -261,6 +312,7 @@ void QtBackend::showUnhandledError(int32_t number, const QString& description) {
   QWidget* parent = nullptr;
   if (ui::Form* f = ui::ActiveForm()) parent = windowWidget(*f);
   ui::Control::DispatchGuard guard;
+  ui::Control::ModalGuard modal;
   showMessageBox(parent, text, ui::vbCritical, ui::App().Title);
 }
 

@@ -12,6 +12,9 @@
 // program's timers and posted events run as user input does (see runInput). The kit's error
 // window is kitError.
 //
+// While a command waits for a server call in the innermost loop, an application-wide filter drops
+// the user's input to every window of the program (ui::dropHeldInput).
+//
 // It runs offscreen too (QT_QPA_PLATFORM=offscreen); grabForm saves a picture of any window.
 #pragma once
 
@@ -150,6 +153,8 @@ class QtBackend : public ui::Backend {
   bool clipboardPulling_ = false;
   std::unique_ptr<QTranslator> qtTexts_;
   int qtTextsLanguage_ = -1;
+  // Drops the user's input while a command waits for a server call (see QtBackend.cpp).
+  std::unique_ptr<QObject> heldInput_;
 };
 
 // A picture of a form's window as it is drawn now (the window need not be visible).

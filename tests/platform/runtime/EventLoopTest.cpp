@@ -126,4 +126,79 @@ TEST(EventLoop, ACommandWaitingOnTheLoopIsUnderWayForWhatRunsMeanwhile) {
   }
 }
 
+// A periodic timer whose handler waits on the loop for longer than the period (a slow server read
+// in a clock's tick) does not fire again inside its own handler: it fires again once the handler
+// has returned. On the virtual loop and on Qt's.
+TEST(EventLoop, APeriodicTimerDoesNotFireAgainWhileItsHandlerWaits) {
+  static int argc = 1;
+  static char name[] = "test_runtime";
+  static char* argv[] = {name, nullptr};
+  if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);  // kept for the process
+  const std::function<std::unique_ptr<rt::EventLoop>()> loops[] = {
+      [] { return std::make_unique<rt::VirtualEventLoop>(); },
+      [] { return std::make_unique<rt::QtEventLoop>(); },
+  };
+  for (size_t i = 0; i < std::size(loops); ++i) {
+    SCOPED_TRACE(i == 0 ? "virtual loop" : "Qt loop");
+    const std::unique_ptr<rt::EventLoop> loop = loops[i]();
+    int depth = 0, deepest = 0, ticks = 0;
+    const rt::TimerId clock = loop->startTimer(5, false, [&] {
+      ++ticks;
+      ++depth;
+      deepest = std::max(deepest, depth);
+      if (depth <= 3) loop->waitMs(12, rt::EventLoop::Waiting::Call);  // (bounded: the old loop nested on)
+      --depth;
+    });
+    EXPECT_TRUE(loop->runUntil([&] { return ticks >= 3 && depth == 0; }));
+    loop->stopTimer(clock);
+    EXPECT_EQ(deepest, 1);
+  }
+}
+
+// The user's input is held while the innermost loop is a command's wait for a server call: not in
+// a pause, not in a loop run for the user (a box opened inside the wait), and again in a call's
+// wait inside that. The notice of a pending call is due once per call, after the time given.
+TEST(VirtualEventLoop, TheInputIsHeldWhileTheInnermostLoopIsACallsWait) {
+  auto installed = std::make_unique<rt::VirtualEventLoop>();
+  rt::VirtualEventLoop& loop = *installed;
+  std::unique_ptr<rt::EventLoop> previous = rt::EventLoop::install(std::move(installed));
+  std::vector<std::string> seen;
+  const auto look = [&](const char* where) {
+    seen.push_back(std::string(where) + (rt::EventLoop::inputHeld() ? " held" : " free"));
+  };
+  std::vector<bool> notices;  // at 1 s, 6 s and 7 s into the call
+  loop.post([&] {
+    look("before");
+    loop.startTimer(1000, true, [&] {
+      look("in the call");
+      notices.push_back(rt::EventLoop::takePendingNotice(5000));
+      {
+        const rt::EventLoop::UserLoop box;
+        look("in a box");
+        loop.waitMs(100, rt::EventLoop::Waiting::Pause);
+        look("after a pause in the box");
+        loop.startTimer(10, true, [&] { look("in a call in the box"); });
+        loop.waitMs(100, rt::EventLoop::Waiting::Call);
+      }
+      look("after the box");
+    });
+    loop.startTimer(6000, true, [&] {
+      EXPECT_GE(rt::EventLoop::heldForMs(), 6000);
+      notices.push_back(rt::EventLoop::takePendingNotice(5000));
+    });
+    loop.startTimer(7000, true, [&] { notices.push_back(rt::EventLoop::takePendingNotice(5000)); });
+    loop.waitMs(8000, rt::EventLoop::Waiting::Call);
+    look("after the call");
+    loop.waitMs(10, rt::EventLoop::Waiting::Pause);
+  });
+  loop.advance(10000);
+  EXPECT_EQ(seen, (std::vector<std::string>{"before free", "in the call held", "in a box free",
+                                            "after a pause in the box free", "in a call in the box held",
+                                            "after the box held", "after the call free"}));
+  EXPECT_EQ(notices, (std::vector<bool>{false, true, false}));
+  EXPECT_FALSE(rt::EventLoop::inputHeld());
+  EXPECT_EQ(rt::EventLoop::heldForMs(), 0);
+  rt::EventLoop::install(std::move(previous));
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -20,13 +21,19 @@ using lang::LanguageResources;
 void status(Form1& form, const QString& text) { form.DadOdeStatusBar.Panels().Item(1)->setText(text); }
 
 // The project save dialog with the remembered project state: the path chosen. A cancel raises
-// 32755.
-QString showProjectSaveDialog(Form1& form) {
-  // While the caption names no file (right after the start, after a disconnect) the name proposed
-  // is the instance's. The dialog leaves the instance's number alone: the idle caption shows it
-  // again after a disconnect.
-  if (!form.openProject().captionNamesAFile())
+// 32755. Work that came from a project file (`workFile`) is proposed under that file's name, in its
+// folder.
+QString showProjectSaveDialog(Form1& form, const QString& workFile = QString()) {
+  if (!workFile.isEmpty()) {
+    const QFileInfo file(workFile);
+    CurrentProjectFile = file.fileName();
+    CurrentProjectPath = file.absolutePath() + QLatin1Char('/');
+  } else if (!form.openProject().captionNamesAFile()) {
+    // While the caption names no file (right after the start, after a disconnect) the name
+    // proposed is the instance's. The dialog leaves the instance's number alone: the idle caption
+    // shows it again after a disconnect.
     CurrentProjectFile = CaptionInstanceText + QString::number(InstanceCounter);
+  }
   return files::showProjectDialog(form.DadOdeCommonDialog, LanguageResources::Text(101), 0x20B00E, true);
 }
 
@@ -79,14 +86,14 @@ bool Form1::SaveGroups() {
 // The temporary file is only read; the caller deletes it, and only when the copy is there may it
 // do so without losing the user's work. The copy is kept aside: the open project stays what it
 // is, and so does the caption.
-bool Form1::SaveTempFileAs(const QString& path) {
+bool Form1::SaveTempFileAs(const QString& path, const QString& workFile) {
   bool copied = false;
   rt::Procedure proc("ItmWrite", "Sub SaveTempFileAs", rt::argText({{"path", path}}));
   proc.onError([this](const rt::RuntimeError& e) {
     return wasCancelled(*this, e) ? rt::ErrorAction::Leave : rt::ErrorAction::Pass;
   });
   proc.run([&] {
-    const QString chosen = showProjectSaveDialog(*this);
+    const QString chosen = showProjectSaveDialog(*this, workFile);
     MousePointerHourglass();
     // The copy is written as every project is: whole, put in place at once, the cause named.
     ini::flush(path);

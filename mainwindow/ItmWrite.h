@@ -382,8 +382,8 @@ class Form1 : public ui::Form {
   // ==== Server loss (mainwindow/ServerLoss.cpp) ==================================================
 
   // The save question before a lost connection is given up; `path` is the temporary project, or
-  // the empty text when there is none.
-  void SaveBeforeDisconnect(const QString& path);
+  // the empty text when there is none; `workFile` the project file its work came from, if any.
+  void SaveBeforeDisconnect(const QString& path, const QString& workFile = QString());
 
   // ==== Column options and the value generator (mainwindow/DialogCommands.cpp, dialogs/GeneratorStep.cpp)
 
@@ -444,10 +444,11 @@ class Form1 : public ui::Form {
   // files/SaveCommands.cpp. Each is true when the project was written: SaveGroups to the open
   // project (asking for a file when there is none), SaveGroupsAs to the file chosen; either makes
   // that file the open project. SaveTempFileAs copies the temporary project `path` to the file
-  // chosen and is true when the copy is there; the copy is kept aside, not opened.
+  // chosen and is true when the copy is there; the copy is kept aside, not opened. The dialog
+  // proposes the project file the work came from (`workFile`), if any.
   bool SaveGroups();
   bool SaveGroupsAs();
-  bool SaveTempFileAs(const QString& path);
+  bool SaveTempFileAs(const QString& path, const QString& workFile = QString());
   // files/ItemListFile.cpp
   bool FunctionSaveItems(QString& FileName);
   void LoadItems(bool AppendList);

@@ -75,7 +75,7 @@ void Form1::TimerMyMessageBox_Timer() { lossRecovery_.tick(); }
 
 // Asked until the user declines or the temporary project has been copied: a cancelled dialog or a
 // failed copy asks again, since the temporary project is deleted afterwards.
-void Form1::SaveBeforeDisconnect(const QString& path) {
+void Form1::SaveBeforeDisconnect(const QString& path, const QString& workFile) {
   rt::Procedure proc("ItmWrite", "Sub SaveBeforeDisconnect");
   proc.run([&] {
     MousePointerHourglass();
@@ -90,7 +90,7 @@ void Form1::SaveBeforeDisconnect(const QString& path) {
         break;
       }
       bool copied = false;
-      proc.step([&] { copied = SaveTempFileAs(path); });
+      proc.step([&] { copied = SaveTempFileAs(path, workFile); });
       if (copied) break;
     }
     MousePointerDefault();

@@ -413,7 +413,7 @@ void ServerLossRecovery::reopened() {
 void ServerLossRecovery::offer() {
   state_ = State::Offering;
   unloadReasonBox();
-  form_.SaveBeforeDisconnect(tempPath_);
+  form_.SaveBeforeDisconnect(tempPath_, userPath_);
   if (state_ != State::Offering) return;
   end();
 }
@@ -424,7 +424,7 @@ void ServerLossRecovery::offerThenRelease() {
   state_ = State::Offering;
   const std::shared_ptr<opc::OPCServer> halfMade = form_.ReturnMyOPCServer();
   unloadReasonBox();
-  form_.SaveBeforeDisconnect(tempPath_);
+  form_.SaveBeforeDisconnect(tempPath_, userPath_);
   if (state_ != State::Offering) return;
   if (halfMade && form_.ReturnMyOPCServer() == halfMade && !mainWindowGone()) form_.ServerDisconnect();
   if (state_ == State::Offering) end();

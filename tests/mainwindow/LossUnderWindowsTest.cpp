@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 namespace losstest {
@@ -905,7 +906,11 @@ class OverlapTest : public LossWorldTest, public ::testing::WithParamInterface<O
       driver.click(QStringLiteral("MessageList.Command1"));
     });
     headless().expectMsgBox(saveQuestion()).answer(ui::vbYes);
-    headless().expectFileDialog().title(text(101)).file(otherPath());
+    // The dialog proposes the work's own file.
+    headless().expectFileDialog().title(text(101)).file(otherPath()).whileOpen([this] {
+      EXPECT_EQ(form().DadOdeCommonDialog.FileName(), QStringLiteral("plant.opp"));
+      EXPECT_EQ(QDir(form().DadOdeCommonDialog.InitDir()), QFileInfo(projectPath()).dir());
+    });
   }
 
   // The half made connection went, and with it the open project: the caption names none.
@@ -922,7 +927,10 @@ class OverlapTest : public LossWorldTest, public ::testing::WithParamInterface<O
     loop->advance(12000);
     ASSERT_TRUE(forms::MyMessageBox.isLoaded());
     headless().expectMsgBox(saveQuestion()).answer(ui::vbYes);
-    headless().expectFileDialog().title(text(101)).file(otherPath());
+    // Work of no file: the dialog proposes the instance's name.
+    headless().expectFileDialog().title(text(101)).file(otherPath()).whileOpen([this] {
+      EXPECT_EQ(form().DadOdeCommonDialog.FileName(), CaptionInstanceText + QString::number(InstanceCounter));
+    });
     driver.menu(QStringLiteral("Form1.mnuFileExit"));
   }
   void expectTheWorkKeptInOther() { expectWholeWorkIn(otherPath()); }

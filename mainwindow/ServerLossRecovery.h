@@ -30,7 +30,9 @@
 // reopen that did not complete, of its own half made one); the disconnect lets a server the
 // recovery knows is lost go quietly, whatever its calls answer (knowsLost()).
 //
-// What each state does on each event (a dash: the event cannot come in that state):
+// What each state does on each event (a dash: the event cannot come in that state; the user's own
+// commands cannot come while the reopen's project open runs, as the user's input is held while it
+// waits for a server call, and its boxes and windows are modal):
 //
 //   state      tick                          loss noticed    connection      File > Load     main window
 //                                                            released        project         closes

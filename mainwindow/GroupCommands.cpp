@@ -22,12 +22,14 @@ namespace {
 using lang::LanguageResources;
 using mainwindow::must;
 
-// Errors of a server that may be gone: the message, and the command ends.
-bool serverGoneMessage(const rt::RuntimeError& e) {
+// Errors of a server that may be gone: the message, and the command ends; a server that is lost
+// goes to the recovery.
+bool serverGoneMessage(Form1& form, const rt::RuntimeError& e) {
   if (e.Number != rt::err::Overflow && e.Number != rt::err::E_FAIL && e.Number != rt::err::RemoteMachineUnavailable)
     return false;
   ui::MsgBox(e.Description + QStringLiteral("\r\n") + LanguageResources::MessageText(1110), ui::vbOKOnly,
              LanguageResources::MessageText(1111));
+  form.handLostServerToRecovery();
   return true;
 }
 
@@ -44,8 +46,8 @@ void setGroupNodeImages(ui::TreeView& tree, bool active) {
 
 void Form1::GroupStatus(bool State) {
   rt::Procedure proc("ItmWrite", "Sub GroupStatus", rt::argText({{"State", State}}));
-  proc.onError([](const rt::RuntimeError& e) {
-    if (serverGoneMessage(e)) return rt::ErrorAction::Leave;  // no disconnect
+  proc.onError([this](const rt::RuntimeError& e) {
+    if (serverGoneMessage(*this, e)) return rt::ErrorAction::Leave;  // no disconnect
     return rt::ErrorAction::Pass;
   });
   proc.run([&] {
@@ -73,8 +75,8 @@ void Form1::GroupStatusMemory(bool Memory) {
   proc.run([&] {
     if (!CurrentGroup) return;
     if (!Memory) {
-      proc.onError([](const rt::RuntimeError& e) {
-        if (serverGoneMessage(e)) return rt::ErrorAction::Leave;  // no disconnect
+      proc.onError([this](const rt::RuntimeError& e) {
+        if (serverGoneMessage(*this, e)) return rt::ErrorAction::Leave;  // no disconnect
         if (e.Number == rt::err::InvalidProcedureCall) return rt::ErrorAction::Leave;
         return rt::ErrorAction::Pass;
       });

@@ -498,6 +498,19 @@ class LossTest : public LossWorldTest, public ::testing::WithParamInterface<Loss
     driver.menu(QStringLiteral("Form1.mnuItemRemoveItem"));
   }
 
+  // Group > Deactivate on G1 with the server gone and not yet noticed: the command's own message,
+  // then the lost server goes to the recovery, noticed at once.
+  void groupDeactivate() {
+    clickNode(ConnectedServerName + QStringLiteral("G1"));
+    lose();
+    headless()
+        .expectMsgBox(rt::standardDescription(lossCode()) + QStringLiteral("\r\n") + message(1110))
+        .title(message(1111))
+        .answer(ui::vbOK);
+    driver.menu(QStringLiteral("Form1.mnuGroupDeactivate"));
+    EXPECT_TRUE(lossNoticed());
+  }
+
   // View > Refresh while its read waits for the server (or with the server gone before).
   void refresh() {
     if (moment() == Moment::WhileOpen)
@@ -656,6 +669,8 @@ const LossCase lossCases[] = {
      rt::err::RemoteMachineUnavailable},
     {"NavigatorCommitWaitingWith462", Moment::NotYetNoticed, "Loss.Sim.1", &LossTest::navigatorCommitWaiting, 0,
      false, rt::err::RemoteMachineUnavailable},
+    {"GroupDeactivateWith462", Moment::NotYetNoticed, "Loss.Sim.1", &LossTest::groupDeactivate, 0, false,
+     rt::err::RemoteMachineUnavailable},
     {"NodeDoubleClickWith462", Moment::NotYetNoticed, "Loss.Sim.1", &LossTest::nodeDoubleClick, 0, false,
      rt::err::RemoteMachineUnavailable},
 };

@@ -80,18 +80,7 @@ TEST_P(InputDuringCallWindowTest, DisconnectClickedWhileALoadWaitsReachesNothing
   ASSERT_NE(disconnect, nullptr);
 
   // Every box that comes is noted and answered No (or closed).
-  QStringList boxes;
-  QTimer answerer;
-  QObject::connect(&answerer, &QTimer::timeout, [&] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (!box) return;
-    boxes << box->text();
-    if (QAbstractButton* no = box->button(QMessageBox::No))
-      no->click();
-    else
-      box->reject();
-  });
-  answerer.start(50);
+  BoxAnswerer answerer;
 
   // The user clicks Disconnect 1 s and 6 s into the call's wait.
   int clicks = 0;
@@ -111,7 +100,7 @@ TEST_P(InputDuringCallWindowTest, DisconnectClickedWhileALoadWaitsReachesNothing
   answerer.stop();
 
   EXPECT_EQ(clicks, 2);
-  EXPECT_EQ(boxes, QStringList{lang::LanguageResources::Text(2001)});
+  EXPECT_EQ(answerer.seen, QStringList{lang::LanguageResources::Text(2001)});
   ASSERT_TRUE(forms::Form1.isLoaded());
   EXPECT_TRUE(forms::Form1->ReturnMyOPCServer());
   EXPECT_EQ(ConnectedServerName, QStringLiteral("Test.Slow.1"));

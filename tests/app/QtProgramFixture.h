@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
@@ -47,6 +48,29 @@ class BoxCloser {
     });
     timer_.start(100);
   }
+  QStringList seen;
+
+ private:
+  QTimer timer_;
+};
+
+// Answers every Qt message box that becomes the active modal window while it runs, with No (or
+// closes it when it has no No), and notes its text in `seen`.
+class BoxAnswerer {
+ public:
+  BoxAnswerer() {
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      seen << box->text();
+      if (QAbstractButton* no = box->button(QMessageBox::No))
+        no->click();
+      else
+        box->reject();
+    });
+    timer_.start(50);
+  }
+  void stop() { timer_.stop(); }
   QStringList seen;
 
  private:

@@ -41,25 +41,14 @@ TEST_P(ServerLossWindowTest, ClosingTheWindowDuringTheWaitOffersTheWork) {
   ASSERT_EQ(QDir(tmp.path()).entryList(QDir::Files).size(), 1);
 
   // The user closes the window; every box that comes is noted and answered No.
-  QStringList boxes;
-  QTimer answerer;
-  QObject::connect(&answerer, &QTimer::timeout, [&] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (!box) return;
-    boxes << box->text();
-    if (QAbstractButton* no = box->button(QMessageBox::No))
-      no->click();
-    else
-      box->reject();
-  });
-  answerer.start(50);
+  BoxAnswerer answerer;
   QWidget* main = backend->windowWidget(*forms::Form1.peek());
   ASSERT_NE(main, nullptr);
   main->close();
   loop->drain();
   answerer.stop();
 
-  EXPECT_EQ(boxes, QStringList{lang::LanguageResources::MessageText(1109)});
+  EXPECT_EQ(answerer.seen, QStringList{lang::LanguageResources::MessageText(1109)});
   EXPECT_FALSE(forms::Form1.isLoaded());
   EXPECT_TRUE(QDir(tmp.path()).entryList(QDir::Files).isEmpty());
 }

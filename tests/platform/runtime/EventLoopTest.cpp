@@ -14,6 +14,20 @@
 
 namespace {
 
+// The two loops a test runs on: the virtual one and Qt's (with the application it needs, kept for
+// the process).
+std::unique_ptr<rt::EventLoop> qtLoop() {
+  static int argc = 1;
+  static char name[] = "test_runtime";
+  static char* argv[] = {name, nullptr};
+  if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+  return std::make_unique<rt::QtEventLoop>();
+}
+const std::function<std::unique_ptr<rt::EventLoop>()> bothLoops[] = {
+    [] { return std::make_unique<rt::VirtualEventLoop>(); },
+    qtLoop,
+};
+
 TEST(VirtualEventLoop, PostedEventsRunAfterTheCallAndTimersOnTheVirtualClock) {
   rt::VirtualEventLoop loop;
   std::vector<int> seen;
@@ -88,17 +102,9 @@ TEST(VirtualEventLoop, RunUntilAtItsLimitNeverSetsTheClockBack) {
 // runs meanwhile, in a nested wait too; the loop's own runs are not, nor is anything after the wait.
 // On the virtual loop and on Qt's.
 TEST(EventLoop, ACommandWaitingOnTheLoopIsUnderWayForWhatRunsMeanwhile) {
-  static int argc = 1;
-  static char name[] = "test_runtime";
-  static char* argv[] = {name, nullptr};
-  if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);  // kept for the process
-  const std::function<std::unique_ptr<rt::EventLoop>()> loops[] = {
-      [] { return std::make_unique<rt::VirtualEventLoop>(); },
-      [] { return std::make_unique<rt::QtEventLoop>(); },
-  };
-  for (size_t i = 0; i < std::size(loops); ++i) {
+  for (size_t i = 0; i < std::size(bothLoops); ++i) {
     SCOPED_TRACE(i == 0 ? "virtual loop" : "Qt loop");
-    const std::unique_ptr<rt::EventLoop> loop = loops[i]();
+    const std::unique_ptr<rt::EventLoop> loop = bothLoops[i]();
     std::vector<std::string> seen;
     const auto look = [&](const char* what) {
       seen.push_back(std::string(what) + (rt::EventLoop::commandWaiting() ? " under way" : " idle"));
@@ -130,17 +136,9 @@ TEST(EventLoop, ACommandWaitingOnTheLoopIsUnderWayForWhatRunsMeanwhile) {
 // in a clock's tick) does not fire again inside its own handler: it fires again once the handler
 // has returned. On the virtual loop and on Qt's.
 TEST(EventLoop, APeriodicTimerDoesNotFireAgainWhileItsHandlerWaits) {
-  static int argc = 1;
-  static char name[] = "test_runtime";
-  static char* argv[] = {name, nullptr};
-  if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);  // kept for the process
-  const std::function<std::unique_ptr<rt::EventLoop>()> loops[] = {
-      [] { return std::make_unique<rt::VirtualEventLoop>(); },
-      [] { return std::make_unique<rt::QtEventLoop>(); },
-  };
-  for (size_t i = 0; i < std::size(loops); ++i) {
+  for (size_t i = 0; i < std::size(bothLoops); ++i) {
     SCOPED_TRACE(i == 0 ? "virtual loop" : "Qt loop");
-    const std::unique_ptr<rt::EventLoop> loop = loops[i]();
+    const std::unique_ptr<rt::EventLoop> loop = bothLoops[i]();
     int depth = 0, deepest = 0, ticks = 0;
     const rt::TimerId clock = loop->startTimer(5, false, [&] {
       ++ticks;

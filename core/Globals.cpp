@@ -37,7 +37,6 @@ void resetGlobals() {
   CurrentGroupName.clear();
   NextItemClientHandle = 1;
   LastGroupClientHandle = 1;
-  // Projects.
   // Trees.
   NewGroupNodeText.clear();
   NewDefinitionNodeText.clear();

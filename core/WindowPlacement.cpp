@@ -37,14 +37,13 @@ WindowPlacement::WindowPlacement(QStringView settingsKey) : key_(reg::programKey
 std::optional<int32_t> WindowPlacement::twips(const QString& text) {
   // The number as the leading-number reading takes it, without its overflow: a text whose number
   // lies past a double's range is past a length's range too.
-  std::optional<double> number;
-  rt::Procedure proc;
-  proc.run([&] {
-    proc.resumeNext();
-    proc.step([&] { number = rt::Val(text); });
-  });
-  if (!number) return std::nullopt;
-  const double whole = std::nearbyint(*number);
+  double number = 0;
+  try {
+    number = rt::Val(text);
+  } catch (const rt::RuntimeError&) {
+    return std::nullopt;
+  }
+  const double whole = std::nearbyint(number);
   if (!(whole >= std::numeric_limits<int32_t>::min() && whole <= std::numeric_limits<int32_t>::max()))
     return std::nullopt;
   return static_cast<int32_t>(whole);

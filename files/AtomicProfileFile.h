@@ -8,9 +8,9 @@
 // The keys are collected in memory in the order given (a key of a section written before goes to
 // the end of that section, as the profile functions add it); commit() writes them into a new file
 // beside the target (named after it, its name cut where the target's name is too long to take
-// more), checks every write, syncs the file and renames it over the target, then syncs the folder. Until then the
-// target keeps what it held, and a failed commit leaves no new file behind. A read-only target is not replaced. Cost:
-// linear in the text written.
+// more), checks every write, syncs the file and renames it over the target, then syncs the folder.
+// Until then the target keeps what it held, and a failed commit leaves no new file behind. A
+// read-only target is not replaced. Cost: linear in the text written.
 #pragma once
 
 #include <QByteArray>

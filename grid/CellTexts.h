@@ -85,8 +85,8 @@ class ServerErrorTexts {
 // What a write answered for one item, as the write dialog hands it to the item's row: the texts of
 // the time stamp, of the server's error text and of the result (each left unwritten when it could
 // not be made), and the value written when the write succeeded (shown as the next read of its item
-// shows it, valueAsRead). After a synchronous write the row shows its OPC item's state again as well (opcItem
-// and the texts it is shown with); after an asynchronous request there is none.
+// shows it, valueAsRead). After a synchronous write the row shows its OPC item's state again as
+// well (opcItem and the texts it is shown with); after an asynchronous request there is none.
 struct WriteAnswer {
   std::optional<QString> timeStamp;
   std::optional<QString> errorText;
@@ -103,7 +103,7 @@ bool cutLongValue(QString& text);
 
 // What the next read of an item shows after a write that the server took: the written value as
 // the item holds it in its canonical type (converted as the server converts it, a real server as
-// the platform's variant conversion does: a text such as "1e-46" written to a 64-bit real holds
+// the platform's variant conversion does: a text such as "1e-46" written to a 32-bit real holds
 // 0), handed in the type the client requested for the item (0 or the canonical type: as held), as
 // a read hands it (a Boolean requested as text reads "-1"; an R4 requested as R8 reads its
 // single's digits). A canonical type of no given type (VT_EMPTY, VT_VARIANT) holds the value as

@@ -97,20 +97,25 @@ void VirtualEventLoop::stopTimer(TimerId id) { timers_.erase(id); }
 bool VirtualEventLoop::fireNextDueTimer() {
   auto best = timers_.end();
   for (auto it = timers_.begin(); it != timers_.end(); ++it)
-    if (!it->second.running && it->second.due <= now_ && (best == timers_.end() || it->second.due < best->second.due))
-      best = it;
+    if (mayFire(it->second) && (best == timers_.end() || it->second.due < best->second.due)) best = it;
   if (best == timers_.end()) return false;
-  const TimerId id = best->first;
-  auto fn = best->second.fn;  // the handler may stop or restart its own timer
-  if (best->second.singleShot) {
-    timers_.erase(best);
+  fire(best->first);
+  return true;
+}
+
+void VirtualEventLoop::fire(TimerId id) {
+  auto it = timers_.find(id);
+  auto fn = it->second.fn;  // the handler may stop or restart its own timer
+  if (it->second.singleShot) {
+    timers_.erase(it);
     fn();
-    return true;
+    return;
   }
   // A periodic timer does not fire again while its handler runs (a slow call in it outlasts the
-  // period), as on Qt's loop; it is due again once the handler has returned.
-  best->second.due = now_ + best->second.interval;
-  best->second.running = true;
+  // period), as on Qt's loop. Its next time is set from when it fired: a handler that outlasted
+  // its period finds it due again on return, and it takes its turn with the others then due.
+  it->second.due = now_ + it->second.interval;
+  it->second.running = true;
   struct Returned {
     std::map<TimerId, Timer>& timers;
     TimerId id;
@@ -119,7 +124,6 @@ bool VirtualEventLoop::fireNextDueTimer() {
     }
   } returned{timers_, id};
   fn();
-  return true;
 }
 
 int64_t VirtualEventLoop::nextDue() const {
@@ -148,8 +152,14 @@ void VirtualEventLoop::doEvents() {
     posted_.pop_front();
     fn();
   }
-  while (fireNextDueTimer()) {
-  }
+  // Then each timer that is due now, once, earliest first: one whose handler outlasts its period
+  // is due again on return, and waits for the next call.
+  std::vector<std::pair<int64_t, TimerId>> due;
+  for (const auto& [id, t] : timers_)
+    if (mayFire(t)) due.emplace_back(t.due, id);
+  std::sort(due.begin(), due.end());
+  for (const auto& [when, id] : due)
+    if (auto it = timers_.find(id); it != timers_.end() && mayFire(it->second)) fire(id);
 }
 
 void VirtualEventLoop::drain() {
@@ -161,10 +171,11 @@ void VirtualEventLoop::drain() {
 }
 
 void VirtualEventLoop::advance(int64_t ms) {
+  // Ends once its time has come, also when what ran has taken the clock past it (a handler that
+  // waits on a slow call, again and again): what is due then waits for the next run.
   const int64_t end = now_ + ms;
-  for (;;) {
-    while (runOne()) {
-    }
+  while (now_ <= end) {
+    if (runOne()) continue;
     const int64_t next = nextDue();
     if (next > end) break;
     now_ = next;
@@ -175,6 +186,7 @@ void VirtualEventLoop::advance(int64_t ms) {
 bool VirtualEventLoop::runUntil(const std::function<bool()>& done) {
   const int64_t limit = now_ + runLimit_;
   while (!done()) {
+    if (now_ > limit) return false;  // what ran has taken the clock past the limit
     if (runOne()) continue;
     const int64_t next = nextDue();
     if (next == INT64_MAX) return false;

@@ -100,7 +100,8 @@ class VirtualEventLoop : public EventLoop {
   void quit(int code = 0) override;
 
   // Runs the loop for ms of virtual time: posted events, then every timer due on the way. What
-  // ran meanwhile may have held the loop for longer (a nested loop); the clock then stays there.
+  // ran meanwhile may have held the loop for longer (a nested loop); the clock then stays there,
+  // and the run ends: what is due by then waits for the next run.
   void advance(int64_t ms);
   // Handles posted events until none is left (timers only if already due).
   void drain();
@@ -119,6 +120,8 @@ class VirtualEventLoop : public EventLoop {
   };
   bool runOne();            // one posted event or one due timer; false when none
   bool fireNextDueTimer();  // the earliest due timer, if any is due now
+  void fire(TimerId id);    // runs the timer's handler (the timer exists)
+  bool mayFire(const Timer& t) const { return !t.running && t.due <= now_; }
   int64_t nextDue() const;  // when the next timer that may fire falls due (INT64_MAX: none)
   int64_t now_ = 0;
   int64_t runLimit_ = 24LL * 3600 * 1000;

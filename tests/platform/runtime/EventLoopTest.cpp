@@ -153,6 +153,69 @@ TEST(EventLoop, APeriodicTimerDoesNotFireAgainWhileItsHandlerWaits) {
   }
 }
 
+// A periodic handler that waits on the loop for part of its period, all of it or longer (a clock
+// reading a slow server): the run ends once its time has come, each tick of the virtual clock's
+// timers on time or, after a handler that outlasted its period, at once on its return.
+TEST(VirtualEventLoop, ARunEndsOnTimeWhateverAPeriodicHandlerWaits) {
+  struct Case {
+    double periods;              // how long the handler waits, in periods of 100 ms
+    std::vector<int64_t> ticks;  // when it fired during advance(1000)
+    int64_t endsAt;              // the clock when the advance returns
+  };
+  const Case cases[] = {
+      {0.5, {100, 200, 300, 400, 500, 600, 700, 800, 900, 1000}, 1050},
+      {1, {100, 200, 300, 400, 500, 600, 700, 800, 900, 1000}, 1100},
+      {1.5, {100, 250, 400, 550, 700, 850, 1000}, 1150},
+      {6, {100, 700}, 1300},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.periods);
+    rt::VirtualEventLoop loop;
+    std::vector<int64_t> ticks, others;
+    loop.startTimer(100, false, [&] {
+      ticks.push_back(loop.nowMs());
+      if (ticks.size() < 50) loop.waitMs(static_cast<int>(c.periods * 100), rt::EventLoop::Waiting::Call);
+    });
+    loop.startTimer(250, false, [&] { others.push_back(loop.nowMs()); });
+    loop.advance(1000);
+    EXPECT_EQ(ticks, c.ticks);
+    EXPECT_EQ(loop.nowMs(), c.endsAt);
+    // The other timer kept its times, also inside the waits.
+    ASSERT_GE(others.size(), 4u);
+    EXPECT_EQ(std::vector<int64_t>(others.begin(), others.begin() + 4), (std::vector<int64_t>{250, 500, 750, 1000}));
+    // The next run ends on time too.
+    loop.advance(1000);
+    EXPECT_LE(loop.nowMs(), c.endsAt + 1000 + static_cast<int64_t>(c.periods * 100));
+    EXPECT_LT(ticks.size(), 50u);
+  }
+}
+
+// DoEvents handles the timers that are due when it is called, each at most once, also one whose
+// handler outlasts its period and is due again on return.
+TEST(VirtualEventLoop, DoEventsFiresEachDueTimerAtMostOnce) {
+  for (const double periods : {0.5, 1.0, 1.5, 6.0}) {
+    SCOPED_TRACE(periods);
+    rt::VirtualEventLoop loop;
+    int slow = 0, quick = 0;
+    int slowInDoEvents = -1, quickInDoEvents = -1;
+    loop.startTimer(100, true, [&] {  // armed first: fires first at 100
+      const int slowBefore = slow, quickBefore = quick;
+      loop.doEvents();
+      slowInDoEvents = slow - slowBefore;
+      quickInDoEvents = quick - quickBefore;
+    });
+    loop.startTimer(100, false, [&] {
+      ++slow;
+      if (slow < 50) loop.waitMs(static_cast<int>(periods * 100), rt::EventLoop::Waiting::Call);
+    });
+    loop.startTimer(100, false, [&] { ++quick; });
+    loop.advance(100);
+    EXPECT_EQ(slowInDoEvents, 1);
+    EXPECT_GE(quickInDoEvents, 1);
+    EXPECT_LT(slow, 50);
+  }
+}
+
 // The user's input is held while the innermost loop is a command's wait for a server call: not in
 // a pause, not in a loop run for the user (a box opened inside the wait), and again in a call's
 // wait inside that. The notice of a pending call is due once per call, after the time given.

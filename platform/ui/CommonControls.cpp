@@ -1,10 +1,10 @@
 #include "platform/ui/CommonControls.h"
 
 #include "platform/lang/InterfaceLocale.h"
+#include "platform/runtime/Conversions.h"
 #include "platform/runtime/RuntimeError.h"
 #include "platform/ui/Keys.h"
 
-#include <QDate>
 #include <QLocale>
 #include <QTime>
 
@@ -292,8 +292,14 @@ int Panel::Left() const {
 }
 
 QString Panel::displayText() const {
-  // Written as the user's system writes them in the interface language.
-  if (style_ == sbrDate) return lang::interfaceLocale().toString(QDate::currentDate(), QLocale::ShortFormat);
+  // Written as the user's system writes them in the interface language; the date in the short
+  // date format with its year in four digits, as the program's other dates are.
+  if (style_ == sbrDate) {
+    const rt::RegionalSettings settings = rt::RegionalSettings::of(lang::interfaceLocale());
+    rt::DateParts now;
+    rt::dateToParts(rt::Now(), now);
+    return rt::formatDate(now, settings.shortDateFormat, settings, u"dMy");
+  }
   if (style_ == sbrTime) return lang::interfaceLocale().toString(QTime::currentTime(), QLocale::ShortFormat);
   return text_;
 }

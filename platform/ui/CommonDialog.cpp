@@ -2,6 +2,7 @@
 
 #include "platform/runtime/RegularFile.h"
 #include "platform/runtime/RuntimeError.h"
+#include "platform/runtime/SystemTextLanguage.h"
 #include "platform/ui/Backend.h"
 
 #include <QFileInfo>
@@ -42,6 +43,37 @@ void CommonDialog::accept(const QString& path, int filterIndex) {
 bool CommonDialog::fileIsThere(const QString& path) {
   const QFileInfo fi(path);
   return fi.exists() || fi.isSymLink() || rt::nameTooLong(path);
+}
+
+QString CommonDialog::windowTitle(bool save) const {
+  if (!dialogTitle_.isEmpty()) return dialogTitle_;
+  return save ? rt::systemText("Save As", "Speichern unter") : rt::systemText("Open", "Öffnen");
+}
+
+QString CommonDialog::replaceQuestion(const QString& path) {
+  return rt::systemText("%1 already exists.\r\nDo you want to replace it?",
+                        "%1 ist bereits vorhanden.\r\nMöchten Sie die Datei ersetzen?")
+      .arg(QFileInfo(path).fileName());
+}
+
+QString CommonDialog::createQuestion(const QString& path) {
+  return rt::systemText("%1\r\nThis file does not exist.\r\nDo you want to create it?",
+                        "%1\r\nDiese Datei ist nicht vorhanden.\r\nMöchten Sie die Datei erstellen?")
+      .arg(QFileInfo(path).fileName());
+}
+
+QString CommonDialog::pathMissingWarning(const QString& path) {
+  return rt::systemText(
+             "%1\r\nThe path does not exist.\r\nCheck the path and try again.",
+             "%1\r\nDer Pfad ist nicht vorhanden.\r\nÜberprüfen Sie den Pfad, und wiederholen Sie den Vorgang.")
+      .arg(path);
+}
+
+QString CommonDialog::fileMissingWarning(const QString& path) {
+  return rt::systemText("%1\r\nFile not found.\r\nCheck the file name and try again.",
+                        "%1\r\nDie Datei wurde nicht gefunden.\r\nÜberprüfen Sie den Dateinamen, und "
+                        "wiederholen Sie den Vorgang.")
+      .arg(path);
 }
 
 void CommonDialog::show(bool save) {

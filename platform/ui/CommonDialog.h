@@ -74,6 +74,16 @@ class CommonDialog : public Control {
   // Whether the last Show was a save dialog.
   bool isSave() const { return save_; }
 
+  // For backends: the dialog's own title and messages, in the interface language as the system
+  // writes them (platform/runtime/SystemTextLanguage.h). The title is DialogTitle, or the
+  // system's "Open" or "Save As" when it is empty. The questions name the file, the warnings
+  // its whole path.
+  QString windowTitle(bool save) const;
+  static QString replaceQuestion(const QString& path);  // a file to save is there already
+  static QString createQuestion(const QString& path);   // a file to open is not there
+  static QString pathMissingWarning(const QString& path);
+  static QString fileMissingWarning(const QString& path);
+
   QString property(const QString& name) const override;
   void setProperty(const QString& name, const QString& value) override;
 

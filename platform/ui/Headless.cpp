@@ -263,17 +263,15 @@ bool Headless::fileDialog(CommonDialog& dialog, bool save) {
     fail(QStringLiteral("the file dialog requires an existing folder, but %1 has none").arg(quoted(chosen)));
   }
   // The dialog's own questions are message boxes of the script; No leaves the dialog cancelled.
-  const QString title = !dialog.DialogTitle().isEmpty() ? dialog.DialogTitle()
-                                                        : (save ? QStringLiteral("Save As") : QStringLiteral("Open"));
   QString question;
   if (save && (flags & cdlOFNOverwritePrompt) && fi.exists())
-    question = QStringLiteral("%1 already exists.\r\nDo you want to replace it?").arg(fi.fileName());
+    question = CommonDialog::replaceQuestion(chosen);
   else if (!save && (flags & cdlOFNCreatePrompt) && !CommonDialog::fileIsThere(chosen))
-    question = QStringLiteral("%1\r\nThis file does not exist.\r\nDo you want to create it?").arg(fi.fileName());
+    question = CommonDialog::createQuestion(chosen);
   if (!question.isEmpty()) {
     int answer = vbNo;
     try {
-      answer = msgBox(question, vbYesNo | vbExclamation, title);
+      answer = msgBox(question, vbYesNo | vbExclamation, dialog.windowTitle(save));
     } catch (const ScriptFailure&) {
       refuse();
       throw;

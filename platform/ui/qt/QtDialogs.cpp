@@ -181,12 +181,12 @@ bool showFileDialog(QWidget* parent, ui::CommonDialog& dialog, bool save) {
   FileDialog dlg(parent);
   dlg.setOption(QFileDialog::DontUseNativeDialog, true);
   dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-  dlg.setWindowTitle(!dialog.DialogTitle().isEmpty() ? dialog.DialogTitle()
-                                                     : (save ? QStringLiteral("Save As") : QStringLiteral("Open")));
+  dlg.setWindowTitle(dialog.windowTitle(save));
   // Whether a file to open must exist is checked below: Qt's own check would refuse a link that
-  // cannot be followed as a file that is not there.
+  // cannot be followed as a file that is not there. Whether a file to save may be replaced is
+  // asked below too, in the words the dialog uses in every backend.
   dlg.setFileMode(QFileDialog::AnyFile);
-  if (save && !(flags & ui::cdlOFNOverwritePrompt)) dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
+  dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
   const QStringList filters = nameFilters(dialog);
   if (!filters.isEmpty()) {
     dlg.setNameFilters(filters);
@@ -217,21 +217,22 @@ bool showFileDialog(QWidget* parent, ui::CommonDialog& dialog, bool save) {
     const QString path = files.front();
     const QFileInfo fi(path);
     if ((flags & ui::cdlOFNPathMustExist) && !fi.absoluteDir().exists()) {
-      QMessageBox::warning(&dlg, dlg.windowTitle(),
-                           QStringLiteral("%1\nThe path does not exist.\nCheck the path and try again.").arg(path));
+      QMessageBox::warning(&dlg, dlg.windowTitle(), withLineFeeds(ui::CommonDialog::pathMissingWarning(path)));
       continue;
     }
     if (!save && (flags & ui::cdlOFNFileMustExist) && !ui::CommonDialog::fileIsThere(path)) {
-      QMessageBox::warning(&dlg, dlg.windowTitle(),
-                           QStringLiteral("%1\nFile not found.\nCheck the file name and try again.").arg(path));
+      QMessageBox::warning(&dlg, dlg.windowTitle(), withLineFeeds(ui::CommonDialog::fileMissingWarning(path)));
       continue;
     }
-    if (!save && (flags & ui::cdlOFNCreatePrompt) && !ui::CommonDialog::fileIsThere(path)) {
-      if (QMessageBox::question(&dlg, dlg.windowTitle(),
-                                QStringLiteral("%1\nThis file does not exist.\nCreate the file?").arg(path)) !=
-          QMessageBox::Yes)
-        continue;
-    }
+    // A question answered No leaves the dialog open for another name.
+    if (save && (flags & ui::cdlOFNOverwritePrompt) && fi.exists() &&
+        QMessageBox::warning(&dlg, dlg.windowTitle(), withLineFeeds(ui::CommonDialog::replaceQuestion(path)),
+                             QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+      continue;
+    if (!save && (flags & ui::cdlOFNCreatePrompt) && !ui::CommonDialog::fileIsThere(path) &&
+        QMessageBox::question(&dlg, dlg.windowTitle(), withLineFeeds(ui::CommonDialog::createQuestion(path))) !=
+            QMessageBox::Yes)
+      continue;
     int chosenFilter = 0;
     if (!filters.isEmpty()) {
       chosenFilter = static_cast<int>(filters.indexOf(dlg.selectedNameFilter())) + 1;

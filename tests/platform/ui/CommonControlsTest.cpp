@@ -144,7 +144,8 @@ TEST_F(ControlsTest, StatusBarPanels) {
 }
 
 // The date and time panels write today as the user's system does in the interface language: a
-// German user reads "14.12.26" and "17:36", not the month's English name.
+// German user reads "14.12.2026" and "17:36", not the month's English name; the year has four
+// digits, as in the program's other dates.
 TEST_F(ControlsTest, DateAndTimePanelsSpeakTheInterfaceLanguage) {
   auto& s = f().bar;
   ui::PanelRef date = s.Panels().Add(0, {}, {}, ui::sbrDate);
@@ -153,8 +154,8 @@ TEST_F(ControlsTest, DateAndTimePanelsSpeakTheInterfaceLanguage) {
     lang::Language language;
     const char *datePicture, *timePicture;
   } cases[] = {
-      {lang::Language::German, "dd.MM.yy", "HH:mm"},
-      {lang::Language::English, "M/d/yy", "h:mm AP"},
+      {lang::Language::German, "dd.MM.yyyy", "HH:mm"},
+      {lang::Language::English, "M/d/yyyy", "h:mm AP"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.datePicture);

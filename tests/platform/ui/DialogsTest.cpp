@@ -2,6 +2,7 @@
 // script that answers them.
 #include "UiFixture.h"
 
+#include "platform/lang/LanguageResources.h"
 #include "platform/runtime/ErrorKit.h"
 #include "platform/ui/App.h"
 #include "platform/ui/CommonDialog.h"
@@ -170,6 +171,44 @@ TEST_F(DialogsTest, FileDialogAsksBeforeReplacingOrCreatingAsItsFlagsSay) {
   EXPECT_NE(failureOf([&] { f.dlg.ShowOpen(); }), "");
   EXPECT_EQ(f.dlg.FileName(), "/keep/me.opp");
   headless().clear();
+}
+
+// The dialog's own questions, and its title when the program gives none, are the system's: in the
+// interface language.
+TEST_F(DialogsTest, FileDialogQuestionsAndTitlesFollowTheInterfaceLanguage) {
+  QTemporaryDir dir;
+  QFile existing(dir.filePath("there.opp"));
+  ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+  existing.close();
+  const struct {
+    lang::Language language;
+    bool save;
+    const char* typed;  // the default extension "opp" is added
+    const char* title;
+    const char* question;
+  } cases[] = {
+      {lang::Language::English, true, "there", "Save As", "there.opp already exists.\r\nDo you want to replace it?"},
+      {lang::Language::English, false, "new", "Open",
+       "new.opp\r\nThis file does not exist.\r\nDo you want to create it?"},
+      {lang::Language::German, true, "there", "Speichern unter",
+       "there.opp ist bereits vorhanden.\r\nMöchten Sie die Datei ersetzen?"},
+      {lang::Language::German, false, "new", "Öffnen",
+       "new.opp\r\nDiese Datei ist nicht vorhanden.\r\nMöchten Sie die Datei erstellen?"},
+  };
+  auto& f = make<FileForm>();
+  f.dlg.setDefaultExt("opp");
+  f.dlg.setFlags(ui::cdlOFNOverwritePrompt | ui::cdlOFNCreatePrompt);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.question);
+    lang::LanguageResources::setLanguage(c.language);
+    headless().expectFileDialog().file(dir.filePath(c.typed));
+    headless().expectMsgBox(c.question).title(c.title).style(ui::vbYesNo | ui::vbExclamation).answer(ui::vbYes);
+    c.save ? f.dlg.ShowSave() : f.dlg.ShowOpen();
+    EXPECT_EQ(f.dlg.FileName(), dir.filePath(QString::fromLatin1(c.typed) + ".opp"));
+    EXPECT_EQ(headless().report(), "");
+    headless().clear();
+  }
+  lang::LanguageResources::reset();
 }
 
 TEST_F(DialogsTest, TheKitsErrorWindowIsAnsweredThroughTheBackend) {

@@ -796,6 +796,79 @@ TEST_F(QtBackendTest, FileDialogsTakeALinkLoopOrANameTooLongAndRefuseAMissingFil
   }
 }
 
+// The questions the file dialog asks itself, and its title when the program gives none, are in
+// the program's language, in the words the dialog uses in every backend. No leaves the dialog open
+// for another name.
+TEST_F(QtBackendTest, FileDialogQuestionsSpeakTheProgramsLanguage) {
+  struct DialogForm : ui::Form {
+    DialogForm() : Form(QStringLiteral("frmDialog")) {}
+    ui::CommonDialog dlg{this, QStringLiteral("dlg")};
+  };
+  QTemporaryDir dir;
+  QFile existing(dir.filePath(QStringLiteral("there.opp")));
+  ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+  existing.close();
+  const struct {
+    lang::Language language;
+    bool save;
+    const char* chosen;
+    QString title, question;
+  } cases[] = {
+      {lang::Language::German, true, "there.opp", QStringLiteral("Speichern unter"),
+       QStringLiteral("there.opp ist bereits vorhanden.\nMöchten Sie die Datei ersetzen?")},
+      {lang::Language::German, false, "new.opp", QStringLiteral("Öffnen"),
+       QStringLiteral("new.opp\nDiese Datei ist nicht vorhanden.\nMöchten Sie die Datei erstellen?")},
+      {lang::Language::English, true, "there.opp", QStringLiteral("Save As"),
+       QStringLiteral("there.opp already exists.\nDo you want to replace it?")},
+      {lang::Language::English, false, "new.opp", QStringLiteral("Open"),
+       QStringLiteral("new.opp\nThis file does not exist.\nDo you want to create it?")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.question.toStdString());
+    lang::LanguageResources::setLanguage(c.language);
+    DialogForm& f = make<DialogForm>();
+    f.dlg.setFlags(c.save ? ui::cdlOFNOverwritePrompt : ui::cdlOFNCreatePrompt);
+    f.dlg.setInitDir(dir.path());
+    f.dlg.setCancelError(true);
+    // The user chooses the file and answers the question No; the dialog that comes back is
+    // cancelled.
+    QStringList titles, questions;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        titles << box->windowTitle();
+        questions << box->text();
+        if (QAbstractButton* no = box->button(QMessageBox::No))
+          no->click();
+        else
+          box->reject();
+      } else if (auto* d = qobject_cast<QFileDialog*>(modal)) {
+        titles << d->windowTitle();
+        if (!questions.isEmpty() || titles.size() > 10) {
+          d->reject();
+          return;
+        }
+        d->selectFile(dir.filePath(QString::fromLatin1(c.chosen)));
+        QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
+      }
+    });
+    watcher.start(20);
+    int error = 0;
+    try {
+      c.save ? f.dlg.ShowSave() : f.dlg.ShowOpen();
+    } catch (const rt::RuntimeError& e) {
+      error = e.Number;
+    }
+    watcher.stop();
+    EXPECT_EQ(error, rt::err::DialogCancelled);
+    EXPECT_EQ(questions, QStringList{c.question});
+    titles.removeDuplicates();
+    EXPECT_EQ(titles, QStringList{c.title});
+  }
+  lang::LanguageResources::reset();
+}
+
 // A print to a file without a file name (a folder) produces nothing and says so with the error
 // that names the file; the printer is ready for the next print.
 TEST_F(QtBackendTest, GridPrintToAFolderIsReportedAsFailed) {

@@ -8,6 +8,8 @@
 #include "platform/ui/App.h"
 #include "platform/ui/Form.h"
 
+#include <QRect>
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -87,16 +89,32 @@ void WindowPlacement::restore(ui::Form& form, const Defaults& defaults) const {
   constexpr int32_t most = std::numeric_limits<int32_t>::max();
   const std::optional<int32_t> storedLeft = twips(storedText(MainLeft, defaults.left));
   const std::optional<int32_t> storedTop = twips(storedText(MainTop, defaults.top));
-  const int32_t width = std::min(length(MainWidth, defaults.width, 0, most), ui::Screen::largestWindowWidth());
-  const int32_t height = std::min(length(MainHeight, defaults.height, 0, most), ui::Screen::largestWindowHeight());
+  const int32_t storedWidth = length(MainWidth, defaults.width, 0, most);
+  const int32_t storedHeight = length(MainHeight, defaults.height, 0, most);
+  int32_t width = std::min(storedWidth, ui::Screen::largestWindowWidth());
+  int32_t height = std::min(storedHeight, ui::Screen::largestWindowHeight());
   if (form.WindowState() != ui::vbNormal) return;
   // A place where no part of the window would be on a screen (one that is gone since, or a number
   // no window had) is no place to open at: the window opens at the default place.
-  int32_t left = twips(defaults.left).value_or(0);
-  int32_t top = twips(defaults.top).value_or(0);
+  const int32_t defaultLeft = twips(defaults.left).value_or(0);
+  const int32_t defaultTop = twips(defaults.top).value_or(0);
+  int32_t left = defaultLeft;
+  int32_t top = defaultTop;
   if (storedLeft && storedTop && ui::Screen::onScreen(*storedLeft, *storedTop, width, height)) {
     left = *storedLeft;
     top = *storedTop;
+  }
+  // A window that would reach past what the screens leave to windows gets no more than its
+  // screen's usable area; one made smaller than stored, or one at the default place (stored there
+  // or not), is moved into that area, title bar and all. Any other keeps its stored place.
+  if (!ui::Screen::withinUsableAreas(left, top, width, height)) {
+    const QRect area = ui::Screen::usableArea(left, top, width, height);
+    width = std::min(width, area.width());
+    height = std::min(height, area.height());
+    if (width < storedWidth || height < storedHeight || (left == defaultLeft && top == defaultTop)) {
+      left = static_cast<int32_t>(std::clamp<int64_t>(left, area.x(), int64_t{area.x()} + area.width() - width));
+      top = static_cast<int32_t>(std::clamp<int64_t>(top, area.y(), int64_t{area.y()} + area.height() - height));
+    }
   }
   place([&] { form.setLeft(left); });
   place([&] { form.setTop(top); });

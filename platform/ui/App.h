@@ -50,10 +50,18 @@ int TwipsPerPixelX();
 int TwipsPerPixelY();
 void setSize(int widthPixels, int heightPixels, int twipsPerPixel = 15);
 // Every screen of the desktop, in pixels where the system places them (the primary one, Width x
-// Height, at 0, 0 among them); setSize makes the primary screen the only one.
-void setScreens(const QList<QRect>& pixels);
+// Height, at 0, 0 among them), and of each the area that windows may take: the screen without the
+// panels and bars the system keeps on it (the screen of the same index; the whole screen where
+// none is given). setSize makes the primary screen the only one, wholly usable.
+void setScreens(const QList<QRect>& pixels, const QList<QRect>& usablePixels = {});
 // Whether some part of a rectangle in twips lies on a screen (an empty one counts as one twip).
 bool onScreen(int64_t left, int64_t top, int64_t width, int64_t height);
+// Whether all of a rectangle in twips lies within the areas that the screens leave to windows, on
+// one screen or across several (an empty one counts as one twip).
+bool withinUsableAreas(int64_t left, int64_t top, int64_t width, int64_t height);
+// The area in twips that windows may take on the screen of a rectangle in twips: the screen that
+// holds its top left corner, else the one that holds the most of it, else the primary screen.
+QRect usableArea(int64_t left, int64_t top, int64_t width, int64_t height);
 // The largest window the screens can show, in twips: as wide and as high as the desktop that all
 // screens make together, and at most 32,767 pixels either way (the most a window system takes).
 int largestWindowWidth();

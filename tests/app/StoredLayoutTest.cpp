@@ -1,12 +1,15 @@
-// Stored places and sizes in the Qt windows: a size larger than the screen makes a window as large
-// as the screen and no larger, and a window that at that size would lie wholly off the screen opens
-// at its default place, on the screen. Nothing else comes up.
+// Stored places and sizes in the Qt windows: a size larger than what the screen leaves to windows
+// makes a window as large as that and no larger, and such a window, or one at its default place,
+// lies wholly within it; so does the one that the next start opens from what the window stored
+// when it closed. (Offscreen there is no frame; the desktop test, WindowManagerTest.cpp, shows the
+// title bar on the screen.) Nothing else comes up.
 #include "core/RegistryHandler.h"
 #include "mainwindow/ItmWrite.h"
 #include "mainwindow/Windows.h"
 #include "platform/registry/ProgramKey.h"
 #include "platform/ui/FormRef.h"
 #include "platform/ui/qt/QtSupport.h"
+#include "program/Program.h"
 #include "tests/app/QtProgramFixture.h"
 
 #include <QApplication>
@@ -15,6 +18,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <string>
 
 namespace apptest {
 namespace {
@@ -58,16 +62,17 @@ class StoredLayoutTest : public QtProgramTest {
     }
   }
 
-  // The window is as large as the screen at most and lies on it, at `left` pixels from the
-  // screen's left edge.
-  static void expectOnTheScreen(QWidget* window, int left) {
+  // Where the backend places the window and how large it makes it: the window's place is where
+  // its frame begins, and offscreen the backend takes no frame.
+  static QRect placed(const QWidget* window) { return window ? QRect(window->pos(), window->size()) : QRect(); }
+  static std::string text(const QRect& r) {
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+  }
+  // The window fills what the screen leaves to windows (all of the screen offscreen), no more.
+  static void expectFillingTheUsableArea(const QWidget* window) {
     ASSERT_NE(window, nullptr);
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    EXPECT_LE(window->width(), screen.width());
-    EXPECT_LE(window->height(), screen.height());
-    const QRect outer = window->frameGeometry();
-    EXPECT_EQ(outer.x(), screen.x() + left);
-    EXPECT_TRUE(screen.intersects(outer));
+    const QRect usable = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(text(placed(window)), text(usable));
   }
 
   // Opens a modal window by `open`, checks it while it is shown, then closes it by Escape.
@@ -90,14 +95,15 @@ class StoredLayoutTest : public QtProgramTest {
 
 TEST_P(StoredLayoutTest, AWindowStoredLargerThanTheScreenOpensAsLargeAsTheScreenOnIt) {
   const BoxCloser boxes;
-  const int screenWidth = QGuiApplication::primaryScreen()->geometry().width();
-  const int screenHeight = QGuiApplication::primaryScreen()->geometry().height();
+  const QRect usable = QGuiApplication::primaryScreen()->availableGeometry();
+  const int tpp = ui::qt::twipsPerPixel();
 
-  // The main window, as large as the screen, would end left of it: it opens at its default place.
+  // The main window would end left of the screen: it opens at its default place, moved onto the
+  // screen.
   Form1& main = *forms::Form1;
-  EXPECT_EQ(main.Left(), 1000);
-  EXPECT_EQ(main.Width(), screenWidth * ui::qt::twipsPerPixel());
-  expectOnTheScreen(backend->windowWidget(main), ui::qt::toPixels(1000));
+  EXPECT_EQ(main.Left(), usable.x() * tpp);
+  EXPECT_EQ(main.Width(), usable.width() * tpp);
+  expectFillingTheUsableArea(backend->windowWidget(main));
 
   // The registry view fills the screen from its corner.
   checkModal(
@@ -107,12 +113,12 @@ TEST_P(StoredLayoutTest, AWindowStoredLargerThanTheScreenOpensAsLargeAsTheScreen
       },
       [&](ui::Form& form, QWidget* window) {
         EXPECT_EQ(form.Name(), QStringLiteral("QueryRegistry"));
-        EXPECT_EQ(form.Width(), screenWidth * ui::qt::twipsPerPixel());
-        EXPECT_EQ(form.Height(), screenHeight * ui::qt::twipsPerPixel());
-        expectOnTheScreen(window, 0);
+        EXPECT_EQ(form.Width(), usable.width() * tpp);
+        EXPECT_EQ(form.Height(), usable.height() * tpp);
+        expectFillingTheUsableArea(window);
       });
 
-  // The navigator, by Group > Add items, as large as the screen at its place.
+  // The navigator, by Group > Add items, as large as the screen, moved onto it from its place.
   connectWithGroup(QStringLiteral("Test.Sim.1"), QStringLiteral("G"));
   clickNode(QStringLiteral("Test.Sim.1G"));
   checkModal(
@@ -122,9 +128,44 @@ TEST_P(StoredLayoutTest, AWindowStoredLargerThanTheScreenOpensAsLargeAsTheScreen
       },
       [&](ui::Form& form, QWidget* window) {
         EXPECT_EQ(form.Name(), QStringLiteral("frmNavigator"));
-        EXPECT_EQ(form.Width(), screenWidth * ui::qt::twipsPerPixel());
-        expectOnTheScreen(window, ui::qt::toPixels(1500));
+        EXPECT_EQ(form.Width(), usable.width() * tpp);
+        expectFillingTheUsableArea(window);
       });
+  EXPECT_TRUE(boxes.seen.isEmpty()) << boxes.seen.join(u'|').toStdString();
+}
+
+// The main window stored with a size and no place: as large as a length can be, larger than the
+// screen, and just the screen's size. Each opens wholly within what the screen leaves to windows,
+// and so does the window that the next start opens from what this one stored.
+TEST_P(StoredLayoutTest, TheMainWindowStoredWithASizeAndNoPlaceOpensWhollyOnTheScreen) {
+  const BoxCloser boxes;
+  const int tpp = ui::qt::twipsPerPixel();
+  const QSize screen = QGuiApplication::primaryScreen()->size();
+  const QString key = reg::programKey(u"Settings");
+  const struct {
+    QString width, height;
+  } sizes[] = {
+      {QStringLiteral("2147483647"), QStringLiteral("2147483647")},
+      {QStringLiteral("30000"), QStringLiteral("20000")},
+      {QString::number(screen.width() * tpp), QString::number(screen.height() * tpp)},
+  };
+  ASSERT_TRUE(Program::Close());
+  loop->drain();
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(size.width.toStdString() + " x " + size.height.toStdString());
+    for (const char* name : {"MainLeft", "MainTop"})
+      RegistryHandler::SetRegString(reg::HKEY_CURRENT_USER, key, QString::fromLatin1(name), QString());
+    RegistryHandler::SetRegString(reg::HKEY_CURRENT_USER, key, QStringLiteral("MainWidth"), size.width);
+    RegistryHandler::SetRegString(reg::HKEY_CURRENT_USER, key, QStringLiteral("MainHeight"), size.height);
+    for (const char* start : {"first", "next"}) {
+      SCOPED_TRACE(start);
+      Program::Start(QString());
+      loop->drain();
+      expectFillingTheUsableArea(backend->windowWidget(*forms::Form1));
+      ASSERT_TRUE(Program::Close());
+      loop->drain();
+    }
+  }
   EXPECT_TRUE(boxes.seen.isEmpty()) << boxes.seen.join(u'|').toStdString();
 }
 

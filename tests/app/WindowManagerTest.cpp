@@ -10,13 +10,18 @@
 // the window manager keeps it above that window; minimised, it comes back, active, when that
 // window is activated, and Escape closes it.
 //
+// The main window stored larger than the screen: the window manager shows it wholly on the
+// screen, its title bar too.
+//
 // Skipped where Xvfb or openbox is missing (scripts/deps installs both).
 #include "core/MyMessageBox.h"
+#include "core/RegistryHandler.h"
 #include "core/frmAbout.h"
 #include "mainwindow/ItmWrite.h"
 #include "mainwindow/Windows.h"
 #include "platform/lang/LanguageResources.h"
 #include "platform/opc/World.h"
+#include "platform/registry/ProgramKey.h"
 #include "platform/runtime/EventLoop.h"
 #include "platform/runtime/QtEventLoop.h"
 #include "platform/ui/Backend.h"
@@ -24,6 +29,7 @@
 #include "platform/ui/Form.h"
 #include "platform/ui/FormRef.h"
 #include "platform/ui/qt/QtBackend.h"
+#include "platform/ui/qt/QtSupport.h"
 #include "program/Program.h"
 #include "tests/support/ProgramFixture.h"
 
@@ -37,6 +43,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -506,6 +513,70 @@ TEST_P(ModalWindowManagerTest, AModalWindowStaysWithItsOpenerAndComesBackWhenThe
     if (!closed) return;
   }
 }
+
+// The main window stored with a size and no place, on the desktop: as large as a length can be,
+// larger than the screen, and just the screen's size. The window manager shows it wholly within
+// what the screen leaves to windows, frame and title bar too, and so it shows the window that the
+// next start opens from what this one stored when it closed.
+class PlacementWindowManagerTest : public WindowManagerTest {
+ protected:
+  // The main window once the window manager has framed it and the frame has stayed put a while.
+  static QWidget* framedMainWindow() {
+    if (!runUntil([] { return shownOnDesktop(windowOf(forms::Form1)); }, 60)) return nullptr;
+    QWidget* main = windowOf(forms::Form1);
+    QRect last;
+    QElapsedTimer still;
+    still.start();
+    runUntil(
+        [&] {
+          const QRect now = main->frameGeometry();
+          if (now != last || now == main->geometry()) {
+            last = now;
+            still.start();
+          }
+          return still.elapsed() > 500;
+        },
+        10);
+    return main;
+  }
+};
+
+TEST_P(PlacementWindowManagerTest, AMainWindowStoredLargerThanTheScreenShowsItsTitleBarOnIt) {
+  const QString key = reg::programKey(u"Settings");
+  const QRect usable = QGuiApplication::primaryScreen()->availableGeometry();
+  const QSize screen = QGuiApplication::primaryScreen()->size();
+  const int tpp = ui::qt::twipsPerPixel();
+  const struct {
+    QString width, height;
+  } sizes[] = {
+      {QStringLiteral("2147483647"), QStringLiteral("2147483647")},
+      {QStringLiteral("30000"), QStringLiteral("20000")},
+      {QString::number(screen.width() * tpp), QString::number(screen.height() * tpp)},
+  };
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(size.width.toStdString() + " x " + size.height.toStdString());
+    for (const char* name : {"MainLeft", "MainTop"})
+      RegistryHandler::SetRegString(reg::HKEY_CURRENT_USER, key, QString::fromLatin1(name), QString());
+    RegistryHandler::SetRegString(reg::HKEY_CURRENT_USER, key, QStringLiteral("MainWidth"), size.width);
+    RegistryHandler::SetRegString(reg::HKEY_CURRENT_USER, key, QStringLiteral("MainHeight"), size.height);
+    for (const char* start : {"first", "next"}) {
+      SCOPED_TRACE(start);
+      Program::Start(QString());
+      QWidget* main = framedMainWindow();
+      ASSERT_NE(main, nullptr) << "the main window is not shown";
+      const QRect frame = main->frameGeometry();
+      EXPECT_TRUE(usable.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                          << frame.height() << " within " << usable.width() << "x" << usable.height();
+      EXPECT_LT(frame.top(), main->geometry().top());  // the title bar
+      ASSERT_TRUE(Program::Close());
+      ASSERT_TRUE(runUntil([] { return !forms::Form1.isLoaded(); }, 10));
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktop, PlacementWindowManagerTest,
+                         ::testing::Values(Case{lang::Language::English, "shutdown", false}),
+                         [](const auto&) { return std::string("English"); });
 
 INSTANTIATE_TEST_SUITE_P(Desktop, ModalWindowManagerTest,
                          ::testing::Values(Case{lang::Language::English, "shutdown", false}),

@@ -1,6 +1,7 @@
 // A window's placement in its settings key: what is written is read back, stored texts become
-// lengths within their limits, a window places only what it can take, and a place off every
-// screen is taken as the default.
+// lengths within their limits, a window places only what it can take, a place off every screen is
+// taken as the default, and a window cut to its screen or at the default place lies wholly within
+// what its screen leaves to windows.
 #include "core/RegistryHandler.h"
 #include "core/WindowPlacement.h"
 #include "platform/registry/ProgramKey.h"
@@ -10,6 +11,7 @@
 #include "platform/ui/Backend.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Headless.h"
+#include "tests/support/ScreenAside.h"
 
 #include <gtest/gtest.h>
 
@@ -163,32 +165,46 @@ TEST_F(WindowPlacementTest, SplittersAndColumnsTakeOnlyValuesWithinTheirRanges) 
 }
 
 // A negative size, or one past a length's range, is taken as the default's, and the other values
-// are still placed; a size larger than the screens show is made as large as they show (28800 x
-// 16200 twips on the one screen here; across two screens, as wide and high as both), and never
-// beyond 32767 pixels either way.
+// are still placed; a size larger than the screen (28800 x 16200 twips) is made as large as it,
+// and the window then moved onto it; across two screens a window may be as wide and high as both
+// where it lies on both, and it is never beyond 32767 pixels either way. The stored place is
+// 2000, 1500.
 TEST_F(WindowPlacementTest, SizesAreTheDefaultsWhenUnusableAndLimitedToTheScreens) {
   const struct {
     const char* what;
     const char* width;
     const char* height;
     QList<QRect> screens;
-    int expectedWidth, expectedHeight;
+    int expectedLeft, expectedTop, expectedWidth, expectedHeight;
   } cases[] = {
-      {"negative", "-5", "-1", {}, 7500, 5000},
-      {"a negative width", "-5", "6000", {}, 7500, 6000},
-      {"past a number's range", "1e400", "99999999999999999999", {}, 7500, 5000},
-      {"beyond the screen", "2147483647", "16201", {}, 28800, 16200},
-      {"as large as the screen", "28800", "16200", {}, 28800, 16200},
-      {"across two screens",
+      {"negative", "-5", "-1", {}, 2000, 1500, 7500, 5000},
+      {"a negative width", "-5", "6000", {}, 2000, 1500, 7500, 6000},
+      {"past a number's range", "1e400", "99999999999999999999", {}, 2000, 1500, 7500, 5000},
+      {"beyond the screen", "2147483647", "16201", {}, 0, 0, 28800, 16200},
+      // Not cut, at its stored place: it stays there, partly off the screen, as stored.
+      {"as large as the screen", "28800", "16200", {}, 2000, 1500, 28800, 16200},
+      {"across two screens, on both",
+       "30000",
+       "10000",
+       {QRect(0, 0, 1920, 1080), QRect(1920, -200, 1280, 1024)},
+       2000,
+       1500,
+       30000,
+       10000},
+      {"beyond two screens",
        "2147483647",
        "2147483647",
        {QRect(0, 0, 1920, 1080), QRect(1920, -200, 1280, 1024)},
-       (1920 + 1280) * 15,
-       (1080 + 200) * 15},
+       0,
+       0,
+       28800,
+       16200},
       {"beyond what a window system takes",
        "2147483647",
        "2147483647",
        {QRect(0, 0, 40000, 40000)},
+       2000,
+       1500,
        32767 * 15,
        32767 * 15},
   };
@@ -202,8 +218,8 @@ TEST_F(WindowPlacementTest, SizesAreTheDefaultsWhenUnusableAndLimitedToTheScreen
     ui::Form form(QStringLiteral("frmSized"));
     form.Move(100, 100, 9000, 4000);
     placement.restore(form, defaults);
-    EXPECT_EQ(form.Left(), 2000);
-    EXPECT_EQ(form.Top(), 1500);
+    EXPECT_EQ(form.Left(), c.expectedLeft);
+    EXPECT_EQ(form.Top(), c.expectedTop);
     EXPECT_EQ(form.Width(), c.expectedWidth);
     EXPECT_EQ(form.Height(), c.expectedHeight);
     EXPECT_EQ(stored(QStringLiteral("MainWidth")), QString::fromLatin1(c.width));
@@ -213,7 +229,8 @@ TEST_F(WindowPlacementTest, SizesAreTheDefaultsWhenUnusableAndLimitedToTheScreen
 
 // A stored place where no part of the window, at the size it gets, would be on a screen is taken as
 // the default place; one where some part of it is stays, also on a second screen beside the
-// first. The screen is 28800 x 16200 twips; a second one, where a case has it, lies to its right.
+// first, unless its size was cut to the screen: then it moves onto the screen. The screen is 28800
+// x 16200 twips; a second one, where a case has it, lies to its right.
 TEST_F(WindowPlacementTest, APlaceOffEveryScreenIsTakenAsTheDefault) {
   const int sw = ui::Screen::Width(), sh = ui::Screen::Height();
   ASSERT_EQ(sw, 28800);
@@ -236,10 +253,10 @@ TEST_F(WindowPlacementTest, APlaceOffEveryScreenIsTakenAsTheDefault) {
       {"ending at the screen's top edge", "300", "-5000", "7500", false, 1000, 900},
       {"a twip on the screen at the left", "-7499", "300", "7500", false, -7499, 300},
       {"a twip on the screen at the bottom right", "28799", "16199", "7500", false, 28799, 16199},
-      {"as wide as a length can be, from far left", "-2147483000", "300", "2147483647", false, 1000, 900, 28800},
-      {"as wide as the screen, ending left of it", "-28800", "300", "2147483647", false, 1000, 900, 28800},
-      {"as wide as the screen, a twip on it", "-28799", "300", "2147483647", false, -28799, 300, 28800},
-      {"as wide as the screen, at a place on it", "1000", "300", "2147483647", false, 1000, 300, 28800},
+      {"as wide as a length can be, from far left", "-2147483000", "300", "2147483647", false, 0, 900, 28800},
+      {"as wide as the screen, ending left of it", "-28800", "300", "2147483647", false, 0, 900, 28800},
+      {"as wide as the screen, a twip on it", "-28799", "300", "2147483647", false, 0, 300, 28800},
+      {"as wide as the screen, at a place on it", "1000", "300", "2147483647", false, 0, 300, 28800},
       {"on the second screen", "30000", "300", "7500", true, 30000, 300},
       {"beyond the second screen", "48000", "300", "7500", true, 1000, 900},
   };
@@ -259,6 +276,56 @@ TEST_F(WindowPlacementTest, APlaceOffEveryScreenIsTakenAsTheDefault) {
     // What is stored stays until the window stores its own place.
     EXPECT_EQ(stored(QStringLiteral("MainLeft")), QString::fromLatin1(c.left));
     ui::Screen::setSize(1920, 1080);
+  }
+}
+
+// What a screen leaves to windows (1024 x 768 pixels here, without a panel 40 pixels high at its
+// bottom or top): a window larger than that is cut to it, and one cut or at the default place
+// (1000, 900, stored there or not) is moved into it; one within it, or one at its stored place and
+// size, stays. On two such screens side by side, a window may lie across both.
+TEST_F(WindowPlacementTest, AWindowCutOrAtTheDefaultPlaceLiesWhollyWithinItsScreensUsableArea) {
+  const QRect bottomPanel(0, 0, 1024, 728), topPanel(0, 40, 1024, 728);
+  const QList<QRect> twoScreens{QRect(0, 0, 1024, 768), QRect(1024, 0, 1024, 768)};
+  const struct {
+    const char* what;
+    QList<QRect> usable;  // one screen of 1024 x 768 pixels when no second one is given
+    const char *left, *top, *width, *height;
+    int expectedLeft, expectedTop, expectedWidth, expectedHeight;
+    QList<QRect> screens = {};
+  } cases[] = {
+      {"nothing stored but a size", {bottomPanel}, nullptr, nullptr, "2147483647", "2147483647", 0, 0, 15360, 10920},
+      {"the default place stored", {bottomPanel}, "1000", "900", "30000", "20000", 0, 0, 15360, 10920},
+      {"as large as the screen", {bottomPanel}, nullptr, nullptr, "15360", "11520", 0, 0, 15360, 10920},
+      {"as large as the usable area", {bottomPanel}, nullptr, nullptr, "15360", "10920", 0, 0, 15360, 10920},
+      {"not cut, at the default place", {bottomPanel}, nullptr, nullptr, "15000", "10000", 360, 900, 15000, 10000},
+      {"below a panel at the top", {topPanel}, nullptr, nullptr, "2147483647", "2147483647", 0, 600, 15360, 10920},
+      {"within the usable area", {bottomPanel}, "2000", "1500", "7500", "5000", 2000, 1500, 7500, 5000},
+      {"at its stored place, over the panel", {bottomPanel}, "2000", "1500", "7500", "10000", 2000, 1500, 7500, 10000},
+      {"cut at its stored place", {bottomPanel}, "2000", "1500", "7500", "11000", 2000, 0, 7500, 10920},
+      {"across two screens", twoScreens, "10000", "1500", "12000", "5000", 10000, 1500, 12000, 5000, twoScreens},
+      {"cut on the second screen", twoScreens, "20000", "1500", "2147483647", "2147483647", 15360, 0, 15360, 11520,
+       twoScreens},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const testsupport::ScreenAside screen(1024, 768);
+    ui::Screen::setScreens(c.screens.isEmpty() ? QList<QRect>{QRect(0, 0, 1024, 768)} : c.screens, c.usable);
+    const QString own = generatedKey();
+    auto set = [&](const char* name, const char* text) {
+      if (text)
+        RegistryHandler::SetRegString(reg::HKEY_CURRENT_USER, reg::programKey(own), QString::fromLatin1(name),
+                                      QString::fromLatin1(text));
+    };
+    set("MainLeft", c.left);
+    set("MainTop", c.top);
+    set("MainWidth", c.width);
+    set("MainHeight", c.height);
+    ui::Form form(QStringLiteral("frmUsable"));
+    WindowPlacement(own).restore(form, defaults);
+    EXPECT_EQ(form.Left(), c.expectedLeft);
+    EXPECT_EQ(form.Top(), c.expectedTop);
+    EXPECT_EQ(form.Width(), c.expectedWidth);
+    EXPECT_EQ(form.Height(), c.expectedHeight);
   }
 }
 

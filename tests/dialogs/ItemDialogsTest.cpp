@@ -293,14 +293,15 @@ TEST_F(AvailablePropertiesTest, AStoredSizeTheWindowRefusesLeavesTheRestOfTheOpe
 
 // Stored values the window cannot use give their defaults, and the window opens with its list:
 // column widths that are negative, wider than the screen or past a number's range, a place and
-// sizes past a number's range; a width beyond the screen is the screen's.
+// sizes past a number's range; a size beyond the screen is the screen's, and the window then lies
+// on the screen.
 TEST_F(AvailablePropertiesTest, StoredValuesItCannotUseGiveTheirDefaults) {
   const QString key = reg::programKey(u"AvailableProperty");
   const std::string manyDigits(400, '9');
   const struct {
     const char* what;
     std::vector<std::pair<const char*, std::string>> values;
-    int width, height;
+    int width, height, left = 1000, top = 1000;
   } cases[] = {
       {"negative column widths", {{"HeaderWidth1", "-1000"}, {"HeaderWidth5", "-1"}}, 10000, 3500},
       {"column widths past the screen", {{"HeaderWidth2", "28801"}, {"HeaderWidth3", "2147483647"}}, 10000, 3500},
@@ -309,7 +310,7 @@ TEST_F(AvailablePropertiesTest, StoredValuesItCannotUseGiveTheirDefaults) {
        {{"MainLeft", "1e400"}, {"MainTop", manyDigits}, {"MainWidth", "-1e400"}, {"MainHeight", "1e400"}},
        10000,
        3500},
-      {"sizes beyond the screen", {{"MainWidth", "2147483647"}, {"MainHeight", "16201"}}, 28800, 16200},
+      {"sizes beyond the screen", {{"MainWidth", "2147483647"}, {"MainHeight", "16201"}}, 28800, 16200, 0, 0},
   };
   connect();
   for (const auto& c : cases) {
@@ -321,8 +322,8 @@ TEST_F(AvailablePropertiesTest, StoredValuesItCannotUseGiveTheirDefaults) {
       RegistryHandler::SetRegString(reg::HKEY_CURRENT_USER, key, QString::fromLatin1(name),
                                     QString::fromStdString(value));
     withList(QStringLiteral("Level"), [&] {
-      EXPECT_EQ(dialog().Left(), 1000);
-      EXPECT_EQ(dialog().Top(), 1000);
+      EXPECT_EQ(dialog().Left(), c.left);
+      EXPECT_EQ(dialog().Top(), c.top);
       EXPECT_EQ(dialog().Width(), c.width);
       EXPECT_EQ(dialog().Height(), c.height);
       for (int n = 1; n <= 5; ++n) EXPECT_EQ(dialog().PropertyListView.ColumnHeaders().Item(n)->Width(), 1000) << n;

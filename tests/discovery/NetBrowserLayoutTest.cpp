@@ -41,7 +41,7 @@ const std::string ManyDigits(400, '9');
 struct LayoutCase {
   const char* name;
   std::vector<std::pair<const char*, const char*>> values;
-  int width, height, splitter1, splitter2;
+  int width, height, splitter1, splitter2, left = 1000;
 };
 
 class StoredLayoutTest : public NetBrowserLayoutTest, public ::testing::WithParamInterface<LayoutCase> {};
@@ -51,7 +51,7 @@ TEST_P(StoredLayoutTest, IsRestoredWithinItsLimitsAndStoredAgain) {
   for (const auto& [name, value] : c.values) store(name, value);
   start();
   browse([&](NetBrowser& b) {
-    EXPECT_EQ(b.Left(), 1000);
+    EXPECT_EQ(b.Left(), c.left);
     EXPECT_EQ(b.Top(), 1000);
     EXPECT_EQ(b.Width(), c.width);
     EXPECT_EQ(b.Height(), c.height);
@@ -110,8 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
                    5000},
         LayoutCase{
             "sizes past a number range", {{"MainWidth", "1e400"}, {"MainHeight", "-1e400"}}, 10000, 5000, 1500, 5000},
-        // A width beyond the screen is the screen's.
-        LayoutCase{"width beyond the screen", {{"MainWidth", "2147483647"}}, 28800, 5000, 1500, 5000}),
+        // A width beyond the screen is the screen's, and the window moves onto the screen.
+        LayoutCase{"width beyond the screen", {{"MainWidth", "2147483647"}}, 28800, 5000, 1500, 5000, 0}),
     [](const ::testing::TestParamInfo<LayoutCase>& info) {
       std::string n = info.param.name;
       for (char& ch : n)

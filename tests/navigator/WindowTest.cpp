@@ -6,6 +6,9 @@
 #include "core/RegistryHandler.h"
 #include "mainwindow/SharedState.h"
 #include "platform/registry/ProgramKey.h"
+#include "tests/support/ScreenAside.h"
+
+#include <QRect>
 
 #include <string>
 #include <utility>
@@ -97,14 +100,15 @@ TEST_F(NavigatorTest, TheStoredLayoutIsReadBackAtTheNextRestore) {
 
 // Stored values the navigator cannot use give their defaults when Group > Add items shows it:
 // splitters outside the window or past a number's range, sizes past a number's range, column
-// widths that are negative or wider than the screen; a width beyond the screen is the screen's.
+// widths that are negative or wider than the screen; a width beyond the screen is the screen's,
+// and the window then moves onto the screen.
 // Nothing else comes up.
 TEST_F(NavigatorTest, StoredValuesItCannotUseGiveTheirDefaults) {
   const std::string manyDigits(400, '9');
   const struct {
     const char* what;
     std::vector<std::pair<const char*, std::string>> values;
-    int width, splitter1, splitter2, column1, column2;
+    int width, splitter1, splitter2, column1, column2, left = 1000;
   } cases[] = {
       {"second splitter far left", {{"SliderPosition2", "-2147483648"}}, 7500, 1500, 4200, 1000, 1000},
       {"both splitters far right",
@@ -142,7 +146,7 @@ TEST_F(NavigatorTest, StoredValuesItCannotUseGiveTheirDefaults) {
        4200,
        1000,
        1000},
-      {"width beyond the screen", {{"MainWidth", "2147483647"}}, 28800, 1500, 5000, 1000, 1000},
+      {"width beyond the screen", {{"MainWidth", "2147483647"}}, 28800, 1500, 5000, 1000, 1000, 0},
   };
   connectWithGroup(QStringLiteral("G1"), true, NavSim);
   for (const auto& c : cases) {
@@ -157,7 +161,7 @@ TEST_F(NavigatorTest, StoredValuesItCannotUseGiveTheirDefaults) {
     bool shown = false;
     headless().expectForm(QStringLiteral("frmNavigator")).act([&](ui::Form&) {
       shown = true;
-      EXPECT_EQ(nav().Left(), 1000);
+      EXPECT_EQ(nav().Left(), c.left);
       EXPECT_EQ(nav().Top(), 1000);
       EXPECT_EQ(nav().Width(), c.width);
       EXPECT_EQ(nav().Height(), 5000);
@@ -172,6 +176,38 @@ TEST_F(NavigatorTest, StoredValuesItCannotUseGiveTheirDefaults) {
     loop->drain();
     EXPECT_TRUE(shown);
   }
+}
+
+// Stored far larger than a screen of 1024 x 768 pixels whose bottom 40 pixels a panel takes, at a
+// place on it: Group > Add items shows the navigator wholly within the rest of the screen, title
+// bar and all, so that its OK and Cancel buttons can be reached; Cancel closes it.
+TEST_F(NavigatorTest, StoredLargerThanTheScreenItOpensWithItsButtonsOnTheScreen) {
+  const QRect usable(0, 0, 1024 * 15, 728 * 15);
+  const testsupport::ScreenAside screen(1024, 768, QRect(0, 0, 1024, 728));
+  for (const auto& [name, value] : {std::pair{"MainLeft", "1500"}, std::pair{"MainTop", "0"},
+                                    std::pair{"MainWidth", "2147483647"}, std::pair{"MainHeight", "2147483647"}})
+    RegistryHandler::SetRegString(reg::HKEY_CURRENT_USER, reg::programKey(u"NavigatorSettings"),
+                                  QString::fromLatin1(name), QString::fromLatin1(value));
+  connectWithGroup(QStringLiteral("G1"), true, NavSim);
+  bool shown = false;
+  headless().expectForm(QStringLiteral("frmNavigator")).act([&](ui::Form&) {
+    shown = true;
+    const QRect window(nav().Left(), nav().Top(), nav().Width(), nav().Height());
+    EXPECT_EQ(window, usable);
+    // Each button's far edges, with all of the window's frame and title bar before them.
+    const int frameWidth = nav().Width() - nav().ScaleWidth(), frameHeight = nav().Height() - nav().ScaleHeight();
+    for (const int n : {0, 1}) {
+      const ui::CommandButton& button = nav().cmdButtons[n];
+      EXPECT_LE(nav().Left() + frameWidth + button.Left() + button.Width(), usable.x() + usable.width()) << n;
+      EXPECT_LE(nav().Top() + frameHeight + button.Top() + button.Height(), usable.y() + usable.height()) << n;
+    }
+    driver.click(QStringLiteral("frmNavigator.cmdButtons(1)"));
+  });
+  showGroup(QStringLiteral("G1"));
+  driver.menu(QStringLiteral("Form1.mnuGroupAddItem"));
+  loop->drain();
+  EXPECT_TRUE(shown);
+  EXPECT_FALSE(nav().Visible());
 }
 
 // Activated while maximized or minimized, the navigator cannot take its stored place: it keeps it

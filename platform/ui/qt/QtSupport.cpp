@@ -40,10 +40,13 @@ void measureScreen() {
   tppSlot() = tpp;
   ui::Screen::setSize(w, h, tpp);
   // The other screens too, where the window system places them, so that a window kept on one of
-  // them opens there again.
-  QList<QRect> screens;
-  for (QScreen* each : QGuiApplication::screens()) screens.append(each->geometry());
-  if (!screens.isEmpty()) ui::Screen::setScreens(screens);
+  // them opens there again; and of each what its panels leave to windows.
+  QList<QRect> screens, usable;
+  for (QScreen* each : QGuiApplication::screens()) {
+    screens.append(each->geometry());
+    usable.append(each->availableGeometry());
+  }
+  if (!screens.isEmpty()) ui::Screen::setScreens(screens, usable);
 }
 
 int twipsPerPixel() {

@@ -263,10 +263,10 @@ TEST_F(RegistryViewTest, StoredValuesItCannotUseGiveTheirDefaults) {
       {"negative sizes", {{"MainWidth", "-7000"}, {"MainHeight", "-1"}}, {"1000", "1000", "6750", "4000"}},
       {"sizes beyond the screen",
        {{"MainLeft", "2000"}, {"MainWidth", "2147483647"}, {"MainHeight", "2147483647"}},
-       {"2000", "1000", "28800", "16200"}},
+       {"0", "0", "28800", "16200"}},
       {"a width beyond the screen, left of it",
        {{"MainLeft", "-30000"}, {"MainWidth", "2147483647"}},
-       {"1000", "1000", "28800", "4000"}},
+       {"0", "1000", "28800", "4000"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -1,6 +1,10 @@
 // The main window's layout: its minimum size, the splitter and its clamps, and the bars.
 #include "tests/mainwindow/window/WindowFixture.h"
 
+#include "tests/support/ScreenAside.h"
+
+#include <QRect>
+
 #include <string>
 
 namespace windowtest {
@@ -117,14 +121,14 @@ INSTANTIATE_TEST_SUITE_P(Clamps, StoredSplitterTest,
 struct StoredPlace {
   const char* what;
   std::string left, width, height;
-  int expectedLeft, expectedWidth, expectedHeight;
+  int expectedLeft, expectedTop, expectedWidth, expectedHeight;
 };
 
 class StoredPlaceTest : public WindowTest, public ::testing::WithParamInterface<StoredPlace> {};
 
 // A stored place or size the window cannot use gives its default; a size beyond the screen (28800
-// x 16200 twips) is the screen's, and the window opens at its default place when at that size no
-// part of it would be on the screen.
+// x 16200 twips) is the screen's, and the window then lies on the screen; it opens at its default
+// place when at that size no part of it would be on the screen.
 TEST_P(StoredPlaceTest, AStoredPlaceOrSizeItCannotUseGivesTheDefault) {
   const StoredPlace& c = GetParam();
   setValue("Settings", QStringLiteral("MainLeft"), QString::fromStdString(c.left));
@@ -133,7 +137,7 @@ TEST_P(StoredPlaceTest, AStoredPlaceOrSizeItCannotUseGivesTheDefault) {
   start();
   Form1& f = form();
   EXPECT_EQ(f.Left(), c.expectedLeft);
-  EXPECT_EQ(f.Top(), 1000);
+  EXPECT_EQ(f.Top(), c.expectedTop);
   EXPECT_EQ(f.Width(), c.expectedWidth);
   EXPECT_EQ(f.Height(), c.expectedHeight);
   EXPECT_EQ(f.imgSplitter.Left(), 1750);
@@ -141,12 +145,51 @@ TEST_P(StoredPlaceTest, AStoredPlaceOrSizeItCannotUseGivesTheDefault) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StoredPlaceTest,
-    ::testing::Values(StoredPlace{"past_a_numbers_range", "1e400", "-1e400", std::string(400, '9'), 1000, 12400, 7170},
-                      StoredPlace{"negative_sizes", "300", "-12400", "-1", 300, 12400, 7170},
-                      StoredPlace{"beyond_the_screen", "300", "2147483647", "2147483647", 300, 28800, 16200},
-                      StoredPlace{"beyond_the_screen_from_left_of_it", "-30000", "2147483647", "9000", 1000, 28800,
-                                  9000}),
+    ::testing::Values(
+        StoredPlace{"past_a_numbers_range", "1e400", "-1e400", std::string(400, '9'), 1000, 1000, 12400, 7170},
+        StoredPlace{"negative_sizes", "300", "-12400", "-1", 300, 1000, 12400, 7170},
+        StoredPlace{"beyond_the_screen", "300", "2147483647", "2147483647", 0, 0, 28800, 16200},
+        StoredPlace{"beyond_the_screen_from_left_of_it", "-30000", "2147483647", "9000", 0, 1000, 28800, 9000}),
     [](const ::testing::TestParamInfo<StoredPlace>& info) { return std::string(info.param.what); });
+
+// A stored size with no stored place, at a screen of 1024 x 768 pixels (15360 x 11520 twips), all
+// of it usable or without a panel 40 pixels high at its bottom: the window lies wholly within
+// what the screen leaves to windows, its title bar too, and is no larger than that. What it stores
+// when it closes opens the same window at the next start.
+struct SizeAtASmallScreen {
+  const char* what;
+  const char *width, *height;
+  bool panel;
+};
+
+class SizeAtASmallScreenTest : public WindowTest, public ::testing::WithParamInterface<SizeAtASmallScreen> {};
+
+TEST_P(SizeAtASmallScreenTest, TheWindowLiesWhollyWithinTheUsableAreaAtEveryStart) {
+  const SizeAtASmallScreen& c = GetParam();
+  const QRect usable = c.panel ? QRect(0, 0, 15360, 728 * 15) : QRect(0, 0, 15360, 11520);
+  const testsupport::ScreenAside screen(1024, 768, QRect(0, 0, 1024, usable.height() / 15));
+  setValue("Settings", QStringLiteral("MainWidth"), QString::fromLatin1(c.width));
+  setValue("Settings", QStringLiteral("MainHeight"), QString::fromLatin1(c.height));
+  start();
+  const QRect opened(form().Left(), form().Top(), form().Width(), form().Height());
+  EXPECT_TRUE(usable.contains(opened)) << opened.x() << "," << opened.y() << " " << opened.width() << "x"
+                                       << opened.height();
+  EXPECT_EQ(opened.size(), usable.size());
+  closeWindow();
+
+  start();
+  EXPECT_EQ(QRect(form().Left(), form().Top(), form().Width(), form().Height()), opened);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, SizeAtASmallScreenTest,
+    ::testing::Values(SizeAtASmallScreen{"AsLargeAsALength", "2147483647", "2147483647", false},
+                      SizeAtASmallScreen{"LargerThanTheScreen", "30000", "20000", false},
+                      SizeAtASmallScreen{"TheScreensSize", "15360", "11520", false},
+                      SizeAtASmallScreen{"AsLargeAsALengthOverAPanel", "2147483647", "2147483647", true},
+                      SizeAtASmallScreen{"LargerThanTheScreenOverAPanel", "30000", "20000", true},
+                      SizeAtASmallScreen{"TheScreensSizeOverAPanel", "15360", "11520", true}),
+    [](const ::testing::TestParamInfo<SizeAtASmallScreen>& info) { return std::string(info.param.what); });
 
 // A stored grid column width that is negative, wider than the screen (28800 twips) or 16 bits, or
 // past a number's range gives the column its default width.

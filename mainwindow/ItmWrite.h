@@ -324,8 +324,9 @@ class Form1 : public ui::Form {
   void ServerDisconnect();
   // The disconnect of a command whose call failed: a connected server that is lost (it answers the
   // watchdog's read with a loss) is not let go but handed to the recovery, which notices the loss
-  // at once if it has not already; any other server is disconnected.
-  void disconnectAfterError();
+  // at once if it has not already, and nothing is said; any other server is disconnected after the
+  // message `text` (titled `title`, none without a text) has said that its connection closes.
+  void disconnectAfterError(const QString& text = QString(), const QString& title = QString());
   // True when the connected server is lost and now the recovery's (noticed at once if it was not).
   bool handLostServerToRecovery();
   // The watchdog's read of the server's time: the reason and the code when the server is lost (it

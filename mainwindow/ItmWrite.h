@@ -435,6 +435,11 @@ class Form1 : public ui::Form {
   // files/ProjectOpen.cpp. The file is opened once and read whole through that open: everything
   // of the project comes from that one file, whatever is put at its path meanwhile.
   ProjectOpened OpenProjectFile(const QString& path);
+  // files/ProjectOpen.cpp. The status once a load has ended without completing (a question or the
+  // file dialog answered No or Cancel, a failure, refused groups or items, the server's loss): no
+  // longer that it loads, but the connection it leaves, as the load named it once connected, or
+  // none (a lost one counts as none). A complete load's caller names the project.
+  void showLoadEnded(bool lost = false);
   // files/ProjectFile.cpp
   bool FunctionSaveGroups(rt::Variant& FileName);
   // files/ProjectFile.cpp. The whole work in the temporary project `path` that a lost server's

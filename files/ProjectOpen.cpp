@@ -3,7 +3,8 @@
 // from the project, and each group gets back its grid layout and its items (one AddItems call per
 // group). Refused items are listed once, in the per-item error window, at the end. A group whose
 // node's key another node of the tree holds is taken away again with a message that names it,
-// and the load goes on with the next group.
+// and the load goes on with the next group. A load that does not complete ends with a status line
+// that names the connection it leaves.
 //
 // The file is opened once and read whole through that open before anything else: every value,
 // also after the questions that wait for the user, comes from that one file, whatever is put at
@@ -235,11 +236,23 @@ Form1::ProjectOpened Form1::OpenProjectFile(const QString& path) {
   WorkOPCGroup.reset();
   CurrentGroup.reset();
   LastAddedNode.reset();
-  if (result && groupsRefused) return ProjectOpened::GroupsRefused;
-  if (result) return itemsRefused ? ProjectOpened::ItemsRefused : ProjectOpened::Loaded;
-  if (withoutGroups && MyOpcServer) return ProjectOpened::WithoutGroups;
-  if (lostServer.met()) return ProjectOpened::CutByLoss;
-  return ProjectOpened::NotLoaded;
+  ProjectOpened opened = ProjectOpened::NotLoaded;
+  if (result && groupsRefused)
+    opened = ProjectOpened::GroupsRefused;
+  else if (result)
+    opened = itemsRefused ? ProjectOpened::ItemsRefused : ProjectOpened::Loaded;
+  else if (withoutGroups && MyOpcServer)
+    opened = ProjectOpened::WithoutGroups;
+  else if (lostServer.met())
+    opened = ProjectOpened::CutByLoss;
+  if (!loadComplete(opened)) showLoadEnded(opened == ProjectOpened::CutByLoss);
+  return opened;
+}
+
+void Form1::showLoadEnded(bool lost) {
+  showStatus(MyOpcServer && !lost && !lossRecovery_.knowsLost(MyOpcServer)
+                 ? text(1414) + QStringLiteral(" ") + ConnectedServerName
+                 : text(1001));
 }
 
 // One group of the project that has items: its column layout, its items in one AddItems call,

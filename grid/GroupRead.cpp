@@ -67,9 +67,8 @@ void Form1::ReadAsync() {
       case rt::err::OutOfMemory:
       case rt::err::E_FAIL:
       case rt::err::RemoteMachineUnavailable:
-        ui::MsgBox(e.Description + QStringLiteral("\n") + LanguageResources::MessageText(1110), ui::vbOKOnly,
-                   LanguageResources::MessageText(1110));
-        disconnectAfterError();
+        disconnectAfterError(e.Description + QStringLiteral("\n") + LanguageResources::MessageText(1110),
+                             LanguageResources::MessageText(1110));
         return rt::ErrorAction::Leave;
       case rt::err::InvalidProcedureCall:
         ui::MsgBox(LanguageResources::MessageText(1198) + QStringLiteral("\n\n") +

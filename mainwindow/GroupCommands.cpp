@@ -22,14 +22,14 @@ namespace {
 using lang::LanguageResources;
 using mainwindow::must;
 
-// Errors of a server that may be gone: the message, and the command ends; a server that is lost
-// goes to the recovery.
+// Errors of a server that may be gone: the command ends. A server that is lost goes to the
+// recovery, whose window tells of the loss; any other gets the message.
 bool serverGoneMessage(Form1& form, const rt::RuntimeError& e) {
   if (e.Number != rt::err::Overflow && e.Number != rt::err::E_FAIL && e.Number != rt::err::RemoteMachineUnavailable)
     return false;
-  ui::MsgBox(e.Description + QStringLiteral("\r\n") + LanguageResources::MessageText(1110), ui::vbOKOnly,
-             LanguageResources::MessageText(1111));
-  form.handLostServerToRecovery();
+  if (!form.handLostServerToRecovery())
+    ui::MsgBox(e.Description + QStringLiteral("\r\n") + LanguageResources::MessageText(1110), ui::vbOKOnly,
+               LanguageResources::MessageText(1111));
   return true;
 }
 

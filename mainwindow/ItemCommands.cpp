@@ -240,9 +240,8 @@ void Form1::AddItemSub() {
     if (e.Number != rt::err::ObjectNotSet && e.Number != rt::err::E_FAIL && e.Number != rt::err::Overflow &&
         e.Number != rt::err::RemoteMachineUnavailable)
       return rt::ErrorAction::Pass;
-    ui::MsgBox(e.Description + CRLF + LanguageResources::MessageText(1110), ui::vbOKOnly,
-               LanguageResources::MessageText(1111));
-    disconnectAfterError();
+    disconnectAfterError(e.Description + CRLF + LanguageResources::MessageText(1110),
+                         LanguageResources::MessageText(1111));
     return rt::ErrorAction::Leave;
   });
   proc.run([&] {

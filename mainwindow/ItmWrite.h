@@ -324,8 +324,9 @@ class Form1 : public ui::Form {
   void ServerDisconnect();
   // The disconnect of a command whose call failed: a connected server that is lost (it answers the
   // watchdog's read with a loss) is not let go but handed to the recovery, which notices the loss
-  // at once if it has not already; any other server is disconnected.
-  void disconnectAfterError();
+  // at once if it has not already, and nothing is said; any other server is disconnected after the
+  // message `text` (titled `title`, none without a text) has said that its connection closes.
+  void disconnectAfterError(const QString& text = QString(), const QString& title = QString());
   // True when the connected server is lost and now the recovery's (noticed at once if it was not).
   bool handLostServerToRecovery();
   // The watchdog's read of the server's time: the reason and the code when the server is lost (it
@@ -434,6 +435,11 @@ class Form1 : public ui::Form {
   // files/ProjectOpen.cpp. The file is opened once and read whole through that open: everything
   // of the project comes from that one file, whatever is put at its path meanwhile.
   ProjectOpened OpenProjectFile(const QString& path);
+  // files/ProjectOpen.cpp. The status once a load has ended without completing (a question or the
+  // file dialog answered No or Cancel, a failure, refused groups or items, the server's loss): no
+  // longer that it loads, but the connection it leaves, as the load named it once connected, or
+  // none (a lost one counts as none). A complete load's caller names the project.
+  void showLoadEnded(bool lost = false);
   // files/ProjectFile.cpp
   bool FunctionSaveGroups(rt::Variant& FileName);
   // files/ProjectFile.cpp. The whole work in the temporary project `path` that a lost server's

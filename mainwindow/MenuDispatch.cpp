@@ -59,7 +59,10 @@ void Form1::mnuFileLoadProject_Click(const QString& path) {
     QString file = path;
     if (file.isEmpty()) {
       const std::optional<QString> chosen = ChooseProjectFile();
-      if (!chosen) return;
+      if (!chosen) {
+        showLoadEnded();
+        return;
+      }
       file = *chosen;
     }
     const ProjectOpened result = LoadProject(file);

@@ -60,9 +60,15 @@ bool Form1::handLostServerToRecovery() {
   return lossRecovery_.knowsLost(server);
 }
 
-void Form1::disconnectAfterError() {
+void Form1::disconnectAfterError(const QString& text, const QString& title) {
   const std::shared_ptr<opc::OPCServer> server = ReturnMyOPCServer();
+  // A lost server is not said to be closed: the recovery's window tells of the loss.
   if (handLostServerToRecovery()) return;
+  if (!text.isEmpty()) {
+    ui::MsgBox(text, ui::vbOKOnly, title);
+    // The message waited for the user: a server lost meanwhile is the recovery's all the same.
+    if (handLostServerToRecovery()) return;
+  }
   // A connection made meanwhile is not the failed command's.
   if (ReturnMyOPCServer() == server) ServerDisconnect();
 }

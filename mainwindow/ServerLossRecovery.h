@@ -17,8 +17,9 @@
 // caption (mainwindow/OpenProject.h owns it); when it ends, with no connection of the user's own or
 // no open project, the caption is the idle one.
 //
-// A command whose call meets the lost server does not let the connection go: it hands it to the
-// recovery (Form1::disconnectAfterError), which notices the loss at once if the watchdog has not.
+// A command whose call meets the lost server does not let the connection go, nor say that it
+// closes: it hands it to the recovery (Form1::disconnectAfterError), which notices the loss at once
+// if the watchdog has not.
 // From the notice on, while the lost connection lasts (and while the reopen runs on the same
 // server), the code its calls answer with is the lost server's error (rt::setNoticedLossCode):
 // every procedure that meets it ends there, without the error window.

@@ -398,16 +398,22 @@ struct TakenKeyCase {
   const char* holder;  // the text of the node that holds the key; nothing: the group's name
 };
 
+// The test world with a local server more, "Test.Sim.12", whose node holds the key of the group
+// "2" of Test.Sim.1.
+QByteArray takenKeyWorld() {
+  QByteArray world = connectiontest::testWorld();
+  world.replace(R"({"progId": "Other.Server.1", "da": 2})",
+                R"({"progId": "Other.Server.1", "da": 2}, {"progId": "Test.Sim.12", "da": 2})");
+  return world;
+}
+
 class TakenKeyTest : public ProjectTest, public ::testing::WithParamInterface<TakenKeyCase> {};
 
 TEST_P(TakenKeyTest, TheGroupIsRefusedAndTheLoadGoesOn) {
   const TakenKeyCase& c = GetParam();
   const QString name = c.groupText ? LanguageResources::Text(c.groupText) : QStringLiteral("2");
   const QString holder = c.holder ? QString::fromLatin1(c.holder) : name;
-  QByteArray world = connectiontest::testWorld();
-  world.replace(R"({"progId": "Other.Server.1", "da": 2})",
-                R"({"progId": "Other.Server.1", "da": 2}, {"progId": "Test.Sim.12", "da": 2})");
-  start(world);
+  start(takenKeyWorld());
   const QString file = path(QStringLiteral("taken.opp"));
   const QByteArray section = name.toUtf8();
   writeFile(file, head + "[Groups]\r\nGroupCount=3\r\nGroup1=A\r\nGroup2=" + section +
@@ -441,6 +447,116 @@ TEST_P(TakenKeyTest, TheGroupIsRefusedAndTheLoadGoesOn) {
 INSTANTIATE_TEST_SUITE_P(Holders, TakenKeyTest,
                          ::testing::Values(TakenKeyCase{"NewGroupNode", 3012, nullptr},
                                            TakenKeyCase{"LocalServer", 0, "Test.Sim.12"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- The load's end ------------------------------------------------------------------------------
+
+// Every way a load ends that does not complete it leaves a status line that no longer says it
+// loads: the server it leaves connected, or none. The load makes no open project.
+class LoadEndTest;
+
+struct LoadEndCase {
+  const char* name;
+  void (LoadEndTest::*load)();
+  bool connected;  // the load leaves its server connected
+};
+
+void PrintTo(const LoadEndCase& c, std::ostream* os) { *os << c.name; }
+
+class LoadEndTest : public ProjectTest, public ::testing::WithParamInterface<LoadEndCase> {
+ public:
+  QString file() { return path(QStringLiteral("end.opp")); }
+  void write(const QByteArray& content) { writeFile(file(), content); }
+
+  // Both groups refused, each named: the new-group node and Test.Sim.12 hold their keys.
+  void allGroupsRefused() {
+    start(takenKeyWorld());
+    const QByteArray newGroup = LanguageResources::Text(3012).toUtf8();
+    write(head + "[Groups]\r\nGroupCount=2\r\nGroup1=" + newGroup + "\r\nGroup2=2\r\n[" + newGroup +
+          "]\r\nItemCount=0\r\n" + settings + "[2]\r\nItemCount=0\r\n" + settings);
+    headless().expectMsgBox(
+        LanguageResources::MessageText(1227).arg(LanguageResources::Text(3012), LanguageResources::Text(3012)));
+    headless().expectMsgBox(
+        LanguageResources::MessageText(1227).arg(QStringLiteral("2"), QStringLiteral("Test.Sim.12")));
+    openWithoutDialog(file());
+  }
+
+  // The server refuses the group's one item, which the list of refused items names.
+  void itemsRefused() {
+    start();
+    write(head + group1 + "ItemCount=1\r\n" + hide + "Item1=Nowhere\tTrue\t0\t0\t0\t250\r\n");
+    headless().expectForm(QStringLiteral("MessageList")).act([this](ui::Form&) {
+      driver.click(QStringLiteral("MessageList.Command1"));
+    });
+    openWithoutDialog(file());
+  }
+
+  // The file names two groups and holds one: the message, after the first group.
+  void groupKeyMissing() {
+    start();
+    write(head + "[Groups]\r\nGroupCount=2\r\nGroup1=A\r\n[A]\r\nItemCount=0\r\n" + settings);
+    headless().expectMsgBox(LanguageResources::MessageText(1158) + QLatin1Char(' ') + file());
+    openWithoutDialog(file());
+  }
+
+  // The group's second item line is missing: the message, in the middle of the group.
+  void itemMissing() {
+    start();
+    write(head + group1 + "ItemCount=2\r\n" + hide + "Item1=Ramp\tTrue\t0\t3\t3\t250\r\n");
+    headless().expectMsgBox(LanguageResources::MessageText(1161) + QLatin1Char(' ') + file());
+    openWithoutDialog(file());
+  }
+
+  // The file's server is not in the tree, and the user does not load it on the selected one.
+  void otherServerDeclined() {
+    start();
+    clickNode(Sim);
+    write("[Server]\r\nName=Local.Unknown.1\r\n" + group1 + "ItemCount=0\r\n");
+    headless()
+        .expectMsgBox(LanguageResources::Text(1313) + QLatin1Char(' ') + file() + QLatin1Char(' ') +
+                      LanguageResources::Text(1314) + QStringLiteral("\r\n") + LanguageResources::Text(1306))
+        .answer(ui::vbNo);
+    openWithoutDialog(file());
+  }
+
+  // File > Load project while connected: the project is saved, the server let go, and the file
+  // dialog cancelled.
+  void dialogCancelledAfterTheSave() {
+    startWithGroup();
+    saveAs(path(QStringLiteral("saved.opp")));
+    headless().expectMsgBox(LanguageResources::MessageText(1123)).answer(ui::vbYes);
+    headless().expectFileDialog().title(LanguageResources::Text(100)).cancel();
+    driver.menu(QStringLiteral("Form1.mnuFileLoadProject"));
+    loop->drain();
+  }
+
+  // The group's items meet the lost server's error: the load is cut short.
+  void cutByTheLoss() {
+    start();
+    write(head + group1 + "ItemCount=1\r\n" + hide + "Item1=Ramp\tTrue\t0\t3\t3\t250\r\n");
+    opc::World::current().faults().failCall(Sim, QStringLiteral("AddItems"), rt::err::RPC_E_DISCONNECTED);
+    openWithoutDialog(file());
+  }
+};
+
+TEST_P(LoadEndTest, TheStatusNoLongerSaysThatItLoads) {
+  (this->*GetParam().load)();
+  EXPECT_EQ(headless().report(), "");
+  EXPECT_FALSE(form().openProject().isOpen());
+  const QString expected =
+      GetParam().connected ? LanguageResources::Text(1414) + QLatin1Char(' ') + Sim : LanguageResources::Text(1001);
+  EXPECT_EQ(status().toStdString(), expected.toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, LoadEndTest,
+                         ::testing::Values(LoadEndCase{"AllGroupsRefused", &LoadEndTest::allGroupsRefused, true},
+                                           LoadEndCase{"ItemsRefused", &LoadEndTest::itemsRefused, true},
+                                           LoadEndCase{"GroupKeyMissing", &LoadEndTest::groupKeyMissing, true},
+                                           LoadEndCase{"ItemMissing", &LoadEndTest::itemMissing, true},
+                                           LoadEndCase{"OtherServerDeclined", &LoadEndTest::otherServerDeclined, false},
+                                           LoadEndCase{"DialogCancelledAfterTheSave",
+                                                       &LoadEndTest::dialogCancelledAfterTheSave, false},
+                                           LoadEndCase{"CutByTheLoss", &LoadEndTest::cutByTheLoss, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ProjectTest, AFolderThatDoesNotExistIsNamed) {

@@ -233,6 +233,15 @@ class LossWorldTest : public gridtest::GridTest {
     EXPECT_TRUE(form().TimerMyMessageBox.Enabled());
   }
   bool lossNoticed() { return form().TimerMyMessageBox.Enabled(); }
+  // The recovery's window, which tells of the loss and waits for the server.
+  static bool reasonBoxShown() { return forms::MyMessageBox.isLoaded() && forms::MyMessageBox->Visible(); }
+  // A command met the lost server before the watchdog's read and handed it over: the loss is
+  // noticed at once, and the recovery's window follows.
+  void expectTheLossHandedOver() {
+    EXPECT_TRUE(lossNoticed());
+    loop->advance(1000);
+    EXPECT_TRUE(reasonBoxShown());
+  }
 
  private:
   QTemporaryDir temp_;
@@ -498,33 +507,26 @@ class LossTest : public LossWorldTest, public ::testing::WithParamInterface<Loss
     driver.menu(QStringLiteral("Form1.mnuItemRemoveItem"));
   }
 
-  // Group > Deactivate on G1 with the server gone and not yet noticed: the command's own message,
-  // then the lost server goes to the recovery, noticed at once.
+  // Group > Deactivate on G1 with the server gone and not yet noticed: the lost server goes to the
+  // recovery, noticed at once, and the command says nothing of a closed connection.
   void groupDeactivate() {
     clickNode(ConnectedServerName + QStringLiteral("G1"));
     lose();
-    headless()
-        .expectMsgBox(rt::standardDescription(lossCode()) + QStringLiteral("\r\n") + message(1110))
-        .title(message(1111))
-        .answer(ui::vbOK);
     driver.menu(QStringLiteral("Form1.mnuGroupDeactivate"));
-    EXPECT_TRUE(lossNoticed());
+    expectTheLossHandedOver();
   }
 
-  // View > Refresh while its read waits for the server (or with the server gone before).
+  // View > Refresh while its read waits for the server (or with the server gone before). A read
+  // that meets the lost server before the watchdog's read hands it to the recovery, noticed at
+  // once, and says nothing of a closed connection.
   void refresh() {
     if (moment() == Moment::WhileOpen)
       loseDuringCall(QStringLiteral("AsyncRead"), 12000);
     else
       lose();
-    // The read's own message; then the lost server goes to the recovery, noticed at once.
-    if (before462())
-      headless()
-          .expectMsgBox(rt::standardDescription(lossCode()) + QStringLiteral("\n") + message(1110))
-          .title(message(1110))
-          .answer(ui::vbOK);
     driver.menu(QStringLiteral("Form1.mnuViewRefresh"));
     EXPECT_EQ(lossNoticed(), moment() == Moment::WhileOpen || before462());
+    if (before462()) expectTheLossHandedOver();
   }
 
   // A write of row 1 whose call waits for the server (or with the server gone before); the dialog
@@ -549,14 +551,19 @@ class LossTest : public LossWorldTest, public ::testing::WithParamInterface<Loss
     driver.menu(QStringLiteral("Form1.mnuItemWriteValue"));
   }
 
-  // A double-click on G1's node, with the server gone and not yet noticed. With 462 the click's
-  // error goes to the error window, which the user leaves; the add-items command of the double-click
-  // meets the lost server in its turn.
+  // A double-click on G1's node, with the server gone and not yet noticed: its click hands the lost
+  // server to the recovery, and the add-items command of the double-click meets the noticed loss.
   void nodeDoubleClick() {
     lose();
-    if (before462()) headless().expectKitError().number(lossCode()).answer(rt::kit::AnswerLeave);
     dblClickNode(ConnectedServerName + QStringLiteral("G1"));
-    EXPECT_TRUE(lossNoticed());  // at once: the command handed the lost server to the recovery
+    expectTheLossHandedOver();
+  }
+  // A click on G2's node, with the server gone and not yet noticed: leaving G1 meets the lost
+  // server, and the click hands it to the recovery, without the error window.
+  void nodeClick() {
+    lose();
+    clickNode(ConnectedServerName + QStringLiteral("G2"));
+    expectTheLossHandedOver();
   }
   // The lost server's calls answer 462, and the command meets it before the watchdog's read.
   bool before462() const {
@@ -673,6 +680,8 @@ const LossCase lossCases[] = {
      rt::err::RemoteMachineUnavailable},
     {"NodeDoubleClickWith462", Moment::NotYetNoticed, "Loss.Sim.1", &LossTest::nodeDoubleClick, 0, false,
      rt::err::RemoteMachineUnavailable},
+    {"NodeClickWith462", Moment::NotYetNoticed, "Loss.Sim.1", &LossTest::nodeClick, 0, false,
+     rt::err::RemoteMachineUnavailable},
 };
 // clang-format on
 
@@ -749,7 +758,6 @@ class OverlapTest : public LossWorldTest, public ::testing::WithParamInterface<O
       onceWhen(std::move(when), std::move(act));
     });
   }
-  static bool reasonBoxShown() { return forms::MyMessageBox.isLoaded() && forms::MyMessageBox->Visible(); }
 
   // As in SecondLossDuringReopen, the user chooses File > Save project once the reopen has ended, if
   // its half made connection (G1 without items, no G2) is still there under his file.
@@ -950,13 +958,13 @@ class OverlapTest : public LossWorldTest, public ::testing::WithParamInterface<O
   }
   void expectTheWorkKeptInOther() { expectWholeWorkIn(otherPath()); }
 
-  // A read meets the lost server; its message is open while the watchdog notices the loss; then the
-  // read does not disconnect: the lost server is the recovery's, and the work comes back with it.
+  // A read of the saved project meets the lost server before the watchdog's read: it does not
+  // disconnect, nor say so; the lost server is the recovery's, and the work comes back with it.
   void readMeetsTheLoss() {
     prepareProject();
     faults().loseServer(server(), DownMs, rt::err::RemoteMachineUnavailable);
-    headless().expectMsgBox(message(1110)).contains().whileOpen([this] { letTheLossBeNoticed(); });
     driver.menu(QStringLiteral("Form1.mnuViewRefresh"));
+    expectTheLossHandedOver();
   }
 
   // G1 holds an item whose ID no project file can hold: the temporary project keeps everything

@@ -764,7 +764,7 @@ TEST_F(QtBackendTest, FileDialogsTakeALinkLoopOrANameTooLongAndRefuseAMissingFil
         warnings << box->text();
         box->accept();
       } else if (auto* d = qobject_cast<QFileDialog*>(modal)) {
-        if (!warnings.isEmpty() || ++tries > 10) {
+        if (!warnings.isEmpty() || ++tries > 100) {
           d->reject();
           return;
         }

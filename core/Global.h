@@ -41,9 +41,10 @@ QString VarTypeToString(int32_t vt);
 // The name of a locale id from a fixed table of 31; others a language text, " &H" and the hex id.
 QString LCIDToString(int32_t lcid);
 
-// The text of an item value in a display format (-250 hexadecimal, -245 binary, else as received).
-// Shown as received, a text of an array type loses its line breaks, also in the caller's value.
-QString FormatItemValue(rt::Variant& value, int32_t format, int32_t vt);
+// An item value's text in a display format (-250 hexadecimal, -245 binary, else as received), made
+// from the text as it stands, without converting the value again. Shown as received, the text of an
+// array type loses its line breaks.
+QString FormatItemText(QString text, int32_t format, int32_t vt);
 
 // "MM/dd/yyyy HH:mm:ss.mmm" of a date value; a language text for a date that cannot be
 // converted or lies in 1900 or earlier.

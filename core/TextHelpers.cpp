@@ -144,16 +144,14 @@ QString LCIDToString(int32_t lcid) {
   return text(1458) + QStringLiteral(" &H") + hex(lcid);
 }
 
-QString FormatItemValue(rt::Variant& value, int32_t format, int32_t vt) {
-  if (format == FormatHex) return Dez2Hex(value.toString(), vt);
-  if (format == FormatBinary) return Dez2Bin(value.toString(), vt);
-  if ((vt & rt::VT_ARRAY) != 0 && value.isString()) {
-    QString cleaned = value.rawString();
-    cleaned.remove(QLatin1Char('\r'));
-    cleaned.remove(QLatin1Char('\n'));
-    value = rt::Variant(cleaned);
+QString FormatItemText(QString text, int32_t format, int32_t vt) {
+  if (format == FormatHex) return Dez2Hex(std::move(text), vt);
+  if (format == FormatBinary) return Dez2Bin(std::move(text), vt);
+  if ((vt & rt::VT_ARRAY) != 0) {
+    text.remove(QLatin1Char('\r'));
+    text.remove(QLatin1Char('\n'));
   }
-  return value.toString();
+  return text;
 }
 
 QString FormatTimeStamp(double ts) {

@@ -7,6 +7,8 @@
 #include "platform/runtime/RuntimeError.h"
 #include "platform/ui/Grid.h"
 
+#include <utility>
+
 namespace grid {
 
 using lang::LanguageResources;
@@ -78,28 +80,25 @@ rt::Variant heldValue(const rt::Variant& written, int32_t canonType) {
 }  // namespace
 
 rt::Variant valueAsRead(const rt::Variant& written, int32_t canonType, int32_t requestedType) {
-  rt::Variant held = heldValue(written, canonType);
+  // One variable returned on every path, so that the value is made in the caller's place.
+  rt::Variant read = heldValue(written, canonType);
   const auto requested = static_cast<rt::VarType>(requestedType);
-  if (requested == rt::VT_EMPTY || requested == held.vt() || held.isEmpty()) return held;
+  if (requested == rt::VT_EMPTY || requested == read.vt() || read.isEmpty()) return read;
   try {
-    return rt::VariantChangeType(held, requested);
+    read = rt::VariantChangeType(read, requested);
   } catch (const rt::RuntimeError&) {
-    return rt::Variant();
+    read = rt::Variant();
   }
+  return read;
 }
 
-QString valueCell(const QString& text, int32_t formatType, int32_t canonType) {
-  if (text.size() > LongestValueText) {
-    QString cut = text;
-    cutLongValue(cut);
-    return cut;
-  }
-  rt::Variant value(text);
-  return Global::FormatItemValue(value, formatType, canonType);
+QString valueCell(QString text, int32_t formatType, int32_t canonType) {
+  if (cutLongValue(text)) return text;
+  return Global::FormatItemText(std::move(text), formatType, canonType);
 }
 
-void RowCells::value(const QString& text, int32_t formatType, int32_t canonType) {
-  grid_.setGridCellText(row_, GridColValue, valueCell(text, formatType, canonType));
+void RowCells::value(QString text, int32_t formatType, int32_t canonType) {
+  grid_.setGridCellText(row_, GridColValue, valueCell(std::move(text), formatType, canonType));
 }
 
 void RowCells::format(const ItemTexts& texts, int32_t formatType, int32_t canonType) {

@@ -112,9 +112,9 @@ bool cutLongValue(QString& text);
 rt::Variant valueAsRead(const rt::Variant& written, int32_t canonType, int32_t requestedType);
 
 // The value cell of a value text: a long text cut (cutLongValue); a shorter one is shown in the
-// item's display format (Global::FormatItemValue), which raises when the value does not fit that
+// item's display format (Global::FormatItemText), which raises when the value does not fit that
 // format.
-QString valueCell(const QString& text, int32_t formatType, int32_t canonType);
+QString valueCell(QString text, int32_t formatType, int32_t canonType);
 
 // The cells of one item row, one writer per kind of cell, for every procedure that writes a row
 // (the fill, the reads, the write completion and the write dialog; the live updates write their
@@ -126,7 +126,7 @@ class RowCells {
   int row() const { return row_; }
 
   // Column 2: the value text in the item's display format, cut when long (valueCell).
-  void value(const QString& text, int32_t formatType, int32_t canonType);
+  void value(QString text, int32_t formatType, int32_t canonType);
   // Column 3: the display-format name; a display format without a name leaves the cell alone.
   void format(const ItemTexts& texts, int32_t formatType, int32_t canonType);
   // Column 4: the name of a data type (Global::VarTypeToString).

@@ -99,27 +99,26 @@ TEST_F(TextHelpers, Locales) {
 }
 
 TEST_F(TextHelpers, ItemValues) {
-  rt::Variant word(int16_t{255});
-  EXPECT_EQ(Global::FormatItemValue(word, Global::FormatHex, rt::VT_I2), "W#16#00FF");
-  rt::Variant byte(uint8_t{5});
-  EXPECT_EQ(Global::FormatItemValue(byte, Global::FormatBinary, rt::VT_UI1), "B#2#0000.0101");
-  rt::Variant real(2.5);
-  EXPECT_EQ(Global::FormatItemValue(real, rt::VT_R8, rt::VT_R8), "2.5");
-  rt::Variant flag(true);
-  EXPECT_EQ(Global::FormatItemValue(flag, rt::VT_BOOL, rt::VT_BOOL), "True");
-  rt::Variant empty;
-  EXPECT_EQ(Global::FormatItemValue(empty, rt::VT_I4, rt::VT_I4), "");
+  // The texts of item values, each in a display format; as received, a text of an array type loses
+  // its line breaks.
+  const struct {
+    QString text;
+    int32_t format, vt;
+    QString expected;
+  } cases[] = {
+      {QStringLiteral("255"), Global::FormatHex, rt::VT_I2, QStringLiteral("W#16#00FF")},
+      {QStringLiteral("5"), Global::FormatBinary, rt::VT_UI1, QStringLiteral("B#2#0000.0101")},
+      {QStringLiteral("2.5"), rt::VT_R8, rt::VT_R8, QStringLiteral("2.5")},
+      {QStringLiteral("True"), rt::VT_BOOL, rt::VT_BOOL, QStringLiteral("True")},
+      {QString(), rt::VT_I4, rt::VT_I4, QString()},
+      {QStringLiteral("a\r\nb\nc"), 8200, 8200, QStringLiteral("abc")},
+      {QStringLiteral("a\r\nb"), rt::VT_BSTR, rt::VT_BSTR, QStringLiteral("a\r\nb")},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Global::FormatItemText(c.text, c.format, c.vt), c.expected) << c.text.toStdString();
 
-  // A text of an array type loses its line breaks, also in the caller's variable.
-  rt::Variant lines(QStringLiteral("a\r\nb\nc"));
-  EXPECT_EQ(Global::FormatItemValue(lines, 8200, 8200), "abc");
-  EXPECT_EQ(lines, rt::Variant(QStringLiteral("abc")));
-  rt::Variant text(QStringLiteral("a\r\nb"));
-  EXPECT_EQ(Global::FormatItemValue(text, rt::VT_BSTR, rt::VT_BSTR), "a\r\nb");
-
-  rt::Variant null = rt::Variant::null();
-  EXPECT_EQ(errorOf([&] { Global::FormatItemValue(null, rt::VT_I4, rt::VT_I4); }), rt::err::InvalidUseOfNull);
-  EXPECT_NE(errorOf([&] { Global::FormatItemValue(empty, Global::FormatHex, rt::VT_I4); }), 0);
+  // A text that is no number of the item's type has no hexadecimal form.
+  EXPECT_NE(errorOf([] { Global::FormatItemText(QString(), Global::FormatHex, rt::VT_I4); }), 0);
 }
 
 TEST_F(TextHelpers, TimeStamps) {

@@ -11,6 +11,7 @@
 #include "platform/ui/qt/QtSupport.h"
 #include "program/Program.h"
 #include "tests/app/QtProgramFixture.h"
+#include "tests/support/StoredMainWindowSize.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -140,23 +141,12 @@ TEST_P(StoredLayoutTest, AWindowStoredLargerThanTheScreenOpensAsLargeAsTheScreen
 TEST_P(StoredLayoutTest, TheMainWindowStoredWithASizeAndNoPlaceOpensWhollyOnTheScreen) {
   const BoxCloser boxes;
   const int tpp = ui::qt::twipsPerPixel();
-  const QSize screen = QGuiApplication::primaryScreen()->size();
-  const QString key = reg::programKey(u"Settings");
-  const struct {
-    QString width, height;
-  } sizes[] = {
-      {QStringLiteral("2147483647"), QStringLiteral("2147483647")},
-      {QStringLiteral("30000"), QStringLiteral("20000")},
-      {QString::number(screen.width() * tpp), QString::number(screen.height() * tpp)},
-  };
   ASSERT_TRUE(Program::Close());
   loop->drain();
-  for (const auto& size : sizes) {
+  for (const testsupport::StoredSize& size :
+       testsupport::sizesPastTheScreen(QGuiApplication::primaryScreen()->size(), tpp)) {
     SCOPED_TRACE(size.width.toStdString() + " x " + size.height.toStdString());
-    for (const char* name : {"MainLeft", "MainTop"})
-      RegistryHandler::SetRegString(reg::HKEY_CURRENT_USER, key, QString::fromLatin1(name), QString());
-    RegistryHandler::SetRegString(reg::HKEY_CURRENT_USER, key, QStringLiteral("MainWidth"), size.width);
-    RegistryHandler::SetRegString(reg::HKEY_CURRENT_USER, key, QStringLiteral("MainHeight"), size.height);
+    testsupport::storeMainWindowSizeWithoutPlace(size);
     for (const char* start : {"first", "next"}) {
       SCOPED_TRACE(start);
       Program::Start(QString());

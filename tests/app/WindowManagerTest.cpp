@@ -32,6 +32,7 @@
 #include "platform/ui/qt/QtSupport.h"
 #include "program/Program.h"
 #include "tests/support/ProgramFixture.h"
+#include "tests/support/StoredMainWindowSize.h"
 
 #include <gtest/gtest.h>
 
@@ -542,23 +543,11 @@ class PlacementWindowManagerTest : public WindowManagerTest {
 };
 
 TEST_P(PlacementWindowManagerTest, AMainWindowStoredLargerThanTheScreenShowsItsTitleBarOnIt) {
-  const QString key = reg::programKey(u"Settings");
   const QRect usable = QGuiApplication::primaryScreen()->availableGeometry();
-  const QSize screen = QGuiApplication::primaryScreen()->size();
-  const int tpp = ui::qt::twipsPerPixel();
-  const struct {
-    QString width, height;
-  } sizes[] = {
-      {QStringLiteral("2147483647"), QStringLiteral("2147483647")},
-      {QStringLiteral("30000"), QStringLiteral("20000")},
-      {QString::number(screen.width() * tpp), QString::number(screen.height() * tpp)},
-  };
-  for (const auto& size : sizes) {
+  for (const testsupport::StoredSize& size :
+       testsupport::sizesPastTheScreen(QGuiApplication::primaryScreen()->size(), ui::qt::twipsPerPixel())) {
     SCOPED_TRACE(size.width.toStdString() + " x " + size.height.toStdString());
-    for (const char* name : {"MainLeft", "MainTop"})
-      RegistryHandler::SetRegString(reg::HKEY_CURRENT_USER, key, QString::fromLatin1(name), QString());
-    RegistryHandler::SetRegString(reg::HKEY_CURRENT_USER, key, QStringLiteral("MainWidth"), size.width);
-    RegistryHandler::SetRegString(reg::HKEY_CURRENT_USER, key, QStringLiteral("MainHeight"), size.height);
+    testsupport::storeMainWindowSizeWithoutPlace(size);
     for (const char* start : {"first", "next"}) {
       SCOPED_TRACE(start);
       Program::Start(QString());

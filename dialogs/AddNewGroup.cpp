@@ -304,7 +304,9 @@ QString AddNewGroup::AddNewGroup_Func(QString& NewGroup, const ini::Snapshot* pr
         ui::MsgBox(e.Description + QStringLiteral("\n\n") + message(1142), ui::vbOKOnly, title);
         return rt::ErrorAction::Leave;
       default:
-        return rt::ErrorAction::Pass;
+        // A lost server whose calls answer before the loss is noticed goes to the recovery, without
+        // the error window.
+        return forms::Form1->handLostServerToRecovery() ? rt::ErrorAction::Leave : rt::ErrorAction::Pass;
     }
   });
 

@@ -479,13 +479,10 @@ class LossTest : public LossWorldTest, public ::testing::WithParamInterface<Loss
     startWithProject();
   }
 
-  // The same while the first group is made. A loss whose calls answer 462 before it is noticed is an
-  // error of the group creation, which the user answers by leaving it; the load ends there, and the
-  // lost server goes to the recovery. Once noticed, it opens no error window.
+  // The same while the first group is made. A loss whose calls answer 462 before it is noticed ends
+  // the load there, without the error window, and the lost server goes to the recovery at once.
   void projectCreatingGroup() {
     loseDuringCall(QStringLiteral("Add"), moment() == Moment::WhileOpen ? 12000 : 3000);
-    if (lossCode() == rt::err::RemoteMachineUnavailable && moment() == Moment::NotYetNoticed)
-      headless().expectKitError().number(lossCode()).answer(rt::kit::AnswerLeave);
     startWithProject();
   }
 

@@ -306,7 +306,8 @@ QString AddNewGroup::AddNewGroup_Func(QString& NewGroup, const ini::Snapshot* pr
       default:
         // A lost server whose calls answer before the loss is noticed goes to the recovery, without
         // the error window.
-        return forms::Form1->handLostServerToRecovery() ? rt::ErrorAction::Leave : rt::ErrorAction::Pass;
+        return forms::Form1.isLoaded() && forms::Form1->handLostServerToRecovery() ? rt::ErrorAction::Leave
+                                                                                   : rt::ErrorAction::Pass;
     }
   });
 

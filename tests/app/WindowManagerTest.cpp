@@ -15,13 +15,11 @@
 //
 // Skipped where Xvfb or openbox is missing (scripts/deps installs both).
 #include "core/MyMessageBox.h"
-#include "core/RegistryHandler.h"
 #include "core/frmAbout.h"
 #include "mainwindow/ItmWrite.h"
 #include "mainwindow/Windows.h"
 #include "platform/lang/LanguageResources.h"
 #include "platform/opc/World.h"
-#include "platform/registry/ProgramKey.h"
 #include "platform/runtime/EventLoop.h"
 #include "platform/runtime/QtEventLoop.h"
 #include "platform/ui/Backend.h"

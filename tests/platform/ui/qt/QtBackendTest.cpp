@@ -845,7 +845,7 @@ TEST_F(QtBackendTest, FileDialogQuestionsSpeakTheProgramsLanguage) {
           box->reject();
       } else if (auto* d = qobject_cast<QFileDialog*>(modal)) {
         titles << d->windowTitle();
-        if (!questions.isEmpty() || titles.size() > 10) {
+        if (!questions.isEmpty() || titles.size() > 100) {
           d->reject();
           return;
         }

@@ -304,10 +304,7 @@ QString AddNewGroup::AddNewGroup_Func(QString& NewGroup, const ini::Snapshot* pr
         ui::MsgBox(e.Description + QStringLiteral("\n\n") + message(1142), ui::vbOKOnly, title);
         return rt::ErrorAction::Leave;
       default:
-        // A lost server whose calls answer before the loss is noticed goes to the recovery, without
-        // the error window.
-        return forms::Form1.isLoaded() && forms::Form1->handLostServerToRecovery() ? rt::ErrorAction::Leave
-                                                                                   : rt::ErrorAction::Pass;
+        return rt::ErrorAction::Pass;
     }
   });
 

@@ -174,8 +174,6 @@ void WriteValue::WriteSub() {
         }
       }
       ui::MsgBox(message(1137) + QStringLiteral("\n") + reason, ui::vbOKOnly);
-      // A server that is lost goes to the recovery.
-      main.handLostServerToRecovery();
       return;
     }
 

@@ -22,14 +22,13 @@ namespace {
 using lang::LanguageResources;
 using mainwindow::must;
 
-// Errors of a server that may be gone: the command ends. A server that is lost goes to the
-// recovery, whose window tells of the loss; any other gets the message.
-bool serverGoneMessage(Form1& form, const rt::RuntimeError& e) {
+// Errors of a server that may be gone: the message, and the command ends. (A server that is lost
+// never gets here: its error ends the command quietly, and the recovery's window tells of it.)
+bool serverGoneMessage(const rt::RuntimeError& e) {
   if (e.Number != rt::err::Overflow && e.Number != rt::err::E_FAIL && e.Number != rt::err::RemoteMachineUnavailable)
     return false;
-  if (!form.handLostServerToRecovery())
-    ui::MsgBox(e.Description + QStringLiteral("\r\n") + LanguageResources::MessageText(1110), ui::vbOKOnly,
-               LanguageResources::MessageText(1111));
+  ui::MsgBox(e.Description + QStringLiteral("\r\n") + LanguageResources::MessageText(1110), ui::vbOKOnly,
+             LanguageResources::MessageText(1111));
   return true;
 }
 
@@ -46,8 +45,8 @@ void setGroupNodeImages(ui::TreeView& tree, bool active) {
 
 void Form1::GroupStatus(bool State) {
   rt::Procedure proc("ItmWrite", "Sub GroupStatus", rt::argText({{"State", State}}));
-  proc.onError([this](const rt::RuntimeError& e) {
-    if (serverGoneMessage(*this, e)) return rt::ErrorAction::Leave;  // no disconnect
+  proc.onError([](const rt::RuntimeError& e) {
+    if (serverGoneMessage(e)) return rt::ErrorAction::Leave;  // no disconnect
     return rt::ErrorAction::Pass;
   });
   proc.run([&] {
@@ -75,8 +74,8 @@ void Form1::GroupStatusMemory(bool Memory) {
   proc.run([&] {
     if (!CurrentGroup) return;
     if (!Memory) {
-      proc.onError([this](const rt::RuntimeError& e) {
-        if (serverGoneMessage(*this, e)) return rt::ErrorAction::Leave;  // no disconnect
+      proc.onError([](const rt::RuntimeError& e) {
+        if (serverGoneMessage(e)) return rt::ErrorAction::Leave;  // no disconnect
         if (e.Number == rt::err::InvalidProcedureCall) return rt::ErrorAction::Leave;
         return rt::ErrorAction::Pass;
       });

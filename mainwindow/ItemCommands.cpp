@@ -340,8 +340,6 @@ void Form1::RemoveItem() {
             if (removed) return true;
             removal.flush();
             ui::MsgBox(LanguageResources::MessageText(1175), ui::vbOKOnly, LanguageResources::MessageText(1176));
-            // A server that is lost is the recovery's from here on: what follows meets it quietly.
-            handLostServerToRecovery();
             return false;
           });
     }

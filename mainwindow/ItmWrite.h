@@ -328,6 +328,8 @@ class Form1 : public ui::Form {
   // message `text` (titled `title`, none without a text) has said that its connection closes.
   void disconnectAfterError(const QString& text = QString(), const QString& title = QString());
   // True when the connected server is lost and now the recovery's (noticed at once if it was not).
+  // The one check of a loss: the run-time asks it of every failed server call (rt::setLossCheck),
+  // so that a command meets a lost server as a loss before any of its handlers speaks.
   bool handLostServerToRecovery();
   // The watchdog's read of the server's time: the reason and the code when the server is lost (it
   // answers with any error but &H80010005).

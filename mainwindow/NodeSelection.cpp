@@ -3,8 +3,7 @@
 // server, its grid layout kept in its record, the grid emptied); a click on a group node of the
 // connected server makes its group current, fills the grid, subscribes and reads it, and gives it
 // back the active state the program remembers for it. The click also sets the commands by the
-// node's kind and, after a right press, shows the kind's context menu. A click or double-click
-// that meets a lost server hands it to the server-loss recovery.
+// node's kind and, after a right press, shows the kind's context menu.
 #include "core/Globals.h"
 #include "core/NodeTags.h"
 #include "mainwindow/ItmWrite.h"
@@ -60,11 +59,8 @@ bool isCurrentGroupNode(const ui::Node& node, const QString& connectedKey) {
 void Form1::DadOdeTreeView_NodeClick(ui::NodeRef Node) {
   {
     rt::Procedure proc("ItmWrite", "Sub DadOdeTreeView_NodeClick", QStringLiteral("(Node=< MSComctlLib.Node>)"));
-    // A lost server whose calls answer before the loss is noticed is the recovery's, at once: the
-    // click ends without the error window.
-    proc.onError([this](const rt::RuntimeError& e) {
-      return e.Number == 198334 || handLostServerToRecovery() ? rt::ErrorAction::Leave : rt::ErrorAction::Pass;
-    });
+    proc.onError(
+        [](const rt::RuntimeError& e) { return e.Number == 198334 ? rt::ErrorAction::Leave : rt::ErrorAction::Pass; });
     bool groupLeft = false;
 
     // Nothing is current any more; the group record stays in the list.

@@ -51,7 +51,8 @@ void Form1::ServerWatchdog_Timer() {
 
 bool Form1::handLostServerToRecovery() {
   const std::shared_ptr<opc::OPCServer> server = ReturnMyOPCServer();
-  if (!server) return false;
+  // An object whose connect has not succeeded (yet) has no server to lose.
+  if (!server || !server->isConnected()) return false;
   if (lossRecovery_.knowsLost(server)) return true;
   const auto loss = serverLoss(server);
   // The read may have run the loop: only the connection it asked is handed over.

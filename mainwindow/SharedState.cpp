@@ -24,8 +24,10 @@ void addSharedStateReset(void (*reset)()) {
 
 void resetSharedState() {
   resetGlobals();
-  // The code of a noticed loss goes with the recovery that noticed it.
+  // The code of a noticed loss goes with the recovery that noticed it, the loss check with the
+  // main window that set it.
   rt::setNoticedLossCode(0);
+  rt::setLossCheck({});
 
   CommandLine.clear();
   // Caption.

@@ -24,7 +24,8 @@ struct Link : sim::ClientLink {
   int32_t nextCancelId = 1;
 
   // Raises what a call on the connection's objects meets (not connected, computer or server
-  // lost, a scripted fault) and waits for a slow call.
+  // lost, a scripted fault), as an error the server did not answer (rt::RuntimeError::Unanswered),
+  // and waits for a slow call.
   void enter(const char* member);
   int64_t now() const { return rt::EventLoop::instance().nowMs(); }
   bool alive() const;  // connected, server up in this run, computer reachable

@@ -40,9 +40,15 @@ void Link::enter(const char* member) {
     }
     if (server->generation() != generation) raiseResult(server->lostCode());
   };
-  check();
-  World::current().faults().beforeCall(computer, progId, QString::fromLatin1(member));
-  check();
+  // What fails here fails before the server has answered: the call may have met a lost server.
+  try {
+    check();
+    World::current().faults().beforeCall(computer, progId, QString::fromLatin1(member));
+    check();
+  } catch (rt::RuntimeError& e) {
+    e.Unanswered = true;
+    throw;
+  }
 }
 
 }  // namespace detail

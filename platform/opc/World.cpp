@@ -161,6 +161,17 @@ void Faults::slowCall(const QString& progId, const QString& member, int32_t dela
   add(std::move(f));
 }
 
+void Faults::atCall(const QString& progId, const QString& member, std::function<void()> action, int64_t nth,
+                    const QString& computer) {
+  CallFault f;
+  f.progId = progId;
+  f.member = member;
+  f.action = std::move(action);
+  f.nth = nth;
+  f.computer = computer;
+  add(std::move(f));
+}
+
 sim::SimServer& Faults::server(const QString& progId, const QString& computer) {
   sim::SimServer* s = world_.server(progId, computer);
   if (!s)
@@ -221,6 +232,7 @@ void Faults::beforeCall(const QString& computer, const QString& progId, const QS
   int32_t delay = 0;
   int32_t code = 0;
   QString description;
+  std::vector<std::function<void()>> actions;
   for (auto& r : rules_) {
     if (!r.computer.isEmpty()) {
       const bool bothHere = net::Network::isLocalName(r.computer) && net::Network::isLocalName(computer);
@@ -233,12 +245,15 @@ void Faults::beforeCall(const QString& computer, const QString& progId, const QS
     if (r.seen < r.nth) continue;
     if (r.times > 0 && r.hits >= r.times) continue;
     ++r.hits;
+    if (r.action) actions.push_back(r.action);
     delay = std::max(delay, r.delayMs);
     if (r.code != 0 && code == 0) {
       code = r.code;
       description = r.description;
     }
   }
+  // The actions may change the rules: they run once the rules have been read.
+  for (const std::function<void()>& action : actions) action();
   // The caller's command waits for the answer, as on a real server.
   if (delay > 0) rt::EventLoop::instance().waitMs(delay, rt::EventLoop::Waiting::Call);
   if (code != 0) raiseResult(code, description);

@@ -25,15 +25,16 @@ namespace opc {
 
 // A rule that makes calls on a server fail or wait.
 struct CallFault {
-  QString computer;     // empty: any computer
-  QString progId;       // empty: any server
-  QString member;       // "*" or empty: any member ("Connect", "AddItems", "SyncRead", ...)
-  int32_t code = 0;     // the result raised; 0: the call only waits
-  QString description;  // empty: the standard text of the code
-  int32_t delayMs = 0;  // the call takes this long (the event loop keeps running meanwhile)
-  int64_t fromMs = -1;  // event-loop time from which the rule counts calls; -1: from now
-  int64_t nth = 1;      // the n-th matching call is the first one hit
-  int64_t times = 1;    // calls hit; 0: every call from the n-th on
+  QString computer;              // empty: any computer
+  QString progId;                // empty: any server
+  QString member;                // "*" or empty: any member ("Connect", "AddItems", "SyncRead", ...)
+  int32_t code = 0;              // the result raised; 0: the call only waits
+  QString description;           // empty: the standard text of the code
+  int32_t delayMs = 0;           // the call takes this long (the event loop keeps running meanwhile)
+  int64_t fromMs = -1;           // event-loop time from which the rule counts calls; -1: from now
+  int64_t nth = 1;               // the n-th matching call is the first one hit
+  int64_t times = 1;             // calls hit; 0: every call from the n-th on
+  std::function<void()> action;  // runs when a call is hit, before it waits or fails
   int64_t seen = 0;
   int64_t hits = 0;
 };
@@ -49,6 +50,10 @@ class Faults {
   // The n-th call of `member` from now on fails with `code` (times calls in a row; 0: all).
   void failCall(const QString& progId, const QString& member, int32_t code, const QString& description = {},
                 int64_t nth = 1, int64_t times = 1, const QString& computer = {});
+  // Runs `action` right before the n-th call of `member` from now on goes to the server (the call
+  // then meets what the action did: a server lost there, say).
+  void atCall(const QString& progId, const QString& member, std::function<void()> action, int64_t nth = 1,
+              const QString& computer = {});
   // The n-th call of `member` from now on takes delayMs.
   void slowCall(const QString& progId, const QString& member, int32_t delayMs, int64_t nth = 1, int64_t times = 1,
                 const QString& computer = {});

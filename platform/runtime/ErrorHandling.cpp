@@ -22,13 +22,32 @@ namespace {
 uint64_t lostServerMeetings = 0;
 // The code of a noticed loss, beyond &H80010108.
 int32_t noticedLossCode = 0;
+std::function<void()> lossCheck;
+// The loss check is running: a failure met meanwhile (the check's own call, an event of the loop
+// it runs) is judged by the codes known.
+bool checking = false;
 }  // namespace
 
 bool isLostServer(int32_t number) {
   return number == err::RPC_E_DISCONNECTED || (noticedLossCode != 0 && number == noticedLossCode);
 }
 
+bool isLostServer(const RuntimeError& error) {
+  if (error.Unanswered && lossCheck && !checking) {
+    checking = true;
+    // The check is the program's: it may be replaced while it runs.
+    const std::function<void()> check = lossCheck;
+    struct Done {
+      ~Done() { checking = false; }
+    } done;
+    check();
+  }
+  return isLostServer(error.Number);
+}
+
 void setNoticedLossCode(int32_t number) { noticedLossCode = number; }
+
+void setLossCheck(std::function<void()> check) { lossCheck = std::move(check); }
 
 LostServerWatch::LostServerWatch() : start_(lostServerMeetings) {}
 bool LostServerWatch::met() const { return lostServerMeetings != start_; }

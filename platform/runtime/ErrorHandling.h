@@ -75,19 +75,30 @@ using ErrorHandler = std::function<ErrorAction(const RuntimeError&)>;
 // ---- A lost server ----
 // The one error that says the server behind an object is gone: &H80010108 ("The object invoked has
 // disconnected from its clients"), which every call on the objects of a lost server raises. Every
-// further call would fail alike, and the main window's watchdog notices the loss and recovers, so a
-// procedure that meets it ends there, quietly and without asking its handlers: it is left (a
-// procedure that does not report passes the error to its caller), or skipped under resumeNext. A
-// procedure that ends a connection and must go on past it says so (goOnPastLostServer); the error
-// then takes the usual way.
+// further call would fail alike, and the main window's recovery takes over, so a procedure that
+// meets it ends there, quietly and without asking its handlers: it is left (a procedure that does
+// not report passes the error to its caller), or skipped under resumeNext. A procedure that ends a
+// connection and must go on past it says so (goOnPastLostServer); the error then takes the usual
+// way.
 //
-// Once a loss has been noticed, the code the lost server answers with (462 from a remote computer
-// that is gone, for one) is that server's lost-server error too, while its connection lasts: the
-// one that noticed the loss says so (setNoticedLossCode), and says 0 when it is over.
+// A lost server may answer with another code (462 from a remote computer that is gone, for one).
+// Once its loss has been noticed, that code is its lost-server error too, while its connection
+// lasts: the one that noticed the loss says so (setNoticedLossCode), and says 0 when it is over.
+// The loss need not have been noticed before: a server call that got no answer
+// (RuntimeError::Unanswered) is first shown to the program's loss check (setLossCheck), which asks
+// the connected server whether it is still there and notices its loss at once when it is not. So
+// every procedure, and every handler that asks isLostServer of the error it caught, learns of the
+// loss where it first meets it, before any handler speaks; a server that only refused the call is
+// asked, found answering, and its error takes the usual way. The check costs one call on the server
+// for each unanswered call until the loss is noticed, and none for an error the server answered
+// with or for the program's own errors.
 bool isLostServer(int32_t number);
-inline bool isLostServer(const RuntimeError& error) { return isLostServer(error.Number); }
+bool isLostServer(const RuntimeError& error);
 // The code the noticed loss's server answers with; 0: none beyond &H80010108.
 void setNoticedLossCode(int32_t number);
+// The program's loss check, run for an unanswered call that isLostServer is asked about; it notices
+// the loss of the connected server when it finds it (an empty check: none).
+void setLossCheck(std::function<void()> check);
 
 // Whether a call ended because the server is gone: made before the call, asked afterwards (every
 // procedure that meets the error counts it).

@@ -61,6 +61,11 @@ class RuntimeError : public std::exception {
   int32_t Number;
   QString Source;
   QString Description;
+  // Raised by a call on a server's object that got no answer from the server (its connection
+  // failed, or the call was refused on its way): such a call may have failed because the server is
+  // gone (rt::isLostServer). An error the server answered with is not one, nor an error of the
+  // program's own statements.
+  bool Unanswered = false;
 
   const char* what() const noexcept override { return what_.c_str(); }
 

@@ -5,80 +5,15 @@
 // neither crashes nor shows an error window; what the window or command was about ends quietly, or
 // says once that it failed, the recovery waits for the server, and the groups come back with the
 // settings the user gave them.
-#include "tests/grid/GridFixture.h"
+#include "tests/mainwindow/LossWorldFixture.h"
 
 #include "core/MessageList.h"
-#include "core/MyMessageBox.h"
 #include "navigator/frmNavigator.h"
-#include "platform/ini/Ini.h"
-#include "program/Program.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 namespace losstest {
 namespace {
-
-using gridtest::message;
-using gridtest::text;
-
-const QString Plain = QStringLiteral("Loss.Sim.1");
-const QString Vendor = QStringLiteral("Korvane.Loss.DA2");
-const QString EnglishOnly = QStringLiteral("Loss.English.1");
-// A server with an item whose ID a project file cannot hold (half of a surrogate pair).
-const QString Odd = QStringLiteral("Loss.Odd.1");
-const QString OddItem = QStringLiteral("Odd") + QChar(0xD800);
-
-// A plain server that revises rates to multiples of 100, a vendor server with a data block, timers
-// and an alias branch, and a server that offers the English locale only.
-QByteArray lossWorld() {
-  return QByteArrayLiteral(R"({
-  "local": {"servers": [
-    {"progId": "Loss.Sim.1", "da": 2, "locales": [1033, 1031], "minUpdateRate": 100, "updateRateStep": 100,
-     "space": {
-       "leaves": [
-         {"name": "Level", "type": "R8", "kind": "memory", "value": 12.5},
-         {"name": "Fixed", "type": "I2", "kind": "constant", "value": 7},
-         {"name": "Spare", "type": "I4", "kind": "memory", "value": 1}],
-       "branches": [{"name": "Area", "leaves": [{"name": "Flow", "type": "R8", "kind": "constant", "value": 1.5}]}]}},
-    {"progId": "Korvane.Loss.DA2", "da": 2, "locales": [1033, 1031], "minUpdateRate": 100,
-     "space": {"branches": [
-       {"name": "PLC_1", "id": "PLC_1", "props": {"5101": "ZQ:[PLC_1]"}, "branches": [
-         {"name": "DB5", "id": "ZQ:[PLC_1]DB5",
-          "props": {"5101": "ZQ:[PLC_1]", "5102": "DB5,", "5103": 1024, "5105": 2, "5104": "B W"},
-          "leaves": [{"name": "W10", "id": "ZQ:[PLC_1]DB5,W10", "type": "UI2", "kind": "memory", "value": 10},
-                     {"name": "W12", "id": "ZQ:[PLC_1]DB5,W12", "type": "UI2", "kind": "memory", "value": 12}]},
-         {"name": "Timers", "id": "ZQ:[PLC_1]Timers", "props": {"5101": "ZQ:[PLC_1]", "5102": "T", "5103": 256, "5105": 7}},
-         {"name": "Aliases", "id": "ZQ:[PLC_1]Aliases", "props": {"5101": "ZQ:[PLC_1]", "5105": 6}}]}]}},
-    {"progId": "Loss.English.1", "da": 2, "locales": [1033], "minUpdateRate": 100,
-     "space": {"leaves": [
-       {"name": "Level", "type": "R8", "kind": "memory", "value": 12.5},
-       {"name": "Fixed", "type": "I2", "kind": "constant", "value": 7}]}},
-    {"progId": "Loss.Odd.1", "da": 2, "locales": [1033, 1031], "minUpdateRate": 100,
-     "space": {"leaves": [
-       {"name": "Level", "type": "R8", "kind": "memory", "value": 12.5},
-       {"name": "Fixed", "type": "I2", "kind": "constant", "value": 7},
-       {"name": "Odd\ud800", "type": "I2", "kind": "constant", "value": 3}]}}
-  ]}
-})");
-}
-
-// The items of the first group on each server.
-QStringList itemsOf(const QString& server) {
-  if (server == Vendor) return {QStringLiteral("ZQ:[PLC_1]DB5,W10"), QStringLiteral("ZQ:[PLC_1]DB5,W12")};
-  return {QStringLiteral("Level"), QStringLiteral("Fixed")};
-}
-
-QString iniValue(const QString& file, const QString& section, const QString& key) {
-  QString buffer;
-  const int32_t n = ini::GetPrivateProfileStringA(section, key, QStringLiteral("<none>"), buffer, 65536, file);
-  return buffer.left(n);
-}
-
-// The server is back this long after it was lost.
-constexpr int64_t DownMs = 20000;
 
 enum class Moment {
   WhileOpen,      // the watchdog notices the loss while the window or box is open (or the call waits)
@@ -104,150 +39,6 @@ struct LossCase {
 void PrintTo(const LossCase& c, std::ostream* os) {
   *os << c.name << (c.moment == Moment::WhileOpen ? "/WhileOpen" : "/NotYetNoticed");
 }
-
-// The world of the lost servers, the work that the recovery must bring back, and what is checked
-// after it; the server is given by the test's parameter.
-class LossWorldTest : public gridtest::GridTest {
- public:
-  void SetUp() override {
-    GridTest::SetUp();
-    previousTmp_ = qgetenv("TMPDIR");
-    qputenv("TMPDIR", temp_.path().toUtf8());
-    installWorld(lossWorld());
-  }
-  void TearDown() override {
-    qputenv("TMPDIR", previousTmp_);
-    if (HasFailure())
-      for (const QString& line : headless().shown()) printf("SHOWN %s\n", qPrintable(line));
-    GridTest::TearDown();
-  }
-
-  virtual QString server() const = 0;
-
-  // The locale message that a German user sees for each group made on the English-only server.
-  void expectLocaleMessage(std::function<void()> whileOpen = {}) {
-    ui::Headless::Expect& e = headless().expectMsgBox(message(1259)).contains();
-    if (whileOpen) e.whileOpen(std::move(whileOpen));
-  }
-  bool localeMessages() const { return server() == EnglishOnly; }
-
-  // A group made in the new-group dialog, as the user makes it.
-  void createGroup(const QString& name, const QString& rate, const QString& deadband, bool active) {
-    openNewGroupDialog([&] {
-      if (localeMessages()) expectLocaleMessage();
-      driver.type(QStringLiteral("AddNewGroup.GroupName"), name);
-      driver.setProp(QStringLiteral("AddNewGroup.UpdateCombo.Text"), rate);
-      driver.check(QStringLiteral("AddNewGroup.ExtendedInformation"), 1);
-      driver.setProp(QStringLiteral("AddNewGroup.DeadbandCombo.Text"), deadband);
-      driver.check(QStringLiteral("AddNewGroup.ActiveState"), active ? 1 : 0);
-      driver.click(QStringLiteral("AddNewGroup.cmdDone"));
-    });
-  }
-
-  // The work the recovery must bring back: G1 (500 ms, dead band 0, active) with two items, shown
-  // in the grid, and G2 (1000 ms, dead band 10, inactive).
-  void prepare() {
-    if (localeMessages()) lang::LanguageResources::setLanguage(lang::Language::German);
-    showMainWindow();
-    connect(server());
-    createGroup(QStringLiteral("G1"), QStringLiteral("500"), QStringLiteral("0"), true);
-    createGroup(QStringLiteral("G2"), QStringLiteral("1000"), QStringLiteral("10"), false);
-    addItems(QStringLiteral("G1"), itemsOf(server()));
-    showGroup(QStringLiteral("G1"));
-    loop->advance(100);
-    ASSERT_EQ(headless().report(), QString());
-  }
-
-  QStringList tempFiles() const { return QDir(temp_.path()).entryList(QDir::Files); }
-  QString projectPath() const { return QDir(files_.path()).filePath(QStringLiteral("plant.opp")); }
-
-  // The groups as the server has them now: name, rate, dead band, active state, item count.
-  QString groupAtServer(const QString& name) {
-    const std::shared_ptr<CGroup> g = group(name);
-    if (!g || !g->Disp()) return QStringLiteral("(none)");
-    opc::OPCGroup& at = *g->Disp();
-    return QStringLiteral("%1 %2 ms, dead band %3, %4, %5 items")
-        .arg(at.Name())
-        .arg(at.UpdateRate())
-        .arg(at.DeadBand())
-        .arg(g->MemoryGroupStatus() != 0 ? QStringLiteral("active") : QStringLiteral("inactive"))
-        .arg(g->m_Items.Count());
-  }
-
-  // After the recovery: connected again with the work as it was, and nothing left over.
-  void expectTheWorkBack(int newItems) {
-    EXPECT_EQ(headless().report(), QString());
-    ASSERT_TRUE(form().ReturnMyOPCServer());
-    EXPECT_EQ(ConnectedServerName, server());
-    EXPECT_EQ(simServer(server()).clientCount(), 1u);
-    EXPECT_TRUE(form().ServerWatchdog.Enabled());
-    EXPECT_FALSE(forms::MyMessageBox.isLoaded());
-    EXPECT_TRUE(tempFiles().isEmpty());
-    EXPECT_EQ(GroupList->Count(), 2);
-    EXPECT_EQ(groupAtServer(QStringLiteral("G1")),
-              QStringLiteral("G1 500 ms, dead band 0, active, %1 items").arg(2 + newItems));
-    EXPECT_EQ(groupAtServer(QStringLiteral("G2")), QStringLiteral("G2 1000 ms, dead band 10, inactive, 0 items"));
-    EXPECT_EQ(CurrentGroup, group(QStringLiteral("G1")));
-    EXPECT_EQ(cell(1, 1), itemsOf(server()).first());
-  }
-
-  // The program starts with a project of G1 and G2 on the server.
-  void startWithProject() {
-    QFile file(projectPath());
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    const QByteArray layout =
-        "ColumnWidth=1000\t1000\t1000\t1000\t1000\t1000\t1000\t1000\t1000\t1000\t1000\t1000\n"
-        "ColumnHide=0\t0\t0\t0\t0\t0\t0\t-1\t-1\t-1\t-1\t-1\n";
-    file.write("[Server]\nName=" + server().toUtf8() + "\n\n[Groups]\nGroupCount=2\nGroup1=G1\nGroup2=G2\n\n" +
-               "[G1]\nItemCount=2\nRevisedUpdateRate=500\nLCID=1033\nPercentDeadband=0\nMemoryGroupStatus=-1\n" +
-               layout + "Item1=Level\tTrue\t0\t5\t5\t250\nItem2=Fixed\tTrue\t0\t2\t2\t250\n\n" +
-               "[G2]\nItemCount=0\nRevisedUpdateRate=1000\nLCID=1033\nPercentDeadband=10\nMemoryGroupStatus=0\n" +
-               layout);
-    file.close();
-    Program::Start(QStringLiteral("\"") + projectPath() + QStringLiteral("\""));
-  }
-
-  // The file holds the whole work: both groups with their settings, and G1's two items.
-  void expectWholeWorkIn(const QString& file) {
-    EXPECT_EQ(iniValue(file, "Groups", "GroupCount"), "2") << file.toStdString();
-    EXPECT_EQ(iniValue(file, "G1", "ItemCount"), "2");
-    EXPECT_EQ(iniValue(file, "G1", "Item1").section(QLatin1Char('\t'), 0, 0), itemsOf(server()).first());
-    EXPECT_EQ(iniValue(file, "G1", "RevisedUpdateRate"), "500");
-    EXPECT_EQ(iniValue(file, "G2", "ItemCount"), "0");
-    EXPECT_EQ(iniValue(file, "G2", "RevisedUpdateRate"), "1000");
-    EXPECT_EQ(iniValue(file, "G2", "PercentDeadband"), "10");
-    EXPECT_EQ(iniValue(file, "G2", "MemoryGroupStatus"), "0");
-  }
-
-  // The server goes without a word; it can be connected again DownMs later.
-  void lose() { faults().loseServer(server(), DownMs, lossCode()); }
-  virtual int32_t lossCode() const { return rt::err::RPC_E_DISCONNECTED; }
-  // The next call of `member` waits `ms` for the server's answer, and the server goes `lossMs` into it.
-  void loseDuringCall(const QString& member, int32_t ms, int64_t lossMs = 1000) {
-    faults().slowCall(server(), member, ms);
-    faults().at(lossMs, [this] { lose(); });
-  }
-  // The watchdog's next read notices the loss (the recovery waits until the window or box is done).
-  void letTheLossBeNoticed() {
-    loop->advance(10000);
-    EXPECT_TRUE(form().TimerMyMessageBox.Enabled());
-  }
-  bool lossNoticed() { return form().TimerMyMessageBox.Enabled(); }
-  // The recovery's window, which tells of the loss and waits for the server.
-  static bool reasonBoxShown() { return forms::MyMessageBox.isLoaded() && forms::MyMessageBox->Visible(); }
-  // A command met the lost server before the watchdog's read and handed it over: the loss is
-  // noticed at once, and the recovery's window follows.
-  void expectTheLossHandedOver() {
-    EXPECT_TRUE(lossNoticed());
-    loop->advance(1000);
-    EXPECT_TRUE(reasonBoxShown());
-  }
-
- private:
-  QTemporaryDir temp_;
-  QTemporaryDir files_;
-  QByteArray previousTmp_;
-};
 
 class LossTest : public LossWorldTest, public ::testing::WithParamInterface<LossCase> {
  public:
@@ -487,19 +278,18 @@ class LossTest : public LossWorldTest, public ::testing::WithParamInterface<Loss
   }
 
   // Item > Remove on row 1; the server goes while its call waits for the answer, 12 s (noticed
-  // meanwhile) or 2 ms: the command meets the lost server and says once that the items could not be
-  // removed.
+  // meanwhile) or 2 ms (noticed where the call meets it): the command says once that the items could
+  // not be removed.
   void itemRemove() {
     form().DadOdeGrid.userCellClick(1, grid::GridColValue);
     if (moment() == Moment::WhileOpen)
       loseDuringCall(QStringLiteral("Remove"), 12000);
     else
       loseDuringCall(QStringLiteral("Remove"), 2, 1);
-    if (before462()) headless().expectKitError().number(lossCode()).answer(rt::kit::AnswerLeave);
     headless()
         .expectMsgBox(message(1175))
         .title(message(1176))
-        .whileOpen([this] { EXPECT_EQ(lossNoticed(), moment() == Moment::WhileOpen); })
+        .whileOpen([this] { EXPECT_TRUE(lossNoticed()); })
         .answer(ui::vbOK);
     driver.menu(QStringLiteral("Form1.mnuItemRemoveItem"));
   }
@@ -522,8 +312,7 @@ class LossTest : public LossWorldTest, public ::testing::WithParamInterface<Loss
     else
       lose();
     driver.menu(QStringLiteral("Form1.mnuViewRefresh"));
-    EXPECT_EQ(lossNoticed(), moment() == Moment::WhileOpen || before462());
-    if (before462()) expectTheLossHandedOver();
+    expectTheLossHandedOver();
   }
 
   // A write of row 1 whose call waits for the server (or with the server gone before); the dialog
@@ -535,14 +324,9 @@ class LossTest : public LossWorldTest, public ::testing::WithParamInterface<Loss
         loseDuringCall(QStringLiteral("SyncWrite"), 12000);
       else
         lose();
-      // The refusal names the error.
-      if (before462())
-        headless()
-            .expectMsgBox(message(1137) + QStringLiteral("\n") + rt::standardDescription(lossCode()))
-            .answer(ui::vbOK);
       driver.setProp(QStringLiteral("WriteValue.WriteVal.Text"), QStringLiteral("3"));
       driver.click(QStringLiteral("WriteValue.WriteOnce"));
-      EXPECT_EQ(lossNoticed(), moment() == Moment::WhileOpen || before462());
+      EXPECT_TRUE(lossNoticed());
       letTheLossBeNoticed();
     });
     driver.menu(QStringLiteral("Form1.mnuItemWriteValue"));
@@ -562,11 +346,6 @@ class LossTest : public LossWorldTest, public ::testing::WithParamInterface<Loss
     clickNode(ConnectedServerName + QStringLiteral("G2"));
     expectTheLossHandedOver();
   }
-  // The lost server's calls answer 462, and the command meets it before the watchdog's read.
-  bool before462() const {
-    return lossCode() == rt::err::RemoteMachineUnavailable && moment() == Moment::NotYetNoticed;
-  }
-
   // The navigator's commit of a picked item while its AddItems waits for the server (or with the
   // server gone before).
   void navigatorCommitWaiting() {
@@ -577,13 +356,8 @@ class LossTest : public LossWorldTest, public ::testing::WithParamInterface<Loss
         loseDuringCall(QStringLiteral("AddItems"), 12000);
       else
         lose();
-      // The refused item is listed, as every refusal is.
-      if (before462())
-        headless().expectForm(QStringLiteral("MessageList")).act([this](ui::Form&) {
-          driver.click(QStringLiteral("MessageList.Command1"));
-        });
       driver.click(QStringLiteral("frmNavigator.cmdButtons(0)"));
-      EXPECT_EQ(lossNoticed(), moment() == Moment::WhileOpen);
+      EXPECT_TRUE(lossNoticed());
     });
   }
 };

@@ -1,0 +1,305 @@
+// A server call that meets the connected server lost, before the watchdog has noticed the loss,
+// tells of the loss there, whatever the command: no error window, no message that blames the
+// user's input or that the recovery's window contradicts, the loss noticed at once, and the work
+// back whole with the server. The server is lost before the user's action that makes the call, or
+// during that call, and its calls answer 462 or &H80010108. A server that only refuses the same call
+// once, with 462, is not lost: each command says what it says of a refusal, and the server stays
+// the user's.
+#include "tests/mainwindow/LossWorldFixture.h"
+
+#include "core/MessageList.h"
+#include "navigator/frmNavigator.h"
+
+#include <vector>
+
+namespace losstest {
+namespace {
+
+enum class Fault {
+  LostBefore,  // the server is lost right before the call
+  LostDuring,  // the server is lost while the call waits for its answer
+  Refused,     // the server refuses the call once, and stays
+};
+
+class LossMetTest;
+
+// One command, and the server call of it that meets the fault.
+struct Command {
+  const char* name;
+  const char* member;
+  int64_t nth;
+  // Runs the command as the user does; arm() comes right before the user's action that makes the
+  // call, afterTheCall() right after it.
+  void (LossMetTest::*run)();
+  // The program starts with the project on its command line, and loads it.
+  bool atStart = false;
+};
+
+struct MetCase {
+  Command command;
+  Fault fault;
+  int32_t code;
+};
+
+void PrintTo(const MetCase& c, std::ostream* os) { *os << c.command.name; }
+
+class LossMetTest : public LossWorldTest, public ::testing::WithParamInterface<MetCase> {
+ public:
+  QString server() const override { return Plain; }
+  int32_t lossCode() const override { return GetParam().code; }
+  bool lost() const { return GetParam().fault != Fault::Refused; }
+  bool refused() const { return GetParam().fault == Fault::Refused; }
+  const Command& command() const { return GetParam().command; }
+
+  // The fault, on the command's call.
+  void arm() {
+    const QString member = QString::fromLatin1(command().member);
+    switch (GetParam().fault) {
+      case Fault::LostBefore:
+        faults().atCall(
+            server(), member, [this] { lose(); }, command().nth);
+        break;
+      case Fault::LostDuring:
+        faults().slowCall(server(), member, 20, command().nth);
+        faults().atCall(
+            server(), member, [this] { faults().at(10, [this] { lose(); }); }, command().nth);
+        break;
+      case Fault::Refused:
+        faults().failCall(server(), member, GetParam().code, QString(), command().nth);
+        break;
+    }
+  }
+  // A lost server is noticed where the call met it; a refusal is not a loss.
+  void afterTheCall() { EXPECT_EQ(lossNoticed(), lost()) << "right after the call"; }
+  // A window that the command leaves open over the lost server is the recovery's to close.
+  void letTheRecoveryCloseIt() {
+    if (lost()) loop->advance(1000);
+  }
+
+  // ---- The commands ----
+
+  // New group: the name typed, then Done; the first call sets the server's locale.
+  void newGroup() {
+    openNewGroupDialog([&] {
+      driver.type(QStringLiteral("AddNewGroup.GroupName"), QStringLiteral("G3"));
+      if (refused())
+        headless()
+            .expectMsgBox(message(1259) + QStringLiteral(" 462"))
+            .title(message(1260) + QStringLiteral(" ") + rt::standardDescription(462));
+      arm();
+      driver.click(QStringLiteral("AddNewGroup.cmdDone"));
+      afterTheCall();
+      letTheRecoveryCloseIt();
+    });
+  }
+
+  // The load of the project, at the group's locale, its creation or its items.
+  void load() {
+    if (refused()) expectRefusalOfTheLoad();
+    arm();
+    startWithProject();
+    afterTheCall();
+  }
+  void expectRefusalOfTheLoad() {
+    const QString member = QString::fromLatin1(command().member);
+    if (member == QLatin1String("LocaleID")) {
+      headless()
+          .expectMsgBox(message(1259) + QStringLiteral(" 462"))
+          .title(message(1260) + QStringLiteral(" ") + rt::standardDescription(462));
+    } else if (member == QLatin1String("Add")) {
+      headless().expectKitError().number(462).answer(rt::kit::AnswerLeave);
+    } else {
+      // Every item of the group refused, with the reason the server gives.
+      headless().expectForm(QStringLiteral("MessageList")).act([this](ui::Form&) {
+        EXPECT_EQ(forms::MessageList->MsgListView.ListItems().Count(), 2);
+        driver.click(QStringLiteral("MessageList.Command1"));
+      });
+    }
+  }
+
+  // Item > Remove on row 1.
+  void itemRemove() {
+    form().DadOdeGrid.userCellClick(1, grid::GridColValue);
+    if (refused()) headless().expectKitError().number(462).answer(rt::kit::AnswerLeave);
+    // The items were not removed, lost server or not: that stays true.
+    headless().expectMsgBox(message(1175)).title(message(1176)).answer(ui::vbOK);
+    arm();
+    driver.menu(QStringLiteral("Form1.mnuItemRemoveItem"));
+    afterTheCall();
+  }
+
+  // Item > Add on G1: Spare picked in the navigator, then OK.
+  void itemAdd() {
+    headless().expectForm(QStringLiteral("frmNavigator")).act([this](ui::Form& f) {
+      driver.item(QStringLiteral("frmNavigator.NavigatorTreeView"), QStringLiteral("click"),
+                  QStringLiteral("Connections"));
+      driver.item(QStringLiteral("frmNavigator.NavigatorListView"), QStringLiteral("click"), QStringLiteral("xSpare"));
+      driver.click(QStringLiteral("frmNavigator.cmdRight"));
+      // A refusal lists the item, as every refused item is listed.
+      if (refused())
+        headless().expectForm(QStringLiteral("MessageList")).act([this](ui::Form&) {
+          driver.click(QStringLiteral("MessageList.Command1"));
+        });
+      arm();
+      driver.click(QStringLiteral("frmNavigator.cmdButtons(0)"));
+      afterTheCall();
+      letTheRecoveryCloseIt();
+      if (f.Visible()) driver.click(QStringLiteral("frmNavigator.cmdButtons(1)"));
+    });
+    clickNode(ConnectedServerName + QStringLiteral("G1"));
+    driver.menu(QStringLiteral("Form1.mnuGroupAddItem"));
+  }
+
+  // Item > Write value on row 1: 3, written once.
+  void write() {
+    form().DadOdeGrid.userCellClick(1, grid::GridColValue);
+    headless().expectForm(QStringLiteral("WriteValue")).act([this](ui::Form& f) {
+      if (refused()) headless().expectMsgBox(message(1137) + QStringLiteral("\n") + rt::standardDescription(462));
+      driver.setProp(QStringLiteral("WriteValue.WriteVal.Text"), QStringLiteral("3"));
+      arm();
+      driver.click(QStringLiteral("WriteValue.WriteOnce"));
+      afterTheCall();
+      letTheRecoveryCloseIt();
+      if (f.Visible()) driver.click(QStringLiteral("WriteValue.Cancel"));
+    });
+    driver.menu(QStringLiteral("Form1.mnuItemWriteValue"));
+  }
+
+  // View > Refresh: the read of G1. A refused read says so in the status bar.
+  void refresh() {
+    arm();
+    driver.menu(QStringLiteral("Form1.mnuViewRefresh"));
+    afterTheCall();
+    if (refused()) {
+      EXPECT_EQ(panel(1), text(1330));
+    }
+  }
+
+  // A click on G2's node leaves G1.
+  void nodeClick() {
+    if (refused()) headless().expectKitError().number(462).answer(rt::kit::AnswerLeave);
+    arm();
+    clickNode(ConnectedServerName + QStringLiteral("G2"));
+    afterTheCall();
+  }
+
+  // A double-click on G1's node: the command to add items suspends the group first. A refusal
+  // there disconnects the server, without a message.
+  void nodeDoubleClick() {
+    arm();
+    dblClickNode(ConnectedServerName + QStringLiteral("G1"));
+    afterTheCall();
+    if (refused()) {
+      EXPECT_FALSE(form().ReturnMyOPCServer());
+    }
+  }
+
+  // Group > Deactivate on G1, Group > Activate on G2.
+  void groupDeactivate() { groupCommand(QStringLiteral("G1"), QStringLiteral("Form1.mnuGroupDeactivate")); }
+  void groupActivate() { groupCommand(QStringLiteral("G2"), QStringLiteral("Form1.mnuGroupActivate")); }
+  void groupCommand(const QString& group, const QString& menu) {
+    clickNode(ConnectedServerName + group);
+    if (refused())
+      headless()
+          .expectMsgBox(rt::standardDescription(462) + QStringLiteral("\r\n") + message(1110))
+          .title(message(1111));
+    arm();
+    driver.menu(menu);
+    afterTheCall();
+  }
+
+  // The generator writes row 1 every 100 ms; the fault meets its next step.
+  void generatorStep() {
+    form().DadOdeGrid.userCellClick(1, grid::GridColValue);
+    headless().expectForm(QStringLiteral("GenerateValue")).act([this](ui::Form& f) {
+      driver.select(QStringLiteral("GenerateValue.generationType"), text(1321));
+      driver.setProp(QStringLiteral("GenerateValue.fromText.Text"), QStringLiteral("0"));
+      driver.setProp(QStringLiteral("GenerateValue.toText.Text"), QStringLiteral("9"));
+      driver.setProp(QStringLiteral("GenerateValue.cycleText.Text"), QStringLiteral("1"));
+      driver.click(QStringLiteral("GenerateValue.startBtn"));
+      loop->advance(250);
+      arm();
+      loop->advance(100);
+      afterTheCall();
+      // A refused step says so in the dialog; the next one writes again.
+      if (refused()) {
+        const QString said = driver.prop(QStringLiteral("GenerateValue.StatusText.Caption"));
+        EXPECT_TRUE(said.contains(QStringLiteral("1CE"))) << said.toStdString();
+      }
+      letTheRecoveryCloseIt();
+      if (f.Visible()) {
+        driver.click(QStringLiteral("GenerateValue.stopBtn"));
+        driver.click(QStringLiteral("GenerateValue.Cancel"));
+      }
+    });
+    driver.menu(QStringLiteral("Form1.mnuItemGenerateValue"));
+  }
+};
+
+TEST_P(LossMetTest, ALostServerIsToldAsALossWhereItIsMetAndARefusalAsARefusal) {
+  if (!command().atStart) prepare();
+  (this->*command().run)();
+  EXPECT_EQ(headless().report(), QString());
+  loop->advance(60000);
+  if (lost()) {
+    expectTheWorkBack(0);
+    if (command().atStart) {
+      EXPECT_EQ(form().openProject().path(), projectPath());
+    }
+  } else {
+    // The server was never lost: no recovery came.
+    EXPECT_EQ(headless().report(), QString());
+    EXPECT_FALSE(forms::MyMessageBox.isLoaded());
+    EXPECT_TRUE(tempFiles().isEmpty());
+  }
+}
+
+// clang-format off
+const Command commands[] = {
+    {"NewGroup", "LocaleID", 1, &LossMetTest::newGroup},
+    {"LoadAtTheLocale", "LocaleID", 2, &LossMetTest::load, true},
+    {"LoadAtTheSecondGroup", "Add", 2, &LossMetTest::load, true},
+    {"LoadAtTheItems", "AddItems", 1, &LossMetTest::load, true},
+    {"ItemRemove", "Remove", 1, &LossMetTest::itemRemove},
+    {"ItemAdd", "AddItems", 1, &LossMetTest::itemAdd},
+    {"Write", "SyncWrite", 1, &LossMetTest::write},
+    {"Refresh", "AsyncRead", 1, &LossMetTest::refresh},
+    {"NodeClick", "IsSubscribed", 1, &LossMetTest::nodeClick},
+    {"NodeDoubleClick", "IsSubscribed", 1, &LossMetTest::nodeDoubleClick},
+    {"GroupDeactivate", "IsActive", 1, &LossMetTest::groupDeactivate},
+    {"GroupActivate", "IsActive", 1, &LossMetTest::groupActivate},
+    {"GeneratorStep", "SyncWrite", 1, &LossMetTest::generatorStep},
+};
+// clang-format on
+
+// Each command lost before and during its call, with either code, and refused once.
+std::vector<MetCase> metCases() {
+  std::vector<MetCase> cases;
+  for (const Command& c : commands) {
+    for (Fault f : {Fault::LostBefore, Fault::LostDuring})
+      for (int32_t code : {rt::err::RemoteMachineUnavailable, rt::err::RPC_E_DISCONNECTED})
+        cases.push_back({c, f, code});
+    cases.push_back({c, Fault::Refused, rt::err::RemoteMachineUnavailable});
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, LossMetTest, ::testing::ValuesIn(metCases()),
+                         [](const ::testing::TestParamInfo<MetCase>& info) {
+                           const MetCase& c = info.param;
+                           std::string name = c.command.name;
+                           switch (c.fault) {
+                             case Fault::LostBefore:
+                               name += "LostBefore";
+                               break;
+                             case Fault::LostDuring:
+                               name += "LostDuring";
+                               break;
+                             case Fault::Refused:
+                               return name + "RefusedOnce";
+                           }
+                           return name + (c.code == rt::err::RemoteMachineUnavailable ? "With462" : "With80010108");
+                         });
+
+}  // namespace
+}  // namespace losstest

@@ -26,6 +26,14 @@ void place(const std::function<void()>& set) {
   });
 }
 
+// Whether two places in twips open a window at the same pixel (to the nearest, as the window
+// places it): a window stores its place from the pixel it is at, so a place in twips that lies
+// between two pixels comes back as the nearer one (the default 1,000 twips as 1,005 at 15 a pixel).
+bool samePixel(int64_t a, int64_t b, int twipsPerPixel) {
+  const auto pixel = [&](int64_t twips) { return std::llround(static_cast<double>(twips) / twipsPerPixel); };
+  return pixel(a) == pixel(b);
+}
+
 // The names of the place and size.
 const QString MainLeft = QStringLiteral("MainLeft");
 const QString MainTop = QStringLiteral("MainTop");
@@ -106,12 +114,15 @@ void WindowPlacement::restore(ui::Form& form, const Defaults& defaults) const {
   }
   // A window that would reach past what the screens leave to windows gets no more than its
   // screen's usable area; one made smaller than stored, or one at the default place (stored there
-  // or not), is moved into that area, title bar and all. Any other keeps its stored place.
+  // or not, or stored back from the pixel where the default opened), is moved into that area,
+  // title bar and all. Any other keeps its stored place.
   if (!ui::Screen::withinUsableAreas(left, top, width, height)) {
     const QRect area = ui::Screen::usableArea(left, top, width, height);
     width = std::min(width, area.width());
     height = std::min(height, area.height());
-    if (width < storedWidth || height < storedHeight || (left == defaultLeft && top == defaultTop)) {
+    const bool atDefault = samePixel(left, defaultLeft, ui::Screen::TwipsPerPixelX()) &&
+                           samePixel(top, defaultTop, ui::Screen::TwipsPerPixelY());
+    if (width < storedWidth || height < storedHeight || atDefault) {
       left = static_cast<int32_t>(std::clamp<int64_t>(left, area.x(), int64_t{area.x()} + area.width() - width));
       top = static_cast<int32_t>(std::clamp<int64_t>(top, area.y(), int64_t{area.y()} + area.height() - height));
     }

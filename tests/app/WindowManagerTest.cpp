@@ -1,35 +1,33 @@
-// The program on a real desktop: a virtual display (Xvfb) with the openbox window manager, as
-// scripts/run makes it, the Qt backend on it and Qt's event loop in real time. The connected
-// server is lost (it shuts down, or it is lost without a word); the recovery shows its box,
-// saves the work aside, waits and reconnects (English), or the user cancels the wait in its box
-// and answers the save question (German). Meanwhile the window manager stays idle, the program's
-// windows are activated only a few times, the box goes away, a new window (Help > About, F1)
-// shows, and afterwards the program answers (its File menu opens).
+// The program on a real desktop of one screen, as scripts/run makes it (DesktopFixture.h). The
+// connected server is lost (it shuts down, or it is lost without a word); the recovery shows its
+// box, saves the work aside, waits and reconnects (English), or the user cancels the wait in its
+// box and answers the save question (German). Meanwhile the window manager stays idle, the
+// program's windows are activated only a few times, the box goes away, a new window (Help >
+// About, F1) shows, and afterwards the program answers (its File menu opens).
 //
 // The program's modal windows on that desktop: each is a dialog of the window that opened it, so
 // the window manager keeps it above that window; minimised, it comes back, active, when that
 // window is activated, and Escape closes it.
 //
 // The main window stored larger than the screen: the window manager shows it wholly on the
-// screen, its title bar too.
+// screen, its title bar too. The available-properties window stored at the screen's corner opens
+// there.
 //
 // Skipped where Xvfb or openbox is missing (scripts/deps installs both).
 #include "core/MyMessageBox.h"
+#include "core/RegistryHandler.h"
 #include "core/frmAbout.h"
+#include "dialogs/AvailablePropertiesDialog.h"
 #include "mainwindow/ItmWrite.h"
 #include "mainwindow/Windows.h"
-#include "platform/lang/LanguageResources.h"
-#include "platform/opc/World.h"
-#include "platform/runtime/EventLoop.h"
-#include "platform/runtime/QtEventLoop.h"
-#include "platform/ui/Backend.h"
+#include "platform/registry/ProgramKey.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/FormRef.h"
 #include "platform/ui/qt/QtBackend.h"
 #include "platform/ui/qt/QtSupport.h"
 #include "program/Program.h"
-#include "tests/support/ProgramFixture.h"
+#include "tests/app/DesktopFixture.h"
 #include "tests/support/StoredMainWindowSize.h"
 
 #include <gtest/gtest.h>
@@ -43,67 +41,23 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
-#include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
-#include <QWindow>
 
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
-#include <memory>
 #include <sstream>
 #include <string>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <xcb/xcb.h>
 
-extern char** environ;
-
 namespace {
 
-// --- The desktop ------------------------------------------------------------------------------
-
-pid_t spawn(const std::vector<std::string>& args, int fdForThree = -1) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (fdForThree >= 0) posix_spawn_file_actions_adddup2(&actions, fdForThree, 3);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
-}
-
-// Whether a window manager manages the display's screen (it owns the selection WM_S0).
-bool windowManagerRunning(const std::string& display) {
-  xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
-  bool running = false;
-  if (!xcb_connection_has_error(c)) {
-    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 5, "WM_S0"), nullptr);
-    if (atom) {
-      xcb_get_selection_owner_reply_t* owner =
-          xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr);
-      running = owner && owner->owner != XCB_NONE;
-      std::free(owner);
-      std::free(atom);
-    }
-  }
-  xcb_disconnect(c);
-  return running;
-}
+using desktoptest::shownOnDesktop;
 
 // The window a window is transient for (WM_TRANSIENT_FOR), 0 when none.
 xcb_window_t transientFor(const std::string& display, xcb_window_t window) {
@@ -143,57 +97,11 @@ void askWindowManager(const std::string& display, xcb_window_t window, const cha
   xcb_disconnect(c);
 }
 
-// Xvfb on a free display, with openbox managing it; for the whole test process.
-class Desktop {
- public:
-  static Desktop& instance() {
-    static Desktop d;
-    return d;
-  }
-  bool ok() const { return !display_.empty() && wm_ > 0; }
-  const std::string& why() const { return why_; }
-  const std::string& display() const { return display_; }
-  pid_t windowManager() const { return wm_; }
-
- private:
-  Desktop() {
-    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
-        QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty()) {
-      why_ = "Xvfb or openbox is not installed (scripts/deps installs them)";
-      return;
-    }
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    xvfb_ = spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"}, fds[1]);
-    close(fds[1]);
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    char ch = 0;
-    while (xvfb_ > 0 && poll(&p, 1, 20000) > 0 && read(fds[0], &ch, 1) == 1 && ch != '\n') number += ch;
-    close(fds[0]);
-    if (number.empty()) {
-      why_ = "Xvfb did not start";
-      return;
-    }
-    display_ = ":" + number;
-    setenv("DISPLAY", display_.c_str(), 1);
-    wm_ = spawn({"openbox", "--sm-disable"});
-    for (int i = 0; i < 200 && wm_ > 0 && !windowManagerRunning(display_); ++i) usleep(50000);
-    if (wm_ <= 0 || !windowManagerRunning(display_)) {
-      why_ = "openbox did not start";
-      wm_ = -1;
-    }
-  }
-  ~Desktop() {
-    for (pid_t pid : {wm_, xvfb_}) {
-      if (pid <= 0) continue;
-      kill(pid, SIGTERM);
-      waitpid(pid, nullptr, 0);
-    }
-  }
-  pid_t xvfb_ = -1, wm_ = -1;
-  std::string display_, why_;
-};
+// The desktop of this test program: one screen, as scripts/run makes it.
+desktoptest::Desktop& oneScreen() {
+  static desktoptest::Desktop d({});
+  return d;
+}
 
 // The CPU time a process has used, in clock ticks.
 long cpuTicks(pid_t pid) {
@@ -211,17 +119,6 @@ long cpuTicks(pid_t pid) {
   return utime + stime;
 }
 
-QApplication& app() {
-  static int argc = 1;
-  static char name[] = "app_wm_test";
-  static char* argv[] = {name, nullptr};
-  static QApplication* a = [] {
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    return new QApplication(argc, argv);
-  }();
-  return *a;
-}
-
 // Counts the activations of the program's windows that Qt hands it.
 class ActivationCounter : public QObject {
  public:
@@ -237,11 +134,8 @@ class ActivationCounter : public QObject {
   }
 };
 
-// A window the window manager shows: mapped, exposed and viewable on the display.
-bool shownOnDesktop(QWidget* w) { return w && w->isVisible() && w->windowHandle() && w->windowHandle()->isExposed(); }
-
 // The world: one server with the configuration service, lost after a few seconds, back after a few more.
-QByteArray world(const char* action) {
+QByteArray faultWorld(const char* action) {
   return QStringLiteral(
              R"({"local": {"servers": [{"progId": "Vindle.Restarting.1", "da": 2, "service": true, "locales": [1033, 1031],
     "minUpdateRate": 100, "space": {"leaves": [{"name": "Uptime", "type": "I4", "kind": "counter", "stepMs": 1000},
@@ -270,52 +164,11 @@ std::string caseName(const ::testing::TestParamInfo<Case>& info) {
          (info.param.cancel ? "_Cancelled" : "_Reconnected");
 }
 
-class WindowManagerTest : public programtest::ProgramTest, public ::testing::WithParamInterface<Case> {
+class WindowManagerTest : public desktoptest::DesktopProgramTest, public ::testing::WithParamInterface<Case> {
  protected:
-  void SetUp() override {
-    if (!Desktop::instance().ok()) GTEST_SKIP() << Desktop::instance().why();
-    app();
-    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    ProgramTest::SetUp();
-    lang::LanguageResources::setLanguage(GetParam().language);
-    // Qt's loop in real time in place of the virtual one, and the Qt backend.
-    virtualLoop_ = rt::EventLoop::install(std::make_unique<rt::QtEventLoop>());
-    headlessAside_ = ui::Backend::install(nullptr);
-    ui::qt::QtBackend::install();
-    installWorld(world(GetParam().action));
-  }
-  void TearDown() override {
-    if (!virtualLoop_) return;
-    ui::FormRefBase::resetAll();
-    opc::World::reset();
-    ui::Backend::install(std::move(headlessAside_));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    rt::EventLoop::install(std::move(virtualLoop_));
-    ProgramTest::TearDown();
-  }
-
-  // Runs Qt's loop until `done` or `seconds` have passed; false on the time-out.
-  static bool runUntil(const std::function<bool()>& done, int seconds) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-      if (clock.elapsed() > seconds * 1000) return false;
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-      QThread::msleep(5);
-    }
-    return true;
-  }
-
-  static Form1* mainWindow() { return forms::Form1.isLoaded() ? forms::Form1.peek() : nullptr; }
-  static bool connected() { return mainWindow() && mainWindow()->ReturnMyOPCServer() != nullptr; }
-  static QWidget* windowOf(ui::FormRefBase& ref) {
-    ui::Form* f = ref.peekForm();
-    return f && f->isLoaded() ? ui::qt::QtBackend::current()->windowWidget(*f) : nullptr;
-  }
-
- private:
-  std::unique_ptr<rt::EventLoop> virtualLoop_;
-  std::unique_ptr<ui::Backend> headlessAside_;
+  desktoptest::Desktop& desktop() override { return oneScreen(); }
+  QByteArray world() override { return faultWorld(GetParam().action); }
+  lang::Language language() override { return GetParam().language; }
 };
 
 TEST_P(WindowManagerTest, ALostServerLeavesTheDesktopIdleAndTheProgramAnswering) {
@@ -333,7 +186,7 @@ TEST_P(WindowManagerTest, ALostServerLeavesTheDesktopIdleAndTheProgramAnswering)
 
   // The recovery runs in a timer's handler, pumping messages while it waits: the test acts from
   // timers too, which run meanwhile.
-  const pid_t wm = Desktop::instance().windowManager();
+  const pid_t wm = oneScreen().windowManager();
   long wmBefore = 0;
   QElapsedTimer clock;
   ActivationCounter activations;
@@ -434,7 +287,7 @@ TEST_P(ModalWindowManagerTest, AModalWindowStaysWithItsOpenerAndComesBackWhenThe
   Program::Start(QString());
   ASSERT_TRUE(runUntil([] { return shownOnDesktop(windowOf(forms::Form1)); }, 60));
   QWidget* main = windowOf(forms::Form1);
-  const std::string& display = Desktop::instance().display();
+  const std::string& display = oneScreen().display();
   struct Case {
     const char* window;
     std::function<void()> open;  // run from the event loop: it returns once the window has closed
@@ -513,33 +366,13 @@ TEST_P(ModalWindowManagerTest, AModalWindowStaysWithItsOpenerAndComesBackWhenThe
   }
 }
 
-// The main window stored with a size and no place, on the desktop: as large as a length can be,
-// larger than the screen, and just the screen's size. The window manager shows it wholly within
-// what the screen leaves to windows, frame and title bar too, and so it shows the window that the
-// next start opens from what this one stored when it closed.
-class PlacementWindowManagerTest : public WindowManagerTest {
- protected:
-  // The main window once the window manager has framed it and the frame has stayed put a while.
-  static QWidget* framedMainWindow() {
-    if (!runUntil([] { return shownOnDesktop(windowOf(forms::Form1)); }, 60)) return nullptr;
-    QWidget* main = windowOf(forms::Form1);
-    QRect last;
-    QElapsedTimer still;
-    still.start();
-    runUntil(
-        [&] {
-          const QRect now = main->frameGeometry();
-          if (now != last || now == main->geometry()) {
-            last = now;
-            still.start();
-          }
-          return still.elapsed() > 500;
-        },
-        10);
-    return main;
-  }
-};
+// Stored places and sizes on the desktop.
+class PlacementWindowManagerTest : public WindowManagerTest {};
 
+// The main window stored with a size and no place: as large as a length can be, larger than the
+// screen, and just the screen's size. The window manager shows it wholly within what the screen
+// leaves to windows, frame and title bar too, and so it shows the window that the next start
+// opens from what this one stored when it closed.
 TEST_P(PlacementWindowManagerTest, AMainWindowStoredLargerThanTheScreenShowsItsTitleBarOnIt) {
   const QRect usable = QGuiApplication::primaryScreen()->availableGeometry();
   for (const testsupport::StoredSize& size :
@@ -549,8 +382,8 @@ TEST_P(PlacementWindowManagerTest, AMainWindowStoredLargerThanTheScreenShowsItsT
     for (const char* start : {"first", "next"}) {
       SCOPED_TRACE(start);
       Program::Start(QString());
-      QWidget* main = framedMainWindow();
-      ASSERT_NE(main, nullptr) << "the main window is not shown";
+      ASSERT_TRUE(framed([] { return windowOf(forms::Form1); })) << "the main window is not shown";
+      QWidget* main = windowOf(forms::Form1);
       const QRect frame = main->frameGeometry();
       EXPECT_TRUE(usable.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
                                           << frame.height() << " within " << usable.width() << "x" << usable.height();
@@ -558,6 +391,32 @@ TEST_P(PlacementWindowManagerTest, AMainWindowStoredLargerThanTheScreenShowsItsT
       ASSERT_TRUE(Program::Close());
       ASSERT_TRUE(runUntil([] { return !forms::Form1.isLoaded(); }, 10));
     }
+  }
+}
+
+// The available-properties window stored at the screen's top left corner opens there, its frame
+// at 0, 0, as the other windows open at their stored places; and so does the window that the
+// next start opens from what this one stored when it closed.
+TEST_P(PlacementWindowManagerTest, TheAvailablePropertiesWindowStoredAtTheCornerOpensThere) {
+  const QString key = reg::programKey(u"AvailableProperty");
+  for (const char* name : {"MainLeft", "MainTop"})
+    RegistryHandler::SetRegString(reg::HKEY_CURRENT_USER, key, QString::fromLatin1(name), QStringLiteral("0"));
+  for (const char* start : {"first", "next"}) {
+    SCOPED_TRACE(start);
+    Program::Start(QString());
+    ASSERT_TRUE(framed([] { return windowOf(forms::Form1); })) << "the main window is not shown";
+    QRect frame;
+    EXPECT_TRUE(whileShown(
+        [] { ui::qt::QtBackend::current()->runInput([] { forms::AvailablePropertiesDialog->Show(ui::vbModal); }); },
+        [&](QWidget* window) { frame = window->frameGeometry(); }))
+        << "the window did not show or close";
+    EXPECT_EQ(frame.topLeft(), QPoint(0, 0)) << "at " << frame.x() << "," << frame.y();
+    for (const char* name : {"MainLeft", "MainTop"})
+      EXPECT_EQ(RegistryHandler::GetRegString(reg::HKEY_CURRENT_USER, key, QString::fromLatin1(name)),
+                QStringLiteral("0"))
+          << name;
+    ASSERT_TRUE(Program::Close());
+    ASSERT_TRUE(runUntil([] { return !forms::Form1.isLoaded(); }, 10));
   }
 }
 

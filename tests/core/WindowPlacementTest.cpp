@@ -329,6 +329,35 @@ TEST_F(WindowPlacementTest, AWindowCutOrAtTheDefaultPlaceLiesWhollyWithinItsScre
   }
 }
 
+// A window stores its place from the pixel it is at: the default place 1000, 900 opens at the
+// pixels 67, 60 (15 twips each) and is stored back as 1005, 900. A stored place that opens at the
+// default's pixels is the default place: a window as high as the screen (1024 x 768 pixels, all of
+// it usable) is moved onto it there, and keeps its stored place a pixel beside.
+TEST_F(WindowPlacementTest, AStoredPlaceAtTheDefaultsPixelIsTheDefaultPlace) {
+  const struct {
+    int left, top;
+    bool atDefault;
+  } cases[] = {
+      {1005, 900, true}, {998, 900, true},   {1012, 900, true},  {1000, 893, true},  {1005, 907, true},
+      {997, 900, false}, {1013, 900, false}, {1005, 892, false}, {1005, 908, false}, {1005, 1005, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.left) + ", " + std::to_string(c.top));
+    const testsupport::ScreenAside screen(1024, 768);
+    const WindowPlacement own{generatedKey()};
+    own.setLength(QStringLiteral("MainLeft"), c.left);
+    own.setLength(QStringLiteral("MainTop"), c.top);
+    own.setLength(QStringLiteral("MainWidth"), 7500);
+    own.setLength(QStringLiteral("MainHeight"), 11520);
+    ui::Form form(QStringLiteral("frmDefault"));
+    own.restore(form, defaults);
+    EXPECT_EQ(form.Left(), c.left);
+    EXPECT_EQ(form.Top(), c.atDefault ? 0 : c.top);
+    EXPECT_EQ(form.Width(), 7500);
+    EXPECT_EQ(form.Height(), 11520);
+  }
+}
+
 TEST_F(WindowPlacementTest, AMinimizedOrMaximizedWindowIsPlacedOnlyInItsNormalState) {
   for (const int state : {ui::vbMinimized, ui::vbMaximized}) {
     SCOPED_TRACE(state);

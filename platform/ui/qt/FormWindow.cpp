@@ -405,8 +405,11 @@ void FormWindow::applyGeometry() {
       setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
       if (size() != QSize(w, h)) resize(w, h);
     }
+    // Moved also where it stands: a window Qt has never seen moved goes to the window manager
+    // without a place, and one whose place is 0, 0 (where a new window stands) would open where
+    // the window manager puts it.
     const QPoint pos(toPixels(form_->Left()), toPixels(form_->Top()));
-    if (QWidget::pos() != pos) move(pos);
+    if (QWidget::pos() != pos || !testAttribute(Qt::WA_Moved)) move(pos);
   }
   layoutInside();
   --applying_;

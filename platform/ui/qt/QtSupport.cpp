@@ -1,6 +1,7 @@
 #include "platform/ui/qt/QtSupport.h"
 
 #include "platform/ui/App.h"
+#include "platform/ui/qt/ScreenPanels.h"
 
 #include <QApplication>
 #include <QFile>
@@ -41,12 +42,9 @@ void measureScreen() {
   ui::Screen::setSize(w, h, tpp);
   // The other screens too, where the window system places them, so that a window kept on one of
   // them opens there again; and of each what its panels leave to windows.
-  QList<QRect> screens, usable;
-  for (QScreen* each : QGuiApplication::screens()) {
-    screens.append(each->geometry());
-    usable.append(each->availableGeometry());
-  }
-  if (!screens.isEmpty()) ui::Screen::setScreens(screens, usable);
+  QList<QRect> screens;
+  for (const QScreen* each : QGuiApplication::screens()) screens.append(each->geometry());
+  if (!screens.isEmpty()) ui::Screen::setScreens(screens, usableAreas(QGuiApplication::screens()));
 }
 
 int twipsPerPixel() {

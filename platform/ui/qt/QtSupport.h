@@ -23,7 +23,8 @@ namespace ui::qt {
 // --- Geometry ------------------------------------------------------------------------------------
 // Twips per pixel of the screen (1440 twips per inch at the screen's logical resolution).
 int twipsPerPixel();
-// Measures the screen and tells the model (Screen width, height and twips per pixel).
+// Measures the screen and tells the model (Screen width, height and twips per pixel), and every
+// screen with the area its panels leave to windows (ScreenPanels.h).
 void measureScreen();
 int toPixels(int twips);
 int toPixels(float twips);

@@ -35,6 +35,8 @@ void Form1::mnuFileLoadProject_Click(const QString& path) {
     // Work that a lost server's recovery keeps aside is offered before another project comes.
     lossRecovery_.projectOpens();
     auto status = [&](const QString& text) { DadOdeStatusBar.Panels().Item(1)->setText(text); };
+    // The connected server is let go before the file is chosen.
+    const bool letGo = MyOpcServer != nullptr;
     if (MyOpcServer) {
       const int answer = ui::MsgBox(LanguageResources::MessageText(1123), ui::vbYesNoCancel | ui::vbQuestion,
                                     LanguageResources::MessageText(1124));
@@ -60,7 +62,9 @@ void Form1::mnuFileLoadProject_Click(const QString& path) {
     if (file.isEmpty()) {
       const std::optional<QString> chosen = ChooseProjectFile();
       if (!chosen) {
-        showLoadEnded();
+        // The status said that a project loads once the server was let go; with nothing let go it
+        // stays as it was.
+        if (letGo) showLoadEnded();
         return;
       }
       file = *chosen;

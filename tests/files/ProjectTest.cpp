@@ -559,6 +559,18 @@ INSTANTIATE_TEST_SUITE_P(Ends, LoadEndTest,
                                            LoadEndCase{"CutByTheLoss", &LoadEndTest::cutByTheLoss, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// File > Load project with nothing connected, its dialog cancelled: nothing was let go nor loaded,
+// and the status says what it said.
+TEST_F(ProjectTest, ALoadCancelledWithNothingConnectedLeavesTheStatusAsItWas) {
+  start();
+  const QString before = status();
+  ASSERT_NE(before, LanguageResources::Text(1001));
+  headless().expectFileDialog().title(LanguageResources::Text(100)).cancel();
+  driver.menu(QStringLiteral("Form1.mnuFileLoadProject"));
+  EXPECT_EQ(headless().report(), "");
+  EXPECT_EQ(status().toStdString(), before.toStdString());
+}
+
 TEST_F(ProjectTest, AFolderThatDoesNotExistIsNamed) {
   start();
   const QString file = path(QStringLiteral("gone/p.opp"));

@@ -17,6 +17,7 @@
 #include "mainwindow/ItmWrite.h"
 #include "platform/lang/LanguageResources.h"
 #include "platform/opc/Automation.h"
+#include "platform/runtime/ErrorHandling.h"
 #include "platform/ui/Dialogs.h"
 
 using lang::LanguageResources;
@@ -79,9 +80,11 @@ void Form1::MyOPCGroup_AsyncWriteComplete(int32_t /*TransactionID*/, int32_t Num
       int32_t cancelId = 0;
       MyOPCGroup->AsyncRefresh(opc::OPCCache, MyOPCGroup->ServerHandle(), cancelId);
     } catch (const rt::RuntimeError& e) {
-      ui::MsgBox(LanguageResources::Text(1382) + QStringLiteral("\n") + e.Description + QStringLiteral("\n") +
-                     LanguageResources::Text(1383) + QString::number(static_cast<uint32_t>(e.Number), 16).toUpper(),
-                 ui::vbOKOnly);
+      // A lost server's recovery tells of the loss.
+      if (!rt::isLostServer(e))
+        ui::MsgBox(LanguageResources::Text(1382) + QStringLiteral("\n") + e.Description + QStringLiteral("\n") +
+                       LanguageResources::Text(1383) + QString::number(static_cast<uint32_t>(e.Number), 16).toUpper(),
+                   ui::vbOKOnly);
     }
   } else {
     MyAsyncRefresh.setInterval(1);
@@ -140,7 +143,8 @@ void Form1::MyAsyncRefresh_Timer() {
   try {
     int32_t cancelId = 0;
     group->AsyncRefresh(opc::OPCCache, group->ServerHandle(), cancelId);
-  } catch (const rt::RuntimeError&) {
+  } catch (const rt::RuntimeError& e) {
+    if (rt::isLostServer(e)) return;  // the recovery tells of the loss
     try {
       DadOdeStatusBar.Panels().Item(1)->setText(LanguageResources::Text(1327));
     } catch (const rt::RuntimeError&) {

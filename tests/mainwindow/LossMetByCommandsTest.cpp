@@ -165,6 +165,30 @@ class LossMetTest : public LossWorldTest, public ::testing::WithParamInterface<M
     driver.menu(QStringLiteral("Form1.mnuItemWriteValue"));
   }
 
+  // Item > Write value on row 1, written asynchronously: its completion asks the server to refresh
+  // the group, at once (inside the event) or right after it. A refused refresh says so.
+  void asyncWriteRefreshedAtOnce() { asyncWrite(true); }
+  void asyncWriteRefreshedAfter() { asyncWrite(false); }
+  void asyncWrite(bool atOnce) {
+    form().DadOdeGrid.userCellClick(1, grid::GridColValue);
+    headless().expectForm(QStringLiteral("WriteValue")).act([this, atOnce](ui::Form& f) {
+      driver.option(QStringLiteral("WriteValue.WriteSyncAsync(1)"));
+      driver.check(QStringLiteral("WriteValue.ServerAsyncEventBlockadeCheckbox"), atOnce ? 1 : 0);
+      driver.setProp(QStringLiteral("WriteValue.WriteVal.Text"), QStringLiteral("3"));
+      if (refused() && atOnce) headless().expectMsgBox(text(1382)).contains();
+      arm();
+      driver.click(QStringLiteral("WriteValue.WriteOnce"));
+      loop->advance(100);  // the completion, and the refresh it asks for
+      afterTheCall();
+      if (refused() && !atOnce) {
+        EXPECT_EQ(panel(1), text(1327));
+      }
+      letTheRecoveryCloseIt();
+      if (f.Visible()) driver.click(QStringLiteral("WriteValue.Cancel"));
+    });
+    driver.menu(QStringLiteral("Form1.mnuItemWriteValue"));
+  }
+
   // View > Refresh: the read of G1. A refused read says so in the status bar.
   void refresh() {
     arm();
@@ -263,6 +287,8 @@ const Command commands[] = {
     {"ItemRemove", "Remove", 1, &LossMetTest::itemRemove},
     {"ItemAdd", "AddItems", 1, &LossMetTest::itemAdd},
     {"Write", "SyncWrite", 1, &LossMetTest::write},
+    {"AsyncWriteRefreshedAtOnce", "AsyncRefresh", 1, &LossMetTest::asyncWriteRefreshedAtOnce},
+    {"AsyncWriteRefreshedAfter", "AsyncRefresh", 1, &LossMetTest::asyncWriteRefreshedAfter},
     {"Refresh", "AsyncRead", 1, &LossMetTest::refresh},
     {"NodeClick", "IsSubscribed", 1, &LossMetTest::nodeClick},
     {"NodeDoubleClick", "IsSubscribed", 1, &LossMetTest::nodeDoubleClick},

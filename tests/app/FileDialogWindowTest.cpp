@@ -2,63 +2,73 @@
 // buttons, and the warning it gives for a file name that is not there.
 #include "mainwindow/ItmWrite.h"
 #include "tests/app/QtProgramFixture.h"
+#include "tests/support/FileDialogUser.h"
 
 #include <QAbstractButton>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
-#include <QKeyEvent>
-#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
 
 namespace apptest {
 namespace {
 
-using FileDialogWindowTest = QtProgramTest;
+class FileDialogWindowTest : public QtProgramTest {
+ protected:
+  // What the user met in the file dialog of a command (useFileDialog).
+  struct DialogUse {
+    QStringList boxes;    // the texts of the message boxes shown meanwhile, in order
+    QStringList buttons;  // the texts of the dialog's buttons
+  };
+  // Chooses the menu command `menu` and uses the file dialog it opens as the user does: types
+  // `name` once the dialog is ready for it, and cancels the dialog when it is ready again (after a
+  // warning). Every message box is noted and answered No (or closed).
+  DialogUse useFileDialog(const QString& menu, const QString& name) {
+    DialogUse use;
+    BoxAnswerer answerer;
+    bool typed = false;
+    int waited = 0;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      if (use.buttons.isEmpty())
+        if (auto* box = dialog->findChild<QDialogButtonBox*>())
+          for (QAbstractButton* b : box->buttons()) use.buttons << b->text();
+      if (typed || ++waited > 100)
+        dialog->reject();
+      else
+        typed = testsupport::typeFileName(*dialog, name);
+    });
+    user.start(50);
+    driver.menu(menu);
+    user.stop();
+    answerer.stop();
+    loop->drain();
+    use.boxes = answerer.seen;
+    return use;
+  }
+  // The text of the interface language.
+  QString inTheLanguage(const char* english, const char* german) const {
+    return QString::fromUtf8(GetParam() == lang::Language::German ? german : english);
+  }
+};
 
 TEST_P(FileDialogWindowTest, AMissingFileIsRefusedInTheInterfaceLanguage) {
   const bool german = GetParam() == lang::Language::German;
   QTemporaryDir dir;
   const QString missing = QDir(dir.path()).filePath(QStringLiteral("missing.opp"));
 
-  // The warning is noted and closed; the user types the name into the dialog and presses Enter,
-  // and once warned, cancels the dialog.
-  BoxAnswerer answerer;
-  QStringList buttons;
-  QTimer user;
-  QObject::connect(&user, &QTimer::timeout, [&] {
-    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-    if (!dialog) return;
-    if (!answerer.seen.isEmpty()) {
-      dialog->reject();
-      return;
-    }
-    if (auto* box = dialog->findChild<QDialogButtonBox*>())
-      for (QAbstractButton* b : box->buttons()) buttons << b->text();
-    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    if (!name) {
-      dialog->reject();
-      return;
-    }
-    name->setFocus();
-    name->setText(missing);
-    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(name, &enter);
-  });
-  user.start(50);
-  driver.menu(QStringLiteral("Form1.mnuFileLoadProject"));
-  user.stop();
-  answerer.stop();
+  const DialogUse use = useFileDialog(QStringLiteral("Form1.mnuFileLoadProject"), missing);
 
-  const QString refused = german ? QStringLiteral(
-                                       "\nDie Datei wurde nicht gefunden.\n"
-                                       "Überprüfen Sie den Dateinamen, und wiederholen Sie den Vorgang.")
-                                 : QStringLiteral("\nFile not found.\nCheck the file name and try again.");
-  EXPECT_EQ(answerer.seen, QStringList{missing + refused});
+  const QString refused = inTheLanguage("\nFile not found.\nCheck the file name and try again.",
+                                        "\nDie Datei wurde nicht gefunden.\n"
+                                        "Überprüfen Sie den Dateinamen, und wiederholen Sie den Vorgang.");
+  EXPECT_EQ(use.boxes, QStringList{missing + refused});
   // Qt's own texts of the dialog are in the language too.
   const QString cancel = german ? QStringLiteral("Abbrechen") : QStringLiteral("Cancel");
-  EXPECT_TRUE(buttons.contains(cancel)) << buttons.join(QLatin1Char('|')).toStdString();
+  EXPECT_TRUE(use.buttons.contains(cancel)) << use.buttons.join(QLatin1Char('|')).toStdString();
   EXPECT_TRUE(forms::Form1->openProject().path().isEmpty());
 }
 

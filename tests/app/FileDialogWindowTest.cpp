@@ -1,5 +1,6 @@
-// The file dialog of File > Load project in the Qt window speaks the interface language: its own
-// buttons, and the warning it gives for a file name that is not there.
+// The file dialogs of the File menu in the Qt window speak the interface language (their own
+// buttons, and the warnings they give), and refuse a name they cannot take before the command
+// goes on with it.
 #include "mainwindow/ItmWrite.h"
 #include "tests/app/QtProgramFixture.h"
 #include "tests/support/FileDialogUser.h"
@@ -16,6 +17,10 @@ namespace {
 
 class FileDialogWindowTest : public QtProgramTest {
  protected:
+  // A server to save the work of.
+  QByteArray world() override {
+    return QByteArrayLiteral(R"({"local": {"servers": [{"progId": "Test.Sim.1", "da": 2, "locales": [1033, 1031]}]}})");
+  }
   // What the user met in the file dialog of a command (useFileDialog).
   struct DialogUse {
     QStringList boxes;    // the texts of the message boxes shown meanwhile, in order
@@ -70,6 +75,33 @@ TEST_P(FileDialogWindowTest, AMissingFileIsRefusedInTheInterfaceLanguage) {
   const QString cancel = german ? QStringLiteral("Abbrechen") : QStringLiteral("Cancel");
   EXPECT_TRUE(use.buttons.contains(cancel)) << use.buttons.join(QLatin1Char('|')).toStdString();
   EXPECT_TRUE(forms::Form1->openProject().path().isEmpty());
+}
+
+// A name in a folder that is not there: the dialog says that the path does not exist and stays
+// open, so the command neither opens nor writes anything (the save gives no write error); the user
+// cancels the dialog.
+TEST_P(FileDialogWindowTest, ANameInAMissingFolderIsRefusedWithThePathWarning) {
+  QTemporaryDir dir;
+  const QString missing = QDir(dir.path()).filePath(QStringLiteral("gone/plant.opp"));
+  const QString refused = inTheLanguage("\nThe path does not exist.\nCheck the path and try again.",
+                                        "\nDer Pfad ist nicht vorhanden.\n"
+                                        "Überprüfen Sie den Pfad, und wiederholen Sie den Vorgang.");
+  const struct {
+    const char* menu;
+    bool connected;  // the command needs a server with a group to save
+  } commands[] = {{"Form1.mnuFileLoadProject", false}, {"Form1.mnuFileSaveProjectAs", true}};
+  for (const auto& c : commands) {
+    SCOPED_TRACE(c.menu);
+    if (c.connected && !forms::Form1->ReturnMyOPCServer()) {
+      connectWithGroup(QStringLiteral("Test.Sim.1"), QStringLiteral("G"));
+      loop->drain();
+      ASSERT_TRUE(forms::Form1->ReturnMyOPCServer());
+    }
+    const DialogUse use = useFileDialog(QString::fromLatin1(c.menu), missing);
+    EXPECT_EQ(use.boxes.join(QLatin1Char('|')).toStdString(), (missing + refused).toStdString());
+    EXPECT_TRUE(forms::Form1->openProject().path().isEmpty());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, FileDialogWindowTest,

@@ -856,6 +856,52 @@ TEST_F(QtBackendTest, FileDialogQuestionsSpeakTheProgramsLanguage) {
   lang::LanguageResources::reset();
 }
 
+// A name in a folder that is not there the program's dialogs refuse, to open and to save (a file
+// that must exist needs its folder too), with the warning that names the path, in the program's
+// language; the dialog stays open and takes the next name.
+TEST_F(QtBackendTest, FileDialogsRefuseANameInAMissingFolderAndStayOpen) {
+  struct DialogForm : ui::Form {
+    DialogForm() : Form(QStringLiteral("frmDialog")) {}
+    ui::CommonDialog dlg{this, QStringLiteral("dlg")};
+  };
+  QTemporaryDir dir;
+  QFile existing(dir.filePath(QStringLiteral("there.opp")));
+  ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+  existing.close();
+  const QString missing = dir.filePath(QStringLiteral("gone/plant.opp"));
+  const QString german =
+      QStringLiteral("\nDer Pfad ist nicht vorhanden.\nÜberprüfen Sie den Pfad, und wiederholen Sie den Vorgang.");
+  const QString english = QStringLiteral("\nThe path does not exist.\nCheck the path and try again.");
+  const struct {
+    lang::Language language;
+    bool save;
+    const char* next;  // the name the user gives after the warning
+    QString title, warning;
+  } cases[] = {
+      {lang::Language::German, false, "there.opp", QStringLiteral("Öffnen"), missing + german},
+      {lang::Language::German, true, "new.opp", QStringLiteral("Speichern unter"), missing + german},
+      {lang::Language::English, false, "there.opp", QStringLiteral("Open"), missing + english},
+      {lang::Language::English, true, "new.opp", QStringLiteral("Save As"), missing + english},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.warning.toStdString());
+    lang::LanguageResources::setLanguage(c.language);
+    DialogForm& f = make<DialogForm>();
+    f.dlg.setFilter(QStringLiteral("Projectfile (*.opp)|*.opp"));
+    f.dlg.setDefaultExt(QStringLiteral("opp"));
+    f.dlg.setFlags(c.save ? 0x20B00E : 0x20300E);
+    f.dlg.setInitDir(dir.path());
+    f.dlg.setCancelError(true);
+    const QString next = dir.filePath(QString::fromLatin1(c.next));
+    const DialogUse use = useFileDialog(f.dlg, c.save, {missing, next});
+    EXPECT_FALSE(use.cancelled);
+    EXPECT_EQ(f.dlg.FileName().toStdString(), next.toStdString());
+    EXPECT_EQ(use.boxes.join(QLatin1Char('|')).toStdString(), c.warning.toStdString());
+    EXPECT_EQ(use.titles.join(QLatin1Char('|')).toStdString(), c.title.toStdString());
+  }
+  lang::LanguageResources::reset();
+}
+
 // A print to a file without a file name (a folder) produces nothing and says so with the error
 // that names the file; the printer is ready for the next print.
 TEST_F(QtBackendTest, GridPrintToAFolderIsReportedAsFailed) {

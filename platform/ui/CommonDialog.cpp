@@ -5,6 +5,7 @@
 #include "platform/runtime/SystemTextLanguage.h"
 #include "platform/ui/Backend.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace ui {
@@ -43,6 +44,13 @@ void CommonDialog::accept(const QString& path, int filterIndex) {
 bool CommonDialog::fileIsThere(const QString& path) {
   const QFileInfo fi(path);
   return fi.exists() || fi.isSymLink() || rt::nameTooLong(path);
+}
+
+QString CommonDialog::refusal(const QString& path, bool save) const {
+  if ((flags_ & (cdlOFNPathMustExist | cdlOFNFileMustExist)) && !QFileInfo(path).absoluteDir().exists())
+    return pathMissingWarning(path);
+  if (!save && (flags_ & cdlOFNFileMustExist) && !fileIsThere(path)) return fileMissingWarning(path);
+  return QString();
 }
 
 QString CommonDialog::windowTitle(bool save) const {

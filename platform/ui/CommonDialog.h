@@ -71,6 +71,12 @@ class CommonDialog : public Control {
   // longer than the file system can look up, so that the program that opens it can say what is
   // wrong with it.
   static bool fileIsThere(const QString& path);
+  // For backends: the warning with which the dialog refuses the name `path` (its whole path, the
+  // default extension added) and stays open for another, as Flags ask; empty when the dialog takes
+  // the name. cdlOFNPathMustExist wants the name's folder there, and so does cdlOFNFileMustExist,
+  // which includes it; in the open dialog cdlOFNFileMustExist also wants the file there
+  // (fileIsThere). The folder is checked first. Costs a look-up or two in the file system.
+  QString refusal(const QString& path, bool save) const;
   // Whether the last Show was a save dialog.
   bool isSave() const { return save_; }
 

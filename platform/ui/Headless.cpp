@@ -7,7 +7,6 @@
 #include "platform/ui/Form.h"
 #include "platform/ui/Menu.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 namespace ui {
@@ -253,15 +252,13 @@ bool Headless::fileDialog(CommonDialog& dialog, bool save) {
     dialog.setFileName(previousName);
     dialog.setFilterIndex(previousFilter);
   };
+  // A name the dialog refuses, with its warning, is one the dialog never returns.
+  const QString refusal = dialog.refusal(chosen, save);
+  if (!refusal.isEmpty()) {
+    refuse();
+    fail(QStringLiteral("the file dialog refuses %1 with the warning %2").arg(quoted(chosen), quoted(refusal)));
+  }
   const int32_t flags = dialog.Flags();
-  if ((flags & cdlOFNFileMustExist) && !save && !CommonDialog::fileIsThere(chosen)) {
-    refuse();
-    fail(QStringLiteral("the file dialog requires an existing file, but %1 does not exist").arg(quoted(chosen)));
-  }
-  if ((flags & (cdlOFNPathMustExist | cdlOFNFileMustExist)) && !fi.absoluteDir().exists()) {
-    refuse();
-    fail(QStringLiteral("the file dialog requires an existing folder, but %1 has none").arg(quoted(chosen)));
-  }
   // The dialog's own questions are message boxes of the script; No leaves the dialog cancelled.
   QString question;
   if (save && (flags & cdlOFNOverwritePrompt) && fi.exists())

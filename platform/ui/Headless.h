@@ -21,7 +21,9 @@
 // existing file with cdlOFNOverwritePrompt) and "<name>\r\nThis file does not exist.\r\nDo you
 // want to create it?" (an open of a missing file with cdlOFNCreatePrompt), both Yes/No with the
 // exclamation icon and the dialog's title ("Save As" / "Open" when it has none); No leaves the
-// dialog as cancelled.
+// dialog as cancelled. A name the dialog refuses with its warning (CommonDialog::refusal: its
+// folder is not there, or the file to open is not, as the Flags say) fails the script, as the
+// dialog never returns it.
 //
 // Anything that does not match the next answer (or comes when none is left) is recorded with
 // what was shown, and ScriptFailure is thrown from the point where it was shown, so that the

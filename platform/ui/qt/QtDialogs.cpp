@@ -216,12 +216,9 @@ bool showFileDialog(QWidget* parent, ui::CommonDialog& dialog, bool save) {
     if (files.isEmpty()) return false;
     const QString path = files.front();
     const QFileInfo fi(path);
-    if ((flags & ui::cdlOFNPathMustExist) && !fi.absoluteDir().exists()) {
-      QMessageBox::warning(&dlg, dlg.windowTitle(), withLineFeeds(ui::CommonDialog::pathMissingWarning(path)));
-      continue;
-    }
-    if (!save && (flags & ui::cdlOFNFileMustExist) && !ui::CommonDialog::fileIsThere(path)) {
-      QMessageBox::warning(&dlg, dlg.windowTitle(), withLineFeeds(ui::CommonDialog::fileMissingWarning(path)));
+    const QString refusal = dialog.refusal(path, save);
+    if (!refusal.isEmpty()) {
+      QMessageBox::warning(&dlg, dlg.windowTitle(), withLineFeeds(refusal));
       continue;
     }
     // A question answered No leaves the dialog open for another name.

@@ -173,6 +173,50 @@ TEST_F(DialogsTest, FileDialogAsksBeforeReplacingOrCreatingAsItsFlagsSay) {
   headless().clear();
 }
 
+// A name the dialog refuses fails the script with the dialog's warning, and the file name stays:
+// one in a folder that is not there, to open and to save, with cdlOFNPathMustExist or with
+// cdlOFNFileMustExist (the program's flags), which includes it; and a file to open that is not
+// there, in a folder that is. The folder is checked first. Without either flag the name is taken.
+TEST_F(DialogsTest, FileDialogRefusesANameWithItsWarningAsItsFlagsSay) {
+  QTemporaryDir dir;
+  const QString gone = dir.filePath("gone/plant.opp");
+  const QString missing = dir.filePath("missing.opp");
+  const QString noPath = "\r\nThe path does not exist.\r\nCheck the path and try again.";
+  const QString noFile = "\r\nFile not found.\r\nCheck the file name and try again.";
+  const struct {
+    const char* title;
+    bool save;
+    int32_t flags;
+    QString chosen;
+    QString warning;  // empty: the name is taken
+  } cases[] = {
+      {"open, the program's flags, missing folder", false, 0x20300E, gone, gone + noPath},
+      {"save, the program's flags, missing folder", true, 0x20B00E, gone, gone + noPath},
+      {"open, the path must exist, missing folder", false, ui::cdlOFNPathMustExist, gone, gone + noPath},
+      {"save, the path must exist, missing folder", true, ui::cdlOFNPathMustExist, gone, gone + noPath},
+      {"open, the program's flags, missing file", false, 0x20300E, missing, missing + noFile},
+      {"save, the program's flags, missing file", true, 0x20B00E, missing, {}},
+      {"save without either flag, missing folder", true, ui::cdlOFNOverwritePrompt, gone, {}},
+  };
+  auto& f = make<FileForm>();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    f.dlg.setFileName("/keep/me.opp");
+    f.dlg.setFlags(c.flags);
+    headless().expectFileDialog().file(c.chosen);
+    const QString failure = failureOf([&] { c.save ? f.dlg.ShowSave() : f.dlg.ShowOpen(); });
+    if (c.warning.isEmpty()) {
+      EXPECT_EQ(failure, "");
+      EXPECT_EQ(f.dlg.FileName(), c.chosen);
+    } else {
+      EXPECT_EQ(failure.toStdString(),
+                ("the file dialog refuses \"" + c.chosen + "\" with the warning \"" + c.warning + "\"").toStdString());
+      EXPECT_EQ(f.dlg.FileName(), "/keep/me.opp");
+    }
+    headless().clear();
+  }
+}
+
 // The dialog's own questions, and its title when the program gives none, are the system's: in the
 // interface language.
 TEST_F(DialogsTest, FileDialogQuestionsAndTitlesFollowTheInterfaceLanguage) {

@@ -24,6 +24,7 @@
 #include "platform/ui/qt/QtBackend.h"
 #include "platform/ui/qt/QtGridPrinter.h"
 #include "platform/ui/qt/QtSupport.h"
+#include "tests/support/FileDialogUser.h"
 
 #include <gtest/gtest.h>
 
@@ -205,6 +206,48 @@ class QtBackendTest : public ::testing::Test {
     toText.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     if (!toText.waitForFinished() || toText.exitCode() != 0) return QString();
     return QString::fromUtf8(toText.readAllStandardOutput());
+  }
+  // What the user met in a file dialog (useFileDialog).
+  struct DialogUse {
+    bool cancelled = false;  // Show raised 32755
+    QStringList boxes;       // the texts of the dialog's warnings and questions, in order
+    QStringList titles;      // the titles of the dialog and of its boxes, each once
+  };
+  // Shows `dlg` (with CancelError) as a save or an open dialog and uses it as the user does: types
+  // the names one after another, each once the dialog is ready for it again, closes each warning
+  // and answers each question No, and cancels the dialog when no name is left. A dialog that never
+  // gets ready for a name is cancelled after a while.
+  static DialogUse useFileDialog(ui::CommonDialog& dlg, bool save, const QStringList& names) {
+    DialogUse use;
+    qsizetype typed = 0;
+    int waited = 0;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        use.titles << box->windowTitle();
+        use.boxes << box->text();
+        if (QAbstractButton* no = box->button(QMessageBox::No))
+          no->click();
+        else
+          box->accept();
+      } else if (auto* d = qobject_cast<QFileDialog*>(modal)) {
+        use.titles << d->windowTitle();
+        if (typed == names.size() || ++waited > 100)
+          d->reject();
+        else if (testsupport::typeFileName(*d, names[typed]))
+          ++typed;
+      }
+    });
+    user.start(20);
+    try {
+      save ? dlg.ShowSave() : dlg.ShowOpen();
+    } catch (const rt::RuntimeError& e) {
+      use.cancelled = e.Number == rt::err::DialogCancelled;
+      if (!use.cancelled) throw;
+    }
+    use.titles.removeDuplicates();
+    return use;
   }
   static void send(QObject* to, QEvent&& e) { QApplication::sendEvent(to, &e); }
   static void clickWidget(QWidget* w, QPoint at = {}) {
@@ -753,45 +796,15 @@ TEST_F(QtBackendTest, FileDialogsTakeALinkLoopOrANameTooLongAndRefuseAMissingFil
     f.dlg.setFlags(c.save ? 0x20B00E : 0x20300E);
     f.dlg.setInitDir(dir.path());
     f.dlg.setCancelError(true);
-    // The user types the name and presses the dialog's button; a warning is closed, and then the
-    // dialog. A dialog that takes no word and no name is given up after a while.
-    QStringList warnings;
-    int tries = 0;
-    QTimer watcher;
-    QObject::connect(&watcher, &QTimer::timeout, [&] {
-      QWidget* modal = QApplication::activeModalWidget();
-      if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-        warnings << box->text();
-        box->accept();
-      } else if (auto* d = qobject_cast<QFileDialog*>(modal)) {
-        if (!warnings.isEmpty() || ++tries > 100) {
-          d->reject();
-          return;
-        }
-        d->selectFile(c.chosen);
-        // The button, once this handler has returned (a warning runs an event loop of its own).
-        QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
-      }
-    });
-    watcher.start(20);
-    bool cancelled = false;
-    try {
-      if (c.save)
-        f.dlg.ShowSave();
-      else
-        f.dlg.ShowOpen();
-    } catch (const rt::RuntimeError& e) {
-      cancelled = e.Number == rt::err::DialogCancelled;
-    }
-    watcher.stop();
+    const DialogUse use = useFileDialog(f.dlg, c.save, {c.chosen});
     if (c.taken) {
-      EXPECT_FALSE(cancelled);
+      EXPECT_FALSE(use.cancelled);
       EXPECT_EQ(f.dlg.FileName().toStdString(), c.chosen.toStdString());
-      EXPECT_EQ(warnings.join(QLatin1Char('|')).toStdString(), "");
+      EXPECT_EQ(use.boxes.join(QLatin1Char('|')).toStdString(), "");
     } else {
-      EXPECT_TRUE(cancelled);
-      ASSERT_EQ(warnings.size(), 1);
-      EXPECT_TRUE(warnings[0].contains(QStringLiteral("File not found"))) << warnings[0].toStdString();
+      EXPECT_TRUE(use.cancelled);
+      ASSERT_EQ(use.boxes.size(), 1);
+      EXPECT_TRUE(use.boxes[0].contains(QStringLiteral("File not found"))) << use.boxes[0].toStdString();
     }
   }
 }
@@ -812,15 +825,16 @@ TEST_F(QtBackendTest, FileDialogQuestionsSpeakTheProgramsLanguage) {
     lang::Language language;
     bool save;
     const char* chosen;
+    const char* next;  // the name the user gives after answering No; the dialog asks nothing for it
     QString title, question;
   } cases[] = {
-      {lang::Language::German, true, "there.opp", QStringLiteral("Speichern unter"),
+      {lang::Language::German, true, "there.opp", "new.opp", QStringLiteral("Speichern unter"),
        QStringLiteral("there.opp ist bereits vorhanden.\nMöchten Sie die Datei ersetzen?")},
-      {lang::Language::German, false, "new.opp", QStringLiteral("Öffnen"),
+      {lang::Language::German, false, "new.opp", "there.opp", QStringLiteral("Öffnen"),
        QStringLiteral("new.opp\nDiese Datei ist nicht vorhanden.\nMöchten Sie die Datei erstellen?")},
-      {lang::Language::English, true, "there.opp", QStringLiteral("Save As"),
+      {lang::Language::English, true, "there.opp", "new.opp", QStringLiteral("Save As"),
        QStringLiteral("there.opp already exists.\nDo you want to replace it?")},
-      {lang::Language::English, false, "new.opp", QStringLiteral("Open"),
+      {lang::Language::English, false, "new.opp", "there.opp", QStringLiteral("Open"),
        QStringLiteral("new.opp\nThis file does not exist.\nDo you want to create it?")},
   };
   for (const auto& c : cases) {
@@ -830,41 +844,60 @@ TEST_F(QtBackendTest, FileDialogQuestionsSpeakTheProgramsLanguage) {
     f.dlg.setFlags(c.save ? ui::cdlOFNOverwritePrompt : ui::cdlOFNCreatePrompt);
     f.dlg.setInitDir(dir.path());
     f.dlg.setCancelError(true);
-    // The user chooses the file and answers the question No; the dialog that comes back is
-    // cancelled.
-    QStringList titles, questions;
-    QTimer watcher;
-    QObject::connect(&watcher, &QTimer::timeout, [&] {
-      QWidget* modal = QApplication::activeModalWidget();
-      if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-        titles << box->windowTitle();
-        questions << box->text();
-        if (QAbstractButton* no = box->button(QMessageBox::No))
-          no->click();
-        else
-          box->reject();
-      } else if (auto* d = qobject_cast<QFileDialog*>(modal)) {
-        titles << d->windowTitle();
-        if (!questions.isEmpty() || titles.size() > 100) {
-          d->reject();
-          return;
-        }
-        d->selectFile(dir.filePath(QString::fromLatin1(c.chosen)));
-        QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
-      }
-    });
-    watcher.start(20);
-    int error = 0;
-    try {
-      c.save ? f.dlg.ShowSave() : f.dlg.ShowOpen();
-    } catch (const rt::RuntimeError& e) {
-      error = e.Number;
-    }
-    watcher.stop();
-    EXPECT_EQ(error, rt::err::DialogCancelled);
-    EXPECT_EQ(questions, QStringList{c.question});
-    titles.removeDuplicates();
-    EXPECT_EQ(titles, QStringList{c.title});
+    // The user chooses the file and answers the question No; the dialog is still there and takes
+    // the next name.
+    const QString next = dir.filePath(QString::fromLatin1(c.next));
+    const DialogUse use = useFileDialog(f.dlg, c.save, {dir.filePath(QString::fromLatin1(c.chosen)), next});
+    EXPECT_FALSE(use.cancelled);
+    EXPECT_EQ(f.dlg.FileName().toStdString(), next.toStdString());
+    EXPECT_EQ(use.boxes.join(QLatin1Char('|')).toStdString(), c.question.toStdString());
+    EXPECT_EQ(use.titles.join(QLatin1Char('|')).toStdString(), c.title.toStdString());
+  }
+  lang::LanguageResources::reset();
+}
+
+// A name in a folder that is not there the program's dialogs refuse, to open and to save (a file
+// that must exist needs its folder too), with the warning that names the path, in the program's
+// language; the dialog stays open and takes the next name.
+TEST_F(QtBackendTest, FileDialogsRefuseANameInAMissingFolderAndStayOpen) {
+  struct DialogForm : ui::Form {
+    DialogForm() : Form(QStringLiteral("frmDialog")) {}
+    ui::CommonDialog dlg{this, QStringLiteral("dlg")};
+  };
+  QTemporaryDir dir;
+  QFile existing(dir.filePath(QStringLiteral("there.opp")));
+  ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+  existing.close();
+  const QString missing = dir.filePath(QStringLiteral("gone/plant.opp"));
+  const QString german =
+      QStringLiteral("\nDer Pfad ist nicht vorhanden.\nÜberprüfen Sie den Pfad, und wiederholen Sie den Vorgang.");
+  const QString english = QStringLiteral("\nThe path does not exist.\nCheck the path and try again.");
+  const struct {
+    lang::Language language;
+    bool save;
+    const char* next;  // the name the user gives after the warning
+    QString title, warning;
+  } cases[] = {
+      {lang::Language::German, false, "there.opp", QStringLiteral("Öffnen"), missing + german},
+      {lang::Language::German, true, "new.opp", QStringLiteral("Speichern unter"), missing + german},
+      {lang::Language::English, false, "there.opp", QStringLiteral("Open"), missing + english},
+      {lang::Language::English, true, "new.opp", QStringLiteral("Save As"), missing + english},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.warning.toStdString());
+    lang::LanguageResources::setLanguage(c.language);
+    DialogForm& f = make<DialogForm>();
+    f.dlg.setFilter(QStringLiteral("Projectfile (*.opp)|*.opp"));
+    f.dlg.setDefaultExt(QStringLiteral("opp"));
+    f.dlg.setFlags(c.save ? 0x20B00E : 0x20300E);
+    f.dlg.setInitDir(dir.path());
+    f.dlg.setCancelError(true);
+    const QString next = dir.filePath(QString::fromLatin1(c.next));
+    const DialogUse use = useFileDialog(f.dlg, c.save, {missing, next});
+    EXPECT_FALSE(use.cancelled);
+    EXPECT_EQ(f.dlg.FileName().toStdString(), next.toStdString());
+    EXPECT_EQ(use.boxes.join(QLatin1Char('|')).toStdString(), c.warning.toStdString());
+    EXPECT_EQ(use.titles.join(QLatin1Char('|')).toStdString(), c.title.toStdString());
   }
   lang::LanguageResources::reset();
 }

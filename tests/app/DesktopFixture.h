@@ -236,8 +236,8 @@ class DesktopProgramTest : public programtest::ProgramTest {
   }
 
   // Opens a modal window by `open` (run from the event loop, it returns once the window has
-  // closed), hands it to `check` once the window manager has framed it, then closes it by Escape;
-  // false when no window showed or it did not close.
+  // closed), hands it to `check` once the window manager has framed it (a failure of the test when
+  // it never does), then closes it by Escape; false when no window showed or it did not close.
   static bool whileShown(const std::function<void()>& open, const std::function<void(QWidget*)>& check) {
     bool seen = false, closed = false;
     QTimer watch;
@@ -247,7 +247,10 @@ class DesktopProgramTest : public programtest::ProgramTest {
       if (seen || !shownOnDesktop(modal)) return;
       seen = true;
       watch.stop();
-      if (framed([&] { return modal; })) check(modal);
+      if (framed([&] { return modal; }))
+        check(modal);
+      else
+        ADD_FAILURE() << "the window manager did not frame the window";
       QWidget* to = QApplication::focusWidget();
       if (!to || to->window() != modal) to = modal;
       QCoreApplication::postEvent(to, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));

@@ -307,15 +307,8 @@ TEST_P(ModalWindowManagerTest, AModalWindowStaysWithItsOpenerAndComesBackWhenThe
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.window);
-    bool seen = false, closed = false;
-    // Acts while the window is shown, from a timer that its modal loop runs.
-    QTimer watch;
-    watch.setInterval(50);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-      QWidget* modal = QApplication::activeModalWidget();
-      if (seen || !shownOnDesktop(modal)) return;
-      seen = true;
-      watch.stop();
+    // Acts while the window is shown, then Escape closes it.
+    const bool shownAndClosed = whileShown(c.open, [&](QWidget* modal) {
       // The window manager is told whose window it is.
       EXPECT_EQ(transientFor(display, static_cast<xcb_window_t>(modal->winId())),
                 static_cast<xcb_window_t>(main->winId()));
@@ -350,19 +343,8 @@ TEST_P(ModalWindowManagerTest, AModalWindowStaysWithItsOpenerAndComesBackWhenThe
           10))
           << "not back";
       EXPECT_TRUE(shownOnDesktop(main));
-      // Escape closes it.
-      QWidget* to = QApplication::focusWidget();
-      if (!to || to->window() != modal) to = modal;
-      QCoreApplication::postEvent(to, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
     });
-    watch.start();
-    QTimer::singleShot(0, [&] {
-      c.open();
-      closed = true;
-    });
-    EXPECT_TRUE(runUntil([&] { return closed; }, 60)) << "the window did not close";
-    EXPECT_TRUE(seen);
-    if (!closed) return;
+    ASSERT_TRUE(shownAndClosed) << "the window did not show or did not close";
   }
 }
 

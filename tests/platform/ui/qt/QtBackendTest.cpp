@@ -809,57 +809,12 @@ TEST_F(QtBackendTest, FileDialogsTakeALinkLoopOrANameTooLongAndRefuseAMissingFil
   }
 }
 
-// The questions the file dialog asks itself, and its title when the program gives none, are in
-// the program's language, in the words the dialog uses in every backend. No leaves the dialog open
-// for another name.
-TEST_F(QtBackendTest, FileDialogQuestionsSpeakTheProgramsLanguage) {
-  struct DialogForm : ui::Form {
-    DialogForm() : Form(QStringLiteral("frmDialog")) {}
-    ui::CommonDialog dlg{this, QStringLiteral("dlg")};
-  };
-  QTemporaryDir dir;
-  QFile existing(dir.filePath(QStringLiteral("there.opp")));
-  ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
-  existing.close();
-  const struct {
-    lang::Language language;
-    bool save;
-    const char* chosen;
-    const char* next;  // the name the user gives after answering No; the dialog asks nothing for it
-    QString title, question;
-  } cases[] = {
-      {lang::Language::German, true, "there.opp", "new.opp", QStringLiteral("Speichern unter"),
-       QStringLiteral("there.opp ist bereits vorhanden.\nMöchten Sie die Datei ersetzen?")},
-      {lang::Language::German, false, "new.opp", "there.opp", QStringLiteral("Öffnen"),
-       QStringLiteral("new.opp\nDiese Datei ist nicht vorhanden.\nMöchten Sie die Datei erstellen?")},
-      {lang::Language::English, true, "there.opp", "new.opp", QStringLiteral("Save As"),
-       QStringLiteral("there.opp already exists.\nDo you want to replace it?")},
-      {lang::Language::English, false, "new.opp", "there.opp", QStringLiteral("Open"),
-       QStringLiteral("new.opp\nThis file does not exist.\nDo you want to create it?")},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.question.toStdString());
-    lang::LanguageResources::setLanguage(c.language);
-    DialogForm& f = make<DialogForm>();
-    f.dlg.setFlags(c.save ? ui::cdlOFNOverwritePrompt : ui::cdlOFNCreatePrompt);
-    f.dlg.setInitDir(dir.path());
-    f.dlg.setCancelError(true);
-    // The user chooses the file and answers the question No; the dialog is still there and takes
-    // the next name.
-    const QString next = dir.filePath(QString::fromLatin1(c.next));
-    const DialogUse use = useFileDialog(f.dlg, c.save, {dir.filePath(QString::fromLatin1(c.chosen)), next});
-    EXPECT_FALSE(use.cancelled);
-    EXPECT_EQ(f.dlg.FileName().toStdString(), next.toStdString());
-    EXPECT_EQ(use.boxes.join(QLatin1Char('|')).toStdString(), c.question.toStdString());
-    EXPECT_EQ(use.titles.join(QLatin1Char('|')).toStdString(), c.title.toStdString());
-  }
-  lang::LanguageResources::reset();
-}
-
-// A name in a folder that is not there the program's dialogs refuse, to open and to save (a file
-// that must exist needs its folder too), with the warning that names the path, in the program's
-// language; the dialog stays open and takes the next name.
-TEST_F(QtBackendTest, FileDialogsRefuseANameInAMissingFolderAndStayOpen) {
+// What the file dialog says of a name, its title when the program gives none and the warning or
+// question, is in the program's language, in the words the dialog uses in every backend: the
+// question to replace or to create a file (answered No), and the warning that a folder is not there
+// (a file that must exist needs its folder too, to open and to save). After either the dialog is
+// still open and takes the next name.
+TEST_F(QtBackendTest, FileDialogsSayWhatTheyAskOrRefuseInTheProgramsLanguageAndTakeTheNextName) {
   struct DialogForm : ui::Form {
     DialogForm() : Form(QStringLiteral("frmDialog")) {}
     ui::CommonDialog dlg{this, QStringLiteral("dlg")};
@@ -869,34 +824,49 @@ TEST_F(QtBackendTest, FileDialogsRefuseANameInAMissingFolderAndStayOpen) {
   ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
   existing.close();
   const QString missing = dir.filePath(QStringLiteral("gone/plant.opp"));
-  const QString german =
+  const QString noPathDe =
+      missing +
       QStringLiteral("\nDer Pfad ist nicht vorhanden.\nÜberprüfen Sie den Pfad, und wiederholen Sie den Vorgang.");
-  const QString english = QStringLiteral("\nThe path does not exist.\nCheck the path and try again.");
+  const QString noPathEn = missing + QStringLiteral("\nThe path does not exist.\nCheck the path and try again.");
+  // The flags of the program's dialogs: a file to open must exist, a file to save is asked for.
+  constexpr int32_t ProgramOpen = 0x20300E, ProgramSave = 0x20B00E;
   const struct {
     lang::Language language;
     bool save;
-    const char* next;  // the name the user gives after the warning
-    QString title, warning;
+    int32_t flags;
+    QString chosen;
+    const char* next;  // the name the user gives then; the dialog says nothing of it
+    QString title, said;
   } cases[] = {
-      {lang::Language::German, false, "there.opp", QStringLiteral("Öffnen"), missing + german},
-      {lang::Language::German, true, "new.opp", QStringLiteral("Speichern unter"), missing + german},
-      {lang::Language::English, false, "there.opp", QStringLiteral("Open"), missing + english},
-      {lang::Language::English, true, "new.opp", QStringLiteral("Save As"), missing + english},
+      {lang::Language::German, true, ui::cdlOFNOverwritePrompt, dir.filePath(QStringLiteral("there.opp")), "new.opp",
+       QStringLiteral("Speichern unter"),
+       QStringLiteral("there.opp ist bereits vorhanden.\nMöchten Sie die Datei ersetzen?")},
+      {lang::Language::German, false, ui::cdlOFNCreatePrompt, dir.filePath(QStringLiteral("new.opp")), "there.opp",
+       QStringLiteral("Öffnen"),
+       QStringLiteral("new.opp\nDiese Datei ist nicht vorhanden.\nMöchten Sie die Datei erstellen?")},
+      {lang::Language::English, true, ui::cdlOFNOverwritePrompt, dir.filePath(QStringLiteral("there.opp")), "new.opp",
+       QStringLiteral("Save As"), QStringLiteral("there.opp already exists.\nDo you want to replace it?")},
+      {lang::Language::English, false, ui::cdlOFNCreatePrompt, dir.filePath(QStringLiteral("new.opp")), "there.opp",
+       QStringLiteral("Open"), QStringLiteral("new.opp\nThis file does not exist.\nDo you want to create it?")},
+      {lang::Language::German, false, ProgramOpen, missing, "there.opp", QStringLiteral("Öffnen"), noPathDe},
+      {lang::Language::German, true, ProgramSave, missing, "new.opp", QStringLiteral("Speichern unter"), noPathDe},
+      {lang::Language::English, false, ProgramOpen, missing, "there.opp", QStringLiteral("Open"), noPathEn},
+      {lang::Language::English, true, ProgramSave, missing, "new.opp", QStringLiteral("Save As"), noPathEn},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.warning.toStdString());
+    SCOPED_TRACE(c.said.toStdString());
     lang::LanguageResources::setLanguage(c.language);
     DialogForm& f = make<DialogForm>();
     f.dlg.setFilter(QStringLiteral("Projectfile (*.opp)|*.opp"));
     f.dlg.setDefaultExt(QStringLiteral("opp"));
-    f.dlg.setFlags(c.save ? 0x20B00E : 0x20300E);
+    f.dlg.setFlags(c.flags);
     f.dlg.setInitDir(dir.path());
     f.dlg.setCancelError(true);
     const QString next = dir.filePath(QString::fromLatin1(c.next));
-    const DialogUse use = useFileDialog(f.dlg, c.save, {missing, next});
+    const DialogUse use = useFileDialog(f.dlg, c.save, {c.chosen, next});
     EXPECT_FALSE(use.cancelled);
     EXPECT_EQ(f.dlg.FileName().toStdString(), next.toStdString());
-    EXPECT_EQ(use.boxes.join(QLatin1Char('|')).toStdString(), c.warning.toStdString());
+    EXPECT_EQ(use.boxes.join(QLatin1Char('|')).toStdString(), c.said.toStdString());
     EXPECT_EQ(use.titles.join(QLatin1Char('|')).toStdString(), c.title.toStdString());
   }
   lang::LanguageResources::reset();

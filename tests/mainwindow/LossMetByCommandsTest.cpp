@@ -8,7 +8,6 @@
 #include "tests/mainwindow/LossWorldFixture.h"
 
 #include "core/MessageList.h"
-#include "navigator/frmNavigator.h"
 
 #include <vector>
 

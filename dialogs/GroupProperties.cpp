@@ -295,7 +295,7 @@ void GroupProperties::renameGroup(const QString& newName) {
   try {
     group.setName(newName);
   } catch (const rt::RuntimeError& e) {
-    if (rt::isLostServer(e)) throw;
+    if (rt::noticeIfLostServer(e)) throw;
     // Refused: the record, the tree and the grid keep the old name.
     forms::Form1->ServerMessageBox(e.Number);
     return;

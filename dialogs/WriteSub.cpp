@@ -158,7 +158,7 @@ void WriteValue::WriteSub() {
         MyOPCGroup->AsyncWrite(n, serverHandles, values, errors, transactionId, cancelId);
       }
     } catch (const rt::RuntimeError& e) {
-      if (rt::isLostServer(e)) throw;  // nothing to tell: the loss's own message follows
+      if (rt::noticeIfLostServer(e)) throw;  // nothing to tell: the loss's own message follows
       // The call itself failed: the server's text for it, and no row is touched. A run-time error
       // of the call (462 from a remote computer that is gone) has no text at the server: its own
       // description names it.

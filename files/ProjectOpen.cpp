@@ -333,7 +333,7 @@ bool Form1::RestoreGroup(const ini::Snapshot& file, const QString& path, const Q
           .OPCItems()
           ->AddItems(n, itemIds, clientHandles, serverHandles, errors, requestedTypes, accessPaths);
     } catch (const rt::RuntimeError& e) {
-      if (rt::isLostServer(e)) throw;  // the load ends here
+      if (rt::noticeIfLostServer(e)) throw;  // the load ends here
       callError = e.Number;
     }
     const bool entries = serverHandles.size() >= n && errors.size() >= n;

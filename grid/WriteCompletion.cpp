@@ -81,7 +81,7 @@ void Form1::MyOPCGroup_AsyncWriteComplete(int32_t /*TransactionID*/, int32_t Num
       MyOPCGroup->AsyncRefresh(opc::OPCCache, MyOPCGroup->ServerHandle(), cancelId);
     } catch (const rt::RuntimeError& e) {
       // A lost server's recovery tells of the loss.
-      if (!rt::isLostServer(e))
+      if (!rt::noticeIfLostServer(e))
         ui::MsgBox(LanguageResources::Text(1382) + QStringLiteral("\n") + e.Description + QStringLiteral("\n") +
                        LanguageResources::Text(1383) + QString::number(static_cast<uint32_t>(e.Number), 16).toUpper(),
                    ui::vbOKOnly);
@@ -144,7 +144,7 @@ void Form1::MyAsyncRefresh_Timer() {
     int32_t cancelId = 0;
     group->AsyncRefresh(opc::OPCCache, group->ServerHandle(), cancelId);
   } catch (const rt::RuntimeError& e) {
-    if (rt::isLostServer(e)) return;  // the recovery tells of the loss
+    if (rt::noticeIfLostServer(e)) return;  // the recovery tells of the loss
     try {
       DadOdeStatusBar.Panels().Item(1)->setText(LanguageResources::Text(1327));
     } catch (const rt::RuntimeError&) {

@@ -328,9 +328,12 @@ class Form1 : public ui::Form {
   // message `text` (titled `title`, none without a text) has said that its connection closes.
   void disconnectAfterError(const QString& text = QString(), const QString& title = QString());
   // True when the connected server is lost and now the recovery's (noticed at once if it was not).
-  // The one check of a loss: the run-time asks it of every failed server call (rt::setLossCheck),
-  // so that a command meets a lost server as a loss before any of its handlers speaks.
   bool handLostServerToRecovery();
+  // The one check of a loss, which the run-time asks of every failed server call (rt::setLossCheck),
+  // so that a command meets a lost server as a loss before any of its handlers speaks: true when
+  // the connected server is lost. It is handed to the recovery, except while the main window
+  // closes: then it is only found, so that the close lets it go quietly.
+  bool connectedServerLost();
   // The watchdog's read of the server's time: the reason and the code when the server is lost (it
   // answers with any error but &H80010005).
   static std::optional<std::pair<QString, int32_t>> serverLoss(const std::shared_ptr<opc::OPCServer>& server);

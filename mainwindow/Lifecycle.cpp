@@ -42,11 +42,9 @@ void Form1::Form_Load() {
       if (forms::Form1.isLoaded()) forms::Form1->Timer4.setEnabled(false);
     };
     // A server call that fails while the connected server is lost tells of the loss where it is
-    // met: the server is the recovery's at once (a closing window has no recovery).
-    rt::setLossCheck([] {
-      if (forms::Form1.isLoaded() && !MainWindowClosing && !MainWindowUnloaded)
-        forms::Form1->handLostServerToRecovery();
-    });
+    // met: the server is the recovery's at once (a closing window only lets it go).
+    rt::setLossCheck(
+        [] { return forms::Form1.isLoaded() && !MainWindowUnloaded && forms::Form1->connectedServerLost(); });
 
     proc.step([&] {
       const ui::AppObject& app = ui::App();

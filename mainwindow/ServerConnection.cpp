@@ -292,7 +292,7 @@ void Form1::releaseConnection(rt::Procedure& proc) {
     // one whose loss the recovery has noticed, whatever its calls answer.
     const bool knownLost = lossRecovery_.knowsLost(MyOpcServer);
     const auto gone = [knownLost](const rt::RuntimeError& e) {
-      return knownLost || rt::isLostServer(e) ? rt::ErrorAction::Next : rt::ErrorAction::Pass;
+      return knownLost || rt::noticeIfLostServer(e) ? rt::ErrorAction::Next : rt::ErrorAction::Pass;
     };
     proc.step([&] { MyOpcServer->OPCGroups()->RemoveAll(); }, gone);
     proc.step([&] { MyOpcServer->Disconnect(); }, gone);

@@ -61,6 +61,14 @@ bool Form1::handLostServerToRecovery() {
   return lossRecovery_.knowsLost(server);
 }
 
+bool Form1::connectedServerLost() {
+  if (!MainWindowClosing) return handLostServerToRecovery();
+  // The window closes: the lost server is let go without a word, and no recovery starts.
+  const std::shared_ptr<opc::OPCServer> server = ReturnMyOPCServer();
+  if (!server || !server->isConnected()) return false;
+  return lossRecovery_.knowsLost(server) || serverLoss(server).has_value();
+}
+
 void Form1::disconnectAfterError(const QString& text, const QString& title) {
   const std::shared_ptr<opc::OPCServer> server = ReturnMyOPCServer();
   // A lost server is not said to be closed: the recovery's window tells of the loss.

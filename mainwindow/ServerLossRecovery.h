@@ -18,8 +18,8 @@
 // no open project, the caption is the idle one.
 //
 // A command whose call meets the lost server notices the loss there, if the watchdog has not: the
-// failed call is checked before any handler of the command speaks (rt::isLostServer, whose check
-// is Form1::handLostServerToRecovery), so the command neither lets the connection go nor says that
+// failed call is checked before any handler of the command speaks (rt::noticeIfLostServer, whose check
+// is Form1::connectedServerLost), so the command neither lets the connection go nor says that
 // it closes or that the user's input was wrong.
 // From the notice on, while the lost connection lasts (and while the reopen runs on the same
 // server), the code its calls answer with is the lost server's error (rt::setNoticedLossCode):

@@ -190,7 +190,7 @@ void frmNavigator::cmdButtons_Click(int16_t Index) {
       });
       // A lost server added nothing: the add list stays as it is, and the loss's own message
       // follows.
-      if (!added && rt::isLostServer(proc.err().Number)) {
+      if (!added && proc.metLostServer()) {
         Global::EraseItemArrays();
         EnableButtons(true, true, true);
         MousePointerDefault();

@@ -22,32 +22,25 @@ namespace {
 uint64_t lostServerMeetings = 0;
 // The code of a noticed loss, beyond &H80010108.
 int32_t noticedLossCode = 0;
-std::function<void()> lossCheck;
-// The loss check is running: a failure met meanwhile (the check's own call, an event of the loop
-// it runs) is judged by the codes known.
-bool checking = false;
+std::function<bool()> lossCheck;
 }  // namespace
 
-bool isLostServer(int32_t number) {
+bool isLossCode(int32_t number) {
   return number == err::RPC_E_DISCONNECTED || (noticedLossCode != 0 && number == noticedLossCode);
 }
 
-bool isLostServer(const RuntimeError& error) {
-  if (error.Unanswered && lossCheck && !checking) {
-    checking = true;
+bool noticeIfLostServer(const RuntimeError& error) {
+  if (error.Unanswered && lossCheck) {
     // The check is the program's: it may be replaced while it runs.
-    const std::function<void()> check = lossCheck;
-    struct Done {
-      ~Done() { checking = false; }
-    } done;
-    check();
+    const std::function<bool()> check = lossCheck;
+    if (check()) return true;
   }
-  return isLostServer(error.Number);
+  return isLossCode(error.Number);
 }
 
 void setNoticedLossCode(int32_t number) { noticedLossCode = number; }
 
-void setLossCheck(std::function<void()> check) { lossCheck = std::move(check); }
+void setLossCheck(std::function<bool()> check) { lossCheck = std::move(check); }
 
 LostServerWatch::LostServerWatch() : start_(lostServerMeetings) {}
 bool LostServerWatch::met() const { return lostServerMeetings != start_; }
@@ -106,7 +99,7 @@ void Procedure::run(FunctionRef<void()> body) {
     Outcome outcome;
     while ((outcome = guarded(body, nullptr)) == Outcome::Retry) {
     }
-    if (outcome == Outcome::Pass) throw Propagating{this, RuntimeError(err_.Number, err_.Source, err_.Description)};
+    if (outcome == Outcome::Pass) throw Propagating{this, *lastError_};
   } catch (const Leaving& leaving) {
     if (leaving.owner != this) throw;
   } catch (const Propagating& propagating) {
@@ -130,7 +123,7 @@ bool Procedure::step(FunctionRef<void()> statement, const ErrorHandler& handler)
       case Outcome::Leave:
         throw Leaving{this};
       case Outcome::Pass:
-        throw Propagating{this, RuntimeError(err_.Number, err_.Source, err_.Description)};
+        throw Propagating{this, *lastError_};
     }
     return true;
   }
@@ -180,10 +173,12 @@ Procedure::Outcome Procedure::dispatch(const RuntimeError& error, const ErrorHan
   err_.Number = error.Number;
   err_.Source = error.Source;
   err_.Description = error.Description;
-  if (isLostServer(error)) {
+  lastError_ = error;
+  if (noticeIfLostServer(error)) {
     ++lostServerMeetings;
+    metLostServer_ = true;
     if (!pastLostServer_) {
-      if (mode_ == Mode::ResumeNext) return Outcome::Next;
+      if (mode_ == Mode::ResumeNext && !endAtLostServer_) return Outcome::Next;
       return reports_ ? Outcome::Leave : Outcome::Pass;
     }
   }

@@ -21,7 +21,7 @@
 //
 // What happens to a run-time error (rt::RuntimeError, and std::bad_alloc as error 7) raised in
 // a step or a condition:
-//   0. the lost server's error (isLostServer, below) goes its own way first;
+//   0. the lost server's error (noticeIfLostServer, below) goes its own way first;
 //   1. the step's own handler, when one is given, may decide: Retry (run the statement again),
 //      Next (go on with the next statement), Leave (leave the procedure) or Pass (hand it on);
 //   2. then the procedure's mode at that moment decides:
@@ -60,6 +60,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -77,28 +78,33 @@ using ErrorHandler = std::function<ErrorAction(const RuntimeError&)>;
 // disconnected from its clients"), which every call on the objects of a lost server raises. Every
 // further call would fail alike, and the main window's recovery takes over, so a procedure that
 // meets it ends there, quietly and without asking its handlers: it is left (a procedure that does
-// not report passes the error to its caller), or skipped under resumeNext. A procedure that ends a
-// connection and must go on past it says so (goOnPastLostServer); the error then takes the usual
-// way.
+// not report passes the error to its caller), or skipped under resumeNext unless the procedure ends
+// at it there too (endAtLostServer). A procedure that ends a connection and must go on past it says
+// so (goOnPastLostServer); the error then takes the usual way.
 //
 // A lost server may answer with another code (462 from a remote computer that is gone, for one).
-// Once its loss has been noticed, that code is its lost-server error too, while its connection
-// lasts: the one that noticed the loss says so (setNoticedLossCode), and says 0 when it is over.
 // The loss need not have been noticed before: a server call that got no answer
-// (RuntimeError::Unanswered) is first shown to the program's loss check (setLossCheck), which asks
-// the connected server whether it is still there and notices its loss at once when it is not. So
-// every procedure, and every handler that asks isLostServer of the error it caught, learns of the
-// loss where it first meets it, before any handler speaks; a server that only refused the call is
-// asked, found answering, and its error takes the usual way. The check costs one call on the server
-// for each unanswered call until the loss is noticed, and none for an error the server answered
-// with or for the program's own errors.
-bool isLostServer(int32_t number);
-bool isLostServer(const RuntimeError& error);
+// (RuntimeError::Unanswered) is shown to the program's loss check (setLossCheck), which asks the
+// connected server whether it is still there, notices its loss at once when it is not, and gives
+// its verdict. So every procedure, and every handler that asks noticeIfLostServer of the error it
+// caught, learns of the loss where it first meets it, before any handler speaks; a server that only
+// refused the call is asked, found answering, and its error takes the usual way. The check costs
+// one call on the server for each unanswered call until the loss is noticed, and none for an error
+// the server answered with or for the program's own errors. A check may run while another waits
+// for the server's answer: a failure met meanwhile is checked in its own right.
+//
+// Whether `error` is the lost server's. An unanswered call is judged by the loss check, which may
+// notice the loss there and then: it calls the server, so it runs the event loop, and a noticed
+// loss starts the recovery. Any other error is judged by its code (isLossCode).
+bool noticeIfLostServer(const RuntimeError& error);
+// Whether `number` is a code known to say that the server is lost: &H80010108, and while a noticed
+// loss lasts the code its server answers with. Compares codes only.
+bool isLossCode(int32_t number);
 // The code the noticed loss's server answers with; 0: none beyond &H80010108.
 void setNoticedLossCode(int32_t number);
-// The program's loss check, run for an unanswered call that isLostServer is asked about; it notices
-// the loss of the connected server when it finds it (an empty check: none).
-void setLossCheck(std::function<void()> check);
+// The program's loss check, run for an unanswered call that noticeIfLostServer is asked about: true
+// when the connected server is lost (it may notice the loss then). An empty check: none.
+void setLossCheck(std::function<bool()> check);
 
 // Whether a call ended because the server is gone: made before the call, asked afterwards (every
 // procedure that meets the error counts it).
@@ -178,8 +184,13 @@ class Procedure {
   void resumeNext();
   void quietEnd();
   void toKit();
-  // The lost server's error takes the usual way in this procedure (see isLostServer).
+  // The lost server's error takes the usual way in this procedure (see noticeIfLostServer).
   void goOnPastLostServer() { pastLostServer_ = true; }
+  // The lost server's error ends the procedure under resumeNext too: from here on nothing is
+  // decided from what a step met by the loss left behind.
+  void endAtLostServer() { endAtLostServer_ = true; }
+  // Whether a step of this procedure has met the lost server's error.
+  bool metLostServer() const { return metLostServer_; }
 
   // Leaves the procedure at once (the run-time's Exit Sub / Exit Function).
   [[noreturn]] void leave();
@@ -207,9 +218,13 @@ class Procedure {
   bool running_ = false;
   bool exitReported_ = false;
   bool pastLostServer_ = false;
+  bool endAtLostServer_ = false;
+  bool metLostServer_ = false;
   Mode mode_ = Mode::Kit;
   ErrorHandler handler_;
   ErrObject err_;
+  // The last error whole, as it is passed on (with its Unanswered mark).
+  std::optional<RuntimeError> lastError_;
 };
 
 }  // namespace rt

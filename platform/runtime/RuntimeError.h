@@ -63,7 +63,7 @@ class RuntimeError : public std::exception {
   QString Description;
   // Raised by a call on a server's object that got no answer from the server (its connection
   // failed, or the call was refused on its way): such a call may have failed because the server is
-  // gone (rt::isLostServer). An error the server answered with is not one, nor an error of the
+  // gone (rt::noticeIfLostServer). An error the server answered with is not one, nor an error of the
   // program's own statements.
   bool Unanswered = false;
 

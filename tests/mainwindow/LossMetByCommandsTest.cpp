@@ -263,14 +263,16 @@ TEST_P(LossMetTest, ALostServerIsToldAsALossWhereItIsMetAndARefusalAsARefusal) {
   if (!command().atStart) prepare();
   (this->*command().run)();
   EXPECT_EQ(headless().report(), QString());
-  loop->advance(60000);
+  const bool reasonShown = advanceSeeingTheReasonBox(60000);
   if (lost()) {
+    EXPECT_TRUE(reasonShown) << "the recovery's window tells of the loss";
     expectTheWorkBack(0);
     if (command().atStart) {
       EXPECT_EQ(form().openProject().path(), projectPath());
     }
   } else {
     // The server was never lost: no recovery came.
+    EXPECT_FALSE(reasonShown);
     EXPECT_EQ(headless().report(), QString());
     EXPECT_FALSE(forms::MyMessageBox.isLoaded());
     EXPECT_TRUE(tempFiles().isEmpty());

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <functional>
 
 namespace losstest {
@@ -207,6 +208,15 @@ class LossWorldTest : public gridtest::GridTest {
   bool lossNoticed() { return form().TimerMyMessageBox.Enabled(); }
   // The recovery's window, which tells of the loss and waits for the server.
   static bool reasonBoxShown() { return forms::MyMessageBox.isLoaded() && forms::MyMessageBox->Visible(); }
+  // Lets `ms` pass on the clock; true when the recovery's window was shown at some moment of it.
+  bool advanceSeeingTheReasonBox(int64_t ms) {
+    bool seen = reasonBoxShown();
+    for (int64_t passed = 0; passed < ms; passed += 100) {
+      loop->advance(std::min<int64_t>(100, ms - passed));
+      seen = seen || reasonBoxShown();
+    }
+    return seen;
+  }
   // A command met the lost server before the watchdog's read and handed it over: the loss is
   // noticed at once, and the recovery's window follows.
   void expectTheLossHandedOver() {

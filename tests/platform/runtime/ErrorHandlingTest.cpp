@@ -432,9 +432,9 @@ TEST_F(ErrorKit, TheLostServersErrorEndsTheProcedureQuietly) {
     EXPECT_EQ(asked.size(), c.kitWindows);
     EXPECT_TRUE(watch.met());
   }
-  EXPECT_TRUE(isLostServer(hresult(0x80010108)));
-  EXPECT_FALSE(isLostServer(err::RPC_E_CANTCALLOUT_ININPUTSYNCCALL));
-  EXPECT_FALSE(isLostServer(err::E_FAIL));
+  EXPECT_TRUE(isLossCode(hresult(0x80010108)));
+  EXPECT_FALSE(isLossCode(err::RPC_E_CANTCALLOUT_ININPUTSYNCCALL));
+  EXPECT_FALSE(isLossCode(err::E_FAIL));
   // Other errors are not counted.
   const LostServerWatch watch;
   answers = {kit::AnswerLeave};

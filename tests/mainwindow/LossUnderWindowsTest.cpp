@@ -882,5 +882,84 @@ TEST_F(HeldBoxTest, TheWatchdogKeepsItsPaceAfterABoxHeldPastTheWait) {
   letTheLossBeNoticed();
 }
 
+// ---- The close with a server lost before its notice ---------------------------------------------
+
+// The program is closed right after the server went, before the watchdog's read: File > Exit, the
+// close box, or the restart after a change of language. Whatever the user answers to the save
+// question and whatever code the lost server's calls answer with, the lost server is let go without
+// the error window and without a recovery, the program ends (or restarts), and a saved project holds
+// the whole work.
+enum class CloseBy { Exit, CloseBox, LanguageRestart };
+
+struct CloseCase {
+  CloseBy by;
+  int answer;  // to the save question
+  int32_t code;
+};
+
+class CloseWithLossTest : public LossWorldTest, public ::testing::WithParamInterface<CloseCase> {
+ public:
+  QString server() const override { return Plain; }
+  int32_t lossCode() const override { return GetParam().code; }
+  QString savedPath() const { return QDir(temp_.path()).filePath(QStringLiteral("saved.opp")); }
+
+  void closeTheProgram() {
+    switch (GetParam().by) {
+      case CloseBy::Exit:
+        driver.menu(QStringLiteral("Form1.mnuFileExit"));
+        break;
+      case CloseBy::CloseBox:
+        driver.close(QStringLiteral("Form1"));
+        break;
+      case CloseBy::LanguageRestart:
+        driver.menu(QStringLiteral("Form1.mnuSPRACHE"));
+        driver.option(QStringLiteral("LngSwitch.Option2"));
+        driver.click(QStringLiteral("LngSwitch.Command1"));
+        break;
+    }
+  }
+
+ private:
+  QTemporaryDir temp_;
+};
+
+TEST_P(CloseWithLossTest, TheCloseLetsTheLostServerGoQuietly) {
+  prepare();
+  lose();
+  // The restart, when the language changes, asks first.
+  if (GetParam().by == CloseBy::LanguageRestart)
+    headless().expectMsgBox(lang::LanguageResources::MessageText(3001)).contains().answer(ui::vbYes);
+  headless().expectMsgBox(text(1303)).answer(GetParam().answer);
+  if (GetParam().answer == ui::vbYes) headless().expectFileDialog().title(text(101)).file(savedPath());
+  closeTheProgram();
+  loop->advance(30000);
+
+  EXPECT_EQ(headless().report(), QString());
+  EXPECT_FALSE(forms::Form1.isLoaded());
+  EXPECT_FALSE(forms::MyMessageBox.isLoaded());
+  EXPECT_EQ(restarts, GetParam().by == CloseBy::LanguageRestart ? 1 : 0);
+  EXPECT_TRUE(tempFiles().isEmpty());
+  if (GetParam().answer == ui::vbYes) expectWholeWorkIn(savedPath());
+}
+
+std::vector<CloseCase> closeCases() {
+  std::vector<CloseCase> cases;
+  for (CloseBy by : {CloseBy::Exit, CloseBy::CloseBox, CloseBy::LanguageRestart})
+    for (int answer : {ui::vbNo, ui::vbYes})
+      for (int32_t code : {rt::err::RemoteMachineUnavailable, rt::err::RPC_E_DISCONNECTED})
+        cases.push_back({by, answer, code});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Closes, CloseWithLossTest, ::testing::ValuesIn(closeCases()),
+                         [](const ::testing::TestParamInfo<CloseCase>& info) {
+                           const CloseCase& c = info.param;
+                           std::string name = c.by == CloseBy::Exit       ? "Exit"
+                                              : c.by == CloseBy::CloseBox ? "CloseBox"
+                                                                          : "LanguageRestart";
+                           name += c.answer == ui::vbYes ? "SaveYes" : "SaveNo";
+                           return name + (c.code == rt::err::RemoteMachineUnavailable ? "With462" : "With80010108");
+                         });
+
 }  // namespace
 }  // namespace losstest

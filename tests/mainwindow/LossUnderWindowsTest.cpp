@@ -961,5 +961,43 @@ INSTANTIATE_TEST_SUITE_P(Closes, CloseWithLossTest, ::testing::ValuesIn(closeCas
                            return name + (c.code == rt::err::RemoteMachineUnavailable ? "With462" : "With80010108");
                          });
 
+// ---- A second failure while the loss check waits -------------------------------------------------
+
+// Two asynchronous writes whose completions each ask the server to refresh the group at once. The
+// first refresh fails without an answer, and the loss check's read of the server's time waits for a
+// slow server; meanwhile the second completion's refresh fails alike. The server goes during that
+// wait. Neither refresh is told as a refusal: the second failure is checked in its own right, and
+// both are the loss, which the recovery's window tells.
+class SlowCheckTest : public LossWorldTest {
+ public:
+  QString server() const override { return Plain; }
+  int32_t lossCode() const override { return rt::err::RemoteMachineUnavailable; }
+};
+
+TEST_F(SlowCheckTest, AFailureMetWhileTheLossCheckWaitsIsTheLossToo) {
+  prepare();
+  form().DadOdeGrid.userCellClick(1, grid::GridColValue);
+  headless().expectForm(QStringLiteral("WriteValue")).act([this](ui::Form& f) {
+    driver.option(QStringLiteral("WriteValue.WriteSyncAsync(1)"));
+    driver.check(QStringLiteral("WriteValue.ServerAsyncEventBlockadeCheckbox"), 1);
+    driver.setProp(QStringLiteral("WriteValue.WriteVal.Text"), QStringLiteral("3"));
+    faults().failCall(server(), QStringLiteral("AsyncRefresh"), rt::err::RemoteMachineUnavailable, QString(), 1, 2);
+    faults().slowCall(server(), QStringLiteral("CurrentTime"), 2000, 1, 2);
+    faults().atCall(server(), QStringLiteral("AsyncRefresh"), [this] { faults().at(1000, [this] { lose(); }); });
+    // Written twice, the dialog staying open.
+    driver.click(QStringLiteral("WriteValue.WriteMultible"));
+    driver.click(QStringLiteral("WriteValue.WriteMultible"));
+    loop->advance(100);  // both completions, and the first refresh's check
+    EXPECT_TRUE(lossNoticed());
+    loop->advance(1000);
+    if (f.Visible()) driver.click(QStringLiteral("WriteValue.Cancel"));
+  });
+  driver.menu(QStringLiteral("Form1.mnuItemWriteValue"));
+  EXPECT_EQ(headless().report(), QString());
+  EXPECT_NE(panel(1), text(1327));
+  EXPECT_TRUE(advanceSeeingTheReasonBox(60000));
+  expectTheWorkBack(0);
+}
+
 }  // namespace
 }  // namespace losstest

@@ -374,8 +374,9 @@ TEST_F(ErrorKit, ANonReportingProcedurePassesItsErrorsToTheCaller) {
 }
 
 // The lost server's error ends a procedure where it is met, without the kit's window and without
-// its handlers; under resumeNext it is skipped; a procedure that does not report passes it on; one
-// that goes on past a lost server gives it the usual way. Every procedure that meets it counts.
+// its handlers; under resumeNext it is skipped, unless the procedure ends at it there too; a procedure that does not
+// report passes it on; one that goes on past a lost server gives it the usual way. Every procedure that meets it
+// counts.
 TEST_F(ErrorKit, TheLostServersErrorEndsTheProcedureQuietly) {
   struct Case {
     const char* how;
@@ -386,6 +387,7 @@ TEST_F(ErrorKit, TheLostServersErrorEndsTheProcedureQuietly) {
       {"reporting", {"end"}, 0},
       {"handlers", {"end"}, 0},
       {"resumeNext", {"after", "end"}, 0},
+      {"resumeNextEndingAtTheLoss", {"end"}, 0},
       {"notReporting", {"raised"}, 0},
       {"goOnPast", {"handler", "after", "end"}, 0},
       {"goOnPastToTheKit", {"onError", "end"}, 1},
@@ -398,7 +400,8 @@ TEST_F(ErrorKit, TheLostServersErrorEndsTheProcedureQuietly) {
     const LostServerWatch watch;
     try {
       auto body = [&](Procedure& proc) {
-        if (how == "resumeNext") proc.resumeNext();
+        if (how.starts_with("resumeNext")) proc.resumeNext();
+        if (how == "resumeNextEndingAtTheLoss") proc.endAtLostServer();
         proc.run([&] {
           if (how == "handlers" || how == "goOnPast")
             proc.step([] { raise(err::RPC_E_DISCONNECTED); },
@@ -423,6 +426,7 @@ TEST_F(ErrorKit, TheLostServersErrorEndsTheProcedureQuietly) {
         });
         if (how.starts_with("goOnPast")) proc.goOnPastLostServer();
         body(proc);
+        EXPECT_TRUE(proc.metLostServer());
       }
     } catch (const RuntimeError& e) {
       EXPECT_EQ(e.Number, err::RPC_E_DISCONNECTED);
@@ -443,6 +447,55 @@ TEST_F(ErrorKit, TheLostServersErrorEndsTheProcedureQuietly) {
     proc.run([&] { proc.step([] { raise(err::E_FAIL); }); });
   }
   EXPECT_FALSE(watch.met());
+}
+
+// An unanswered call is judged by the program's loss check, whose verdict is the answer; an error
+// the server answered with is judged by its code alone, and the check is not asked. A check asked
+// while another check waits is asked in its own right. An error passed on keeps its mark.
+TEST_F(ErrorKit, TheLossCheckJudgesAnUnansweredCall) {
+  auto unanswered = [](int32_t number) {
+    RuntimeError e(number);
+    e.Unanswered = true;
+    return e;
+  };
+  int checks = 0;
+  bool lost = false;
+  std::vector<bool> nestedVerdicts;
+  setLossCheck([&] {
+    ++checks;
+    // The first check waits for the server; meanwhile another call fails without an answer.
+    if (checks == 1 && lost) nestedVerdicts.push_back(noticeIfLostServer(unanswered(err::RemoteMachineUnavailable)));
+    return lost;
+  });
+  struct NoCheck {
+    ~NoCheck() { setLossCheck({}); }
+  } noCheck;
+
+  EXPECT_FALSE(noticeIfLostServer(unanswered(err::RemoteMachineUnavailable)));
+  EXPECT_EQ(checks, 1);
+  EXPECT_TRUE(noticeIfLostServer(unanswered(err::RPC_E_DISCONNECTED)));  // the code says it
+  EXPECT_FALSE(noticeIfLostServer(RuntimeError(err::RemoteMachineUnavailable)));
+  EXPECT_TRUE(noticeIfLostServer(RuntimeError(err::RPC_E_DISCONNECTED)));
+  EXPECT_EQ(checks, 2);
+
+  checks = 0;
+  lost = true;
+  EXPECT_TRUE(noticeIfLostServer(unanswered(err::RemoteMachineUnavailable)));
+  EXPECT_EQ(nestedVerdicts, std::vector<bool>{true});
+  EXPECT_EQ(checks, 2);
+  EXPECT_FALSE(noticeIfLostServer(RuntimeError(err::RemoteMachineUnavailable)));  // answered
+  EXPECT_EQ(checks, 2);
+
+  // Passed on by a procedure that does not report, the error is still the unanswered call.
+  lost = false;
+  try {
+    Procedure proc;
+    proc.run([&] { proc.step([&] { throw unanswered(err::RemoteMachineUnavailable); }); });
+    FAIL() << "not passed on";
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.Number, err::RemoteMachineUnavailable);
+    EXPECT_TRUE(e.Unanswered);
+  }
 }
 
 TEST_F(ErrorKit, AnErrorInAHandlerGoesToTheCaller) {

@@ -87,11 +87,8 @@ void frmNavigator::deleteAlias() {
     return;
   const ui::ListItemRef row = NavigatorListView.SelectedItem();
   if (!row) return;
-  // The server's answer is not looked at: the row goes in any case, unless the command met the lost
-  // server; then nothing more is done, and the recovery tells of the loss.
-  const rt::LostServerWatch lostServer;
+  // The server's answer is not looked at: the row goes in any case.
   AddItemNewDefinition(row->Text(), row->SubItems(2), row->SubItems(3), CommandAliasDestroy);
-  if (lostServer.met()) return;
   NavigatorListView.ListItems().Remove(row->Index());
 
   // The branch of the list (the new-definition node's parent) is browsed again.

@@ -399,6 +399,11 @@ class LossMetTest : public LossWorldTest, public ::testing::WithParamInterface<M
         arm();
         driver.click(QStringLiteral("NewDefinitionForm.cmdOK"));
         afterTheCommand();
+        // A lost server gave no item ID to list.
+        if (lost()) {
+          for (const ui::ListItemRef& row : forms::frmNavigator->NavigatorListView.items())
+            EXPECT_FALSE(row->SubItems(1).isEmpty()) << row->Key().toStdString();
+        }
       });
       driver.item(QStringLiteral("frmNavigator.NavigatorTreeView"), QStringLiteral("click"), node->Key());
     });

@@ -358,7 +358,7 @@ void frmNavigator::AddLevel(const std::shared_ptr<opc::OPCServer>& BrowserObj, c
 // define items there: on a DA 1.0 server of the maker when the branch's scope command answers (the
 // node's Tag becomes the scope), on a DA 2.0 server when the branch's object kind is a number
 // other than 6 (the alias branch). Other DA 1.0 servers do not take the command item, so they are
-// not asked.
+// not asked. A scope command that met the lost server leaves the browse (`proc`) quietly.
 void frmNavigator::addNewDefinitionNode(rt::Procedure& proc, const ui::NodeRef& MyNode, int32_t iRel) {
   const ui::NodeRef first = MyNode->Child();
   if (first && first->Key().startsWith(NewDefinitionNodeText, Qt::CaseInsensitive)) return;
@@ -389,6 +389,7 @@ void frmNavigator::addNewDefinitionNode(rt::Procedure& proc, const ui::NodeRef& 
     QString object;
     QString device;
     QString answer;
+    const rt::LostServerWatch lostServer;
     proc.step([&] {
       const QString command = SetGetScope(CommandGetScope, object, device);
       answer = AddItemNewDefinition(command, QString(), QString(), QString());
@@ -396,6 +397,8 @@ void frmNavigator::addNewDefinitionNode(rt::Procedure& proc, const ui::NodeRef& 
     proc.step([&] { NavigatorTreeView.setSelectedItem(selected && !selected->removed() ? selected : ui::NodeRef()); });
     if (answer.isEmpty()) {
       removeNode();
+      // A command that met the lost server ends the browse here, quietly: the recovery tells of it.
+      if (lostServer.met()) proc.leave();
       return;
     }
     node->setTag(device.contains(QStringLiteral("[ZQ:"), Qt::CaseInsensitive) ? answer : answer.mid(object.size()));

@@ -17,6 +17,8 @@
 #include "platform/runtime/ErrorHandling.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QScopeGuard>
+
 using lang::LanguageResources;
 using mainwindow::must;
 using namespace navigator;
@@ -59,6 +61,16 @@ QString frmNavigator::AddItemNewDefinition(const QString& ItemNewDefinition, con
     return rt::ErrorAction::Leave;
   });
   LastCommandResult = -1;
+  // A lost server, met by any call of the command (its removal's too), takes the command item with
+  // it: the server's group went with the connection, so its record goes on every way out, and the
+  // work the recovery keeps holds no command item.
+  const rt::LostServerWatch lostServer;
+  std::shared_ptr<CGroup> recordGroup;
+  std::shared_ptr<CItem> record;
+  const auto dropRecordOfLostServer = qScopeGuard([&] {
+    if (record && lostServer.met())
+      recordGroup->m_Items.RemoveIf([&record](const std::shared_ptr<CItem>& item) { return item == record; });
+  });
   proc.run([&] {
     // The group the command item goes to.
     Global::RedimItemArrays(1);
@@ -87,8 +99,9 @@ QString frmNavigator::AddItemNewDefinition(const QString& ItemNewDefinition, con
     if (!CurrentOPCBrowser) CurrentOPCBrowser = must(NavigatorServer).CreateBrowser();
 
     // From here on a failing call is skipped; the outcome is judged by the per-item
-    // results.
+    // results. A lost server ends the command there, quietly: the recovery tells of the loss.
     proc.resumeNext();
+    proc.endAtLostServer();
     WorkOPCGroup = forms::Form1->ReturnMyOPCGroup();
     opc::Array<int32_t> serverHandles;
     opc::Array<int32_t> errors;
@@ -119,6 +132,8 @@ QString frmNavigator::AddItemNewDefinition(const QString& ItemNewDefinition, con
                             Global::BatchRequestedDataTypes[1], Global::BatchCanonTypes[1], Global::BatchCanonTypes[1],
                             Global::BatchLineHighs[1], Global::BatchAccessRights[1], Global::BatchItemAccessPaths[1],
                             Global::BatchQualities[1], Global::BatchGroupNames[1], Global::BatchTimeStamps[1]);
+      recordGroup = CurrentGroup;
+      record = CurrentGroup->m_Items.Last();
     });
 
     // Read (version 1) or write (version 2).
@@ -143,26 +158,36 @@ QString frmNavigator::AddItemNewDefinition(const QString& ItemNewDefinition, con
       values(1) = rt::Variant(OriginalName);
       errors = {};
       const bool written = proc.step([&] { must(WorkOPCGroup).SyncWrite(1, handles, values, errors); });
-      if (written && errors.size() >= 1 && errors(1) == 0) {
+      const bool refused = errors.size() >= 1 && errors(1) != 0;
+      if (written && !refused && errors.size() >= 1) {
         LastCommandResult = 0;
         result = OriginalName;
       } else {
-        LastCommandResult = errors.size() >= 1 && errors(1) != 0 ? errors(1) : -1;
-        QString reason;
-        proc.step([&] { reason = must(NavigatorServer).GetErrorString(errors.size() >= 1 ? errors(1) : 0); });
+        LastCommandResult = refused ? errors(1) : -1;
+        // The server's text of the item's error; a call that failed as a whole left none, and
+        // gives its own.
+        QString reason = written ? QString() : proc.err().Description;
+        if (refused) proc.step([&] { reason = must(NavigatorServer).GetErrorString(errors(1)); });
         ui::MsgBox(reason, ui::vbOKOnly, LanguageResources::MessageText(1296));
       }
     }
 
-    // The command item goes again.
+    // The command item goes again. A removal that met the lost server says nothing: the record
+    // goes with the command.
     values = {};
     WorkOPCGroup.reset();
-    if (!DelItem(CurrentGroup->Name(), itemId, Global::BatchServerHandles[1]))
+    const bool removed = DelItem(CurrentGroup->Name(), itemId, Global::BatchServerHandles[1]);
+    if (!removed && !lostServer.met())
       ui::MsgBox(LanguageResources::MessageText(1175), ui::vbOKOnly, LanguageResources::MessageText(1176));
   });
-  // Every way out.
+  // Every way out. A command that met the lost server has no outcome to give: its callers go no
+  // further.
   WorkOPCGroup.reset();
   Global::EraseItemArrays();
+  if (lostServer.met()) {
+    result.clear();
+    LastCommandResult = -1;
+  }
   return result;
 }
 

@@ -11,6 +11,7 @@
 #include "navigator/NavigatorTags.h"
 #include "navigator/frmNavigator.h"
 #include "platform/opc/OpcTypes.h"
+#include "platform/runtime/ErrorHandling.h"
 #include "platform/runtime/Variant.h"
 #include "platform/ui/Dialogs.h"
 
@@ -124,12 +125,14 @@ void frmNavigator::deleteObject() {
   QString device;
   const QString command = SetGetScope(CommandDelObject, object, device);
   if (command.isEmpty()) return;
+  const rt::LostServerWatch lostServer;
   const QString answer = AddItemNewDefinition(command, QString(), QString(), QString());
   // A DA 1.0 server answers the read with a text; a DA 2.0 server is written an empty text, so
-  // there its result for the item tells.
+  // there its result for the item tells. A lost server is not told as a refusal: the recovery
+  // tells of the loss.
   const bool deleted = ServerOPCVersion == 2 ? LastCommandResult == 0 : !answer.isEmpty();
   if (!deleted) {
-    ui::MsgBox(LanguageResources::MessageText(1280), ui::vbOKOnly);
+    if (!lostServer.met()) ui::MsgBox(LanguageResources::MessageText(1280), ui::vbOKOnly);
     MousePointerDefault();
     return;
   }

@@ -573,6 +573,8 @@ void NewDefinitionForm::AddDefinedItem(QString& Definition, int32_t& /*Count*/) 
                                     : strDevice + myNewStrDevice + objectName;
     QString itemId;
     step([&] { itemId = mainwindow::must(CurrentOPCBrowser).GetItemID(newId); });
+    // A lost server leaves nothing to list; the recovery tells of the loss.
+    if (proc.metLostServer()) return;
     const QString name = dataBlock ? myNewStrDevice + QStringLiteral(",") + objectName : objectName;
     step([&] {
       ui::Node& branch = mainwindow::must(parent);
@@ -601,7 +603,7 @@ void NewDefinitionForm::AddDefinedItem(QString& Definition, int32_t& /*Count*/) 
       row->setSelected(true);
     });
   });
-  if (failed) ui::MsgBox(LanguageResources::MessageText(1238), ui::vbOKOnly);
+  if (failed && !proc.metLostServer()) ui::MsgBox(LanguageResources::MessageText(1238), ui::vbOKOnly);
   // The browser is let go.
   CurrentOPCBrowser.reset();
 }

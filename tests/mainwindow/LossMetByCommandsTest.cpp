@@ -1,13 +1,15 @@
 // A server call that meets the connected server lost, before the watchdog has noticed the loss,
 // tells of the loss there, whatever the command: no error window, no message that blames the
 // user's input or that the recovery's window contradicts, the loss noticed at once, and the work
-// back whole with the server. The server is lost before the user's action that makes the call, or
-// during that call, and its calls answer 462 or &H80010108. A server that only refuses the same call
-// once, with 462, is not lost: each command says what it says of a refusal, and the server stays
-// the user's.
+// back whole with the server, saved whole (no command item of the vendor's servers left in it). The
+// server is lost before the user's action that makes the call, or during that call, and its calls
+// answer 462 or &H80010108. A server that only refuses the same call once, with 462, is not lost:
+// each command says what it says of a refusal, and the server stays the user's.
 #include "tests/mainwindow/LossWorldFixture.h"
 
+#include "core/Globals.h"
 #include "core/MessageList.h"
+#include "navigator/frmNavigator.h"
 
 #include <vector>
 
@@ -32,6 +34,8 @@ struct Command {
   void (LossMetTest::*run)();
   // The program starts with the project on its command line, and loads it.
   bool atStart = false;
+  // The server of the work.
+  const QString* server = &Plain;
 };
 
 struct MetCase {
@@ -44,7 +48,7 @@ void PrintTo(const MetCase& c, std::ostream* os) { *os << c.command.name; }
 
 class LossMetTest : public LossWorldTest, public ::testing::WithParamInterface<MetCase> {
  public:
-  QString server() const override { return Plain; }
+  QString server() const override { return *command().server; }
   int32_t lossCode() const override { return GetParam().code; }
   bool lost() const { return GetParam().fault != Fault::Refused; }
   bool refused() const { return GetParam().fault == Fault::Refused; }
@@ -257,6 +261,173 @@ class LossMetTest : public LossWorldTest, public ::testing::WithParamInterface<M
     });
     driver.menu(QStringLiteral("Form1.mnuItemGenerateValue"));
   }
+
+  // ---- The vendor servers' command items ----
+  // A command item is added to G1, read (DA 1.0) or written (DA 2.0), and removed again. A refused
+  // call is told as the command tells it, with the call's own reason where the command gives one; a
+  // refused removal is told and leaves the command item in G1. A lost server's command item goes
+  // with the command.
+
+  bool refusedCall(const char* member) const { return refused() && qstrcmp(command().member, member) == 0; }
+  // What the command item's own procedure says of the refused call (a read refused as a whole has
+  // no item's result to tell).
+  void expectRefusalOfTheCommandItem() {
+    if (refusedCall("AddItems")) headless().expectMsgBox(message(1812)).title(message(1813));
+    if (refusedCall("SyncWrite")) headless().expectMsgBox(rt::standardDescription(462)).title(message(1296));
+    if (refusedCall("Remove")) {
+      headless().expectKitError().number(462).answer(rt::kit::AnswerLeave);
+      headless().expectMsgBox(message(1175)).title(message(1176));
+    }
+  }
+  // Whether the command failed before its item was removed (then it tells of its failure).
+  bool commandFailed() const { return refused() && !refusedCall("Remove") && !refusedCall("GetItemID"); }
+  void afterTheCommand() {
+    afterTheCall();
+    EXPECT_EQ(commandItemsIn(QStringLiteral("G1")).size(), refusedCall("Remove") ? 1 : 0)
+        << commandItemsIn(QStringLiteral("G1")).join(QLatin1Char(' ')).toStdString();
+  }
+
+  // Item > Add on G1 opens the navigator; `act` runs in it with the root listed. The recovery
+  // closes it, or the user cancels it.
+  void inNavigator(const std::function<void()>& act) {
+    headless().expectForm(QStringLiteral("frmNavigator")).act([this, act](ui::Form& f) {
+      driver.item(QStringLiteral("frmNavigator.NavigatorTreeView"), QStringLiteral("click"),
+                  QStringLiteral("Connections"));
+      act();
+      letTheRecoveryCloseIt();
+      if (f.Visible()) driver.click(QStringLiteral("frmNavigator.cmdButtons(1)"));
+    });
+    clickNode(ConnectedServerName + QStringLiteral("G1"));
+    driver.menu(QStringLiteral("Form1.mnuGroupAddItem"));
+  }
+  void openBranch(const QString& key) {
+    driver.item(QStringLiteral("frmNavigator.NavigatorTreeView"), QStringLiteral("expand"), key);
+    driver.item(QStringLiteral("frmNavigator.NavigatorTreeView"), QStringLiteral("click"), key);
+  }
+  void onRow(const char* action, const QString& key) {
+    driver.item(QStringLiteral("frmNavigator.NavigatorListView"), QString::fromLatin1(action), key);
+  }
+  // The new-definition node of a branch, or nothing.
+  static ui::NodeRef newDefinitionBelow(const QString& key) {
+    const ui::NodeRef branch = forms::frmNavigator->NavigatorTreeView.Nodes().find(key);
+    for (ui::NodeRef child = branch ? branch->Child() : nullptr; child; child = child->Next())
+      if (child->Text() == NewDefinitionNodeText) return child;
+    return nullptr;
+  }
+
+  // The alias dialog on the data block's W10: "Count" for it (ZQ:[PLC_1]&aliascreate(Count)).
+  void aliasCreate() {
+    inNavigator([this] {
+      openBranch(QStringLiteral("PLC_1"));
+      openBranch(QStringLiteral("ZQ:[PLC_1]DB5"));
+      const QString row = QStringLiteral("xZQ:[PLC_1]DB5,W10");
+      onRow("click", row);
+      headless().expectPopupMenu(QStringLiteral("mnuAliases")).choose(QStringLiteral("mnuAliasesCreateAlias"));
+      headless().expectForm(QStringLiteral("AliasCreateOnly")).act([this](ui::Form&) {
+        driver.type(QStringLiteral("AliasCreateOnly.AliasName"), QStringLiteral("Count"));
+        expectRefusalOfTheCommandItem();
+        arm();
+        driver.click(QStringLiteral("AliasCreateOnly.cmdOK"));
+        afterTheCommand();
+      });
+      onRow("rclick", row);
+    });
+  }
+
+  // The alias menu's delete on Motor_Speed, answered Yes (ZQ:[PLC_1]&aliasdestroy(Motor_Speed)).
+  void aliasDestroy() {
+    inNavigator([this] {
+      openBranch(QStringLiteral("PLC_1"));
+      openBranch(QStringLiteral("ZQ:[PLC_1]Aliases"));
+      const QString row = QStringLiteral("xZQ:[PLC_1]Motor_Speed");
+      onRow("click", row);
+      headless().expectPopupMenu(QStringLiteral("mnuAliases")).choose(QStringLiteral("mnuAliasesDelete"));
+      headless().expectMsgBox(message(1271)).title(message(1272)).answer(ui::vbYes);
+      expectRefusalOfTheCommandItem();
+      arm();
+      onRow("rclick", row);
+      afterTheCommand();
+    });
+  }
+
+  // The marker branch opened on the DA 1.0 server: its scope ([ZQ:PLC_2]&get_scope(M)) gives it the
+  // new-definition node.
+  void scope() {
+    inNavigator([this] {
+      openBranch(QStringLiteral("[ZQ:PLC_2]"));
+      expectRefusalOfTheCommandItem();
+      arm();
+      driver.item(QStringLiteral("frmNavigator.NavigatorTreeView"), QStringLiteral("expand"),
+                  QStringLiteral("[ZQ:PLC_2].M"));
+      afterTheCommand();
+      if (refused()) {
+        EXPECT_EQ(newDefinitionBelow(QStringLiteral("[ZQ:PLC_2].M")) != nullptr, !commandFailed());
+      }
+    });
+  }
+
+  // Shift+Ctrl+Alt+D on the data block DB2's leaf ([ZQ:PLC_2]&del_object(2)).
+  void deleteObject() {
+    inNavigator([this] {
+      openBranch(QStringLiteral("[ZQ:PLC_2]"));
+      openBranch(QStringLiteral("[ZQ:PLC_2].DB"));
+      openBranch(QStringLiteral("[ZQ:PLC_2].DB.DB2"));
+      onRow("click", QStringLiteral("x[ZQ:PLC_2]DB2,W0"));
+      expectRefusalOfTheCommandItem();
+      if (commandFailed()) headless().expectMsgBox(message(1280));
+      arm();
+      driver.key(QStringLiteral("frmNavigator.NavigatorListView"), QStringLiteral("Ctrl+Shift+Alt+D"));
+      afterTheCommand();
+    });
+  }
+
+  // The older definition dialog on the marker branch: B012, no count ([ZQ:PLC_2]&set_object(MB012,1;no)),
+  // then the new leaf's item ID.
+  void newDefinition() {
+    inNavigator([this] {
+      openBranch(QStringLiteral("[ZQ:PLC_2]"));
+      openBranch(QStringLiteral("[ZQ:PLC_2].M"));
+      const ui::NodeRef node = newDefinitionBelow(QStringLiteral("[ZQ:PLC_2].M"));
+      ASSERT_TRUE(node);
+      headless().expectForm(QStringLiteral("NewDefinitionForm")).act([this](ui::Form&) {
+        driver.item(QStringLiteral("NewDefinitionForm.Datatype(0)"), QStringLiteral("select"), QStringLiteral("B"));
+        driver.type(QStringLiteral("NewDefinitionForm.RangeSelect(0)"), QStringLiteral("12"));
+        driver.key(QStringLiteral("NewDefinitionForm.RangeSelect(2)"), QStringLiteral("Tab"));
+        expectRefusalOfTheCommandItem();
+        if (commandFailed()) headless().expectMsgBox(message(1237));
+        if (refusedCall("GetItemID")) headless().expectMsgBox(message(1238));
+        arm();
+        driver.click(QStringLiteral("NewDefinitionForm.cmdOK"));
+        afterTheCommand();
+        // A lost server gave no item ID to list.
+        if (lost()) {
+          for (const ui::ListItemRef& row : forms::frmNavigator->NavigatorListView.items())
+            EXPECT_FALSE(row->SubItems(1).isEmpty()) << row->Key().toStdString();
+        }
+      });
+      driver.item(QStringLiteral("frmNavigator.NavigatorTreeView"), QStringLiteral("click"), node->Key());
+    });
+  }
+
+  // The item-definition dialog of the DA 2.0 server on the timers: T5 (ZQ:[PLC_1]&aliascreate(T5)).
+  void new20Definition() {
+    inNavigator([this] {
+      openBranch(QStringLiteral("PLC_1"));
+      driver.item(QStringLiteral("frmNavigator.NavigatorTreeView"), QStringLiteral("expand"),
+                  QStringLiteral("ZQ:[PLC_1]Timers"));
+      const ui::NodeRef node = newDefinitionBelow(QStringLiteral("ZQ:[PLC_1]Timers"));
+      ASSERT_TRUE(node);
+      headless().expectForm(QStringLiteral("New20DefinitionForm")).act([this](ui::Form& f) {
+        driver.type(QStringLiteral("New20DefinitionForm.RangeSelectByte(6)"), QStringLiteral("5"));
+        expectRefusalOfTheCommandItem();
+        arm();
+        driver.click(QStringLiteral("New20DefinitionForm.cmdOK"));
+        afterTheCommand();
+        if (f.Visible()) driver.click(QStringLiteral("New20DefinitionForm.Cancel"));
+      });
+      driver.item(QStringLiteral("frmNavigator.NavigatorTreeView"), QStringLiteral("click"), node->Key());
+    });
+  }
 };
 
 TEST_P(LossMetTest, ALostServerIsToldAsALossWhereItIsMetAndARefusalAsARefusal) {
@@ -270,6 +441,7 @@ TEST_P(LossMetTest, ALostServerIsToldAsALossWhereItIsMetAndARefusalAsARefusal) {
     if (command().atStart) {
       EXPECT_EQ(form().openProject().path(), projectPath());
     }
+    expectTheWorkSavedWhole();
   } else {
     // The server was never lost: no recovery came.
     EXPECT_FALSE(reasonShown);
@@ -296,6 +468,25 @@ const Command commands[] = {
     {"GroupDeactivate", "IsActive", 1, &LossMetTest::groupDeactivate},
     {"GroupActivate", "IsActive", 1, &LossMetTest::groupActivate},
     {"GeneratorStep", "SyncWrite", 1, &LossMetTest::generatorStep},
+    {"AliasCreateAtTheAdd", "AddItems", 1, &LossMetTest::aliasCreate, false, &Vendor},
+    {"AliasCreateAtTheWrite", "SyncWrite", 1, &LossMetTest::aliasCreate, false, &Vendor},
+    {"AliasCreateAtTheRemoval", "Remove", 1, &LossMetTest::aliasCreate, false, &Vendor},
+    {"AliasDestroyAtTheAdd", "AddItems", 1, &LossMetTest::aliasDestroy, false, &Vendor},
+    {"AliasDestroyAtTheWrite", "SyncWrite", 1, &LossMetTest::aliasDestroy, false, &Vendor},
+    {"AliasDestroyAtTheRemoval", "Remove", 1, &LossMetTest::aliasDestroy, false, &Vendor},
+    {"New20DefinitionAtTheAdd", "AddItems", 1, &LossMetTest::new20Definition, false, &Vendor},
+    {"New20DefinitionAtTheWrite", "SyncWrite", 1, &LossMetTest::new20Definition, false, &Vendor},
+    {"New20DefinitionAtTheRemoval", "Remove", 1, &LossMetTest::new20Definition, false, &Vendor},
+    {"NewDefinitionAtTheAdd", "AddItems", 1, &LossMetTest::newDefinition, false, &VendorDa1},
+    {"NewDefinitionAtTheRead", "SyncRead", 1, &LossMetTest::newDefinition, false, &VendorDa1},
+    {"NewDefinitionAtTheRemoval", "Remove", 1, &LossMetTest::newDefinition, false, &VendorDa1},
+    {"NewDefinitionAtTheNewLeaf", "GetItemID", 1, &LossMetTest::newDefinition, false, &VendorDa1},
+    {"DeleteObjectAtTheAdd", "AddItems", 1, &LossMetTest::deleteObject, false, &VendorDa1},
+    {"DeleteObjectAtTheRead", "SyncRead", 1, &LossMetTest::deleteObject, false, &VendorDa1},
+    {"DeleteObjectAtTheRemoval", "Remove", 1, &LossMetTest::deleteObject, false, &VendorDa1},
+    {"ScopeAtTheAdd", "AddItems", 1, &LossMetTest::scope, false, &VendorDa1},
+    {"ScopeAtTheRead", "SyncRead", 1, &LossMetTest::scope, false, &VendorDa1},
+    {"ScopeAtTheRemoval", "Remove", 1, &LossMetTest::scope, false, &VendorDa1},
 };
 // clang-format on
 

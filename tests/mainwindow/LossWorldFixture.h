@@ -1,12 +1,13 @@
-// The world of the tests of a lost server on the virtual clock: a plain server, a vendor server,
-// an English-only one and one with an item ID that no project file can hold; the work that the
-// recovery must bring back (two groups, the first with two items, shown in the grid), how the server
-// is lost, and what is checked after the recovery.
+// The world of the tests of a lost server on the virtual clock: a plain server, the vendor's DA 2.0
+// and DA 1.0 servers, an English-only one and one with an item ID that no project file can hold;
+// the work that the recovery must bring back (two groups, the first with two items, shown in the
+// grid), how the server is lost, and what is checked after the recovery.
 #pragma once
 
 #include "tests/grid/GridFixture.h"
 
 #include "core/MyMessageBox.h"
+#include "navigator/NavigatorTags.h"
 #include "platform/ini/Ini.h"
 #include "program/Program.h"
 
@@ -24,13 +25,15 @@ using gridtest::text;
 
 inline const QString Plain = QStringLiteral("Loss.Sim.1");
 inline const QString Vendor = QStringLiteral("Korvane.Loss.DA2");
+inline const QString VendorDa1 = QStringLiteral("Korvane.Loss.DA1");
 inline const QString EnglishOnly = QStringLiteral("Loss.English.1");
 // A server with an item whose ID a project file cannot hold (half of a surrogate pair).
 inline const QString Odd = QStringLiteral("Loss.Odd.1");
 inline const QString OddItem = QStringLiteral("Odd") + QChar(0xD800);
 
-// A plain server that revises rates to multiples of 100, a vendor server with a data block, timers
-// and an alias branch, and a server that offers the English locale only.
+// A plain server that revises rates to multiples of 100, a DA 2.0 vendor server with a data block,
+// timers and an alias branch holding one alias, a DA 1.0 vendor server whose connection has data
+// blocks and markers with scopes, and a server that offers the English locale only.
 inline QByteArray lossWorld() {
   return QByteArrayLiteral(R"({
   "local": {"servers": [
@@ -49,7 +52,18 @@ inline QByteArray lossWorld() {
           "leaves": [{"name": "W10", "id": "ZQ:[PLC_1]DB5,W10", "type": "UI2", "kind": "memory", "value": 10},
                      {"name": "W12", "id": "ZQ:[PLC_1]DB5,W12", "type": "UI2", "kind": "memory", "value": 12}]},
          {"name": "Timers", "id": "ZQ:[PLC_1]Timers", "props": {"5101": "ZQ:[PLC_1]", "5102": "T", "5103": 256, "5105": 7}},
-         {"name": "Aliases", "id": "ZQ:[PLC_1]Aliases", "props": {"5101": "ZQ:[PLC_1]", "5105": 6}}]}]}},
+         {"name": "Aliases", "id": "ZQ:[PLC_1]Aliases", "props": {"5101": "ZQ:[PLC_1]", "5105": 6},
+          "leaves": [{"name": "Motor_Speed", "id": "ZQ:[PLC_1]Motor_Speed", "type": "UI2",
+                      "aliasOf": "ZQ:[PLC_1]DB5,W12", "props": {"5100": "DB5,W12"}}]}]}]}},
+    {"progId": "Korvane.Loss.DA1", "da": 1, "locales": [1033, 1031], "minUpdateRate": 100,
+     "space": {"branches": [
+       {"name": "[ZQ:PLC_2]", "branches": [
+         {"name": "DB", "objectKey": "DB", "branches": [
+           {"name": "DB2", "objectKey": "DB2", "scope": [["B", "0", "9"]],
+            "leaves": [{"name": "DB2,W0", "id": "[ZQ:PLC_2]DB2,W0", "type": "UI2", "kind": "memory", "value": 7}]}]},
+         {"name": "M", "objectKey": "M", "scope": [["B", "0", "255"]],
+          "leaves": [{"name": "W10", "id": "[ZQ:PLC_2]MW10", "type": "UI2", "kind": "memory", "value": 1},
+                     {"name": "W12", "id": "[ZQ:PLC_2]MW12", "type": "UI2", "kind": "memory", "value": 2}]}]}]}},
     {"progId": "Loss.English.1", "da": 2, "locales": [1033], "minUpdateRate": 100,
      "space": {"leaves": [
        {"name": "Level", "type": "R8", "kind": "memory", "value": 12.5},
@@ -66,6 +80,7 @@ inline QByteArray lossWorld() {
 // The items of the first group on each server.
 inline QStringList itemsOf(const QString& server) {
   if (server == Vendor) return {QStringLiteral("ZQ:[PLC_1]DB5,W10"), QStringLiteral("ZQ:[PLC_1]DB5,W12")};
+  if (server == VendorDa1) return {QStringLiteral("[ZQ:PLC_2]MW10"), QStringLiteral("[ZQ:PLC_2]MW12")};
   return {QStringLiteral("Level"), QStringLiteral("Fixed")};
 }
 
@@ -190,6 +205,41 @@ class LossWorldTest : public gridtest::GridTest {
     EXPECT_EQ(iniValue(file, "G2", "RevisedUpdateRate"), "1000");
     EXPECT_EQ(iniValue(file, "G2", "PercentDeadband"), "10");
     EXPECT_EQ(iniValue(file, "G2", "MemoryGroupStatus"), "0");
+  }
+
+  // Whether an item ID is a command item of the vendor's servers: a command word and its argument.
+  static bool isCommandItem(const QString& itemId) {
+    for (const QString& word : {navigator::CommandGetScope, navigator::CommandSetObject, navigator::CommandDelObject,
+                                navigator::CommandAliasCreate, navigator::CommandAliasDestroy})
+      if (itemId.contains(word + u'(')) return true;
+    return false;
+  }
+  // The command items recorded in a group.
+  QStringList commandItemsIn(const QString& name) {
+    QStringList found;
+    if (const std::shared_ptr<CGroup> g = group(name))
+      for (const std::shared_ptr<CItem>& item : g->m_Items)
+        if (isCommandItem(item->m_Name)) found << item->m_Name;
+    return found;
+  }
+
+  // File > Save project (Save project as, for work of no project file, into a file of its own): the
+  // file holds the whole work, and no command item.
+  void expectTheWorkSavedWhole() {
+    QString file = form().openProject().path();
+    if (file.isEmpty()) {
+      file = QDir(files_.path()).filePath(QStringLiteral("saved.opp"));
+      headless().expectFileDialog().title(text(101)).file(file);
+      driver.menu(QStringLiteral("Form1.mnuFileSaveProjectAs"));
+    } else {
+      driver.menu(QStringLiteral("Form1.mnuFileSaveProject"));
+    }
+    EXPECT_EQ(headless().report(), QString());
+    expectWholeWorkIn(file);
+    QFile saved(file);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    for (const QString& line : QString::fromUtf8(saved.readAll()).split(u'\n'))
+      EXPECT_FALSE(isCommandItem(line)) << line.toStdString();
   }
 
   // The server goes without a word; it can be connected again DownMs later.

@@ -8,6 +8,7 @@
 #include "tests/mainwindow/LossWorldFixture.h"
 
 #include "core/MessageList.h"
+#include "platform/ui/App.h"
 
 #include <vector>
 
@@ -193,9 +194,42 @@ class LossMetTest : public LossWorldTest, public ::testing::WithParamInterface<M
     arm();
     driver.menu(QStringLiteral("Form1.mnuViewRefresh"));
     afterTheCall();
-    if (refused()) {
+    expectReadStatus();
+  }
+  // A refused read says so in the status bar; a lost server's read says nothing.
+  void expectReadStatus() {
+    if (refused())
       EXPECT_EQ(panel(1), text(1330));
-    }
+    else
+      EXPECT_NE(panel(1), text(1330));
+  }
+
+  // Item > Add on G1, cancelled in the navigator: the group is read again all the same.
+  void readAfterItemAdd() {
+    headless().expectForm(QStringLiteral("frmNavigator")).act([this](ui::Form&) {
+      arm();
+      driver.click(QStringLiteral("frmNavigator.cmdButtons(1)"));
+    });
+    clickNode(ConnectedServerName + QStringLiteral("G1"));
+    driver.menu(QStringLiteral("Form1.mnuGroupAddItem"));
+    afterTheCall();
+    expectReadStatus();
+  }
+
+  // Change user (F3): a user name and a password for the server. A refused change says why.
+  void changeUser() {
+    headless().expectForm(QStringLiteral("frmLogin")).act([this](ui::Form&) {
+      driver.type(QStringLiteral("frmLogin.txtUserName"), QStringLiteral("operator"));
+      driver.type(QStringLiteral("frmLogin.txtPassword"), QStringLiteral("secret"));
+      arm();
+      driver.click(QStringLiteral("frmLogin.cmdOK"));
+    });
+    if (refused())
+      headless()
+          .expectMsgBox(QStringLiteral("Couldn't change user: ") + rt::standardDescription(462))
+          .title(ui::App().Title);
+    driver.shortcut(QStringLiteral("Form1"), QStringLiteral("F3"));
+    afterTheCall();
   }
 
   // A click on G2's node leaves G1.
@@ -231,7 +265,8 @@ class LossMetTest : public LossWorldTest, public ::testing::WithParamInterface<M
     afterTheCall();
   }
 
-  // The generator writes row 1 every 100 ms; the fault meets its next step.
+  // The generator writes row 1 every 100 ms; the fault meets its first step, so that the status
+  // bar does not yet say that values were generated.
   void generatorStep() {
     form().DadOdeGrid.userCellClick(1, grid::GridColValue);
     headless().expectForm(QStringLiteral("GenerateValue")).act([this](ui::Form& f) {
@@ -239,15 +274,19 @@ class LossMetTest : public LossWorldTest, public ::testing::WithParamInterface<M
       driver.setProp(QStringLiteral("GenerateValue.fromText.Text"), QStringLiteral("0"));
       driver.setProp(QStringLiteral("GenerateValue.toText.Text"), QStringLiteral("9"));
       driver.setProp(QStringLiteral("GenerateValue.cycleText.Text"), QStringLiteral("1"));
-      driver.click(QStringLiteral("GenerateValue.startBtn"));
-      loop->advance(250);
       arm();
+      driver.click(QStringLiteral("GenerateValue.startBtn"));
       loop->advance(100);
       afterTheCall();
-      // A refused step says so in the dialog; the next one writes again.
+      // A refused step says so in the dialog and in the status bar; the next one writes again. A
+      // step that met the lost server says nothing.
+      const QString said = driver.prop(QStringLiteral("GenerateValue.StatusText.Caption"));
       if (refused()) {
-        const QString said = driver.prop(QStringLiteral("GenerateValue.StatusText.Caption"));
         EXPECT_TRUE(said.contains(QStringLiteral("1CE"))) << said.toStdString();
+        EXPECT_EQ(panel(1), text(1385));
+      } else {
+        EXPECT_FALSE(said.contains(text(1298))) << said.toStdString();
+        EXPECT_NE(panel(1), text(1385));
       }
       letTheRecoveryCloseIt();
       if (f.Visible()) {
@@ -291,6 +330,8 @@ const Command commands[] = {
     {"AsyncWriteRefreshedAtOnce", "AsyncRefresh", 1, &LossMetTest::asyncWriteRefreshedAtOnce},
     {"AsyncWriteRefreshedAfter", "AsyncRefresh", 1, &LossMetTest::asyncWriteRefreshedAfter},
     {"Refresh", "AsyncRead", 1, &LossMetTest::refresh},
+    {"ReadAfterItemAdd", "AsyncRead", 1, &LossMetTest::readAfterItemAdd},
+    {"ChangeUser", "ChangeUser", 1, &LossMetTest::changeUser},
     {"NodeClick", "IsSubscribed", 1, &LossMetTest::nodeClick},
     {"NodeDoubleClick", "IsSubscribed", 1, &LossMetTest::nodeDoubleClick},
     {"GroupDeactivate", "IsActive", 1, &LossMetTest::groupDeactivate},

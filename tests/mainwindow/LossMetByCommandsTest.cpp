@@ -8,6 +8,7 @@
 #include "tests/mainwindow/LossWorldFixture.h"
 
 #include "core/MessageList.h"
+#include "navigator/frmNavigator.h"
 #include "platform/ui/App.h"
 
 #include <vector>
@@ -148,6 +149,11 @@ class LossMetTest : public LossWorldTest, public ::testing::WithParamInterface<M
     });
     clickNode(ConnectedServerName + QStringLiteral("G1"));
     driver.menu(QStringLiteral("Form1.mnuGroupAddItem"));
+    // Nothing was added: a refusal says so in the status bar, a lost server says nothing.
+    if (refused())
+      EXPECT_EQ(panel(1), text(697));
+    else
+      EXPECT_NE(panel(1), text(697));
   }
 
   // Item > Write value on row 1: 3, written once.
@@ -214,6 +220,43 @@ class LossMetTest : public LossWorldTest, public ::testing::WithParamInterface<M
     driver.menu(QStringLiteral("Form1.mnuGroupAddItem"));
     afterTheCall();
     expectReadStatus();
+  }
+
+  // Item > Add on G1, the navigator's first opening: it browses the server's address space. A
+  // browse the server refuses says so, and the navigator opens empty.
+  void navigatorFirstOpening() {
+    if (refused()) {
+      headless()
+          .expectMsgBox(message(1291) + QStringLiteral("\r\n") + message(1292))
+          .title(message(1293))
+          .answer(ui::vbOK);
+      headless().expectForm(QStringLiteral("frmNavigator")).act([this](ui::Form&) {
+        EXPECT_EQ(forms::frmNavigator->NavigatorTreeView.Nodes().Count(), 0);
+        driver.click(QStringLiteral("frmNavigator.cmdButtons(1)"));
+      });
+    }
+    clickNode(ConnectedServerName + QStringLiteral("G1"));
+    arm();
+    driver.menu(QStringLiteral("Form1.mnuGroupAddItem"));
+    afterTheCall();
+  }
+
+  // Item > Add on G1, then Options in the navigator: the group is subscribed again first. A
+  // refusal there is passed over, and the options open.
+  void navigatorOptions() {
+    headless().expectForm(QStringLiteral("frmNavigator")).act([this](ui::Form& f) {
+      if (refused())
+        headless().expectForm(QStringLiteral("DadOdeProp1")).act([this](ui::Form&) {
+          driver.click(QStringLiteral("DadOdeProp1.Cancel"));
+        });
+      arm();
+      driver.click(QStringLiteral("frmNavigator.cmdButtons(2)"));
+      afterTheCall();
+      letTheRecoveryCloseIt();
+      if (f.Visible()) driver.click(QStringLiteral("frmNavigator.cmdButtons(1)"));
+    });
+    clickNode(ConnectedServerName + QStringLiteral("G1"));
+    driver.menu(QStringLiteral("Form1.mnuGroupAddItem"));
   }
 
   // Change user (F3): a user name and a password for the server. A refused change says why.
@@ -331,6 +374,9 @@ const Command commands[] = {
     {"AsyncWriteRefreshedAfter", "AsyncRefresh", 1, &LossMetTest::asyncWriteRefreshedAfter},
     {"Refresh", "AsyncRead", 1, &LossMetTest::refresh},
     {"ReadAfterItemAdd", "AsyncRead", 1, &LossMetTest::readAfterItemAdd},
+    {"NavigatorFirstOpeningAtTheBrowser", "CreateBrowser", 1, &LossMetTest::navigatorFirstOpening},
+    {"NavigatorFirstOpeningAtTheOrganization", "Organization", 1, &LossMetTest::navigatorFirstOpening},
+    {"NavigatorOptions", "IsSubscribed", 1, &LossMetTest::navigatorOptions},
     {"ChangeUser", "ChangeUser", 1, &LossMetTest::changeUser},
     {"NodeClick", "IsSubscribed", 1, &LossMetTest::nodeClick},
     {"NodeDoubleClick", "IsSubscribed", 1, &LossMetTest::nodeDoubleClick},

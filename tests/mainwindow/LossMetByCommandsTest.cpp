@@ -259,6 +259,36 @@ class LossMetTest : public LossWorldTest, public ::testing::WithParamInterface<M
     driver.menu(QStringLiteral("Form1.mnuGroupAddItem"));
   }
 
+  // Group > Remove group on G1: the group is deactivated before the question. A refused
+  // deactivation says so, the question follows, and No keeps the group.
+  void removeGroup() {
+    clickNode(ConnectedServerName + QStringLiteral("G1"));
+    if (refused()) {
+      headless()
+          .expectMsgBox(rt::standardDescription(462) + QStringLiteral("\r\n") + message(1110))
+          .title(message(1111));
+      headless().expectMsgBox(message(1193) + QStringLiteral(" G1?")).title(message(1194)).answer(ui::vbNo);
+    }
+    arm();
+    driver.menu(QStringLiteral("Form1.mnuGroupRemoveGroup"));
+    afterTheCall();
+  }
+
+  // File > Load items into G1, which is suspended first. A refused suspension says so, and the file
+  // is asked for all the same (the user cancels).
+  void loadItems() {
+    clickNode(ConnectedServerName + QStringLiteral("G1"));
+    if (refused()) {
+      headless()
+          .expectMsgBox(rt::standardDescription(462) + QStringLiteral("\r\n") + message(1110))
+          .title(message(1111));
+      headless().expectFileDialog().cancel();
+    }
+    arm();
+    driver.menu(QStringLiteral("Form1.mnuFileLoadItems"));
+    afterTheCall();
+  }
+
   // Change user (F3): a user name and a password for the server. A refused change says why.
   void changeUser() {
     headless().expectForm(QStringLiteral("frmLogin")).act([this](ui::Form&) {
@@ -377,6 +407,8 @@ const Command commands[] = {
     {"NavigatorFirstOpeningAtTheBrowser", "CreateBrowser", 1, &LossMetTest::navigatorFirstOpening},
     {"NavigatorFirstOpeningAtTheOrganization", "Organization", 1, &LossMetTest::navigatorFirstOpening},
     {"NavigatorOptions", "IsSubscribed", 1, &LossMetTest::navigatorOptions},
+    {"RemoveGroup", "IsActive", 1, &LossMetTest::removeGroup},
+    {"LoadItems", "IsActive", 1, &LossMetTest::loadItems},
     {"ChangeUser", "ChangeUser", 1, &LossMetTest::changeUser},
     {"NodeClick", "IsSubscribed", 1, &LossMetTest::nodeClick},
     {"NodeDoubleClick", "IsSubscribed", 1, &LossMetTest::nodeDoubleClick},

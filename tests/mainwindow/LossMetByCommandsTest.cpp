@@ -305,6 +305,42 @@ class LossMetTest : public LossWorldTest, public ::testing::WithParamInterface<M
     afterTheCall();
   }
 
+  // Server > Properties of the connected server. A server that refuses the list of its public
+  // groups has none to show, and the window says so.
+  void serverProperties() {
+    headless().expectForm(QStringLiteral("ServerProperties")).act([this](ui::Form& f) {
+      afterTheCall();
+      const QString publicGroups = driver.prop(QStringLiteral("ServerProperties.PublicGroups.Text"));
+      if (refused())
+        EXPECT_EQ(publicGroups, text(1320));
+      else
+        EXPECT_NE(publicGroups, text(1320));
+      letTheRecoveryCloseIt();
+      if (f.Visible()) driver.click(QStringLiteral("ServerProperties.cmdOK"));
+    });
+    clickNode(ConnectedServerName);
+    arm();
+    driver.menu(QStringLiteral("Form1.mnuServerProperties"));
+  }
+
+  // Item > Properties of row 1: the item's EU range is asked of the server. A refusal leaves the
+  // item without one, and the window says so.
+  void itemProperties() {
+    form().DadOdeGrid.userCellClick(1, grid::GridColValue);
+    headless().expectForm(QStringLiteral("ItemProperties")).act([this](ui::Form& f) {
+      afterTheCall();
+      const QString euType = driver.prop(QStringLiteral("ItemProperties.EUType.Caption"));
+      if (refused())
+        EXPECT_EQ(euType, text(1350));
+      else
+        EXPECT_NE(euType, text(1350));
+      letTheRecoveryCloseIt();
+      if (f.Visible()) driver.click(QStringLiteral("ItemProperties.Cancel"));
+    });
+    arm();
+    driver.menu(QStringLiteral("Form1.mnuItemProperties"));
+  }
+
   // A click on G2's node leaves G1.
   void nodeClick() {
     if (refused()) headless().expectKitError().number(462).answer(rt::kit::AnswerLeave);
@@ -410,6 +446,8 @@ const Command commands[] = {
     {"RemoveGroup", "IsActive", 1, &LossMetTest::removeGroup},
     {"LoadItems", "IsActive", 1, &LossMetTest::loadItems},
     {"ChangeUser", "ChangeUser", 1, &LossMetTest::changeUser},
+    {"ServerProperties", "PublicGroupNames", 1, &LossMetTest::serverProperties},
+    {"ItemProperties", "GetItemProperties", 1, &LossMetTest::itemProperties},
     {"NodeClick", "IsSubscribed", 1, &LossMetTest::nodeClick},
     {"NodeDoubleClick", "IsSubscribed", 1, &LossMetTest::nodeDoubleClick},
     {"GroupDeactivate", "IsActive", 1, &LossMetTest::groupDeactivate},

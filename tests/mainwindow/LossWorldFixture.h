@@ -29,9 +29,9 @@ inline const QString EnglishOnly = QStringLiteral("Loss.English.1");
 inline const QString Odd = QStringLiteral("Loss.Odd.1");
 inline const QString OddItem = QStringLiteral("Odd") + QChar(0xD800);
 
-// A plain server that revises rates to multiples of 100 and takes the user "operator" (password
-// "secret"), a vendor server with a data block, timers and an alias branch, and a server that
-// offers the English locale only.
+// A plain server that revises rates to multiples of 100, a vendor server with a data block, timers
+// and an alias branch, and a server that offers the English locale only. The plain server takes a
+// change of user to "operator" with the password "secret".
 inline QByteArray lossWorld() {
   return QByteArrayLiteral(R"({
   "local": {"servers": [

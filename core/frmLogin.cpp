@@ -87,7 +87,8 @@ void HelpCommands::ChangeUser() {
                              {rt::Variant(forms::frmLogin->UserName), rt::Variant(forms::frmLogin->Password),
                               rt::Variant(int32_t{1})});
         });
-        if (!changed) {
+        // A lost server's recovery tells of the loss.
+        if (!changed && !proc.metLostServer()) {
           const QString description = proc.err().Description;
           // The server's reason follows the message after a colon.
           proc.step([&] {

@@ -68,8 +68,16 @@ void Form1::Timer1_Timer() {
       int32_t i = 0;
       bool all = true;
       int32_t iIndex = numItems + 1;
+      const rt::LostServerWatch lostServer;
       const QString status = AdvancedSyncInt(WorkOPCGroup, numItems, rowItem, servHdl, i, all, iIndex, itItem);
-      dialog->ShowGeneratorStatus(status);
+      // A step that met the lost server says nothing, here or in the status bar: the recovery tells
+      // of the loss and closes the generator.
+      if (lostServer.met()) {
+        WorkOPCGroup.reset();
+        return;
+      }
+      // The write waited for the server: the dialog is the one open now, if any.
+      if (mainwindow::GeneratorServices* shown = mainwindow::loadedGenerator()) shown->ShowGeneratorStatus(status);
     }
     WorkOPCGroup.reset();
     DadOdeStatusBar.Panels().Item(1)->setText(LanguageResources::Text(1385));

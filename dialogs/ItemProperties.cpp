@@ -130,7 +130,10 @@ void ItemProperties::ApplyActiveState() {
 void ItemProperties::LoadValues() {
   rt::Procedure proc("ItemProperties", "Sub LoadValues");
   proc.run([&] {
+    // A failing step is passed over; a lost server ends the filling, so that nothing is said of the
+    // item from a call that met it (the recovery closes the window).
     proc.resumeNext();
+    proc.endAtLostServer();
     proc.step([&] { MyOpcServer = forms::Form1->ReturnMyOPCServer(); });
     if (!MyOpcServer) return;
     const ui::Grid& grid = forms::Form1->DadOdeGrid;

@@ -124,8 +124,10 @@ void ServerProperties::Form_Load() {
       OPCGroups.setText(names);
     });
 
-    // A server without public groups refuses the list: the box says so.
+    // A server without public groups refuses the list: the box says so. A lost server says
+    // nothing of its groups: the window is left as it is, for the recovery to close.
     proc.resumeNext();
+    proc.endAtLostServer();
     opc::Array<QString> publicNames;
     if (proc.step([&] { publicNames = server().PublicGroupNames(); })) {
       proc.step([&] {

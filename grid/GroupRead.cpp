@@ -117,8 +117,10 @@ void Form1::ReadAsync() {
     });
     proc.step([&] { transactionId = WorkOPCGroup->ServerHandle(); });
 
-    // From here on a failing statement is passed over.
+    // From here on a failing statement is passed over; a lost server ends the read (the recovery
+    // tells of the loss, and reads the group again once it is back).
     proc.resumeNext();
+    proc.endAtLostServer();
     int32_t cancelId = 0;
     if (!proc.step([&] { WorkOPCGroup->AsyncRead(n, serverHandles, results, transactionId, cancelId); }))
       proc.step([&] { DadOdeStatusBar.Panels().Item(1)->setText(LanguageResources::Text(1330)); });

@@ -96,8 +96,11 @@ void Form1::GroupStatusMemory(bool Memory) {
 void Form1::RemoveGroup() {
   rt::Procedure proc("ItmWrite", "Sub RemoveGroup");
   proc.run([&] {
-    // The group is inactive before the user is asked anything.
+    // The group is inactive before the user is asked anything. A deactivation that met the lost
+    // server ends the command: the recovery tells of the loss.
+    const rt::LostServerWatch lostServer;
     proc.step([&] { GroupStatus(false); });
+    if (lostServer.met()) return;
 
     // The group of the selected node.
     const ui::NodeRef selected = DadOdeTreeView.SelectedItem();

@@ -204,7 +204,15 @@ void Form1::AddItem() {
         proc.step([&] { must(WorkOPCGroup).setIsActive(false); });
 
       if (firstUse) {
+        const rt::LostServerWatch lostServer;
         proc.step([&] { mainwindow::navigator().SetServer(MyOpcServer); });
+        // A browse that met the lost server ends the command: the navigator does not open over
+        // it, and the recovery tells of the loss.
+        if (lostServer.met()) {
+          if (CurrentProgressBarFrame) CurrentProgressBarFrame->setVisible(false);
+          if (CurrentProgressBarFrameFrame) CurrentProgressBarFrameFrame->setVisible(false);
+          return;
+        }
       }
       proc.step([&] { AddItemSub(); });
       if (firstUse && !CurrentGroup) return;
@@ -265,8 +273,11 @@ void Form1::AddItemSub() {
     NavigatorBrowsed = true;
     proc.step([&] { AddItemToListBox(); });
 
-    // The remembered active state, whatever fails.
+    // The remembered active state, whatever fails; a lost server ends the command, so that neither
+    // the group's node nor the status bar tells what its calls left (the recovery tells of the
+    // loss).
     proc.resumeNext();
+    proc.endAtLostServer();
     proc.step([&] { must(WorkOPCGroup).setIsActive(must(CurrentGroup).MemoryGroupStatus() != 0); });
     if (proc.cond([&] { return !must(WorkOPCGroup).IsActive(); })) {
       proc.step([&] {

@@ -376,7 +376,9 @@ class Form1 : public ui::Form {
   bool mnuFileSaveProject_Click();
   bool mnuFileSaveProjectAs_Click();
   bool SaveProjectAsCommand();
-  void RunSuspended(const std::function<void()>& command);
+  // Runs a file command with the busy pointer and the current group suspended; one that calls the
+  // server (callsServer) does not run when the suspension met the lost server.
+  void RunSuspended(const std::function<void()>& command, bool callsServer = false);
   void mnuFileLoadItems_Click();
   void mnuFileLoadItemsAppend_Click();
   void mnuFileSaveItemsAs_Click();

@@ -18,11 +18,14 @@ using lang::LanguageResources;
 
 // ---- File ---------------------------------------------------------------------------------------
 
-// The file commands run with the busy pointer and the current group's updates suspended.
-void Form1::RunSuspended(const std::function<void()>& command) {
+// The file commands run with the busy pointer and the current group's updates suspended. Those
+// that work from memory (the saves, the prints) run whatever the suspension met; one that calls the
+// server asks nothing once the suspension has met the lost server: the recovery tells of the loss.
+void Form1::RunSuspended(const std::function<void()>& command, bool callsServer) {
   MousePointerHourglass();
+  const rt::LostServerWatch lostServer;
   GroupStatusMemory(false);
-  command();
+  if (!callsServer || !lostServer.met()) command();
   GroupStatusMemory(true);
   MousePointerDefault();
 }
@@ -116,11 +119,11 @@ bool Form1::SaveProjectAsCommand() {
 
 // Printing suspends the current group only when there is one.
 void Form1::mnuFileLoadItems_Click() {
-  RunSuspended([this] { LoadItems(false); });
+  RunSuspended([this] { LoadItems(false); }, true);
 }
 
 void Form1::mnuFileLoadItemsAppend_Click() {
-  RunSuspended([this] { LoadItems(true); });
+  RunSuspended([this] { LoadItems(true); }, true);
 }
 
 void Form1::mnuFileSaveItemsAs_Click() {

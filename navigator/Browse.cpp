@@ -110,8 +110,10 @@ void frmNavigator::SetServer(const std::shared_ptr<opc::OPCServer>& SrvDisp) {
     AliasBranchItemID.clear();
     CurrentOPCBrowser.reset();
 
-    // The browser, and how the server organizes its address space.
+    // The browser, and how the server organizes its address space. A failing step is passed
+    // over; a lost server ends the browse without a word (the recovery tells of the loss).
     proc.resumeNext();
+    proc.endAtLostServer();
     auto noBrowser = [&] {
       BrowseOrganization = NoBrowser;
       CurrentOPCBrowser.reset();

@@ -145,6 +145,9 @@ void frmNavigator::cmdButtons_Click(int16_t Index) {
       Global::EraseItemArrays();
       Hide();
     } else if (Index == 2) {  // browse options; the add list keeps its entries
+      // A group that met the lost server: no options are asked for (the recovery tells of the
+      // loss and closes the navigator).
+      if (proc.metLostServer()) return;
       MousePointerHourglass();
       EnableButtons(false, false, false);
       proc.step([&] { BrowseNavigator(); });

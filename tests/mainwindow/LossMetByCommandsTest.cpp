@@ -10,6 +10,7 @@
 #include "core/Globals.h"
 #include "core/MessageList.h"
 #include "navigator/frmNavigator.h"
+#include "platform/ui/App.h"
 
 #include <vector>
 
@@ -151,6 +152,11 @@ class LossMetTest : public LossWorldTest, public ::testing::WithParamInterface<M
     });
     clickNode(ConnectedServerName + QStringLiteral("G1"));
     driver.menu(QStringLiteral("Form1.mnuGroupAddItem"));
+    // Nothing was added: a refusal says so in the status bar, a lost server says nothing.
+    if (refused())
+      EXPECT_EQ(panel(1), text(697));
+    else
+      EXPECT_NE(panel(1), text(697));
   }
 
   // Item > Write value on row 1: 3, written once.
@@ -197,9 +203,145 @@ class LossMetTest : public LossWorldTest, public ::testing::WithParamInterface<M
     arm();
     driver.menu(QStringLiteral("Form1.mnuViewRefresh"));
     afterTheCall();
-    if (refused()) {
+    expectReadStatus();
+  }
+  // A refused read says so in the status bar; a lost server's read says nothing.
+  void expectReadStatus() {
+    if (refused())
       EXPECT_EQ(panel(1), text(1330));
+    else
+      EXPECT_NE(panel(1), text(1330));
+  }
+
+  // Item > Add on G1, cancelled in the navigator: the group is read again all the same.
+  void readAfterItemAdd() {
+    headless().expectForm(QStringLiteral("frmNavigator")).act([this](ui::Form&) {
+      arm();
+      driver.click(QStringLiteral("frmNavigator.cmdButtons(1)"));
+    });
+    clickNode(ConnectedServerName + QStringLiteral("G1"));
+    driver.menu(QStringLiteral("Form1.mnuGroupAddItem"));
+    afterTheCall();
+    expectReadStatus();
+  }
+
+  // Item > Add on G1, the navigator's first opening: it browses the server's address space. A
+  // browse the server refuses says so, and the navigator opens empty.
+  void navigatorFirstOpening() {
+    if (refused()) {
+      headless()
+          .expectMsgBox(message(1291) + QStringLiteral("\r\n") + message(1292))
+          .title(message(1293))
+          .answer(ui::vbOK);
+      headless().expectForm(QStringLiteral("frmNavigator")).act([this](ui::Form&) {
+        EXPECT_EQ(forms::frmNavigator->NavigatorTreeView.Nodes().Count(), 0);
+        driver.click(QStringLiteral("frmNavigator.cmdButtons(1)"));
+      });
     }
+    clickNode(ConnectedServerName + QStringLiteral("G1"));
+    arm();
+    driver.menu(QStringLiteral("Form1.mnuGroupAddItem"));
+    afterTheCall();
+  }
+
+  // Item > Add on G1, then Options in the navigator: the group is subscribed again first. A
+  // refusal there is passed over, and the options open.
+  void navigatorOptions() {
+    headless().expectForm(QStringLiteral("frmNavigator")).act([this](ui::Form& f) {
+      if (refused())
+        headless().expectForm(QStringLiteral("DadOdeProp1")).act([this](ui::Form&) {
+          driver.click(QStringLiteral("DadOdeProp1.Cancel"));
+        });
+      arm();
+      driver.click(QStringLiteral("frmNavigator.cmdButtons(2)"));
+      afterTheCall();
+      letTheRecoveryCloseIt();
+      if (f.Visible()) driver.click(QStringLiteral("frmNavigator.cmdButtons(1)"));
+    });
+    clickNode(ConnectedServerName + QStringLiteral("G1"));
+    driver.menu(QStringLiteral("Form1.mnuGroupAddItem"));
+  }
+
+  // Group > Remove group on G1: the group is deactivated before the question. A refused
+  // deactivation says so, the question follows, and No keeps the group.
+  void removeGroup() {
+    clickNode(ConnectedServerName + QStringLiteral("G1"));
+    if (refused()) {
+      headless()
+          .expectMsgBox(rt::standardDescription(462) + QStringLiteral("\r\n") + message(1110))
+          .title(message(1111));
+      headless().expectMsgBox(message(1193) + QStringLiteral(" G1?")).title(message(1194)).answer(ui::vbNo);
+    }
+    arm();
+    driver.menu(QStringLiteral("Form1.mnuGroupRemoveGroup"));
+    afterTheCall();
+  }
+
+  // File > Load items into G1, which is suspended first. A refused suspension says so, and the file
+  // is asked for all the same (the user cancels).
+  void loadItems() {
+    clickNode(ConnectedServerName + QStringLiteral("G1"));
+    if (refused()) {
+      headless()
+          .expectMsgBox(rt::standardDescription(462) + QStringLiteral("\r\n") + message(1110))
+          .title(message(1111));
+      headless().expectFileDialog().cancel();
+    }
+    arm();
+    driver.menu(QStringLiteral("Form1.mnuFileLoadItems"));
+    afterTheCall();
+  }
+
+  // Change user (F3): a user name and a password for the server. A refused change says why.
+  void changeUser() {
+    headless().expectForm(QStringLiteral("frmLogin")).act([this](ui::Form&) {
+      driver.type(QStringLiteral("frmLogin.txtUserName"), QStringLiteral("operator"));
+      driver.type(QStringLiteral("frmLogin.txtPassword"), QStringLiteral("secret"));
+      arm();
+      driver.click(QStringLiteral("frmLogin.cmdOK"));
+    });
+    if (refused())
+      headless()
+          .expectMsgBox(QStringLiteral("Couldn't change user: ") + rt::standardDescription(462))
+          .title(ui::App().Title);
+    driver.shortcut(QStringLiteral("Form1"), QStringLiteral("F3"));
+    afterTheCall();
+  }
+
+  // Server > Properties of the connected server. A server that refuses the list of its public
+  // groups has none to show, and the window says so.
+  void serverProperties() {
+    headless().expectForm(QStringLiteral("ServerProperties")).act([this](ui::Form& f) {
+      afterTheCall();
+      const QString publicGroups = driver.prop(QStringLiteral("ServerProperties.PublicGroups.Text"));
+      if (refused())
+        EXPECT_EQ(publicGroups, text(1320));
+      else
+        EXPECT_NE(publicGroups, text(1320));
+      letTheRecoveryCloseIt();
+      if (f.Visible()) driver.click(QStringLiteral("ServerProperties.cmdOK"));
+    });
+    clickNode(ConnectedServerName);
+    arm();
+    driver.menu(QStringLiteral("Form1.mnuServerProperties"));
+  }
+
+  // Item > Properties of row 1: the item's EU range is asked of the server. A refusal leaves the
+  // item without one, and the window says so.
+  void itemProperties() {
+    form().DadOdeGrid.userCellClick(1, grid::GridColValue);
+    headless().expectForm(QStringLiteral("ItemProperties")).act([this](ui::Form& f) {
+      afterTheCall();
+      const QString euType = driver.prop(QStringLiteral("ItemProperties.EUType.Caption"));
+      if (refused())
+        EXPECT_EQ(euType, text(1350));
+      else
+        EXPECT_NE(euType, text(1350));
+      letTheRecoveryCloseIt();
+      if (f.Visible()) driver.click(QStringLiteral("ItemProperties.Cancel"));
+    });
+    arm();
+    driver.menu(QStringLiteral("Form1.mnuItemProperties"));
   }
 
   // A click on G2's node leaves G1.
@@ -235,7 +377,8 @@ class LossMetTest : public LossWorldTest, public ::testing::WithParamInterface<M
     afterTheCall();
   }
 
-  // The generator writes row 1 every 100 ms; the fault meets its next step.
+  // The generator writes row 1 every 100 ms; the fault meets its first step, so that the status
+  // bar does not yet say that values were generated.
   void generatorStep() {
     form().DadOdeGrid.userCellClick(1, grid::GridColValue);
     headless().expectForm(QStringLiteral("GenerateValue")).act([this](ui::Form& f) {
@@ -243,15 +386,19 @@ class LossMetTest : public LossWorldTest, public ::testing::WithParamInterface<M
       driver.setProp(QStringLiteral("GenerateValue.fromText.Text"), QStringLiteral("0"));
       driver.setProp(QStringLiteral("GenerateValue.toText.Text"), QStringLiteral("9"));
       driver.setProp(QStringLiteral("GenerateValue.cycleText.Text"), QStringLiteral("1"));
-      driver.click(QStringLiteral("GenerateValue.startBtn"));
-      loop->advance(250);
       arm();
+      driver.click(QStringLiteral("GenerateValue.startBtn"));
       loop->advance(100);
       afterTheCall();
-      // A refused step says so in the dialog; the next one writes again.
+      // A refused step says so in the dialog and in the status bar; the next one writes again. A
+      // step that met the lost server says nothing.
+      const QString said = driver.prop(QStringLiteral("GenerateValue.StatusText.Caption"));
       if (refused()) {
-        const QString said = driver.prop(QStringLiteral("GenerateValue.StatusText.Caption"));
         EXPECT_TRUE(said.contains(QStringLiteral("1CE"))) << said.toStdString();
+        EXPECT_EQ(panel(1), text(1385));
+      } else {
+        EXPECT_FALSE(said.contains(text(1298))) << said.toStdString();
+        EXPECT_NE(panel(1), text(1385));
       }
       letTheRecoveryCloseIt();
       if (f.Visible()) {
@@ -463,6 +610,15 @@ const Command commands[] = {
     {"AsyncWriteRefreshedAtOnce", "AsyncRefresh", 1, &LossMetTest::asyncWriteRefreshedAtOnce},
     {"AsyncWriteRefreshedAfter", "AsyncRefresh", 1, &LossMetTest::asyncWriteRefreshedAfter},
     {"Refresh", "AsyncRead", 1, &LossMetTest::refresh},
+    {"ReadAfterItemAdd", "AsyncRead", 1, &LossMetTest::readAfterItemAdd},
+    {"NavigatorFirstOpeningAtTheBrowser", "CreateBrowser", 1, &LossMetTest::navigatorFirstOpening},
+    {"NavigatorFirstOpeningAtTheOrganization", "Organization", 1, &LossMetTest::navigatorFirstOpening},
+    {"NavigatorOptions", "IsSubscribed", 1, &LossMetTest::navigatorOptions},
+    {"RemoveGroup", "IsActive", 1, &LossMetTest::removeGroup},
+    {"LoadItems", "IsActive", 1, &LossMetTest::loadItems},
+    {"ChangeUser", "ChangeUser", 1, &LossMetTest::changeUser},
+    {"ServerProperties", "PublicGroupNames", 1, &LossMetTest::serverProperties},
+    {"ItemProperties", "GetItemProperties", 1, &LossMetTest::itemProperties},
     {"NodeClick", "IsSubscribed", 1, &LossMetTest::nodeClick},
     {"NodeDoubleClick", "IsSubscribed", 1, &LossMetTest::nodeDoubleClick},
     {"GroupDeactivate", "IsActive", 1, &LossMetTest::groupDeactivate},

@@ -33,11 +33,14 @@ inline const QString OddItem = QStringLiteral("Odd") + QChar(0xD800);
 
 // A plain server that revises rates to multiples of 100, a DA 2.0 vendor server with a data block,
 // timers and an alias branch holding one alias, a DA 1.0 vendor server whose connection has data
-// blocks and markers with scopes, and a server that offers the English locale only.
+// blocks and markers with scopes, and a server that offers the English locale only. The plain
+// server takes a change of user to "operator" with the password "secret".
 inline QByteArray lossWorld() {
   return QByteArrayLiteral(R"({
   "local": {"servers": [
     {"progId": "Loss.Sim.1", "da": 2, "locales": [1033, 1031], "minUpdateRate": 100, "updateRateStep": 100,
+     "security": {"users": [{"name": "operator", "salt": "s1",
+                             "sha256": "f9b1214b8df1807692f471b9644de543bee606254884c13ba2e18f598eb2924d"}]},
      "space": {
        "leaves": [
          {"name": "Level", "type": "R8", "kind": "memory", "value": 12.5},

@@ -22,6 +22,7 @@
 
 #include <QGuiApplication>
 #include <QRect>
+#include <QScopeGuard>
 #include <QScreen>
 
 #include <string>
@@ -65,8 +66,13 @@ TEST_F(ScreensWithoutWindowManagerTest, AWindowStoredOnAScreenTakenAwayOpensOnTh
     RegistryHandler::SetRegString(reg::HKEY_CURRENT_USER, key, QStringLiteral("MainLeft"), QString::number(1200 * tpp));
     RegistryHandler::SetRegString(reg::HKEY_CURRENT_USER, key, QStringLiteral("MainTop"), QString::number(100 * tpp));
   }
-  // The second screen goes while the program's backend runs; Qt learns it from the X server.
+  // The second screen goes while the program's backend runs (and comes back after the test); Qt
+  // learns it from the X server.
   ASSERT_EQ(desktoptest::removeMonitor(desktop().connection(), "SECOND"), "");
+  const auto back = qScopeGuard([this] {
+    if (desktoptest::layMonitors(desktop().connection(), {{"SECOND", Second, false}}).empty())
+      runUntil([] { return QGuiApplication::screens().size() == 2; }, 10);
+  });
   ASSERT_TRUE(runUntil([] { return QGuiApplication::screens().size() == 1; }, 10)) << "Qt kept the second screen";
 
   Program::Start(QString());

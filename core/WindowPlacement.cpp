@@ -95,6 +95,8 @@ void WindowPlacement::setLength(const QString& name, int32_t twips) const {
 
 void WindowPlacement::restore(ui::Form& form, const Defaults& defaults) const {
   constexpr int32_t most = std::numeric_limits<int32_t>::max();
+  // The screens and panels as they are now: they may have changed since the program started.
+  ui::Screen::measure();
   const std::optional<int32_t> storedLeft = twips(storedText(MainLeft, defaults.left));
   const std::optional<int32_t> storedTop = twips(storedText(MainTop, defaults.top));
   const int32_t storedWidth = length(MainWidth, defaults.width, 0, most);

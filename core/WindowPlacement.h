@@ -51,19 +51,20 @@ class WindowPlacement {
   static int32_t columnWidthFromText(const QString& text, const QString& fallback, int32_t most);
   void setLength(const QString& name, int32_t twips) const;
 
-  // Places the window from its stored place and size: the four values are read, then the left,
-  // top, width and height placed, in this order. A negative size is taken as the default's; a
-  // size larger than the screens can show is made as large as they can (ui::Screen). A place
-  // where no part of the window, at that size, would lie on a screen is taken as the default's
-  // place. A window that would then reach past the areas the screens leave to windows (without
-  // their panels) is made no larger than the usable area of its screen; when it is then smaller
-  // than stored, or at the default's place (stored there or not; a place at the pixel where the
-  // default's opens counts as it, as the window stores its place in whole pixels), it is moved
-  // into that area, so that all of it shows, its title bar too (its place and size are its outer
-  // edges). A window that lies within that area already, or any other one at its stored place and
-  // at its stored size, keeps them. A window that is minimized or maximized cannot be placed: the
-  // values are read, and the window keeps its place and size for its next normal state. A value
-  // that the window refuses is left as it is, and the others are still placed.
+  // Places the window from its stored place and size: the four values are read, then the left, top,
+  // width and height placed, in this order, by the screens and their panels as they are when it is
+  // placed (ui::Screen::measure). A negative size is taken as the default's; a size larger than the
+  // screens can show is made as large as they can (ui::Screen). A place where no part of the
+  // window, at that size, would lie on a screen is taken as the default's place. A window that
+  // would then reach past the areas the screens leave to windows (without their panels) is made no
+  // larger than the usable area of its screen; when it is then smaller than stored, or at the
+  // default's place (stored there or not; a place at the pixel where the default's opens counts as
+  // it, as the window stores its place in whole pixels), it is moved into that area, so that all of
+  // it shows, its title bar too (its place and size are its outer edges). A window that lies within
+  // that area already, or any other one at its stored place and at its stored size, keeps them. A
+  // window that is minimized or maximized cannot be placed: the values are read, and the window
+  // keeps its place and size for its next normal state. A value that the window refuses is left as
+  // it is, and the others are still placed.
   void restore(ui::Form& form, const Defaults& defaults) const;
   // Stores the window's place and size, in this order. The window decides whether it stores them
   // in every state or only in its normal state.

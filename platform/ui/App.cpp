@@ -96,6 +96,9 @@ Box usableBox(qsizetype index) {
   return twipsBox(index < s.usable.size() ? s.usable[index] : s.screens[index]);
 }
 }  // namespace
+void measure() {
+  if (Backend::installed()) Backend::instance().measureScreens();
+}
 bool onScreen(int64_t left, int64_t top, int64_t width, int64_t height) {
   const Box window = windowBox(left, top, width, height);
   return std::any_of(screen().screens.cbegin(), screen().screens.cend(),

@@ -49,6 +49,11 @@ int Height();
 int TwipsPerPixelX();
 int TwipsPerPixelY();
 void setSize(int widthPixels, int heightPixels, int twipsPerPixel = 15);
+// Reads the screens (the primary one's size too) and their usable areas anew from the backend, as
+// they are now: panels and screens come and go while the program runs. A window that is placed by
+// them asks this once as it opens (it takes the window system a few calls), before it asks the
+// functions below.
+void measure();
 // Every screen of the desktop, in pixels where the system places them (the primary one, Width x
 // Height, at 0, 0 among them), and of each the area that windows may take: the screen without the
 // panels and bars the system keeps on it (the screen of the same index; the whole screen where

@@ -72,6 +72,10 @@ class Backend {
   // A window should be brought to the front / repainted now.
   virtual void bringToFront(Form&) {}
   virtual void repaint(Form&) {}
+  // Tells the Screen object the screens and the areas their panels leave to windows as the window
+  // system has them now (Screen::measure). The default keeps what the Screen object holds (the
+  // headless backend's screens are the ones its tests set).
+  virtual void measureScreens() {}
 };
 
 }  // namespace ui

@@ -1,7 +1,7 @@
 // The program on a real desktop, as scripts/run makes it: a virtual display (Xvfb) with the
-// openbox window manager, the Qt backend on it and Qt's event loop in real time. One desktop
-// serves the whole test process (Qt takes one display per process); a test program says how it
-// is laid out (its screens and panels).
+// openbox window manager (or none), the Qt backend on it and Qt's event loop in real time. One
+// desktop serves the whole test process (Qt takes one display per process); a test program says
+// how it is laid out (its screens and panels), and may start a panel while the program runs.
 //
 // Tests skip where Xvfb or openbox is missing (scripts/deps installs both), or where the desktop
 // cannot be made as the test program lays it out.
@@ -23,13 +23,17 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QRect>
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
+#include <array>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -77,7 +81,54 @@ inline bool windowManagerRunning(xcb_connection_t* c) {
   return running;
 }
 
-// Xvfb on a free display, with openbox managing it; for the whole test process. The desktop keeps
+// An atom of the display (none when the server does not answer).
+inline xcb_atom_t atom(xcb_connection_t* c, const char* name) {
+  xcb_intern_atom_reply_t* reply =
+      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+  const xcb_atom_t a = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+  std::free(reply);
+  return a;
+}
+
+// The strips a panel keeps along the edges of the desktop (_NET_WM_STRUT_PARTIAL, in the X server's
+// pixels): how deep from the left, right, top and bottom edge, then the extent of each along its
+// edge (first and last pixel).
+using Strut = std::array<uint32_t, 12>;
+
+// Shows a panel: a dock window at `pixels` that keeps `strut`. The window manager takes it when it
+// runs, or when it starts (it takes every window shown then).
+inline xcb_window_t showDock(xcb_connection_t* c, const QRect& pixels, const Strut& strut) {
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+  const xcb_atom_t type = atom(c, "_NET_WM_WINDOW_TYPE"), dock = atom(c, "_NET_WM_WINDOW_TYPE_DOCK"),
+                   strutPartial = atom(c, "_NET_WM_STRUT_PARTIAL");
+  const xcb_window_t w = xcb_generate_id(c);
+  xcb_create_window(c, XCB_COPY_FROM_PARENT, w, screen->root, static_cast<int16_t>(pixels.x()),
+                    static_cast<int16_t>(pixels.y()), static_cast<uint16_t>(pixels.width()),
+                    static_cast<uint16_t>(pixels.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0,
+                    nullptr);
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, type, XCB_ATOM_ATOM, 32, 1, &dock);
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, strutPartial, XCB_ATOM_CARDINAL, 32, 12, strut.data());
+  xcb_map_window(c, w);
+  xcb_flush(c);
+  return w;
+}
+
+// The windows the window manager manages (_NET_CLIENT_LIST).
+inline std::vector<xcb_window_t> managedWindows(xcb_connection_t* c) {
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  xcb_get_property_reply_t* list = xcb_get_property_reply(
+      c, xcb_get_property(c, 0, root, atom(c, "_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 0, 1024), nullptr);
+  std::vector<xcb_window_t> windows;
+  if (list && list->format == 32) {
+    const auto* w = static_cast<const xcb_window_t*>(xcb_get_property_value(list));
+    windows.assign(w, w + xcb_get_property_value_length(list) / 4);
+  }
+  std::free(list);
+  return windows;
+}
+
+// Xvfb on a free display, with openbox managing it (or no window manager); for the whole test
+// process. The desktop keeps
 // a connection of its own to the display while it lives (so the X server keeps what the layout
 // made on it, and the windows the layout made stay).
 class Desktop {
@@ -87,9 +138,10 @@ class Desktop {
     // Run on the desktop's connection before the window manager starts, and once it runs; each
     // gives the reason why the desktop cannot be laid out so, or nothing.
     std::function<std::string(xcb_connection_t*)> beforeWindowManager, withWindowManager;
+    bool windowManager = true;  // whether openbox runs on it
   };
 
-  explicit Desktop(const Layout& layout) {
+  explicit Desktop(const Layout& layout) : withWindowManager_(layout.windowManager) {
     if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
         QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty()) {
       why_ = "Xvfb or openbox is not installed (scripts/deps installs them)";
@@ -116,7 +168,7 @@ class Desktop {
       return;
     }
     if (layout.beforeWindowManager) why_ = layout.beforeWindowManager(own_);
-    if (!why_.empty()) return;
+    if (!why_.empty() || !layout.windowManager) return;
     wm_ = spawn({"openbox", "--sm-disable"});
     for (int i = 0; i < 200 && wm_ > 0 && !windowManagerRunning(own_); ++i) usleep(50000);
     if (wm_ <= 0 || !windowManagerRunning(own_)) {
@@ -137,15 +189,60 @@ class Desktop {
   Desktop(const Desktop&) = delete;
   Desktop& operator=(const Desktop&) = delete;
 
-  bool ok() const { return !display_.empty() && wm_ > 0 && why_.empty(); }
+  bool ok() const { return !display_.empty() && own_ && (wm_ > 0 || !withWindowManager_) && why_.empty(); }
   const std::string& why() const { return why_; }
   const std::string& display() const { return display_; }
   pid_t windowManager() const { return wm_; }
+  bool withWindowManager() const { return withWindowManager_; }
+  // The desktop's own connection (what the layout made on it stays while the desktop lives).
+  xcb_connection_t* connection() const { return own_; }
 
  private:
   pid_t xvfb_ = -1, wm_ = -1;
+  bool withWindowManager_;
   xcb_connection_t* own_ = nullptr;
   std::string display_, why_;
+};
+
+// A panel started while the program runs, on a connection of its own: shown at once, it is there
+// once the window manager manages it; it goes when it ends (its connection closes, so the X server
+// destroys its window), which waits until the window manager has let it go.
+class Panel {
+ public:
+  Panel(const std::string& display, const QRect& pixels, const Strut& strut)
+      : display_(display), c_(xcb_connect(display.c_str(), nullptr)) {
+    if (xcb_connection_has_error(c_)) return;
+    window_ = showDock(c_, pixels, strut);
+    managed_ = waitUntil(c_, true);
+  }
+  ~Panel() {
+    xcb_disconnect(c_);
+    if (!window_) return;
+    xcb_connection_t* c = xcb_connect(display_.c_str(), nullptr);
+    if (!xcb_connection_has_error(c)) waitUntil(c, false);
+    xcb_disconnect(c);
+  }
+  Panel(const Panel&) = delete;
+  Panel& operator=(const Panel&) = delete;
+
+  // Whether the window manager manages it.
+  bool ok() const { return managed_; }
+
+ private:
+  // Waits until the window manager manages the panel, or no longer does; false after 10 s.
+  bool waitUntil(xcb_connection_t* c, bool managed) const {
+    for (int i = 0; i < 200; ++i) {
+      const std::vector<xcb_window_t> windows = managedWindows(c);
+      if ((std::find(windows.begin(), windows.end(), window_) != windows.end()) == managed) return true;
+      usleep(50000);
+    }
+    return false;
+  }
+
+  std::string display_;
+  xcb_connection_t* c_;
+  xcb_window_t window_ = 0;
+  bool managed_ = false;
 };
 
 // The Qt application on the desktop's display.
@@ -215,9 +312,10 @@ class DesktopProgramTest : public programtest::ProgramTest {
   }
 
   // Waits until the window manager has framed a shown window and the frame has stayed put a
-  // while; false when the window does not show.
-  static bool framed(const std::function<QWidget*()>& window) {
+  // while (without a window manager, until it shows); false when the window does not show.
+  bool framed(const std::function<QWidget*()>& window) {
     if (!runUntil([&] { return shownOnDesktop(window()); }, 60)) return false;
+    if (!desktop().withWindowManager()) return true;
     QRect last;
     QElapsedTimer still;
     still.start();
@@ -238,7 +336,7 @@ class DesktopProgramTest : public programtest::ProgramTest {
   // Opens a modal window by `open` (run from the event loop, it returns once the window has
   // closed), hands it to `check` once the window manager has framed it (a failure of the test when
   // it never does), then closes it by Escape; false when no window showed or it did not close.
-  static bool whileShown(const std::function<void()>& open, const std::function<void(QWidget*)>& check) {
+  bool whileShown(const std::function<void()>& open, const std::function<void(QWidget*)>& check) {
     bool seen = false, closed = false;
     QTimer watch;
     watch.setInterval(50);

@@ -7,12 +7,17 @@
 // A window stored larger than its screen opens as large as what that screen leaves to windows,
 // wholly within it, frame and title bar too: the main window (at its default place, and at a place
 // on the second screen, over two starts) and the navigator, whose OK, Cancel and Options buttons
-// show whole.
+// show whole; so do the navigator and the registry view when a panel started after the program
+// takes more of their screen. A window placed as it opens, while the window manager frames it,
+// lies where it was placed (the network browser).
 //
 // Skipped where Xvfb or openbox is missing (scripts/deps installs both), or where the X server
 // cannot lay out two screens (RandR monitors).
 #include "core/RegistryHandler.h"
+#include "discovery/NetBrowser.h"
+#include "discovery/QueryRegistry.h"
 #include "mainwindow/ItmWrite.h"
+#include "mainwindow/Windows.h"
 #include "navigator/frmNavigator.h"
 #include "platform/registry/ProgramKey.h"
 #include "platform/ui/Controls.h"
@@ -20,6 +25,7 @@
 #include "platform/ui/qt/QtSupport.h"
 #include "program/Program.h"
 #include "tests/app/DesktopFixture.h"
+#include "tests/app/Monitors.h"
 #include "tests/support/StoredMainWindowSize.h"
 
 #include <gtest/gtest.h>
@@ -29,18 +35,16 @@
 #include <QRect>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTimer>
 
-#include <array>
-#include <cstdlib>
-#include <cstring>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include <sys/uio.h>
+#include <unistd.h>
 
-#include <xcb/randr.h>
 #include <xcb/xcb.h>
-#include <xcb/xcbext.h>
 
 namespace {
 
@@ -50,118 +54,33 @@ using desktoptest::Desktop;
 const QRect First(0, 0, 1024, 768), Second(1024, 0, 1280, 1024);
 const QRect FirstUsable(0, 0, 1024, 728), SecondUsable(1024, 30, 1280, 994);
 
-xcb_atom_t atom(xcb_connection_t* c, const char* name) {
-  xcb_intern_atom_reply_t* reply =
-      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
-  const xcb_atom_t a = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-  std::free(reply);
-  return a;
-}
-
-// Lays the X screen out as two monitors, the first the primary one (and the X server's one
-// output on it), as RandR 1.5 describes screens.
-std::string twoScreens(xcb_connection_t* c) {
-  xcb_randr_query_version_reply_t* version =
-      xcb_randr_query_version_reply(c, xcb_randr_query_version(c, 1, 5), nullptr);
-  const bool monitors = version && (version->major_version > 1 || version->minor_version >= 5);
-  std::free(version);
-  if (!monitors) return "the X server has no RandR 1.5 monitors";
-  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-  xcb_randr_get_screen_resources_current_reply_t* resources =
-      xcb_randr_get_screen_resources_current_reply(c, xcb_randr_get_screen_resources_current(c, root), nullptr);
-  std::vector<xcb_randr_output_t> outputs;
-  if (resources) {
-    const xcb_randr_output_t* o = xcb_randr_get_screen_resources_current_outputs(resources);
-    outputs.assign(o, o + xcb_randr_get_screen_resources_current_outputs_length(resources));
-  }
-  std::free(resources);
-  if (outputs.empty()) return "the X server has no output to lay out";
-  const struct {
-    const char* name;
-    QRect pixels;
-    bool primary;
-  } screens[] = {{"FIRST", First, true}, {"SECOND", Second, false}};
-  for (const auto& s : screens) {
-    // The monitor's description, followed by its outputs: the first takes the X server's one.
-    std::vector<uint8_t> info(sizeof(xcb_randr_monitor_info_t) + sizeof(xcb_randr_output_t));
-    auto* m = reinterpret_cast<xcb_randr_monitor_info_t*>(info.data());
-    m->name = atom(c, s.name);
-    m->primary = s.primary;
-    m->nOutput = s.primary ? 1 : 0;
-    m->x = static_cast<int16_t>(s.pixels.x());
-    m->y = static_cast<int16_t>(s.pixels.y());
-    m->width = static_cast<uint16_t>(s.pixels.width());
-    m->height = static_cast<uint16_t>(s.pixels.height());
-    m->width_in_millimeters = static_cast<uint32_t>(s.pixels.width() * 254 / 960);
-    m->height_in_millimeters = static_cast<uint32_t>(s.pixels.height() * 254 / 960);
-    if (s.primary) std::memcpy(m + 1, outputs.data(), sizeof(xcb_randr_output_t));
-    info.resize(sizeof(xcb_randr_monitor_info_t) + m->nOutput * sizeof(xcb_randr_output_t));
-    // Sent as the request's two parts (xcb_randr_set_monitor of libxcb 1.15 sends a part it never
-    // sets); the library fills in the request's code and length, and may use the two parts before.
-    xcb_randr_set_monitor_request_t header{};
-    header.window = root;
-    iovec parts[4] = {{}, {}, {&header, sizeof(header)}, {info.data(), info.size()}};
-    const xcb_protocol_request_t request{2, &xcb_randr_id, XCB_RANDR_SET_MONITOR, 1};
-    const xcb_void_cookie_t sent{xcb_send_request(c, XCB_REQUEST_CHECKED, parts + 2, &request)};
-    if (xcb_generic_error_t* e = xcb_request_check(c, sent)) {
-      std::free(e);
-      return "the X server did not take the screen " + std::string(s.name);
-    }
-  }
-  return {};
-}
-
-// Two panels, each a dock window that keeps a strip along an edge of the desktop
-// (_NET_WM_STRUT_PARTIAL: left, right, top, bottom, then the extent of each along its edge):
-// along the first screen's bottom edge (296 pixels from the desktop's bottom, over the first
-// screen's width) and along the second screen's top edge (30 pixels from the desktop's top, over
-// the second screen's width). Shown before the window manager starts, which takes every window
-// shown then.
+// Two panels, each a dock window that keeps a strip along an edge of the desktop: along the first
+// screen's bottom edge (296 pixels from the desktop's bottom, over the first screen's width) and
+// along the second screen's top edge (30 pixels from the desktop's top, over the second screen's
+// width). Shown before the window manager starts, which takes every window shown then.
 void showPanels(xcb_connection_t* c) {
-  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-  const struct {
-    QRect pixels;
-    std::array<uint32_t, 12> strut;
-  } docks[] = {{QRect(0, 728, 1024, 40), {0, 0, 0, 296, 0, 0, 0, 0, 0, 0, 0, 1023}},
-               {QRect(1024, 0, 1280, 30), {0, 0, 30, 0, 0, 0, 0, 0, 1024, 2303, 0, 0}}};
-  const xcb_atom_t type = atom(c, "_NET_WM_WINDOW_TYPE"), dock = atom(c, "_NET_WM_WINDOW_TYPE_DOCK"),
-                   strut = atom(c, "_NET_WM_STRUT_PARTIAL");
-  for (const auto& d : docks) {
-    const xcb_window_t w = xcb_generate_id(c);
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, w, screen->root, static_cast<int16_t>(d.pixels.x()),
-                      static_cast<int16_t>(d.pixels.y()), static_cast<uint16_t>(d.pixels.width()),
-                      static_cast<uint16_t>(d.pixels.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
-                      0, nullptr);
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, type, XCB_ATOM_ATOM, 32, 1, &dock);
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, strut, XCB_ATOM_CARDINAL, 32, 12, d.strut.data());
-    xcb_map_window(c, w);
-  }
-  xcb_flush(c);
+  desktoptest::showDock(c, QRect(0, 728, 1024, 40), {0, 0, 0, 296, 0, 0, 0, 0, 0, 0, 0, 1023});
+  desktoptest::showDock(c, QRect(1024, 0, 1280, 30), {0, 0, 30, 0, 0, 0, 0, 0, 1024, 2303, 0, 0});
 }
 
 // Waits until the window manager manages the two panels (the only windows so far).
 std::string panelsTaken(xcb_connection_t* c) {
-  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-  const xcb_atom_t clients = atom(c, "_NET_CLIENT_LIST");
   for (int i = 0; i < 200; ++i) {
-    xcb_get_property_reply_t* list =
-        xcb_get_property_reply(c, xcb_get_property(c, 0, root, clients, XCB_ATOM_WINDOW, 0, 1024), nullptr);
-    const int taken = list ? xcb_get_property_value_length(list) / 4 : 0;
-    std::free(list);
-    if (taken >= 2) return {};
+    if (desktoptest::managedWindows(c).size() >= 2) return {};
     usleep(50000);
   }
   return "openbox did not take the panels";
 }
 
 Desktop& twoScreensWithPanels() {
-  static Desktop d({"2304x1024",
-                    [](xcb_connection_t* c) {
-                      std::string why = twoScreens(c);
-                      if (why.empty()) showPanels(c);
-                      return why;
-                    },
-                    panelsTaken});
+  static Desktop d(
+      {"2304x1024",
+       [](xcb_connection_t* c) {
+         std::string why = desktoptest::layMonitors(c, {{"FIRST", First, true}, {"SECOND", Second, false}});
+         if (why.empty()) showPanels(c);
+         return why;
+       },
+       panelsTaken});
   return d;
 }
 
@@ -174,7 +93,9 @@ class ScreensWindowManagerTest : public desktoptest::DesktopProgramTest {
   Desktop& desktop() override { return twoScreensWithPanels(); }
   QByteArray world() override {
     return QByteArrayLiteral(R"({"local": {"servers": [{"progId": "Test.Sim.1", "da": 2,
-      "space": {"leaves": [{"name": "Level", "type": "R8", "kind": "memory", "value": 12.5}]}}]}})");
+      "space": {"leaves": [{"name": "Level", "type": "R8", "kind": "memory", "value": 12.5}]}}]},
+      "network": {"ownDomain": "PLANT", "providers": [{"name": "Vindle Network", "domains": [{"name": "PLANT",
+        "computers": [{"name": "PLANT1", "servers": [{"progId": "Demo.Server.1", "da": 2}]}]}]}]}})");
   }
   void SetUp() override {
     DesktopProgramTest::SetUp();
@@ -188,6 +109,59 @@ class ScreensWindowManagerTest : public desktoptest::DesktopProgramTest {
     EXPECT_EQ(text(window->frameGeometry()), text(usable));
     EXPECT_LT(window->frameGeometry().top(), window->geometry().top());  // the title bar
   }
+  // Each of the buttons shows, wholly within `usable`.
+  static void expectWhole(const std::vector<const ui::Control*>& buttons, const QRect& usable) {
+    for (const ui::Control* control : buttons) {
+      SCOPED_TRACE(control->Name().toStdString());
+      const QWidget* button = ui::qt::QtBackend::current()->widget(*control);
+      ASSERT_NE(button, nullptr);
+      EXPECT_TRUE(button->isVisible());
+      const QRect shown(button->mapToGlobal(QPoint(0, 0)), button->size());
+      EXPECT_TRUE(usable.contains(shown)) << text(shown) << " within " << text(usable);
+    }
+  }
+
+  // Stores a window's place (none where empty) and a size larger than any screen.
+  static void store(const char16_t* settings, const QString& left, const QString& top) {
+    const QString key = reg::programKey(settings);
+    for (const auto& [name, value] :
+         {std::pair{"MainLeft", left}, std::pair{"MainTop", top}, std::pair{"MainWidth", QStringLiteral("2147483647")},
+          std::pair{"MainHeight", QStringLiteral("2147483647")}})
+      RegistryHandler::SetRegString(reg::HKEY_CURRENT_USER, key, QString::fromLatin1(name), value);
+  }
+
+  // Starts the program with a project of one group, connected, and selects the group.
+  void startWithGroup() {
+    ASSERT_TRUE(dir_.isValid());
+    const QString project = dir_.filePath(QStringLiteral("group.opp"));
+    {
+      QFile f(project);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(
+          "[Server]\r\nName=Test.Sim.1\r\n\r\n[Groups]\r\nGroupCount=1\r\nGroup1=G1\r\n\r\n[G1]\r\nItemCount=1\r\n"
+          "RevisedUpdateRate=1000\r\nLCID=1033\r\nPercentDeadband=0\r\nMemoryGroupStatus=-1\r\n"
+          "ColumnWidth=2000\t1000\t1000\t1000\t1000\t1000\t1000\t1000\t1000\t1000\t1000\t1000\r\n"
+          "ColumnHide=0\t0\t0\t0\t0\t0\t0\t-1\t-1\t-1\t-1\t-1\r\nItem1=Level\tTrue\t0\t5\t0\t250\r\n");
+    }
+    Program::Start(project);
+    ASSERT_TRUE(runUntil(connected, 60)) << "the project did not connect its server";
+    ASSERT_TRUE(framed([] { return windowOf(forms::Form1); })) << "the main window is not shown";
+    ui::qt::QtBackend::current()->runInput([this] { clickNode(QStringLiteral("Test.Sim.1G1")); });
+  }
+
+  // Group > Add items opens the navigator (run from the event loop; returns once it has closed).
+  std::function<void()> openNavigator = [this] {
+    ui::qt::QtBackend::current()->runInput([this] { driver.menu(QStringLiteral("Form1.mnuGroupAddItem")); });
+  };
+  // The navigator's OK, Cancel and Options buttons.
+  static std::vector<const ui::Control*> navigatorButtons() {
+    std::vector<const ui::Control*> buttons;
+    for (int i = 0; i < 3; ++i) buttons.push_back(&forms::frmNavigator.peek()->cmdButtons[i]);
+    return buttons;
+  }
+
+ private:
+  QTemporaryDir dir_;
 };
 
 // The main window stored larger than the first screen with no place fills what that screen leaves
@@ -228,46 +202,103 @@ TEST_F(ScreensWindowManagerTest, TheMainWindowStoredLargerThanItsScreenFillsWhat
 // The navigator stored larger than the first screen, with no place, opened by Group > Add items:
 // it fills what that screen leaves to windows, its OK, Cancel and Options buttons whole.
 TEST_F(ScreensWindowManagerTest, TheNavigatorStoredLargerThanItsScreenShowsItsButtonsWhole) {
-  const QString key = reg::programKey(u"NavigatorSettings");
-  for (const auto& [name, value] : {std::pair{"MainLeft", ""}, std::pair{"MainTop", ""},
-                                    std::pair{"MainWidth", "2147483647"}, std::pair{"MainHeight", "2147483647"}})
-    RegistryHandler::SetRegString(reg::HKEY_CURRENT_USER, key, QString::fromLatin1(name), QString::fromLatin1(value));
-  QTemporaryDir dir;
-  ASSERT_TRUE(dir.isValid());
-  const QString project = dir.filePath(QStringLiteral("group.opp"));
-  {
-    QFile f(project);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(
-        "[Server]\r\nName=Test.Sim.1\r\n\r\n[Groups]\r\nGroupCount=1\r\nGroup1=G1\r\n\r\n[G1]\r\nItemCount=1\r\n"
-        "RevisedUpdateRate=1000\r\nLCID=1033\r\nPercentDeadband=0\r\nMemoryGroupStatus=-1\r\n"
-        "ColumnWidth=2000\t1000\t1000\t1000\t1000\t1000\t1000\t1000\t1000\t1000\t1000\t1000\r\n"
-        "ColumnHide=0\t0\t0\t0\t0\t0\t0\t-1\t-1\t-1\t-1\t-1\r\nItem1=Level\tTrue\t0\t5\t0\t250\r\n");
+  store(u"NavigatorSettings", QString(), QString());
+  startWithGroup();
+  if (HasFatalFailure()) return;
+  bool checked = false;
+  EXPECT_TRUE(whileShown(openNavigator, [&](QWidget* window) {
+    ASSERT_EQ(window, windowOf(forms::frmNavigator));
+    checked = true;
+    expectFilling(window, FirstUsable);
+    expectWhole(navigatorButtons(), FirstUsable);
+  })) << "the navigator did not show or close";
+  EXPECT_TRUE(checked);
+}
+
+// A panel started after the program, on the screen of a window stored larger than it: the window
+// opens as large as what that screen leaves to windows now, clear of the new panel, its buttons
+// whole, and the other screen's panel takes nothing of it. The navigator stored on the second
+// screen, with a panel along that screen's right edge; the registry view stored with no place (on
+// the first screen), with a panel along the first screen's left edge.
+TEST_F(ScreensWindowManagerTest, AWindowStoredLargerThanItsScreenLiesClearOfAPanelStartedAfterTheProgram) {
+  const int tpp = ui::qt::twipsPerPixel();
+  struct Case {
+    const char* window;
+    const char16_t* settings;
+    QString left, top;  // the stored place, none where empty
+    int screen;         // the window's screen
+    QRect panel;
+    desktoptest::Strut strut;
+    QRect usable;  // what the window's screen leaves to windows with the new panel
+    std::function<void()> open;
+    std::function<std::vector<const ui::Control*>()> buttons;
+  };
+  const Case cases[] = {
+      {"the navigator",
+       u"NavigatorSettings",
+       QString::number(1200 * tpp),
+       QString::number(100 * tpp),
+       1,
+       QRect(2224, 30, 80, 994),
+       {0, 80, 0, 0, 0, 0, 30, 1023, 0, 0, 0, 0},
+       QRect(1024, 30, 1200, 994),
+       openNavigator,
+       navigatorButtons},
+      {"the registry view",
+       u"QueryRegistry",
+       QString(),
+       QString(),
+       0,
+       QRect(0, 0, 60, 728),
+       {60, 0, 0, 0, 0, 767, 0, 0, 0, 0, 0, 0},
+       QRect(60, 0, 964, 728),
+       [] {
+         ui::qt::QtBackend::current()->runInput([] { mainwindow::showModal(mainwindow::windows::QueryRegistry()); });
+       },
+       [] { return std::vector<const ui::Control*>{&forms::QueryRegistry->OK_Button}; }},
+  };
+  for (const Case& c : cases) store(c.settings, c.left, c.top);
+  // The program starts, and loads the navigator, before any panel.
+  startWithGroup();
+  if (HasFatalFailure()) return;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.window);
+    // The window opens once the program has seen the desktop change, as it has long before a user
+    // opens a window (Qt's own view of the screen changes with the work area the window manager
+    // sets for the whole desktop).
+    const QScreen* screen = QGuiApplication::screens().value(c.screen);
+    ASSERT_NE(screen, nullptr);
+    const QRect before = screen->availableGeometry();
+    const desktoptest::Panel panel(desktop().display(), c.panel, c.strut);
+    ASSERT_TRUE(panel.ok()) << "openbox did not take the panel";
+    runUntil([&] { return screen->availableGeometry() != before; }, 5);
+    EXPECT_TRUE(whileShown(c.open, [&](QWidget* window) {
+      expectFilling(window, c.usable);
+      expectWhole(c.buttons(), c.usable);
+    })) << "the window did not show or close";
   }
-  Program::Start(project);
-  ASSERT_TRUE(runUntil(connected, 60)) << "the project did not connect its server";
+}
+
+// The network browser, loaded at the program's start, stored larger than the second screen
+// afterwards: as it opens, its activation places it on that screen while the window manager is
+// still framing it. Once framed, it fills what that screen leaves to windows, its frame at the
+// place asked for, title bar and all.
+TEST_F(ScreensWindowManagerTest, AWindowPlacedWhileTheWindowManagerFramesItLiesWhereItWasPlaced) {
+  Program::Start(QString());
   ASSERT_TRUE(framed([] { return windowOf(forms::Form1); })) << "the main window is not shown";
-  ui::qt::QtBackend::current()->runInput([this] { clickNode(QStringLiteral("Test.Sim.1G1")); });
+  store(u"NetBrowserSettings", QString::number(1200 * ui::qt::twipsPerPixel()),
+        QString::number(100 * ui::qt::twipsPerPixel()));
   bool checked = false;
   EXPECT_TRUE(whileShown(
-      [this] {
-        ui::qt::QtBackend::current()->runInput([this] { driver.menu(QStringLiteral("Form1.mnuGroupAddItem")); });
-      },
+      [] { ui::qt::QtBackend::current()->runInput([] { mainwindow::showModal(mainwindow::windows::NetBrowser()); }); },
       [&](QWidget* window) {
-        ASSERT_EQ(window, windowOf(forms::frmNavigator));
+        ASSERT_EQ(window, windowOf(forms::NetBrowser));
         checked = true;
-        expectFilling(window, FirstUsable);
-        for (int i = 0; i < 3; ++i) {
-          const ui::CommandButton& control = forms::frmNavigator.peek()->cmdButtons[i];
-          SCOPED_TRACE(control.Caption().toStdString());
-          const QWidget* button = ui::qt::QtBackend::current()->widget(control);
-          ASSERT_NE(button, nullptr);
-          EXPECT_TRUE(button->isVisible());
-          const QRect shown(button->mapToGlobal(QPoint(0, 0)), button->size());
-          EXPECT_TRUE(FirstUsable.contains(shown)) << text(shown) << " within " << text(FirstUsable);
-        }
+        expectFilling(window, SecondUsable);
+        // Then it closes as its close box closes it (it takes no Escape).
+        QTimer::singleShot(0, [] { ui::qt::QtBackend::current()->runInput([] { forms::NetBrowser.unload(); }); });
       }))
-      << "the navigator did not show or close";
+      << "the network browser did not show or close";
   EXPECT_TRUE(checked);
 }
 

@@ -11,13 +11,15 @@
 //
 // The main window stored larger than the screen: the window manager shows it wholly on the
 // screen, its title bar too. The available-properties window stored at the screen's corner opens
-// there.
+// there. The registry view stored larger than the screen lies above a panel started after the
+// program.
 //
 // Skipped where Xvfb or openbox is missing (scripts/deps installs both).
 #include "core/MyMessageBox.h"
 #include "core/RegistryHandler.h"
 #include "core/frmAbout.h"
 #include "dialogs/AvailablePropertiesDialog.h"
+#include "discovery/QueryRegistry.h"
 #include "mainwindow/ItmWrite.h"
 #include "mainwindow/Windows.h"
 #include "platform/registry/ProgramKey.h"
@@ -50,6 +52,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include <unistd.h>
 
@@ -400,6 +403,42 @@ TEST_P(PlacementWindowManagerTest, TheAvailablePropertiesWindowStoredAtTheCorner
     ASSERT_TRUE(Program::Close());
     ASSERT_TRUE(runUntil([] { return !forms::Form1.isLoaded(); }, 10));
   }
+}
+
+// A panel started after the program along the screen's bottom edge; then the registry view, stored
+// larger than the screen with no place, opens as large as what the screen leaves to windows now:
+// above the panel, its OK button whole.
+TEST_P(PlacementWindowManagerTest, AWindowStoredLargerThanTheScreenLiesAboveAPanelStartedAfterTheProgram) {
+  const QString key = reg::programKey(u"QueryRegistry");
+  for (const auto& [name, value] : {std::pair{"MainLeft", ""}, std::pair{"MainTop", ""},
+                                    std::pair{"MainWidth", "2147483647"}, std::pair{"MainHeight", "2147483647"}})
+    RegistryHandler::SetRegString(reg::HKEY_CURRENT_USER, key, QString::fromLatin1(name), QString::fromLatin1(value));
+  Program::Start(QString());
+  ASSERT_TRUE(framed([] { return windowOf(forms::Form1); })) << "the main window is not shown";
+  const QRect before = QGuiApplication::primaryScreen()->availableGeometry();
+  const desktoptest::Panel panel(oneScreen().display(), QRect(0, 960, 1600, 40),
+                                 {0, 0, 0, 40, 0, 0, 0, 0, 0, 0, 0, 1599});
+  ASSERT_TRUE(panel.ok()) << "openbox did not take the panel";
+  // The window opens once the program has seen the desktop change, as it has long before a user
+  // opens a window.
+  runUntil([&] { return QGuiApplication::primaryScreen()->availableGeometry() != before; }, 5);
+  const QRect usable(0, 0, 1600, 960);
+  EXPECT_TRUE(whileShown(
+      [] {
+        ui::qt::QtBackend::current()->runInput([] { mainwindow::showModal(mainwindow::windows::QueryRegistry()); });
+      },
+      [&](QWidget* window) {
+        const auto text = [](const QRect& r) {
+          return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+        };
+        EXPECT_EQ(text(window->frameGeometry()), text(usable));
+        EXPECT_LT(window->frameGeometry().top(), window->geometry().top());  // the title bar
+        const QWidget* ok = ui::qt::QtBackend::current()->widget(forms::QueryRegistry->OK_Button);
+        ASSERT_NE(ok, nullptr);
+        const QRect shown(ok->mapToGlobal(QPoint(0, 0)), ok->size());
+        EXPECT_TRUE(ok->isVisible() && usable.contains(shown)) << "the OK button at " << text(shown);
+      }))
+      << "the registry view did not show or close";
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktop, PlacementWindowManagerTest,

@@ -403,13 +403,31 @@ void FormWindow::applyGeometry() {
     } else {
       setMinimumSize(0, 0);
       setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-      if (size() != QSize(w, h)) resize(w, h);
     }
-    // Moved also where it stands: a window Qt has never seen moved goes to the window manager
-    // without a place, and one whose place is 0, 0 (where a new window stands) would open where
-    // the window manager puts it.
+    // The model's place is the frame's outer corner.
     const QPoint pos(toPixels(form_->Left()), toPixels(form_->Top()));
-    if (QWidget::pos() != pos || !testAttribute(Qt::WA_Moved)) move(pos);
+    const bool onDesktop = platformHasFrames() && !none && testAttribute(Qt::WA_WState_Created);
+    if (onDesktop && frameKnown_) {
+      // The client area where the frame, as the window system has it, puts it: Qt's own place of
+      // the frame follows the window system only when the window moves or changes size.
+      const QRect client(pos + QPoint(frameLeft_, frameTop_), QSize(w, h));
+      if (geometry() != client || !testAttribute(Qt::WA_Moved)) setGeometry(client);
+    } else {
+      if (!fixed && size() != QSize(w, h)) resize(w, h);
+      // Moved also where it stands: a window Qt has never seen moved goes to the window manager
+      // without a place, and one whose place is 0, 0 (where a new window stands) would open where
+      // the window manager puts it.
+      if (QWidget::pos() != pos || !testAttribute(Qt::WA_Moved)) {
+        if (onDesktop && isVisible() && windowHandle()) {
+          // Shown a moment ago, and not framed yet: Qt would put the client area there (it adds
+          // no frame it does not know), and the window manager would frame it with its title bar
+          // above. The window manager is asked to put the frame's corner there instead.
+          windowHandle()->setFramePosition(pos);
+        } else {
+          move(pos);
+        }
+      }
+    }
   }
   layoutInside();
   --applying_;
@@ -426,21 +444,33 @@ void FormWindow::layoutInside() {
   client_->setGeometry(0, mh, width(), std::max(0, height() - mh));
 }
 
-void FormWindow::measureFrame(bool settled) {
-  if (!alive_) return;
-  if (!platformHasFrames() || !isVisible() || form_->BorderStyle() == ui::vbBSNone) return;
-  const QRect outer = frameGeometry();
-  const QRect inner = geometry();
-  const int fw = outer.width() - inner.width();
-  const int fh = outer.height() - inner.height();
+bool FormWindow::frameAwaited() const {
+  return alive_ && platformHasFrames() && isVisible() && form_->BorderStyle() != ui::vbBSNone && !frameKnown_;
+}
+
+bool FormWindow::measureFrame(bool settled) {
+  if (!alive_) return false;
+  if (!platformHasFrames() || !isVisible() || form_->BorderStyle() == ui::vbBSNone || !windowHandle()) return false;
+  // The frame as the window system has it now (the window's, not Qt's widget's copy, which lags
+  // behind when the window manager frames the window without moving its client area).
+  const QMargins frame = windowHandle()->frameMargins();
   // No frame yet: the window system may still be adding it; a while after showing it is final.
-  if (fw < 0 || fh < 0 || (fw == 0 && fh == 0 && !settled)) return;
-  if (frameKnown_ && fw == frameW_ && fh == frameH_) return;
+  if (frame.left() < 0 || frame.top() < 0 || frame.right() < 0 || frame.bottom() < 0) return false;
+  if (frame.isNull() && !settled) return false;
+  const int fw = frame.left() + frame.right();
+  const int fh = frame.top() + frame.bottom();
+  if (frameKnown_ && fw == frameW_ && fh == frameH_ && frame.left() == frameLeft_ && frame.top() == frameTop_)
+    return false;
   frameKnown_ = true;
   frameW_ = fw;
   frameH_ = fh;
+  frameLeft_ = frame.left();
+  frameTop_ = frame.top();
   reportFrame();
+  // Placed again by the frame now known: a window placed before it was known may lie where the
+  // window manager framed its client area (the title bar above the place asked for).
   applyGeometry();
+  return true;
 }
 
 // --- Showing --------------------------------------------------------------------------------------
@@ -568,7 +598,9 @@ void FormWindow::resizeEvent(QResizeEvent* e) {
   if (!alive_) return;
   const int mh = menuBarPixels();
   if (mh != reportedMenuH_) reportFrame();
-  if (applying_ == 0 && e->spontaneous() && form_->WindowState() == ui::vbNormal &&
+  // While the window manager frames the window, the sizes it reports are those it framed, not the
+  // user's (the window is placed again once its frame is known).
+  if (!frameAwaited() && applying_ == 0 && e->spontaneous() && form_->WindowState() == ui::vbNormal &&
       !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))) {
     const bool none = form_->BorderStyle() == ui::vbBSNone;
     const int w = toTwips(width() + (none ? 0 : frameW_));
@@ -587,9 +619,17 @@ void FormWindow::resizeEvent(QResizeEvent* e) {
 void FormWindow::moveEvent(QMoveEvent* e) {
   QWidget::moveEvent(e);
   if (!alive_) return;
+  // The window manager framing the window moves it too (around the client area it was given, or
+  // into what the screen leaves to windows): that move is no user's, and the window is placed again
+  // once its frame is known.
+  const bool framing = frameAwaited();
+  if (measureFrame() || framing) return;
   if (applying_ == 0 && e->spontaneous() && form_->WindowState() == ui::vbNormal && isVisible()) {
-    const int l = toTwips(x());
-    const int t = toTwips(y());
+    // Where the frame's outer corner is, by the frame the window system has.
+    const bool none = form_->BorderStyle() == ui::vbBSNone;
+    const QPoint corner = frameKnown_ && !none ? geometry().topLeft() - QPoint(frameLeft_, frameTop_) : pos();
+    const int l = toTwips(corner.x());
+    const int t = toTwips(corner.y());
     if (l != form_->Left() || t != form_->Top()) {
       ui::Form* f = form_;
       QPointer<FormWindow> self(this);
@@ -598,7 +638,6 @@ void FormWindow::moveEvent(QMoveEvent* e) {
       });
     }
   }
-  measureFrame();
 }
 
 void FormWindow::changeEvent(QEvent* e) {

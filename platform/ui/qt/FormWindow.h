@@ -74,7 +74,11 @@ class FormWindow : public QWidget, public ui::ControlView {
   void applyGeometry();
   void applyCaption();
   void layoutInside();
-  void measureFrame(bool settled = false);
+  // Learns the frame that the window system draws around the shown window; once known, or when it
+  // changes, the form is told and the window placed again. True when it learned a frame so.
+  bool measureFrame(bool settled = false);
+  // Whether the shown window waits for the window manager to frame it.
+  bool frameAwaited() const;
   void reportFrame();
   void rebuildMenus();
   void updateMenu(ui::Menu& menu);
@@ -95,8 +99,10 @@ class FormWindow : public QWidget, public ui::ControlView {
   size_t lastControlCount_ = static_cast<size_t>(-1);
   int applying_ = 0;      // the backend itself changes the window
   bool closing_ = false;  // the model closes the window
-  // The frame around the client area (pixels), as the window system draws it.
+  // The frame around the client area (pixels), as the window system draws it: its width and height
+  // together, and the client area's offset from its outer corner.
   int frameW_ = 0, frameH_ = 0;
+  int frameLeft_ = 0, frameTop_ = 0;
   bool frameKnown_ = false;
   int reportedFrameW_ = -1, reportedFrameH_ = -1, reportedMenuH_ = -1;
 };

@@ -561,6 +561,8 @@ void QtBackend::repaint(ui::Form& form) {
 
 void QtBackend::beep() { QApplication::beep(); }
 
+void QtBackend::measureScreens() { ui::qt::measureScreens(); }
+
 // --- Modal boxes --------------------------------------------------------------------------------
 
 int QtBackend::msgBox(const QString& prompt, int buttons, const QString& title) {

@@ -76,6 +76,7 @@ class QtBackend : public ui::Backend {
   void beep() override;
   void bringToFront(ui::Form& form) override;
   void repaint(ui::Form& form) override;
+  void measureScreens() override;
 
   // --- For the program's tools and tests --------------------------------------------------------
   // The window of a loaded form, nullptr when it has none.

@@ -31,15 +31,21 @@ int& tppSlot() {
 
 void measureScreen() {
   int tpp = 15;
-  int w = 1920, h = 1080;
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
     double dpi = screen->logicalDotsPerInch();
     if (dpi >= 48 && dpi <= 960) tpp = std::max(1, static_cast<int>(std::lround(1440.0 / dpi)));
+  }
+  tppSlot() = tpp;
+  measureScreens();
+}
+
+void measureScreens() {
+  int w = 1920, h = 1080;
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
     w = screen->size().width();
     h = screen->size().height();
   }
-  tppSlot() = tpp;
-  ui::Screen::setSize(w, h, tpp);
+  ui::Screen::setSize(w, h, twipsPerPixel());
   // The other screens too, where the window system places them, so that a window kept on one of
   // them opens there again; and of each what its panels leave to windows.
   QList<QRect> screens;

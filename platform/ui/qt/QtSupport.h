@@ -21,11 +21,14 @@ class QWidget;
 namespace ui::qt {
 
 // --- Geometry ------------------------------------------------------------------------------------
-// Twips per pixel of the screen (1440 twips per inch at the screen's logical resolution).
+// Twips per pixel of the screen (1440 twips per inch at the screen's logical resolution), as
+// measured at the start: every length of the model is in twips, so it stays for the run.
 int twipsPerPixel();
-// Measures the screen and tells the model (Screen width, height and twips per pixel), and every
-// screen with the area its panels leave to windows (ScreenPanels.h).
+// Measures the screen at the start: twips per pixel, then the screens as measureScreens does.
 void measureScreen();
+// Tells the model the screens as they are now (Screen width and height, at the twips per pixel of
+// the start), and every screen with the area its panels leave to windows (ScreenPanels.h).
+void measureScreens();
 int toPixels(int twips);
 int toPixels(float twips);
 int toTwips(int pixels);

@@ -145,11 +145,16 @@ QList<QRect> usableAreas(const QList<QScreen*>& screens) {
   for (int i = 0; i < number && roots.rem; ++i) xcb_screen_next(&roots);
   if (!roots.rem) return areas;
   const Desktop panels = desktop(c, roots.data->root);
-  // The screens of that X screen.
+  // The screens of that X screen. Of several, each starts from all of itself: Qt gives each whole
+  // screen at the start, but once the work area changes while the program runs (a panel comes or
+  // goes), each screen cut by the work area of the whole desktop.
   const QScreen* primary = QGuiApplication::primaryScreen();
   const QList<QScreen*> onRoot = primary ? primary->virtualSiblings() : QList<QScreen*>();
-  for (qsizetype i = 0; i < screens.size(); ++i)
-    if (onRoot.contains(screens[i])) areas[i] &= withoutStrips(*screens[i], panels);
+  for (qsizetype i = 0; i < screens.size(); ++i) {
+    if (!onRoot.contains(screens[i])) continue;
+    const QRect without = withoutStrips(*screens[i], panels);
+    areas[i] = onRoot.size() > 1 ? without : areas[i] & without;
+  }
   return areas;
 }
 

@@ -16,6 +16,8 @@
 #include "platform/opc/Automation.h"
 #include "platform/runtime/ErrorHandling.h"
 
+#include <QScopeGuard>
+
 #include <chrono>
 #include <random>
 
@@ -37,10 +39,9 @@ void Form1::Timer1_Timer() {
     mainwindow::GeneratorServices* dialog = mainwindow::loadedGenerator();
     if (!dialog || !dialog->GeneratorRunning()) return;
     WorkOPCGroup = ReturnMyOPCGroup();
-    if (DadOdeGrid.GridRowLimit() <= 1) {
-      WorkOPCGroup.reset();
-      return;
-    }
+    // The step's reference to the group goes on every way out.
+    const auto releaseGroup = qScopeGuard([this] { WorkOPCGroup.reset(); });
+    if (DadOdeGrid.GridRowLimit() <= 1) return;
 
     std::vector<int32_t> rows, handles;
     std::vector<std::shared_ptr<CItem>> items;
@@ -72,14 +73,10 @@ void Form1::Timer1_Timer() {
       const QString status = AdvancedSyncInt(WorkOPCGroup, numItems, rowItem, servHdl, i, all, iIndex, itItem);
       // A step that met the lost server says nothing, here or in the status bar: the recovery tells
       // of the loss and closes the generator.
-      if (lostServer.met()) {
-        WorkOPCGroup.reset();
-        return;
-      }
+      if (lostServer.met()) return;
       // The write waited for the server: the dialog is the one open now, if any.
       if (mainwindow::GeneratorServices* shown = mainwindow::loadedGenerator()) shown->ShowGeneratorStatus(status);
     }
-    WorkOPCGroup.reset();
     DadOdeStatusBar.Panels().Item(1)->setText(LanguageResources::Text(1385));
   });
 }

@@ -132,11 +132,23 @@ class LossMetTest : public LossWorldTest, public ::testing::WithParamInterface<M
     afterTheCall();
   }
 
-  // Item > Add on G1: Spare picked in the navigator, then OK.
-  void itemAdd() {
-    headless().expectForm(QStringLiteral("frmNavigator")).act([this](ui::Form& f) {
+  // Item > Add on G1 opens the navigator; `act` runs in it with the root listed. The recovery
+  // closes it, or the user cancels it.
+  void inNavigator(const std::function<void()>& act) {
+    headless().expectForm(QStringLiteral("frmNavigator")).act([this, act](ui::Form& f) {
       driver.item(QStringLiteral("frmNavigator.NavigatorTreeView"), QStringLiteral("click"),
                   QStringLiteral("Connections"));
+      act();
+      letTheRecoveryCloseIt();
+      if (f.Visible()) driver.click(QStringLiteral("frmNavigator.cmdButtons(1)"));
+    });
+    clickNode(ConnectedServerName + QStringLiteral("G1"));
+    driver.menu(QStringLiteral("Form1.mnuGroupAddItem"));
+  }
+
+  // Item > Add on G1: Spare picked in the navigator, then OK.
+  void itemAdd() {
+    inNavigator([this] {
       driver.item(QStringLiteral("frmNavigator.NavigatorListView"), QStringLiteral("click"), QStringLiteral("xSpare"));
       driver.click(QStringLiteral("frmNavigator.cmdRight"));
       // A refusal lists the item, as every refused item is listed.
@@ -147,11 +159,7 @@ class LossMetTest : public LossWorldTest, public ::testing::WithParamInterface<M
       arm();
       driver.click(QStringLiteral("frmNavigator.cmdButtons(0)"));
       afterTheCall();
-      letTheRecoveryCloseIt();
-      if (f.Visible()) driver.click(QStringLiteral("frmNavigator.cmdButtons(1)"));
     });
-    clickNode(ConnectedServerName + QStringLiteral("G1"));
-    driver.menu(QStringLiteral("Form1.mnuGroupAddItem"));
     // Nothing was added: a refusal says so in the status bar, a lost server says nothing.
     if (refused())
       EXPECT_EQ(panel(1), text(697));
@@ -434,23 +442,6 @@ class LossMetTest : public LossWorldTest, public ::testing::WithParamInterface<M
         << commandItemsIn(QStringLiteral("G1")).join(QLatin1Char(' ')).toStdString();
   }
 
-  // Item > Add on G1 opens the navigator; `act` runs in it with the root listed. The recovery
-  // closes it, or the user cancels it.
-  void inNavigator(const std::function<void()>& act) {
-    headless().expectForm(QStringLiteral("frmNavigator")).act([this, act](ui::Form& f) {
-      driver.item(QStringLiteral("frmNavigator.NavigatorTreeView"), QStringLiteral("click"),
-                  QStringLiteral("Connections"));
-      act();
-      letTheRecoveryCloseIt();
-      if (f.Visible()) driver.click(QStringLiteral("frmNavigator.cmdButtons(1)"));
-    });
-    clickNode(ConnectedServerName + QStringLiteral("G1"));
-    driver.menu(QStringLiteral("Form1.mnuGroupAddItem"));
-  }
-  void openBranch(const QString& key) {
-    driver.item(QStringLiteral("frmNavigator.NavigatorTreeView"), QStringLiteral("expand"), key);
-    driver.item(QStringLiteral("frmNavigator.NavigatorTreeView"), QStringLiteral("click"), key);
-  }
   void onRow(const char* action, const QString& key) {
     driver.item(QStringLiteral("frmNavigator.NavigatorListView"), QString::fromLatin1(action), key);
   }

@@ -75,10 +75,6 @@ class LossTest : public LossWorldTest, public ::testing::WithParamInterface<Loss
     });
     dblClickNode(ConnectedServerName + QStringLiteral("G1"));
   }
-  void openBranch(const QString& key) {
-    driver.item(QStringLiteral("frmNavigator.NavigatorTreeView"), QStringLiteral("expand"), key);
-    driver.item(QStringLiteral("frmNavigator.NavigatorTreeView"), QStringLiteral("click"), key);
-  }
 
   // ---- The windows and boxes ----
 

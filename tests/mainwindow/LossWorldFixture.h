@@ -245,6 +245,12 @@ class LossWorldTest : public gridtest::GridTest {
       EXPECT_FALSE(isCommandItem(line)) << line.toStdString();
   }
 
+  // In the navigator: a branch of the tree opened and selected.
+  void openBranch(const QString& key) {
+    driver.item(QStringLiteral("frmNavigator.NavigatorTreeView"), QStringLiteral("expand"), key);
+    driver.item(QStringLiteral("frmNavigator.NavigatorTreeView"), QStringLiteral("click"), key);
+  }
+
   // The server goes without a word; it can be connected again DownMs later.
   void lose() { faults().loseServer(server(), DownMs, lossCode()); }
   virtual int32_t lossCode() const { return rt::err::RPC_E_DISCONNECTED; }

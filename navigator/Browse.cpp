@@ -31,15 +31,13 @@ constexpr int32_t NoBrowser = -32768;
 // The names that the browser's last ShowBranches or ShowLeafs listed.
 std::vector<QString> shownNames(const opc::OPCBrowser& browser) { return {browser.begin(), browser.end()}; }
 
-// A name's item ID: what the browser says, or the name itself when that fails or is empty.
-QString itemIdOf(opc::OPCBrowser* browser, const QString& name) {
+// A name's item ID: what the browser says, or the name itself when that fails or is empty. The
+// call is a step of the browse (`proc`, which passes over failing steps): a lost server ends it.
+QString itemIdOf(rt::Procedure& proc, opc::OPCBrowser* browser, const QString& name) {
   if (!browser) return name;
-  try {
-    QString id = browser->GetItemID(name);
-    return id.isEmpty() ? name : id;
-  } catch (const rt::RuntimeError&) {
-    return name;
-  }
+  QString id;
+  if (!proc.step([&] { id = browser->GetItemID(name); })) return name;
+  return id.isEmpty() ? name : id;
 }
 
 }  // namespace
@@ -165,7 +163,7 @@ void frmNavigator::SetServer(const std::shared_ptr<opc::OPCServer>& SrvDisp) {
       LeafList leaves;
       for (const QString& name : shownNames(browser)) {
         progressStep();
-        LeafEntry entry = leafWithAlias(proc, name, itemIdOf(&browser, name), base);
+        LeafEntry entry = leafWithAlias(proc, name, itemIdOf(proc, &browser, name), base);
         leaves.push_back(std::move(entry));
         lastName = name;
       }
@@ -173,7 +171,7 @@ void frmNavigator::SetServer(const std::shared_ptr<opc::OPCServer>& SrvDisp) {
       proc.step([&] { browser.ShowBranches(); });
       for (const QString& name : shownNames(browser)) {
         progressStep();
-        addBranchNode(RootKey, ui::tvwChild, itemIdOf(&browser, name), name, TagFirstLevelBranch);
+        addBranchNode(RootKey, ui::tvwChild, itemIdOf(proc, &browser, name), name, TagFirstLevelBranch);
         lastName = name;
       }
     } else {
@@ -182,7 +180,7 @@ void frmNavigator::SetServer(const std::shared_ptr<opc::OPCServer>& SrvDisp) {
       LeafList leaves;
       for (const QString& name : shownNames(browser)) {
         progressStep();
-        const QString itemId = itemIdOf(&browser, name);
+        const QString itemId = itemIdOf(proc, &browser, name);
         LeafEntry entry =
             leafWithAlias(proc, name, itemId, itemId.left(std::max<qsizetype>(0, itemId.size() - name.size())));
         leaves.push_back(std::move(entry));
@@ -225,7 +223,10 @@ void frmNavigator::AddLevel(const std::shared_ptr<opc::OPCServer>& BrowserObj, c
     // A browser of the server, and how it organizes its address space.
     MousePointerHourglass();
     CurrentOPCBrowser.reset();
+    // A failing step is passed over; a lost server ends the browse without a word (the recovery
+    // tells of the loss), so that nothing is cached, shown or said from what the lost call left.
     proc.resumeNext();
+    proc.endAtLostServer();
     proc.step([&] { CurrentOPCBrowser = mainwindow::must(BrowserObj).CreateBrowser(); });
     opc::OPCBrowser* browser = CurrentOPCBrowser.get();
     proc.step([&] { BrowseOrganization = mainwindow::must(CurrentOPCBrowser).Organization(); });
@@ -256,7 +257,7 @@ void frmNavigator::AddLevel(const std::shared_ptr<opc::OPCServer>& BrowserObj, c
       if (browser) {
         for (const QString& name : shownNames(*browser)) {
           progressStep();
-          LeafEntry entry = leafWithAlias(proc, name, itemIdOf(browser, name), base);
+          LeafEntry entry = leafWithAlias(proc, name, itemIdOf(proc, browser, name), base);
           leaves.push_back(std::move(entry));
         }
       }
@@ -294,7 +295,7 @@ void frmNavigator::AddLevel(const std::shared_ptr<opc::OPCServer>& BrowserObj, c
     if (branchesShown) {
       for (const QString& name : shownNames(*browser)) {
         progressStep();
-        const QString itemId = itemIdOf(browser, name);
+        const QString itemId = itemIdOf(proc, browser, name);
         proc.step([&] {
           const rt::Variant kind = SetGetAlias(QString::number(opc::prop::ObjectType), itemId, QString());
           if (!kind.isEmpty() && kind.toLong() == 6) AliasBranchItemID = itemId;
@@ -314,7 +315,7 @@ void frmNavigator::AddLevel(const std::shared_ptr<opc::OPCServer>& BrowserObj, c
       for (const QString& name : shownNames(*browser)) {
         progressStep();
         if (name.isEmpty()) continue;
-        LeafEntry entry = leafWithAlias(proc, name, itemIdOf(browser, name), base);
+        LeafEntry entry = leafWithAlias(proc, name, itemIdOf(proc, browser, name), base);
         leaves.push_back(std::move(entry));
       }
     }

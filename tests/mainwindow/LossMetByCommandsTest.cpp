@@ -270,6 +270,34 @@ class LossMetTest : public LossWorldTest, public ::testing::WithParamInterface<M
     driver.menu(QStringLiteral("Form1.mnuGroupAddItem"));
   }
 
+  // Item > Add on G1, then a click on the branch Area in the navigator: its level is read, and its
+  // leaf Flow listed. A refused call is passed over: refused branches still list the leaf, refused
+  // leaves show the branch empty, a refused item ID lists the leaf under its name, and a refused
+  // return to the root says that the browser could not go back there. A browse that met the lost
+  // server says nothing. Met while the level is read, it shows nothing of it: the branch is not
+  // shown empty and lists no leaf; met on the way back to the root, the level read whole is shown.
+  void browse() {
+    inNavigator([this] {
+      if (refusedCall("MoveToRoot")) headless().expectMsgBox(message(1289));
+      arm();
+      openBranch(QStringLiteral("Area"));
+      afterTheCall();
+      const ui::NodeRef area = forms::frmNavigator->NavigatorTreeView.Nodes().find(QStringLiteral("Area"));
+      ASSERT_TRUE(area);
+      QStringList listed;
+      for (const ui::ListItemRef& row : forms::frmNavigator->NavigatorListView.items())
+        listed << row->Text() + u'=' + row->SubItems(1);
+      const bool levelRead = qstrcmp(command().member, "MoveToRoot") == 0;
+      QString leaves = QStringLiteral("Flow=Area.Flow");
+      if ((lost() && !levelRead) || refusedCall("ShowLeafs"))
+        leaves.clear();
+      else if (refusedCall("GetItemID"))
+        leaves = QStringLiteral("Flow=Flow");
+      EXPECT_EQ(listed.join(u' '), leaves);
+      EXPECT_EQ(area->Image() == navigator::ImageEmpty, refusedCall("ShowLeafs")) << area->Image();
+    });
+  }
+
   // Group > Remove group on G1: the group is deactivated before the question. A refused
   // deactivation says so, the question follows, and No keeps the group.
   void removeGroup() {
@@ -605,6 +633,10 @@ const Command commands[] = {
     {"NavigatorFirstOpeningAtTheBrowser", "CreateBrowser", 1, &LossMetTest::navigatorFirstOpening},
     {"NavigatorFirstOpeningAtTheOrganization", "Organization", 1, &LossMetTest::navigatorFirstOpening},
     {"NavigatorOptions", "IsSubscribed", 1, &LossMetTest::navigatorOptions},
+    {"BrowseAtTheBranches", "ShowBranches", 1, &LossMetTest::browse},
+    {"BrowseAtTheLeaves", "ShowLeafs", 1, &LossMetTest::browse},
+    {"BrowseAtTheItemID", "GetItemID", 1, &LossMetTest::browse},
+    {"BrowseAtTheReturnToRoot", "MoveToRoot", 1, &LossMetTest::browse},
     {"RemoveGroup", "IsActive", 1, &LossMetTest::removeGroup},
     {"LoadItems", "IsActive", 1, &LossMetTest::loadItems},
     {"ChangeUser", "ChangeUser", 1, &LossMetTest::changeUser},

@@ -884,13 +884,15 @@ TEST_F(HeldBoxTest, TheWatchdogKeepsItsPaceAfterABoxHeldPastTheWait) {
 // close box, or the restart after a change of language. Whatever the user answers to the save
 // question and whatever code the lost server's calls answer with, the lost server is let go without
 // the error window and without a recovery, the program ends (or restarts), and a saved project holds
-// the whole work.
+// the whole work. A server that only refuses the close's removal of its groups once, and stays, is
+// not lost: the error window tells of the refusal, and the close goes on and disconnects it.
 enum class CloseBy { Exit, CloseBox, LanguageRestart };
 
 struct CloseCase {
   CloseBy by;
   int answer;  // to the save question
   int32_t code;
+  bool refused = false;  // the server refuses the removal of its groups once, and stays
 };
 
 class CloseWithLossTest : public LossWorldTest, public ::testing::WithParamInterface<CloseCase> {
@@ -921,12 +923,17 @@ class CloseWithLossTest : public LossWorldTest, public ::testing::WithParamInter
 
 TEST_P(CloseWithLossTest, TheCloseLetsTheLostServerGoQuietly) {
   prepare();
-  lose();
+  const bool refused = GetParam().refused;
+  if (refused)
+    faults().failCall(server(), QStringLiteral("RemoveAll"), GetParam().code);
+  else
+    lose();
   // The restart, when the language changes, asks first.
   if (GetParam().by == CloseBy::LanguageRestart)
     headless().expectMsgBox(lang::LanguageResources::MessageText(3001)).contains().answer(ui::vbYes);
   headless().expectMsgBox(text(1303)).answer(GetParam().answer);
   if (GetParam().answer == ui::vbYes) headless().expectFileDialog().title(text(101)).file(savedPath());
+  if (refused) headless().expectKitError().number(GetParam().code).answer(rt::kit::AnswerNext);
   closeTheProgram();
   loop->advance(30000);
 
@@ -936,6 +943,9 @@ TEST_P(CloseWithLossTest, TheCloseLetsTheLostServerGoQuietly) {
   EXPECT_EQ(restarts, GetParam().by == CloseBy::LanguageRestart ? 1 : 0);
   EXPECT_TRUE(tempFiles().isEmpty());
   if (GetParam().answer == ui::vbYes) expectWholeWorkIn(savedPath());
+  if (refused) {
+    EXPECT_EQ(simServer(server()).clientCount(), 0u) << "the server that stayed is disconnected";
+  }
 }
 
 std::vector<CloseCase> closeCases() {
@@ -944,6 +954,7 @@ std::vector<CloseCase> closeCases() {
     for (int answer : {ui::vbNo, ui::vbYes})
       for (int32_t code : {rt::err::RemoteMachineUnavailable, rt::err::RPC_E_DISCONNECTED})
         cases.push_back({by, answer, code});
+  cases.push_back({CloseBy::Exit, ui::vbNo, rt::err::RemoteMachineUnavailable, true});
   return cases;
 }
 
@@ -954,6 +965,7 @@ INSTANTIATE_TEST_SUITE_P(Closes, CloseWithLossTest, ::testing::ValuesIn(closeCas
                                               : c.by == CloseBy::CloseBox ? "CloseBox"
                                                                           : "LanguageRestart";
                            name += c.answer == ui::vbYes ? "SaveYes" : "SaveNo";
+                           if (c.refused) name += "RefusedOnce";
                            return name + (c.code == rt::err::RemoteMachineUnavailable ? "With462" : "With80010108");
                          });
 

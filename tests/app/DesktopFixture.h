@@ -127,6 +127,42 @@ inline std::vector<xcb_window_t> managedWindows(xcb_connection_t* c) {
   return windows;
 }
 
+// Where a window stands on the desktop as the X server has it, in its pixels: its frame (the
+// window the window manager made around it, or the window itself where nothing framed it) and its
+// client area. Empty rectangles when the window is gone.
+struct Standing {
+  QRect frame, client;
+  bool operator==(const Standing&) const = default;
+};
+
+inline Standing standing(xcb_connection_t* c, xcb_window_t window) {
+  const auto geometry = [c](xcb_window_t w) {
+    xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr);
+    const QSize size = g ? QSize(g->width + 2 * g->border_width, g->height + 2 * g->border_width) : QSize();
+    std::free(g);
+    return size;
+  };
+  const auto onRoot = [c](xcb_window_t w, xcb_window_t root) {
+    xcb_translate_coordinates_reply_t* t =
+        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, w, root, 0, 0), nullptr);
+    const QPoint at = t ? QPoint(t->dst_x, t->dst_y) : QPoint();
+    std::free(t);
+    return at;
+  };
+  // The window's ancestor just below the root: the frame.
+  xcb_window_t top = window, root = XCB_WINDOW_NONE;
+  for (xcb_window_t w = window;;) {
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
+    if (!tree) return {};
+    root = tree->root;
+    const xcb_window_t parent = tree->parent;
+    std::free(tree);
+    if (parent == root || parent == XCB_WINDOW_NONE) break;
+    top = w = parent;
+  }
+  return {QRect(onRoot(top, root), geometry(top)), QRect(onRoot(window, root), geometry(window))};
+}
+
 // Xvfb on a free display, with openbox managing it (or no window manager); for the whole test
 // process. The desktop keeps
 // a connection of its own to the display while it lives (so the X server keeps what the layout

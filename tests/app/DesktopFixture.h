@@ -16,15 +16,18 @@
 #include "platform/ui/Form.h"
 #include "platform/ui/FormRef.h"
 #include "platform/ui/qt/QtBackend.h"
+#include "program/Program.h"
 #include "tests/support/ProgramFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QKeyEvent>
 #include <QRect>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
@@ -369,6 +372,27 @@ class DesktopProgramTest : public programtest::ProgramTest {
     return shownOnDesktop(window());
   }
 
+  // Starts the program with a project of one group G1 of the item Level on the server Test.Sim.1
+  // (which the test's world must have), connected, and selects the group once the main window
+  // shows on the desktop.
+  void startWithGroup() {
+    ASSERT_TRUE(projects_.isValid());
+    const QString project = projects_.filePath(QStringLiteral("group.opp"));
+    {
+      QFile f(project);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(
+          "[Server]\r\nName=Test.Sim.1\r\n\r\n[Groups]\r\nGroupCount=1\r\nGroup1=G1\r\n\r\n[G1]\r\nItemCount=1\r\n"
+          "RevisedUpdateRate=1000\r\nLCID=1033\r\nPercentDeadband=0\r\nMemoryGroupStatus=-1\r\n"
+          "ColumnWidth=2000\t1000\t1000\t1000\t1000\t1000\t1000\t1000\t1000\t1000\t1000\t1000\r\n"
+          "ColumnHide=0\t0\t0\t0\t0\t0\t0\t-1\t-1\t-1\t-1\t-1\r\nItem1=Level\tTrue\t0\t5\t0\t250\r\n");
+    }
+    Program::Start(project);
+    ASSERT_TRUE(runUntil(connected, 60)) << "the project did not connect its server";
+    ASSERT_TRUE(framed([] { return windowOf(forms::Form1); })) << "the main window is not shown";
+    ui::qt::QtBackend::current()->runInput([this] { clickNode(QStringLiteral("Test.Sim.1G1")); });
+  }
+
   // Opens a modal window by `open` (run from the event loop, it returns once the window has
   // closed), hands it to `check` once the window manager has framed it (a failure of the test when
   // it never does), then closes it by Escape; false when no window showed or it did not close.
@@ -398,6 +422,7 @@ class DesktopProgramTest : public programtest::ProgramTest {
   }
 
  private:
+  QTemporaryDir projects_;
   std::unique_ptr<rt::EventLoop> virtualLoop_;
   std::unique_ptr<ui::Backend> headlessAside_;
 };

@@ -22,17 +22,14 @@
 #include "platform/ui/Headless.h"
 #include "platform/ui/qt/QtBackend.h"
 #include "platform/ui/qt/QtSupport.h"
-#include "program/Program.h"
 #include "tests/app/DesktopFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QKeyEvent>
 #include <QRect>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -118,26 +115,6 @@ class WindowOpeningTest : public desktoptest::DesktopProgramTest {
         {"the registry view", u"QueryRegistry",
          modal([] { mainwindow::showModal(mainwindow::windows::QueryRegistry()); }), escape},
     };
-  }
-
-  // Starts the program with a project of one group, connected, and selects the group (the
-  // navigator adds items to it).
-  void startWithGroup() {
-    ASSERT_TRUE(dir_.isValid());
-    const QString project = dir_.filePath(QStringLiteral("group.opp"));
-    {
-      QFile f(project);
-      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-      f.write(
-          "[Server]\r\nName=Test.Sim.1\r\n\r\n[Groups]\r\nGroupCount=1\r\nGroup1=G1\r\n\r\n[G1]\r\nItemCount=1\r\n"
-          "RevisedUpdateRate=1000\r\nLCID=1033\r\nPercentDeadband=0\r\nMemoryGroupStatus=-1\r\n"
-          "ColumnWidth=2000\t1000\t1000\t1000\t1000\t1000\t1000\t1000\t1000\t1000\t1000\t1000\r\n"
-          "ColumnHide=0\t0\t0\t0\t0\t0\t0\t-1\t-1\t-1\t-1\t-1\r\nItem1=Level\tTrue\t0\t5\t0\t250\r\n");
-    }
-    Program::Start(project);
-    ASSERT_TRUE(runUntil(connected, 60)) << "the project did not connect its server";
-    ASSERT_TRUE(runUntil([] { return shownOnDesktop(windowOf(forms::Form1)); }, 60)) << "no main window";
-    ui::qt::QtBackend::current()->runInput([this] { clickNode(QStringLiteral("Test.Sim.1G1")); });
   }
 
   // Stores a window's place (none where empty) and size.
@@ -237,9 +214,6 @@ class WindowOpeningTest : public desktoptest::DesktopProgramTest {
 
   // Whether the window manager answers nothing for a second as each dialog opens.
   bool slowWindowManager_ = false;
-
- private:
-  QTemporaryDir dir_;
 };
 
 TEST_F(WindowOpeningTest, ADialogStoredLargerThanTheScreenOpensOnceFillingIt) {

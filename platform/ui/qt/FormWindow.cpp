@@ -493,13 +493,7 @@ void FormWindow::showFromModel() {
     // Resize and Activate have placed it by then.
     if (!appearPending_) {
       appearPending_ = true;
-      QPointer<FormWindow> self(this);
-      QMetaObject::invokeMethod(
-          this,
-          [self] {
-            if (self) self->appearIfPending();
-          },
-          Qt::QueuedConnection);
+      later(&FormWindow::appearIfPending);
     }
   }
   applyGeometry();
@@ -507,6 +501,16 @@ void FormWindow::showFromModel() {
   layoutInside();
   --applying_;
   syncFocus();
+}
+
+void FormWindow::later(void (FormWindow::*member)()) {
+  QPointer<FormWindow> self(this);
+  QMetaObject::invokeMethod(
+      this,
+      [self, member] {
+        if (self) (self.data()->*member)();
+      },
+      Qt::QueuedConnection);
 }
 
 void FormWindow::appearIfPending() {
@@ -668,16 +672,8 @@ void FormWindow::changeEvent(QEvent* e) {
 }
 
 bool FormWindow::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
-  if (alive_ && tellsFrame(eventType, message)) {
-    // Read once Qt is done with the event (the form may lay itself out again).
-    QPointer<FormWindow> self(this);
-    QMetaObject::invokeMethod(
-        this,
-        [self] {
-          if (self) self->frameTold();
-        },
-        Qt::QueuedConnection);
-  }
+  // Read once Qt is done with the event (the form may lay itself out again).
+  if (alive_ && tellsFrame(eventType, message)) later(&FormWindow::frameTold);
   return QWidget::nativeEvent(eventType, message, result);
 }
 

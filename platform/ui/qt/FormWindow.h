@@ -93,6 +93,8 @@ class FormWindow : public QWidget, public ui::ControlView {
   void reportFrame();
   // The shown window takes the model's state: minimised, maximised or normal.
   void showInState();
+  // Calls `member` when the event loop runs next, unless the window has gone by then.
+  void later(void (FormWindow::*member)());
   void rebuildMenus();
   void updateMenu(ui::Menu& menu);
   void fillMenu(QMenu* qmenu, ui::Menu& parent);

@@ -456,8 +456,13 @@ void Form::userResize(int width, int height) {
 
 void Form::userMove(int left, int top) {
   if (!loaded_) return;
-  setLeft(left);
-  setTop(top);
+  // The window stands there already: the place is taken whole before it is told, so that no view
+  // sees it half taken (the new left edge at the old top) and moves the window there.
+  const bool leftChanged = left != left_, topChanged = top != top_;
+  left_ = left;
+  top_ = top;
+  if (leftChanged) changed(QStringLiteral("Left"));
+  if (topChanged) changed(QStringLiteral("Top"));
 }
 
 void Form::setStartUpPosition(int v) {

@@ -16,15 +16,18 @@
 #include "platform/ui/Form.h"
 #include "platform/ui/FormRef.h"
 #include "platform/ui/qt/QtBackend.h"
+#include "program/Program.h"
 #include "tests/support/ProgramFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QKeyEvent>
 #include <QRect>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
@@ -125,6 +128,42 @@ inline std::vector<xcb_window_t> managedWindows(xcb_connection_t* c) {
   }
   std::free(list);
   return windows;
+}
+
+// Where a window stands on the desktop as the X server has it, in its pixels: its frame (the
+// window the window manager made around it, or the window itself where nothing framed it) and its
+// client area. Empty rectangles when the window is gone.
+struct Standing {
+  QRect frame, client;
+  bool operator==(const Standing&) const = default;
+};
+
+inline Standing standing(xcb_connection_t* c, xcb_window_t window) {
+  const auto geometry = [c](xcb_window_t w) {
+    xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr);
+    const QSize size = g ? QSize(g->width + 2 * g->border_width, g->height + 2 * g->border_width) : QSize();
+    std::free(g);
+    return size;
+  };
+  const auto onRoot = [c](xcb_window_t w, xcb_window_t root) {
+    xcb_translate_coordinates_reply_t* t =
+        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, w, root, 0, 0), nullptr);
+    const QPoint at = t ? QPoint(t->dst_x, t->dst_y) : QPoint();
+    std::free(t);
+    return at;
+  };
+  // The window's ancestor just below the root: the frame.
+  xcb_window_t top = window, root = XCB_WINDOW_NONE;
+  for (xcb_window_t w = window;;) {
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
+    if (!tree) return {};
+    root = tree->root;
+    const xcb_window_t parent = tree->parent;
+    std::free(tree);
+    if (parent == root || parent == XCB_WINDOW_NONE) break;
+    top = w = parent;
+  }
+  return {QRect(onRoot(top, root), geometry(top)), QRect(onRoot(window, root), geometry(window))};
 }
 
 // Xvfb on a free display, with openbox managing it (or no window manager); for the whole test
@@ -333,6 +372,27 @@ class DesktopProgramTest : public programtest::ProgramTest {
     return shownOnDesktop(window());
   }
 
+  // Starts the program with a project of one group G1 of the item Level on the server Test.Sim.1
+  // (which the test's world must have), connected, and selects the group once the main window
+  // shows on the desktop.
+  void startWithGroup() {
+    ASSERT_TRUE(projects_.isValid());
+    const QString project = projects_.filePath(QStringLiteral("group.opp"));
+    {
+      QFile f(project);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(
+          "[Server]\r\nName=Test.Sim.1\r\n\r\n[Groups]\r\nGroupCount=1\r\nGroup1=G1\r\n\r\n[G1]\r\nItemCount=1\r\n"
+          "RevisedUpdateRate=1000\r\nLCID=1033\r\nPercentDeadband=0\r\nMemoryGroupStatus=-1\r\n"
+          "ColumnWidth=2000\t1000\t1000\t1000\t1000\t1000\t1000\t1000\t1000\t1000\t1000\t1000\r\n"
+          "ColumnHide=0\t0\t0\t0\t0\t0\t0\t-1\t-1\t-1\t-1\t-1\r\nItem1=Level\tTrue\t0\t5\t0\t250\r\n");
+    }
+    Program::Start(project);
+    ASSERT_TRUE(runUntil(connected, 60)) << "the project did not connect its server";
+    ASSERT_TRUE(framed([] { return windowOf(forms::Form1); })) << "the main window is not shown";
+    ui::qt::QtBackend::current()->runInput([this] { clickNode(QStringLiteral("Test.Sim.1G1")); });
+  }
+
   // Opens a modal window by `open` (run from the event loop, it returns once the window has
   // closed), hands it to `check` once the window manager has framed it (a failure of the test when
   // it never does), then closes it by Escape; false when no window showed or it did not close.
@@ -362,6 +422,7 @@ class DesktopProgramTest : public programtest::ProgramTest {
   }
 
  private:
+  QTemporaryDir projects_;
   std::unique_ptr<rt::EventLoop> virtualLoop_;
   std::unique_ptr<ui::Backend> headlessAside_;
 };

@@ -30,11 +30,9 @@
 
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QGuiApplication>
 #include <QRect>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <functional>
@@ -130,25 +128,6 @@ class ScreensWindowManagerTest : public desktoptest::DesktopProgramTest {
       RegistryHandler::SetRegString(reg::HKEY_CURRENT_USER, key, QString::fromLatin1(name), value);
   }
 
-  // Starts the program with a project of one group, connected, and selects the group.
-  void startWithGroup() {
-    ASSERT_TRUE(dir_.isValid());
-    const QString project = dir_.filePath(QStringLiteral("group.opp"));
-    {
-      QFile f(project);
-      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-      f.write(
-          "[Server]\r\nName=Test.Sim.1\r\n\r\n[Groups]\r\nGroupCount=1\r\nGroup1=G1\r\n\r\n[G1]\r\nItemCount=1\r\n"
-          "RevisedUpdateRate=1000\r\nLCID=1033\r\nPercentDeadband=0\r\nMemoryGroupStatus=-1\r\n"
-          "ColumnWidth=2000\t1000\t1000\t1000\t1000\t1000\t1000\t1000\t1000\t1000\t1000\t1000\r\n"
-          "ColumnHide=0\t0\t0\t0\t0\t0\t0\t-1\t-1\t-1\t-1\t-1\r\nItem1=Level\tTrue\t0\t5\t0\t250\r\n");
-    }
-    Program::Start(project);
-    ASSERT_TRUE(runUntil(connected, 60)) << "the project did not connect its server";
-    ASSERT_TRUE(framed([] { return windowOf(forms::Form1); })) << "the main window is not shown";
-    ui::qt::QtBackend::current()->runInput([this] { clickNode(QStringLiteral("Test.Sim.1G1")); });
-  }
-
   // Group > Add items opens the navigator (run from the event loop; returns once it has closed).
   std::function<void()> openNavigator = [this] {
     ui::qt::QtBackend::current()->runInput([this] { driver.menu(QStringLiteral("Form1.mnuGroupAddItem")); });
@@ -159,9 +138,6 @@ class ScreensWindowManagerTest : public desktoptest::DesktopProgramTest {
     for (int i = 0; i < 3; ++i) buttons.push_back(&forms::frmNavigator.peek()->cmdButtons[i]);
     return buttons;
   }
-
- private:
-  QTemporaryDir dir_;
 };
 
 // The main window stored larger than the first screen with no place fills what that screen leaves

@@ -6,6 +6,7 @@
 #include "platform/ui/qt/QtBackend.h"
 #include "platform/ui/qt/QtSupport.h"
 #include "platform/ui/qt/ViewBase.h"
+#include "platform/ui/qt/WindowFrames.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -13,8 +14,6 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
-#include <QScreen>
-#include <QStyle>
 #include <QTimer>
 #include <QWindow>
 
@@ -90,11 +89,6 @@ FormWindow::FormWindow(QtBackend& backend, ui::Form& form) : QWidget(nullptr), b
   client_->setFocusPolicy(Qt::ClickFocus);
   client_->installEventFilter(this);
   installEventFilter(this);
-  if (platformHasFrames()) {
-    // Until the window system tells the real frame: a usual title bar and thin borders.
-    frameW_ = 2;
-    frameH_ = style()->pixelMetric(QStyle::PM_TitleBarHeight) + 2;
-  }
   form.setView(this);
   applyFlags();
   applyCaption();
@@ -102,6 +96,14 @@ FormWindow::FormWindow(QtBackend& backend, ui::Form& form) : QWidget(nullptr), b
   client_->setFont(toQFont(form.font()));
   setFont(toQFont(form.font()));
   rebuildMenus();
+  // The frame is known from the start, so that the form lays out its controls in the client area
+  // it will have.
+  if (platformHasFrames()) {
+    createWinId();
+    askFrame();
+  } else {
+    frame_ = QMargins();
+  }
   reportFrame();
   applyGeometry();
 }
@@ -370,8 +372,9 @@ int FormWindow::menuBarPixels() const {
 void FormWindow::reportFrame() {
   if (!alive_) return;
   const int tpp = twipsPerPixel();
-  const int fw = form_->BorderStyle() == ui::vbBSNone ? 0 : frameW_;
-  const int fh = form_->BorderStyle() == ui::vbBSNone ? 0 : frameH_;
+  const QMargins f = frame();
+  const int fw = f.left() + f.right();
+  const int fh = f.top() + f.bottom();
   const int mh = menuBarPixels();
   if (fw == reportedFrameW_ && fh == reportedFrameH_ && mh == reportedMenuH_) return;
   const bool first = reportedFrameW_ < 0;
@@ -394,9 +397,9 @@ void FormWindow::applyGeometry() {
   ++applying_;
   const int state = form_->WindowState();
   if (state == ui::vbNormal && !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))) {
-    const bool none = form_->BorderStyle() == ui::vbBSNone;
-    const int w = std::max(1, toPixels(form_->Width()) - (none ? 0 : frameW_));
-    const int h = std::max(1, toPixels(form_->Height()) - (none ? 0 : frameH_));
+    const QMargins f = frame();
+    const int w = std::max(1, toPixels(form_->Width()) - f.left() - f.right());
+    const int h = std::max(1, toPixels(form_->Height()) - f.top() - f.bottom());
     const bool fixed = form_->BorderStyle() != ui::vbSizable && form_->BorderStyle() != ui::vbSizableToolWindow;
     if (fixed) {
       setFixedSize(w, h);
@@ -406,27 +409,17 @@ void FormWindow::applyGeometry() {
     }
     // The model's place is the frame's outer corner.
     const QPoint pos(toPixels(form_->Left()), toPixels(form_->Top()));
-    const bool onDesktop = platformHasFrames() && !none && testAttribute(Qt::WA_WState_Created);
-    if (onDesktop && frameKnown_) {
-      // The client area where the frame, as the window system has it, puts it: Qt's own place of
-      // the frame follows the window system only when the window moves or changes size.
-      const QRect client(pos + QPoint(frameLeft_, frameTop_), QSize(w, h));
-      if (geometry() != client || !testAttribute(Qt::WA_Moved)) setGeometry(client);
+    if (frame_ || form_->BorderStyle() == ui::vbBSNone || !testAttribute(Qt::WA_WState_Created)) {
+      // The client area where the frame puts it. (A window Qt has never seen moved goes to the
+      // window manager without a place, and one whose place is 0, 0, where a new window stands,
+      // would open where the window manager puts it: it is placed also where it stands.)
+      const QRect client(pos + QPoint(f.left(), f.top()), QSize(w, h));
+      if (geometry() != client || !testAttribute(Qt::WA_Moved) || !testAttribute(Qt::WA_WState_Created))
+        setGeometry(client);
     } else {
+      // A frame the window manager has not told: it is asked to put the frame's corner there.
       if (!fixed && size() != QSize(w, h)) resize(w, h);
-      // Moved also where it stands: a window Qt has never seen moved goes to the window manager
-      // without a place, and one whose place is 0, 0 (where a new window stands) would open where
-      // the window manager puts it.
-      if (QWidget::pos() != pos || !testAttribute(Qt::WA_Moved)) {
-        if (onDesktop && isVisible() && windowHandle()) {
-          // Shown a moment ago, and not framed yet: Qt would put the client area there (it adds
-          // no frame it does not know), and the window manager would frame it with its title bar
-          // above. The window manager is asked to put the frame's corner there instead.
-          windowHandle()->setFramePosition(pos);
-        } else {
-          move(pos);
-        }
-      }
+      windowHandle()->setFramePosition(pos);
     }
   }
   layoutInside();
@@ -444,33 +437,27 @@ void FormWindow::layoutInside() {
   client_->setGeometry(0, mh, width(), std::max(0, height() - mh));
 }
 
-bool FormWindow::frameAwaited() const {
-  return alive_ && platformHasFrames() && isVisible() && form_->BorderStyle() != ui::vbBSNone && !frameKnown_;
+QMargins FormWindow::frame() const {
+  return form_->BorderStyle() == ui::vbBSNone ? QMargins() : frame_.value_or(QMargins());
 }
 
-bool FormWindow::measureFrame(bool settled) {
-  if (!alive_) return false;
-  if (!platformHasFrames() || !isVisible() || form_->BorderStyle() == ui::vbBSNone || !windowHandle()) return false;
-  // The frame as the window system has it now (the window's, not Qt's widget's copy, which lags
-  // behind when the window manager frames the window without moving its client area).
-  const QMargins frame = windowHandle()->frameMargins();
-  // No frame yet: the window system may still be adding it; a while after showing it is final.
-  if (frame.left() < 0 || frame.top() < 0 || frame.right() < 0 || frame.bottom() < 0) return false;
-  if (frame.isNull() && !settled) return false;
-  const int fw = frame.left() + frame.right();
-  const int fh = frame.top() + frame.bottom();
-  if (frameKnown_ && fw == frameW_ && fh == frameH_ && frame.left() == frameLeft_ && frame.top() == frameTop_)
-    return false;
-  frameKnown_ = true;
-  frameW_ = fw;
-  frameH_ = fh;
-  frameLeft_ = frame.left();
-  frameTop_ = frame.top();
+bool FormWindow::frameUnknown() const { return !frame_ && form_->BorderStyle() != ui::vbBSNone; }
+
+void FormWindow::askFrame() {
+  if (!alive_ || !windowHandle()) return;
+  frame_ = frameBeforeShowing(*windowHandle());
+}
+
+void FormWindow::frameTold() {
+  if (!alive_ || !windowHandle()) return;
+  const std::optional<QMargins> told = frameNow(*windowHandle());
+  if (!told || told == frame_) return;
+  const bool placedWithout = !frame_;
+  frame_ = told;
   reportFrame();
-  // Placed again by the frame now known: a window placed before it was known may lie where the
-  // window manager framed its client area (the title bar above the place asked for).
-  applyGeometry();
-  return true;
+  // Shown before the window manager told its frame (placed by the frame's corner): its client
+  // area takes what the frame leaves of the model's size. Any other window stays as it stands.
+  if (placedWithout && isVisible()) applyGeometry();
 }
 
 // --- Showing --------------------------------------------------------------------------------------
@@ -482,6 +469,10 @@ void FormWindow::showFromModel() {
   if (!isVisible()) {
     applyFlags();
     setWindowModality(form_->isModal() ? Qt::ApplicationModal : Qt::NonModal);
+    // Placed before the window system has it anew (new flags make the window anew): Qt would place
+    // a window made anew by its frame's corner, which the window manager then puts at the client
+    // area's place.
+    applyGeometry();
     createWinId();
     // The owner keeps the window above itself (a modal form: the window that was active).
     ui::Form* owner = form_->owner();
@@ -493,8 +484,49 @@ void FormWindow::showFromModel() {
       if (FormWindow* ow = backend_->window(*owner); ow && ow->windowHandle())
         windowHandle()->setTransientParent(ow->windowHandle());
     }
+    // The frame of the window as it will show (its kind may have changed since it was asked).
+    if (platformHasFrames()) {
+      askFrame();
+      reportFrame();
+    }
+    // It appears once the model's show is done (or the event loop runs first): where its Load,
+    // Resize and Activate have placed it by then.
+    if (!appearPending_) {
+      appearPending_ = true;
+      later(&FormWindow::appearIfPending);
+    }
   }
   applyGeometry();
+  if (!appearPending_) showInState();
+  layoutInside();
+  --applying_;
+  syncFocus();
+}
+
+void FormWindow::later(void (FormWindow::*member)()) {
+  QPointer<FormWindow> self(this);
+  QMetaObject::invokeMethod(
+      this,
+      [self, member] {
+        if (self) (self.data()->*member)();
+      },
+      Qt::QueuedConnection);
+}
+
+void FormWindow::appearIfPending() {
+  if (!appearPending_) return;
+  appearPending_ = false;
+  if (!alive_ || !form_->isLoaded() || !form_->Visible()) return;
+  ++applying_;
+  showInState();
+  layoutInside();
+  --applying_;
+  // The activation the model gave it meanwhile.
+  if (ui::ActiveForm() == form_) activateFromModel();
+  syncFocus();
+}
+
+void FormWindow::showInState() {
   switch (form_->WindowState()) {
     case ui::vbMinimized:
       showMinimized();
@@ -509,14 +541,11 @@ void FormWindow::showFromModel() {
         show();
       break;
   }
-  layoutInside();
-  --applying_;
-  measureFrame();
-  syncFocus();
 }
 
 void FormWindow::hideFromModel() {
   ++applying_;
+  appearPending_ = false;
   hide();
   --applying_;
 }
@@ -560,18 +589,6 @@ bool FormWindow::event(QEvent* e) {
         backend_->showMinimisedModalWindows();
       }
       break;
-    case QEvent::Show: {
-      QPointer<FormWindow> self(this);
-      QTimer::singleShot(500, this, [self] {
-        if (self && self->alive_) self->measureFrame(true);
-      });
-      QTimer::singleShot(0, this, [this] { measureFrame(); });
-      break;
-    }
-    case QEvent::WindowStateChange:
-    case QEvent::PlatformSurface:
-      QTimer::singleShot(0, this, [this] { measureFrame(); });
-      break;
     default:
       break;
   }
@@ -598,13 +615,14 @@ void FormWindow::resizeEvent(QResizeEvent* e) {
   if (!alive_) return;
   const int mh = menuBarPixels();
   if (mh != reportedMenuH_) reportFrame();
-  // While the window manager frames the window, the sizes it reports are those it framed, not the
-  // user's (the window is placed again once its frame is known).
-  if (!frameAwaited() && applying_ == 0 && e->spontaneous() && form_->WindowState() == ui::vbNormal &&
+  // A size the window system gives the window is the user's (or the window manager's, which has the
+  // last word); while the window manager has not told the frame of a window shown already, it is
+  // not known what size it stands for.
+  if (!frameUnknown() && applying_ == 0 && e->spontaneous() && form_->WindowState() == ui::vbNormal &&
       !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))) {
-    const bool none = form_->BorderStyle() == ui::vbBSNone;
-    const int w = toTwips(width() + (none ? 0 : frameW_));
-    const int h = toTwips(height() + (none ? 0 : frameH_));
+    const QMargins f = frame();
+    const int w = toTwips(width() + f.left() + f.right());
+    const int h = toTwips(height() + f.top() + f.bottom());
     if (w != form_->Width() || h != form_->Height()) {
       ui::Form* f = form_;
       QPointer<FormWindow> self(this);
@@ -613,21 +631,17 @@ void FormWindow::resizeEvent(QResizeEvent* e) {
       });
     }
   }
-  QTimer::singleShot(0, this, [this] { measureFrame(); });
 }
 
 void FormWindow::moveEvent(QMoveEvent* e) {
   QWidget::moveEvent(e);
   if (!alive_) return;
-  // The window manager framing the window moves it too (around the client area it was given, or
-  // into what the screen leaves to windows): that move is no user's, and the window is placed again
-  // once its frame is known.
-  const bool framing = frameAwaited();
-  if (measureFrame() || framing) return;
-  if (applying_ == 0 && e->spontaneous() && form_->WindowState() == ui::vbNormal && isVisible()) {
-    // Where the frame's outer corner is, by the frame the window system has.
-    const bool none = form_->BorderStyle() == ui::vbBSNone;
-    const QPoint corner = frameKnown_ && !none ? geometry().topLeft() - QPoint(frameLeft_, frameTop_) : pos();
+  // A place the window system gives the window is the user's, or the window manager's, which has the
+  // last word (it may keep a title bar on the screen): the model takes it, as it stands.
+  if (!frameUnknown() && applying_ == 0 && e->spontaneous() && form_->WindowState() == ui::vbNormal && isVisible()) {
+    // Where the frame's outer corner is.
+    const QMargins f = frame();
+    const QPoint corner = geometry().topLeft() - QPoint(f.left(), f.top());
     const int l = toTwips(corner.x());
     const int t = toTwips(corner.y());
     if (l != form_->Left() || t != form_->Top()) {
@@ -655,6 +669,12 @@ void FormWindow::changeEvent(QEvent* e) {
       if (self && self->alive_) f->userSetWindowState(state);
     });
   }
+}
+
+bool FormWindow::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
+  // Read once Qt is done with the event (the form may lay itself out again).
+  if (alive_ && tellsFrame(eventType, message)) later(&FormWindow::frameTold);
+  return QWidget::nativeEvent(eventType, message, result);
 }
 
 bool FormWindow::eventFilter(QObject* watched, QEvent* e) {

@@ -4,11 +4,13 @@
 
 #include "platform/ui/Control.h"
 
+#include <QMargins>
 #include <QPointer>
 #include <QWidget>
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -48,10 +50,14 @@ class FormWindow : public QWidget, public ui::ControlView {
 
   void propertyChanged(const QString& name) override;
 
-  // Shows, hides and activates as the model says.
+  // Shows, hides and activates as the model says. A window the model shows is placed, sized and
+  // framed as the model's show goes on (its Load, Resize and Activate may place it), and appears
+  // on the desktop once: at the end of the model's show, or when the event loop runs first.
   void showFromModel();
   void hideFromModel();
   void activateFromModel();
+  // Puts a window that the model has shown on the desktop, if it is not there yet.
+  void appearIfPending();
   // Moves Qt's focus to the model's active control.
   void syncFocus();
   // Applies the updates views keep for the next pass of the event loop.
@@ -68,18 +74,27 @@ class FormWindow : public QWidget, public ui::ControlView {
   void moveEvent(QMoveEvent* e) override;
   void changeEvent(QEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
+  bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
 
  private:
   void applyFlags();
   void applyGeometry();
   void applyCaption();
   void layoutInside();
-  // Learns the frame that the window system draws around the shown window; once known, or when it
-  // changes, the form is told and the window placed again. True when it learned a frame so.
-  bool measureFrame(bool settled = false);
-  // Whether the shown window waits for the window manager to frame it.
-  bool frameAwaited() const;
+  // Asks the window system for the frame it will draw around the window, which does not show now.
+  void askFrame();
+  // The window manager told the window's frame, or changed it: the form is told; a window shown
+  // before its frame was known gets the size the model gives it, frame and all.
+  void frameTold();
+  // The frame drawn around the window: none for a form without a border, none while unknown.
+  QMargins frame() const;
+  // Whether the window has a frame that the window manager has not told.
+  bool frameUnknown() const;
   void reportFrame();
+  // The shown window takes the model's state: minimised, maximised or normal.
+  void showInState();
+  // Calls `member` when the event loop runs next, unless the window has gone by then.
+  void later(void (FormWindow::*member)());
   void rebuildMenus();
   void updateMenu(ui::Menu& menu);
   void fillMenu(QMenu* qmenu, ui::Menu& parent);
@@ -99,11 +114,11 @@ class FormWindow : public QWidget, public ui::ControlView {
   size_t lastControlCount_ = static_cast<size_t>(-1);
   int applying_ = 0;      // the backend itself changes the window
   bool closing_ = false;  // the model closes the window
-  // The frame around the client area (pixels), as the window system draws it: its width and height
-  // together, and the client area's offset from its outer corner.
-  int frameW_ = 0, frameH_ = 0;
-  int frameLeft_ = 0, frameTop_ = 0;
-  bool frameKnown_ = false;
+  // The frame around the client area (pixels) as the window system draws it, or will draw it once
+  // the window shows; nothing while the window manager has not told it.
+  std::optional<QMargins> frame_;
+  // The model has shown the window, which has yet to appear on the desktop.
+  bool appearPending_ = false;
   int reportedFrameW_ = -1, reportedFrameH_ = -1, reportedMenuH_ = -1;
 };
 

@@ -353,9 +353,14 @@ void QtBackend::syncClipboard() {
 // --- Forms --------------------------------------------------------------------------------------
 
 namespace {
+// The window a box or dialog of Qt's own opens over: the active form's, put on the desktop first
+// when the form shows it from its own show (its Load or Activate).
 QWidget* activeParent(const QtBackend& b) {
   if (ui::Form* f = ui::ActiveForm()) {
-    if (QWidget* w = b.windowWidget(*f); w && w->isVisible()) return w;
+    if (FormWindow* w = b.window(*f)) {
+      w->appearIfPending();
+      if (w->isVisible()) return w;
+    }
   }
   return nullptr;
 }
@@ -482,6 +487,7 @@ void QtBackend::runModalForm(ui::Form& form) {
     w->hide();
     w->showFromModel();
   }
+  if (w) w->appearIfPending();
   ui::Backend::runModalForm(form);
 }
 
@@ -549,7 +555,11 @@ void QtBackend::showMinimisedModalWindows() {
 }
 
 void QtBackend::bringToFront(ui::Form& form) {
-  if (FormWindow* w = window(form)) w->activateFromModel();
+  // The end of the model's show: a window it has just shown appears.
+  if (FormWindow* w = window(form)) {
+    w->appearIfPending();
+    w->activateFromModel();
+  }
 }
 
 void QtBackend::repaint(ui::Form& form) {

@@ -1,6 +1,8 @@
 // The screens' usable areas without the desktop's panels (ScreenPanels.h).
 #include "platform/ui/qt/ScreenPanels.h"
 
+#include "platform/ui/qt/Xcb.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -18,12 +20,7 @@ namespace ui::qt {
 
 namespace {
 
-// A reply of the X server, freed as the X client library asks.
-struct Free {
-  void operator()(void* p) const { std::free(p); }
-};
-template <typename T>
-using Reply = std::unique_ptr<T, Free>;
+using x11::numbers;
 
 // A strip that a panel keeps along an edge of the desktop, in the X server's pixels: as deep as
 // `depth` from that edge, and from `first` to `last` (both included) along it.
@@ -31,14 +28,6 @@ struct Strip {
   enum Edge { Left, Right, Top, Bottom } edge;
   int64_t depth, first, last;
 };
-
-// The 32-bit numbers of a window's property (none when it has none of that type and format).
-std::vector<uint32_t> numbers(xcb_connection_t* c, xcb_get_property_cookie_t cookie, xcb_atom_t type) {
-  const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(c, cookie, nullptr));
-  if (!reply || reply->type != type || reply->format != 32) return {};
-  const auto* values = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
-  return std::vector<uint32_t>(values, values + xcb_get_property_value_length(reply.get()) / 4);
-}
 
 // The desktop of a root window: its size now, and the strips that its panels keep.
 struct Desktop {
@@ -53,13 +42,13 @@ Desktop desktop(xcb_connection_t* c, xcb_window_t root) {
   for (int i = 0; i < 3; ++i)
     askedAtoms[i] = xcb_intern_atom(c, 1, static_cast<uint16_t>(std::strlen(names[i])), names[i]);
   Desktop d;
-  if (const Reply<xcb_get_geometry_reply_t> size(xcb_get_geometry_reply(c, askedSize, nullptr)); size) {
+  if (const x11::Reply<xcb_get_geometry_reply_t> size(xcb_get_geometry_reply(c, askedSize, nullptr)); size) {
     d.width = size->width;
     d.height = size->height;
   }
   xcb_atom_t atoms[3] = {};
   for (int i = 0; i < 3; ++i) {
-    const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(c, askedAtoms[i], nullptr));
+    const x11::Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(c, askedAtoms[i], nullptr));
     atoms[i] = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
   }
   const auto [clientList, strutPartial, strut] = atoms;
@@ -132,20 +121,12 @@ QRect withoutStrips(const QScreen& screen, const Desktop& desktop) {
 QList<QRect> usableAreas(const QList<QScreen*>& screens) {
   QList<QRect> areas;
   for (const QScreen* screen : screens) areas.append(screen->availableGeometry());
-  if (QGuiApplication::platformName() != QLatin1String("xcb")) return areas;
-  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+  xcb_connection_t* c = x11::connection();
   if (!c) return areas;
-  // The root window of the X screen that DISPLAY names.
-  int display = 0, number = 0;
-  char* host = nullptr;
-  if (!xcb_parse_display(nullptr, &host, &display, &number)) number = 0;
-  std::free(host);
-  xcb_screen_iterator_t roots = xcb_setup_roots_iterator(xcb_get_setup(c));
-  for (int i = 0; i < number && roots.rem; ++i) xcb_screen_next(&roots);
-  if (!roots.rem) return areas;
-  const Desktop panels = desktop(c, roots.data->root);
-  // The screens of that X screen. Of several, each starts from all of itself: Qt gives each whole
+  const xcb_window_t root = x11::root(c);
+  if (root == XCB_WINDOW_NONE) return areas;
+  const Desktop panels = desktop(c, root);
+  // The screens of the X screen that DISPLAY names. Of several, each starts from all of itself: Qt gives each whole
   // screen at the start, but once the work area changes while the program runs (a panel comes or
   // goes), each screen cut by the work area of the whole desktop.
   const QScreen* primary = QGuiApplication::primaryScreen();

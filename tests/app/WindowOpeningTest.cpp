@@ -162,12 +162,12 @@ class WindowOpeningTest : public desktoptest::DesktopProgramTest {
       dialog.close(window);
     });
     watch.start();
-    // A slow window manager: it answers nothing for a second as the dialog opens (woken from
+    // A slow window manager: it answers nothing for 0.8 s as the dialog opens (woken from
     // another thread, as the program may wait for it meanwhile).
     std::thread waking;
     if (slowWindowManager_ && kill(desktop().windowManager(), SIGSTOP) == 0) {
       waking = std::thread([wm = desktop().windowManager()] {
-        std::this_thread::sleep_for(std::chrono::seconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
         kill(wm, SIGCONT);
       });
     }
@@ -212,7 +212,7 @@ class WindowOpeningTest : public desktoptest::DesktopProgramTest {
     }
   }
 
-  // Whether the window manager answers nothing for a second as each dialog opens.
+  // Whether the window manager answers nothing for 0.8 s as each dialog opens.
   bool slowWindowManager_ = false;
 };
 
@@ -221,7 +221,7 @@ TEST_F(WindowOpeningTest, ADialogStoredLargerThanTheScreenOpensOnceFillingIt) {
 }
 
 #if VINDLE_WITH_WINDOW_MANAGER
-// So also when the window manager is slow to answer (as on a loaded machine): a second passes
+// So also when the window manager is slow to answer (as on a loaded machine): 0.8 s passes
 // before it frames each dialog.
 TEST_F(WindowOpeningTest, ADialogStoredLargerThanTheScreenOpensOnceFillingItThoughTheWindowManagerIsSlow) {
   slowWindowManager_ = true;

@@ -6,9 +6,10 @@
 // Each window opens once, at its place and its final size: from the moment it shows until well
 // after, neither its frame nor its client area moves or changes size. Stored larger than the
 // screen, each fills the screen, title bar and all, and stores the screen's size when it closes;
-// so each time it opens again. With a window manager, a window stored partly above and left of
-// the screen lies where the window manager puts it (its title bar on the screen), the program
-// leaves it there, and that place is what the window stores.
+// so each time it opens again, also when the window manager is slow to answer. With a window
+// manager, a window stored partly above and left of the screen lies where the window manager puts
+// it (its title bar on the screen), the program leaves it there, and that place is what the window
+// stores; a window the user moves stays where the user put it, and opens there again.
 //
 // Skipped where Xvfb or openbox is missing (scripts/deps installs both).
 #include "core/RegistryHandler.h"

@@ -96,11 +96,12 @@ FormWindow::FormWindow(QtBackend& backend, ui::Form& form) : QWidget(nullptr), b
   client_->setFont(toQFont(form.font()));
   setFont(toQFont(form.font()));
   rebuildMenus();
-  // The frame is known from the start, so that the form lays out its controls in the client area
-  // it will have.
+  // The frame, where it is known already, from the start: the form lays out its controls in the
+  // client area it will have. (Its kind is that of the window as it will show once it is sized.)
   if (platformHasFrames()) {
     createWinId();
-    askFrame();
+    applyGeometry();
+    frame_ = backend.frames().known(*windowHandle());
   } else {
     frame_ = QMargins();
   }
@@ -417,8 +418,10 @@ void FormWindow::applyGeometry() {
       if (geometry() != client || !testAttribute(Qt::WA_Moved) || !testAttribute(Qt::WA_WState_Created))
         setGeometry(client);
     } else {
-      // A frame the window manager has not told: it is asked to put the frame's corner there.
-      if (!fixed && size() != QSize(w, h)) resize(w, h);
+      // A frame not known yet: the window manager is asked to put the frame's corner there (the
+      // window's gravity). The widget stands where its window does, so that showing it moves
+      // nothing and keeps that gravity.
+      if (geometry() != QRect(pos, QSize(w, h))) setGeometry(QRect(pos, QSize(w, h)));
       windowHandle()->setFramePosition(pos);
     }
   }
@@ -445,19 +448,39 @@ bool FormWindow::frameUnknown() const { return !frame_ && form_->BorderStyle() !
 
 void FormWindow::askFrame() {
   if (!alive_ || !windowHandle()) return;
-  frame_ = frameBeforeShowing(*windowHandle());
+  // A window without a border has no frame to ask for.
+  frame_ = form_->BorderStyle() == ui::vbBSNone ? QMargins() : backend_->frames().beforeShowing(*windowHandle());
 }
 
 void FormWindow::frameTold() {
-  if (!alive_ || !windowHandle()) return;
-  const std::optional<QMargins> told = frameNow(*windowHandle());
-  if (!told || told == frame_) return;
-  const bool placedWithout = !frame_;
-  frame_ = told;
-  reportFrame();
-  // Shown before the window manager told its frame (placed by the frame's corner): its client
-  // area takes what the frame leaves of the model's size. Any other window stays as it stands.
-  if (placedWithout && isVisible()) applyGeometry();
+  if (!alive_ || !windowHandle() || !mapped_) return;
+  const std::optional<DrawnFrame> drawn = backend_->frames().drawn(*windowHandle());
+  if (!drawn) return;
+  const bool placedWithout = !frame_, changed = placedWithout || *frame_ != drawn->frame;
+  if (changed) {
+    frame_ = drawn->frame;
+    reportFrame();
+  }
+  if (form_->WindowState() != ui::vbNormal || (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))) return;
+  // The window manager has the last word (it may have moved the window as it took it, to keep its
+  // title bar on the screen): the model takes where the frame stands.
+  const int l = toTwips(drawn->corner.x()), t = toTwips(drawn->corner.y());
+  const QMargins f = frame();
+  const int w = toTwips(width() + f.left() + f.right()), h = toTwips(height() + f.top() + f.bottom());
+  ui::Form* form = form_;
+  QPointer<FormWindow> self(this);
+  backend_->runInput([form, self, l, t, w, h, placedWithout, changed] {
+    if (!self || !self->alive_) return;
+    if (l != form->Left() || t != form->Top()) form->userMove(l, t);
+    if (placedWithout) {
+      // Shown before its frame was known, placed by the frame's corner: the client area takes what
+      // the frame leaves of the model's size, once.
+      self->applyGeometry();
+    } else if (changed && (w != form->Width() || h != form->Height())) {
+      // A frame that changed around a shown window: the window stays as it stands.
+      form->userResize(w, h);
+    }
+  });
 }
 
 // --- Showing --------------------------------------------------------------------------------------
@@ -467,6 +490,7 @@ void FormWindow::showFromModel() {
   ++applying_;
   if (isVisible() && windowModality() != (form_->isModal() ? Qt::ApplicationModal : Qt::NonModal)) hide();
   if (!isVisible()) {
+    mapped_ = false;
     applyFlags();
     setWindowModality(form_->isModal() ? Qt::ApplicationModal : Qt::NonModal);
     // Placed before the window system has it anew (new flags make the window anew): Qt would place
@@ -615,11 +639,14 @@ void FormWindow::resizeEvent(QResizeEvent* e) {
   if (!alive_) return;
   const int mh = menuBarPixels();
   if (mh != reportedMenuH_) reportFrame();
-  // A size the window system gives the window is the user's (or the window manager's, which has the
-  // last word); while the window manager has not told the frame of a window shown already, it is
-  // not known what size it stands for.
-  if (!frameUnknown() && applying_ == 0 && e->spontaneous() && form_->WindowState() == ui::vbNormal &&
+  // A size the window system gives the shown window is the user's (or the window manager's, which
+  // has the last word). A window shown before its frame was known learns it first.
+  if (applying_ == 0 && e->spontaneous() && mapped_ && form_->WindowState() == ui::vbNormal &&
       !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))) {
+    if (frameUnknown()) {
+      frameTold();
+      return;
+    }
     const QMargins f = frame();
     const int w = toTwips(width() + f.left() + f.right());
     const int h = toTwips(height() + f.top() + f.bottom());
@@ -636,9 +663,14 @@ void FormWindow::resizeEvent(QResizeEvent* e) {
 void FormWindow::moveEvent(QMoveEvent* e) {
   QWidget::moveEvent(e);
   if (!alive_) return;
-  // A place the window system gives the window is the user's, or the window manager's, which has the
-  // last word (it may keep a title bar on the screen): the model takes it, as it stands.
-  if (!frameUnknown() && applying_ == 0 && e->spontaneous() && form_->WindowState() == ui::vbNormal && isVisible()) {
+  // A place the window system gives the shown window is the user's, or the window manager's, which
+  // has the last word (it may keep a title bar on the screen): the model takes it, as it stands. A
+  // window shown before its frame was known learns it first.
+  if (applying_ == 0 && e->spontaneous() && mapped_ && form_->WindowState() == ui::vbNormal) {
+    if (frameUnknown()) {
+      frameTold();
+      return;
+    }
     // Where the frame's outer corner is.
     const QMargins f = frame();
     const QPoint corner = geometry().topLeft() - QPoint(f.left(), f.top());
@@ -672,8 +704,23 @@ void FormWindow::changeEvent(QEvent* e) {
 }
 
 bool FormWindow::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
-  // Read once Qt is done with the event (the form may lay itself out again).
-  if (alive_ && tellsFrame(eventType, message)) later(&FormWindow::frameTold);
+  if (alive_) {
+    switch (backend_->frames().news(eventType, message)) {
+      case FrameNews::Mapped:
+        mapped_ = true;
+        // Read once Qt is done with the event (the form may lay itself out again).
+        later(&FormWindow::frameTold);
+        break;
+      case FrameNews::Changed:
+        later(&FormWindow::frameTold);
+        break;
+      case FrameNews::Unmapped:
+        mapped_ = false;
+        break;
+      case FrameNews::None:
+        break;
+    }
+  }
   return QWidget::nativeEvent(eventType, message, result);
 }
 

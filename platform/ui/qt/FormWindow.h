@@ -81,10 +81,12 @@ class FormWindow : public QWidget, public ui::ControlView {
   void applyGeometry();
   void applyCaption();
   void layoutInside();
-  // Asks the window system for the frame it will draw around the window, which does not show now.
+  // The frame that will be drawn around the window, which does not show now (WindowFrames).
   void askFrame();
-  // The window manager told the window's frame, or changed it: the form is told; a window shown
-  // before its frame was known gets the size the model gives it, frame and all.
+  // The window shows, or the window manager framed it anew: the frame drawn is the window's and the
+  // form is told, with the place where the frame stands. A window shown before its frame was known
+  // gets the size the model gives it, frame and all; around another, the window stays as it stands
+  // and the model takes its size.
   void frameTold();
   // The frame drawn around the window: none for a form without a border, none while unknown.
   QMargins frame() const;
@@ -119,6 +121,8 @@ class FormWindow : public QWidget, public ui::ControlView {
   std::optional<QMargins> frame_;
   // The model has shown the window, which has yet to appear on the desktop.
   bool appearPending_ = false;
+  // The window system shows the window (it is mapped), as its events have told so far.
+  bool mapped_ = false;
   int reportedFrameW_ = -1, reportedFrameH_ = -1, reportedMenuH_ = -1;
 };
 

@@ -20,6 +20,7 @@
 #include "platform/ui/qt/QtGridPrinter.h"
 #include "platform/ui/qt/QtSupport.h"
 #include "platform/ui/qt/ViewBase.h"
+#include "platform/ui/qt/WindowFrames.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -146,6 +147,7 @@ QtBackend::QtBackend() {
       !dynamic_cast<rt::VirtualEventLoop*>(&rt::EventLoop::instance()))
     rt::EventLoop::install(std::make_unique<GuardedEventLoop>(rt::EventLoop::install(nullptr)));
   measureScreen();
+  frames_ = std::make_unique<WindowFrames>();
   printer_ = std::make_unique<QtGridPrinter>();
   ui::Grid::setPrinter(printer_.get());
   ui::Grid::setTextMeasure([](const QString& text, const ui::Font& font) {

@@ -41,6 +41,7 @@ namespace ui::qt {
 
 class FormWindow;
 class QtGridPrinter;
+class WindowFrames;
 
 class QtBackend : public ui::Backend {
  public:
@@ -92,6 +93,8 @@ class QtBackend : public ui::Backend {
   void setDragRunner(std::function<void(QDrag&)> runner) { dragRunner_ = std::move(runner); }
   // The grid printer in use.
   QtGridPrinter& gridPrinter() { return *printer_; }
+  // What the program knows of the window manager and the frames it draws, for every window.
+  WindowFrames& frames() { return *frames_; }
 
   // Runs model code for one piece of user input: a run-time error that escapes the program's
   // handlers is shown instead of tearing down the event loop; afterwards the keyboard focus and
@@ -139,6 +142,7 @@ class QtBackend : public ui::Backend {
   void syncScreenPointer();
   std::map<const ui::Form*, FormWindow*> windows_;
   std::unique_ptr<QtGridPrinter> printer_;
+  std::unique_ptr<WindowFrames> frames_;
   std::function<void(QDrag&)> dragRunner_;
   QPointer<QWidget> locked_;
   int syncingFocus_ = 0;

@@ -1,4 +1,4 @@
-// The frames that the window manager draws around top-level windows (WindowFrames.h).
+// What the program knows of the window manager and the frames it draws (WindowFrames.h).
 #include "platform/ui/qt/WindowFrames.h"
 
 #include "platform/ui/qt/Xcb.h"
@@ -9,83 +9,117 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
 namespace ui::qt {
 
-namespace {
-
 using x11::numbers;
 
-// The names the window manager and the program speak of frames by.
-struct Atoms {
+// Qt's connection to the X server, which stays for the run, and the names the window manager and
+// the program speak of frames by.
+struct WindowFrames::X {
+  xcb_connection_t* c = nullptr;
+  xcb_window_t root = XCB_WINDOW_NONE;
   xcb_atom_t check = XCB_ATOM_NONE;      // _NET_SUPPORTING_WM_CHECK
   xcb_atom_t supported = XCB_ATOM_NONE;  // _NET_SUPPORTED
   xcb_atom_t request = XCB_ATOM_NONE;    // _NET_REQUEST_FRAME_EXTENTS
   xcb_atom_t extents = XCB_ATOM_NONE;    // _NET_FRAME_EXTENTS
+  xcb_atom_t selection = XCB_ATOM_NONE;  // WM_Sn of the program's X screen
 };
 
-// Of Qt's connection, which stays for the run.
-const Atoms& atoms(xcb_connection_t* c) {
-  static xcb_connection_t* of = nullptr;
-  static Atoms a;
-  if (of != c) {
-    a = {x11::atom(c, "_NET_SUPPORTING_WM_CHECK"), x11::atom(c, "_NET_SUPPORTED"),
-         x11::atom(c, "_NET_REQUEST_FRAME_EXTENTS"), x11::atom(c, "_NET_FRAME_EXTENTS")};
-    of = c;
-  }
-  return a;
-}
+namespace {
 
-// The window manager that runs on the desktop now, by the window it names itself with (none when
-// none runs), and whether it answers the request for a window's frame.
-struct Manager {
-  xcb_window_t window = XCB_WINDOW_NONE;
-  bool tellsFrames = false;
-};
+int logical(int pixels, double ratio) { return static_cast<int>(std::lround(pixels / ratio)); }
 
-Manager manager(xcb_connection_t* c, const Atoms& a, xcb_window_t root) {
-  const xcb_get_property_cookie_t askedName = xcb_get_property(c, 0, root, a.check, XCB_ATOM_WINDOW, 0, 1);
-  const xcb_get_property_cookie_t askedSupported = xcb_get_property(c, 0, root, a.supported, XCB_ATOM_ATOM, 0, 1 << 16);
-  const std::vector<uint32_t> named = numbers(c, askedName, XCB_ATOM_WINDOW);
-  const std::vector<uint32_t> supported = numbers(c, askedSupported, XCB_ATOM_ATOM);
-  Manager m;
-  if (named.empty() || named[0] == XCB_WINDOW_NONE) return m;
-  // A name left behind by a window manager that has ended names a window that is gone, or one that
-  // no longer names itself.
-  const std::vector<uint32_t> itself =
-      numbers(c, xcb_get_property(c, 0, named[0], a.check, XCB_ATOM_WINDOW, 0, 1), XCB_ATOM_WINDOW);
-  if (itself.empty() || itself[0] != named[0]) return m;
-  m.window = named[0];
-  m.tellsFrames = std::find(supported.begin(), supported.end(), a.request) != supported.end();
-  return m;
-}
+double ratioOf(const QWindow& window) { return window.devicePixelRatio() > 0 ? window.devicePixelRatio() : 1.0; }
 
-// The frame in a window's _NET_FRAME_EXTENTS (left, right, top, bottom in the X server's pixels),
-// in Qt's pixels at that device pixel ratio; nothing when the window has no such property.
-std::optional<QMargins> toldFrame(xcb_connection_t* c, const Atoms& a, xcb_window_t window, double ratio) {
+// A window's _NET_FRAME_EXTENTS (left, right, top, bottom in the X server's pixels) in Qt's
+// pixels; nothing when the window has no such property.
+std::optional<QMargins> toldFrame(xcb_connection_t* c, xcb_atom_t extents, xcb_window_t window, double ratio) {
   const std::vector<uint32_t> e =
-      numbers(c, xcb_get_property(c, 0, window, a.extents, XCB_ATOM_CARDINAL, 0, 4), XCB_ATOM_CARDINAL);
+      numbers(c, xcb_get_property(c, 0, window, extents, XCB_ATOM_CARDINAL, 0, 4), XCB_ATOM_CARDINAL);
   if (e.size() < 4) return std::nullopt;
-  const auto logical = [ratio](uint32_t pixels) { return static_cast<int>(std::lround(pixels / ratio)); };
-  return QMargins(logical(e[0]), logical(e[2]), logical(e[1]), logical(e[3]));
+  const auto px = [ratio](uint32_t pixels) { return logical(static_cast<int>(pixels), ratio); };
+  return QMargins(px(e[0]), px(e[2]), px(e[1]), px(e[3]));
 }
 
 }  // namespace
 
-std::optional<QMargins> frameBeforeShowing(QWindow& window) {
+WindowFrames::WindowFrames() {
   xcb_connection_t* c = x11::connection();
-  if (!c) return QMargins();
+  if (!c) return;
   const xcb_window_t root = x11::root(c);
-  if (root == XCB_WINDOW_NONE) return QMargins();
-  const Atoms& a = atoms(c);
-  const Manager m = manager(c, a, root);
-  if (m.window == XCB_WINDOW_NONE) return QMargins();
-  // A window manager that once left the request unanswered is not asked again (while it runs).
-  static xcb_window_t silent = XCB_WINDOW_NONE;
-  if (!m.tellsFrames || m.window == silent) return std::nullopt;
+  if (root == XCB_WINDOW_NONE) return;
+  x_ = std::make_unique<X>();
+  x_->c = c;
+  x_->root = root;
+  x_->check = x11::atom(c, "_NET_SUPPORTING_WM_CHECK");
+  x_->supported = x11::atom(c, "_NET_SUPPORTED");
+  x_->request = x11::atom(c, "_NET_REQUEST_FRAME_EXTENTS");
+  x_->extents = x11::atom(c, "_NET_FRAME_EXTENTS");
+  x_->selection = x11::atom(c, ("WM_S" + std::to_string(x11::screenNumber())).c_str());
+}
+
+WindowFrames::~WindowFrames() = default;
+
+WindowFrames::Kind WindowFrames::kindOf(const QWindow& window) {
+  Kind k;
+  k.flags = static_cast<int>(window.flags());
+  k.fixed = window.minimumSize() == window.maximumSize();
+  k.owned = window.transientParent() != nullptr;
+  k.modal = window.modality() != Qt::NonModal;
+  return k;
+}
+
+WindowFrames::Manager WindowFrames::follow() {
+  xcb_connection_t* c = x_->c;
+  const xcb_get_property_cookie_t askedName = xcb_get_property(c, 0, x_->root, x_->check, XCB_ATOM_WINDOW, 0, 1);
+  const xcb_get_property_cookie_t askedSupported =
+      xcb_get_property(c, 0, x_->root, x_->supported, XCB_ATOM_ATOM, 0, 1 << 16);
+  const xcb_get_selection_owner_cookie_t askedOwner = xcb_get_selection_owner(c, x_->selection);
+  const std::vector<uint32_t> named = numbers(c, askedName, XCB_ATOM_WINDOW);
+  const std::vector<uint32_t> supported = numbers(c, askedSupported, XCB_ATOM_ATOM);
+  const x11::Reply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(c, askedOwner, nullptr));
+  Manager m;
+  m.selection = owner ? owner->owner : xcb_window_t{XCB_WINDOW_NONE};
+  if (!named.empty() && named[0] != XCB_WINDOW_NONE) {
+    // A name left behind by a window manager that has ended names a window that is gone, or one
+    // that no longer names itself.
+    const std::vector<uint32_t> itself =
+        numbers(c, xcb_get_property(c, 0, named[0], x_->check, XCB_ATOM_WINDOW, 0, 1), XCB_ATOM_WINDOW);
+    if (!itself.empty() && itself[0] == named[0]) {
+      m.named = named[0];
+      m.answers = std::find(supported.begin(), supported.end(), x_->request) != supported.end();
+    }
+  }
+  if (!(m == manager_)) learned_.clear();
+  manager_ = m;
+  return m;
+}
+
+std::optional<QMargins> WindowFrames::known(const QWindow& window) {
+  if (!x_) return QMargins();
+  follow();
+  const auto it = learned_.find(kindOf(window));
+  if (it == learned_.end()) return std::nullopt;
+  return it->second;
+}
+
+std::optional<QMargins> WindowFrames::beforeShowing(QWindow& window) {
+  if (!x_) return QMargins();
+  const Manager m = follow();
+  if (const auto it = learned_.find(kindOf(window)); it != learned_.end()) return it->second;
+  if (m.named == XCB_WINDOW_NONE || !m.answers) return std::nullopt;
+  const std::optional<QMargins> told = ask(window);
+  if (told) learned_[kindOf(window)] = *told;
+  return told;
+}
+
+std::optional<QMargins> WindowFrames::ask(QWindow& window) {
+  xcb_connection_t* c = x_->c;
   // The window manager is asked about a stand-in: a window of the same size with the same
   // properties (kind, decorations, owner, size hints, class). Asked about a window, a window
   // manager may handle it as if it managed it, and so move it (openbox puts it where its client
@@ -98,10 +132,10 @@ std::optional<QMargins> frameBeforeShowing(QWindow& window) {
   const xcb_atom_t* name = xcb_list_properties_atoms(names.get());
   std::vector<std::pair<xcb_atom_t, xcb_get_property_cookie_t>> asked;
   for (int i = 0; i < xcb_list_properties_atoms_length(names.get()); ++i)
-    if (name[i] != a.extents)
+    if (name[i] != x_->extents)
       asked.emplace_back(name[i], xcb_get_property(c, 0, id, name[i], XCB_ATOM_ANY, 0, 1 << 16));
   const xcb_window_t standIn = xcb_generate_id(c);
-  xcb_create_window(c, XCB_COPY_FROM_PARENT, standIn, root, size->x, size->y, std::max<uint16_t>(size->width, 1),
+  xcb_create_window(c, XCB_COPY_FROM_PARENT, standIn, x_->root, size->x, size->y, std::max<uint16_t>(size->width, 1),
                     std::max<uint16_t>(size->height, 1), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0,
                     nullptr);
   for (const auto& [property, cookie] : asked) {
@@ -115,40 +149,92 @@ std::optional<QMargins> frameBeforeShowing(QWindow& window) {
   request.response_type = XCB_CLIENT_MESSAGE;
   request.format = 32;
   request.window = standIn;
-  request.type = a.request;
-  xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+  request.type = x_->request;
+  xcb_send_event(c, 0, x_->root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                  reinterpret_cast<const char*>(&request));
   xcb_flush(c);
   // The answer is the property set on the stand-in: looked for each millisecond (the X server has
-  // the window manager's answer long before the program would hear of it through Qt's events).
-  const double ratio = window.devicePixelRatio() > 0 ? window.devicePixelRatio() : 1.0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  // the window manager's answer long before the program would hear of it through Qt's events). A
+  // window manager that does not answer in time (it is stopped, busy, or answers no such request
+  // for a window it does not manage) leaves the frame unknown; it is asked again next time.
+  const double ratio = ratioOf(window);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(AnswerWaitMs);
   std::optional<QMargins> told;
-  while (!(told = toldFrame(c, a, standIn, ratio))) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      silent = m.window;
-      break;
-    }
+  while (!(told = toldFrame(c, x_->extents, standIn, ratio)) && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
   xcb_destroy_window(c, standIn);
   xcb_flush(c);
   return told;
 }
 
-std::optional<QMargins> frameNow(QWindow& window) {
-  xcb_connection_t* c = x11::connection();
-  if (!c) return std::nullopt;
-  return toldFrame(c, atoms(c), static_cast<xcb_window_t>(window.winId()),
-                   window.devicePixelRatio() > 0 ? window.devicePixelRatio() : 1.0);
+std::optional<DrawnFrame> WindowFrames::drawn(const QWindow& window) {
+  if (!x_) return std::nullopt;
+  xcb_connection_t* c = x_->c;
+  const auto id = static_cast<xcb_window_t>(window.winId());
+  const xcb_get_window_attributes_cookie_t askedState = xcb_get_window_attributes(c, id);
+  const xcb_get_geometry_cookie_t askedSize = xcb_get_geometry(c, id);
+  const xcb_translate_coordinates_cookie_t askedPlace = xcb_translate_coordinates(c, id, x_->root, 0, 0);
+  const xcb_get_property_cookie_t askedTold = xcb_get_property(c, 0, id, x_->extents, XCB_ATOM_CARDINAL, 0, 4);
+  const x11::Reply<xcb_get_window_attributes_reply_t> state(xcb_get_window_attributes_reply(c, askedState, nullptr));
+  const x11::Reply<xcb_get_geometry_reply_t> size(xcb_get_geometry_reply(c, askedSize, nullptr));
+  const x11::Reply<xcb_translate_coordinates_reply_t> place(xcb_translate_coordinates_reply(c, askedPlace, nullptr));
+  const std::vector<uint32_t> told = numbers(c, askedTold, XCB_ATOM_CARDINAL);
+  if (!state || !size || !place || state->map_state != XCB_MAP_STATE_VIEWABLE) return std::nullopt;
+  // The frame: the window's ancestor just below the root, which the window manager made around it.
+  xcb_window_t top = id;
+  for (xcb_window_t w = id;;) {
+    const x11::Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr));
+    if (!tree) return std::nullopt;
+    if (tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE) break;
+    top = w = tree->parent;
+  }
+  const double ratio = ratioOf(window);
+  const QPoint client(place->dst_x, place->dst_y);
+  const QSize clientSize(size->width + 2 * size->border_width, size->height + 2 * size->border_width);
+  QMargins frame;
+  QPoint corner = client;
+  if (top != id) {
+    const x11::Reply<xcb_get_geometry_reply_t> outer(xcb_get_geometry_reply(c, xcb_get_geometry(c, top), nullptr));
+    if (!outer) return std::nullopt;
+    corner = QPoint(outer->x, outer->y);
+    const QSize outerSize(outer->width + 2 * outer->border_width, outer->height + 2 * outer->border_width);
+    frame = QMargins(client.x() - corner.x(), client.y() - corner.y(),
+                     corner.x() + outerSize.width() - client.x() - clientSize.width(),
+                     corner.y() + outerSize.height() - client.y() - clientSize.height());
+  } else if (told.size() >= 4) {
+    // Not reparented, but framed all the same (the window manager draws the frame outside it).
+    frame = QMargins(static_cast<int>(told[0]), static_cast<int>(told[2]), static_cast<int>(told[1]),
+                     static_cast<int>(told[3]));
+    corner = client - QPoint(frame.left(), frame.top());
+  }
+  DrawnFrame d{QMargins(logical(frame.left(), ratio), logical(frame.top(), ratio), logical(frame.right(), ratio),
+                        logical(frame.bottom(), ratio)),
+               QPoint(logical(corner.x(), ratio), logical(corner.y(), ratio))};
+  // Only a frame drawn in the window's normal state stands for its kind (a maximised window may
+  // lose its borders).
+  if (window.windowStates() == Qt::WindowNoState) {
+    follow();
+    learned_[kindOf(window)] = d.frame;
+  }
+  return d;
 }
 
-bool tellsFrame(const QByteArray& eventType, const void* message) {
-  if (eventType != "xcb_generic_event_t" || !message) return false;
+FrameNews WindowFrames::news(const QByteArray& eventType, const void* message) const {
+  if (!x_ || eventType != "xcb_generic_event_t" || !message) return FrameNews::None;
   const auto* event = static_cast<const xcb_generic_event_t*>(message);
-  if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
-  xcb_connection_t* c = x11::connection();
-  return c && reinterpret_cast<const xcb_property_notify_event_t*>(event)->atom == atoms(c).extents;
+  switch (event->response_type & 0x7f) {
+    case XCB_MAP_NOTIFY:
+      return FrameNews::Mapped;
+    case XCB_UNMAP_NOTIFY:
+      return FrameNews::Unmapped;
+    case XCB_REPARENT_NOTIFY:
+      return FrameNews::Changed;
+    case XCB_PROPERTY_NOTIFY:
+      return reinterpret_cast<const xcb_property_notify_event_t*>(event)->atom == x_->extents ? FrameNews::Changed
+                                                                                              : FrameNews::None;
+    default:
+      return FrameNews::None;
+  }
 }
 
 }  // namespace ui::qt

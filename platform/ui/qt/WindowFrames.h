@@ -1,40 +1,104 @@
-// The frame that the window manager draws around a top-level window, known before the window shows.
+// What the program knows of the window manager on its X desktop and of the frames it draws around
+// top-level windows: one object, owned by the backend, that every window asks.
 //
-// On an X desktop a window manager that follows the desktop conventions names itself on the root
-// window (_NET_SUPPORTING_WM_CHECK, naming a window that names itself too). Asked by
-// _NET_REQUEST_FRAME_EXTENTS about a window that is not shown yet, it tells in the window's
-// _NET_FRAME_EXTENTS the frame it would draw around it as the window is now (its type, its
-// decorations), and it keeps that property up to date once the window shows. Where no window
-// manager names itself, nothing frames a window. Elsewhere (offscreen, other window systems) the
-// program's windows have no frame either.
+// The frame a window manager draws depends on the window's kind (its type and decorations, whether
+// its size is fixed, whether it belongs to another window, whether it is modal), and on the window
+// manager. So frames are learned per kind, for the window manager that runs now:
+// - from its answer to _NET_REQUEST_FRAME_EXTENTS, for a window manager that names itself on the
+//   root window (_NET_SUPPORTING_WM_CHECK, naming a window that names itself too) and lists the
+//   request. It is asked about a stand-in with the window's size and properties, made and
+//   destroyed for the question, so that the window itself is left as it is; it is waited for a
+//   short while only, and asked again about the next window of a kind it has not told;
+// - from the frame it drew around a shown window of that kind, as the X server has it (the window
+//   it reparented the client into), which covers window managers that name themselves nowhere.
+// What is learned goes when the window manager changes (the window it names itself by, or the
+// owner of the screen's manager selection). Elsewhere (offscreen, other window systems) windows
+// have no frame.
 //
 // Frames are in Qt's pixels: left, top, right and bottom, around the client area.
 #pragma once
 
 #include <QByteArray>
 #include <QMargins>
+#include <QPoint>
 
+#include <map>
+#include <memory>
 #include <optional>
+#include <tuple>
 
 class QWindow;
 
 namespace ui::qt {
 
-// The frame that will be drawn around `window`, a top-level window created and not shown, as it is
-// now: none where no window manager runs; nothing when the window manager does not tell it (it
-// answers no such request, or has not answered within two seconds, and is then not asked again
-// while it runs). The window manager is asked about a stand-in with the window's size and
-// properties, made and destroyed for the question, so that the window itself is left as it is.
-// Costs a few round trips to the X server and the wait for the window manager's answer (a few
-// milliseconds).
-std::optional<QMargins> frameBeforeShowing(QWindow& window);
+// The frame drawn around a shown window and where its outer corner stands on the desktop.
+struct DrawnFrame {
+  QMargins frame;
+  QPoint corner;
+};
 
-// The frame the window manager tells for `window` now; nothing while it tells none. One round trip.
-std::optional<QMargins> frameNow(QWindow& window);
+// What a native event of a window (QWidget::nativeEvent) tells of its frame.
+enum class FrameNews {
+  None,
+  Mapped,    // the window shows: its frame may be drawn now
+  Unmapped,  // the window no longer shows
+  Changed,   // the window manager reparented the window or told its frame anew
+};
 
-// Whether a native event of a window (QWidget::nativeEvent) says that the window manager has told
-// or changed the window's frame (frameNow then has it). Asks the X server nothing once the names of
-// the properties are known (the first frame asked for learns them).
-bool tellsFrame(const QByteArray& eventType, const void* message);
+class WindowFrames {
+ public:
+  WindowFrames();
+  ~WindowFrames();
+  WindowFrames(const WindowFrames&) = delete;
+  WindowFrames& operator=(const WindowFrames&) = delete;
+
+  // Whether windows have frames at all here (an X desktop). Asks nothing.
+  bool onDesktop() const { return x_ != nullptr; }
+
+  // The frame learned for a window of `window`'s kind from the window manager that runs now:
+  // none where no window manager frames windows (known only once one window was drawn); nothing
+  // when not learned. A few round trips to the X server; never waits for the window manager.
+  std::optional<QMargins> known(const QWindow& window);
+
+  // The frame that will be drawn around `window`, created and not shown, as it is now: what is
+  // known; else the window manager's answer, waited for at most AnswerWait; else nothing. The
+  // program stands still for that wait only for the first window of a kind.
+  std::optional<QMargins> beforeShowing(QWindow& window);
+
+  // The frame drawn around `window` now and where it stands, as the X server has it; learned for
+  // the window's kind while the window is in its normal state. Nothing while the window does not
+  // show (a frame told for a window that is hidden is not taken). A few round trips.
+  std::optional<DrawnFrame> drawn(const QWindow& window);
+
+  // What a native event of a window tells of its frame. Asks the X server nothing.
+  FrameNews news(const QByteArray& eventType, const void* message) const;
+
+  // The longest the window manager's answer is waited for.
+  static constexpr int AnswerWaitMs = 200;
+
+ private:
+  struct Kind {
+    int flags = 0;
+    bool fixed = false, owned = false, modal = false;
+    auto key() const { return std::tie(flags, fixed, owned, modal); }
+    bool operator<(const Kind& other) const { return key() < other.key(); }
+  };
+  static Kind kindOf(const QWindow& window);
+  // The window manager that runs now, as the desktop names it.
+  struct Manager {
+    uint32_t named = 0;     // the window it names itself by (0: none)
+    uint32_t selection = 0;  // the owner of the screen's manager selection (0: none)
+    bool answers = false;    // it lists the frame request
+    bool operator==(const Manager& o) const { return named == o.named && selection == o.selection; }
+  };
+  // The window manager that runs now; what was learned of another one goes.
+  Manager follow();
+  std::optional<QMargins> ask(QWindow& window);
+
+  struct X;
+  std::unique_ptr<X> x_;
+  Manager manager_;
+  std::map<Kind, QMargins> learned_;
+};
 
 }  // namespace ui::qt

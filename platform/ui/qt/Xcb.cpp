@@ -13,11 +13,16 @@ xcb_connection_t* connection() {
   return x11 ? x11->connection() : nullptr;
 }
 
-xcb_window_t root(xcb_connection_t* c) {
+int screenNumber() {
   int display = 0, number = 0;
   char* host = nullptr;
   if (!xcb_parse_display(nullptr, &host, &display, &number)) number = 0;
   std::free(host);
+  return number;
+}
+
+xcb_window_t root(xcb_connection_t* c) {
+  const int number = screenNumber();
   xcb_screen_iterator_t roots = xcb_setup_roots_iterator(xcb_get_setup(c));
   for (int i = 0; i < number && roots.rem; ++i) xcb_screen_next(&roots);
   return roots.rem ? roots.data->root : xcb_window_t{XCB_WINDOW_NONE};

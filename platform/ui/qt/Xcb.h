@@ -21,6 +21,8 @@ using Reply = std::unique_ptr<T, Free>;
 
 // Qt's connection to the X server; none where the program does not run on an X desktop.
 xcb_connection_t* connection();
+// The number of the X screen that DISPLAY names. Asks the server nothing.
+int screenNumber();
 // The root window of the X screen that DISPLAY names; none when the server has no such screen.
 // Asks the server nothing.
 xcb_window_t root(xcb_connection_t* c);

@@ -1,10 +1,12 @@
-// The program on a real desktop, as scripts/run makes it: a virtual display (Xvfb) with the
-// openbox window manager (or none), the Qt backend on it and Qt's event loop in real time. One
-// desktop serves the whole test process (Qt takes one display per process); a test program says
-// how it is laid out (its screens and panels), and may start a panel while the program runs.
+// The program on a real desktop, as scripts/run makes it: a virtual display (Xvfb) with a window
+// manager (openbox, as scripts/run starts it; or fluxbox, twm, the test's own silent one, or none),
+// the Qt backend on it and Qt's event loop in real time. One desktop serves the whole test process
+// (Qt takes one display per process); a test program says how it is laid out (its screens and
+// panels, its window manager), and may start a panel while the program runs, or stop or restart
+// the window manager.
 //
-// Tests skip where Xvfb or openbox is missing (scripts/deps installs both), or where the desktop
-// cannot be made as the test program lays it out.
+// Tests skip where Xvfb or the window manager is missing (scripts/deps installs them), or where the
+// desktop cannot be made as the test program lays it out.
 #pragma once
 
 #include "mainwindow/ItmWrite.h"
@@ -22,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
@@ -34,12 +37,14 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -54,8 +59,9 @@ extern char** environ;
 
 namespace desktoptest {
 
-// Starts a program with its output discarded; `fdForThree` becomes its descriptor 3.
-inline pid_t spawn(const std::vector<std::string>& args, int fdForThree = -1) {
+// Starts a program with its output discarded; `fdForThree` becomes its descriptor 3, and `home`
+// (where not empty) its HOME.
+inline pid_t spawn(const std::vector<std::string>& args, int fdForThree = -1, const std::string& home = {}) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (fdForThree >= 0) posix_spawn_file_actions_adddup2(&actions, fdForThree, 3);
@@ -64,24 +70,17 @@ inline pid_t spawn(const std::vector<std::string>& args, int fdForThree = -1) {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e)
+    if (home.empty() || std::strncmp(*e, "HOME=", 5) != 0) env.emplace_back(*e);
+  if (!home.empty()) env.push_back("HOME=" + home);
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
   pid_t pid = -1;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
   posix_spawn_file_actions_destroy(&actions);
   return pid;
-}
-
-// Whether a window manager manages the display's screen (it owns the selection WM_S0).
-inline bool windowManagerRunning(xcb_connection_t* c) {
-  xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 5, "WM_S0"), nullptr);
-  bool running = false;
-  if (atom) {
-    xcb_get_selection_owner_reply_t* owner =
-        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr);
-    running = owner && owner->owner != XCB_NONE;
-    std::free(owner);
-    std::free(atom);
-  }
-  return running;
 }
 
 // An atom of the display (none when the server does not answer).
@@ -91,6 +90,29 @@ inline xcb_atom_t atom(xcb_connection_t* c, const char* name) {
   const xcb_atom_t a = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
   std::free(reply);
   return a;
+}
+
+// The window that the root's _NET_SUPPORTING_WM_CHECK names (none when it names none).
+inline xcb_window_t windowManagerNamed(xcb_connection_t* c) {
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  xcb_get_property_reply_t* named = xcb_get_property_reply(
+      c, xcb_get_property(c, 0, root, atom(c, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0, 1), nullptr);
+  xcb_window_t w = XCB_WINDOW_NONE;
+  if (named && named->format == 32 && xcb_get_property_value_length(named) >= 4)
+    w = *static_cast<const xcb_window_t*>(xcb_get_property_value(named));
+  std::free(named);
+  return w;
+}
+
+// Whether a window manager manages the display's screen: some client redirects the root's
+// children (which only a window manager does), whether or not it names itself.
+inline bool windowManagerRunning(xcb_connection_t* c) {
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  xcb_get_window_attributes_reply_t* a =
+      xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, root), nullptr);
+  const bool running = a && (a->all_event_masks & XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT);
+  std::free(a);
+  return running;
 }
 
 // The strips a panel keeps along the edges of the desktop (_NET_WM_STRUT_PARTIAL, in the X server's
@@ -139,11 +161,12 @@ struct Standing {
 };
 
 inline Standing standing(xcb_connection_t* c, xcb_window_t window) {
+  // A window's outer rectangle (its border included) in its parent.
   const auto geometry = [c](xcb_window_t w) {
     xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr);
-    const QSize size = g ? QSize(g->width + 2 * g->border_width, g->height + 2 * g->border_width) : QSize();
+    const QRect r = g ? QRect(g->x, g->y, g->width + 2 * g->border_width, g->height + 2 * g->border_width) : QRect();
     std::free(g);
-    return size;
+    return r;
   };
   const auto onRoot = [c](xcb_window_t w, xcb_window_t root) {
     xcb_translate_coordinates_reply_t* t =
@@ -163,13 +186,48 @@ inline Standing standing(xcb_connection_t* c, xcb_window_t window) {
     if (parent == root || parent == XCB_WINDOW_NONE) break;
     top = w = parent;
   }
-  return {QRect(onRoot(top, root), geometry(top)), QRect(onRoot(window, root), geometry(window))};
+  const QRect client(onRoot(window, root), geometry(window).size());
+  return {top == window ? client : geometry(top), client};
 }
 
-// Xvfb on a free display, with openbox managing it (or no window manager); for the whole test
-// process. The desktop keeps
-// a connection of its own to the display while it lives (so the X server keeps what the layout
-// made on it, and the windows the layout made stay).
+// The kind of a window as the window manager sees it, which decides the frame it draws: its type,
+// its decorations and functions, whether its size is fixed, whether it belongs to another window,
+// and its state's modality; as a text.
+inline std::string kindOnDesktop(xcb_connection_t* c, xcb_window_t window) {
+  const auto property = [c, window](const char* name, xcb_atom_t type) {
+    xcb_get_property_reply_t* p =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, atom(c, name), type, 0, 64), nullptr);
+    std::vector<uint32_t> values;
+    if (p && p->format == 32) {
+      const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(p));
+      values.assign(v, v + xcb_get_property_value_length(p) / 4);
+    }
+    std::free(p);
+    return values;
+  };
+  std::string kind;
+  for (uint32_t t : property("_NET_WM_WINDOW_TYPE", XCB_ATOM_ATOM)) kind += "type " + std::to_string(t) + " ";
+  for (uint32_t m : property("_MOTIF_WM_HINTS", XCB_ATOM_ANY)) kind += "motif " + std::to_string(m) + " ";
+  // WM_NORMAL_HINTS: flags, then x, y, width, height, min width and height, max width and height.
+  const std::vector<uint32_t> hints = property("WM_NORMAL_HINTS", XCB_ATOM_ANY);
+  const bool fixed = hints.size() >= 9 && (hints[0] & 0x30) == 0x30 && hints[5] == hints[7] && hints[6] == hints[8];
+  kind += fixed ? "fixed " : "sizable ";
+  kind += property("WM_TRANSIENT_FOR", XCB_ATOM_WINDOW).empty() ? "own " : "transient ";
+  const xcb_atom_t modal = atom(c, "_NET_WM_STATE_MODAL");
+  for (uint32_t s : property("_NET_WM_STATE", XCB_ATOM_ATOM))
+    if (s == modal) kind += "modal";
+  return kind;
+}
+
+// The window managers a desktop may run: openbox (as scripts/run starts it), fluxbox (it answers
+// no frame request for a window it does not manage), twm (it names itself nowhere), the test's own
+// silent one (it names itself and lists the frame request, but never answers it and never frames
+// a window), or none.
+enum class WindowManager { None, Openbox, Fluxbox, Twm, Silent };
+
+// Xvfb on a free display, with a window manager managing it (or none); for the whole test
+// process. The desktop keeps a connection of its own to the display while it lives (so the X
+// server keeps what the layout made on it, and the windows the layout made stay).
 class Desktop {
  public:
   struct Layout {
@@ -177,13 +235,14 @@ class Desktop {
     // Run on the desktop's connection before the window manager starts, and once it runs; each
     // gives the reason why the desktop cannot be laid out so, or nothing.
     std::function<std::string(xcb_connection_t*)> beforeWindowManager, withWindowManager;
-    bool windowManager = true;  // whether openbox runs on it
+    WindowManager windowManager = WindowManager::Openbox;
   };
 
-  explicit Desktop(const Layout& layout) : withWindowManager_(layout.windowManager) {
+  explicit Desktop(const Layout& layout) : manager_(layout.windowManager) {
+    const std::string program = command().empty() ? std::string() : command().front();
     if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
-        QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty()) {
-      why_ = "Xvfb or openbox is not installed (scripts/deps installs them)";
+        (!program.empty() && QStandardPaths::findExecutable(QString::fromStdString(program)).isEmpty())) {
+      why_ = "Xvfb or " + program + " is not installed (scripts/deps installs them)";
       return;
     }
     int fds[2];
@@ -207,40 +266,123 @@ class Desktop {
       return;
     }
     if (layout.beforeWindowManager) why_ = layout.beforeWindowManager(own_);
-    if (!why_.empty() || !layout.windowManager) return;
-    wm_ = spawn({"openbox", "--sm-disable"});
-    for (int i = 0; i < 200 && wm_ > 0 && !windowManagerRunning(own_); ++i) usleep(50000);
-    if (wm_ <= 0 || !windowManagerRunning(own_)) {
-      why_ = "openbox did not start";
-      wm_ = -1;
+    if (!why_.empty() || manager_ == WindowManager::None) return;
+    if (!startWindowManager()) {
+      why_ = program + " did not start";
       return;
     }
     if (layout.withWindowManager) why_ = layout.withWindowManager(own_);
   }
   ~Desktop() {
+    endWindowManager();
     if (own_) xcb_disconnect(own_);
-    for (pid_t pid : {wm_, xvfb_}) {
-      if (pid <= 0) continue;
-      kill(pid, SIGTERM);
-      waitpid(pid, nullptr, 0);
+    if (xvfb_ > 0) {
+      kill(xvfb_, SIGTERM);
+      waitpid(xvfb_, nullptr, 0);
     }
   }
   Desktop(const Desktop&) = delete;
   Desktop& operator=(const Desktop&) = delete;
 
-  bool ok() const { return !display_.empty() && own_ && (wm_ > 0 || !withWindowManager_) && why_.empty(); }
+  bool ok() const { return !display_.empty() && own_ && (wm_ > 0 || !withWindowManager()) && why_.empty(); }
   const std::string& why() const { return why_; }
   const std::string& display() const { return display_; }
   pid_t windowManager() const { return wm_; }
-  bool withWindowManager() const { return withWindowManager_; }
+  WindowManager manager() const { return manager_; }
+  bool withWindowManager() const { return manager_ != WindowManager::None; }
   // The desktop's own connection (what the layout made on it stays while the desktop lives).
   xcb_connection_t* connection() const { return own_; }
 
+  // Ends the window manager and starts it anew (a new one of the same kind); false when it does
+  // not start again.
+  bool restartWindowManager() {
+    endWindowManager();
+    return startWindowManager();
+  }
+
+  // The window manager stopped (SIGSTOP) for `ms` milliseconds from now: it answers nothing until
+  // it goes on, woken from another thread (the program may stand still meanwhile). Ends with the
+  // object, which waits for the wake-up.
+  class Stall {
+   public:
+    Stall(pid_t wm, int ms) {
+      if (wm <= 0 || kill(wm, SIGSTOP) != 0) return;
+      waking_ = std::thread([wm, ms] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        kill(wm, SIGCONT);
+      });
+    }
+    ~Stall() {
+      if (waking_.joinable()) waking_.join();
+    }
+    Stall(const Stall&) = delete;
+    Stall& operator=(const Stall&) = delete;
+
+   private:
+    std::thread waking_;
+  };
+  std::unique_ptr<Stall> stall(int ms) const { return std::make_unique<Stall>(wm_, ms); }
+
  private:
+  std::vector<std::string> command() const {
+    switch (manager_) {
+      case WindowManager::Openbox:
+        return {"openbox", "--sm-disable"};
+      case WindowManager::Fluxbox:
+        return {"fluxbox"};
+      case WindowManager::Twm:
+        return {"twm"};
+      case WindowManager::Silent:
+#ifdef VINDLE_SILENT_WM
+        return {VINDLE_SILENT_WM};
+#else
+        return {"app_silent_wm"};
+#endif
+      case WindowManager::None:
+        break;
+    }
+    return {};
+  }
+
+  // Starts the window manager and waits until it manages the screen, and names itself where it
+  // does so. fluxbox keeps its settings in a home of its own: no toolbar or slit takes a strip of
+  // the screen.
+  bool startWindowManager() {
+    std::string home;
+    if (manager_ == WindowManager::Fluxbox) {
+      if (!home_.isValid()) return false;
+      home = home_.path().toStdString();
+      QDir().mkpath(home_.filePath(QStringLiteral(".fluxbox")));
+      QFile init(home_.filePath(QStringLiteral(".fluxbox/init")));
+      if (!init.open(QIODevice::WriteOnly)) return false;
+      init.write("session.screen0.toolbar.visible: false\nsession.screen0.slit.autoHide: true\n");
+    }
+    wm_ = spawn(command(), -1, home);
+    const bool named = manager_ != WindowManager::Twm;
+    const auto running = [&] {
+      return windowManagerRunning(own_) && (!named || windowManagerNamed(own_) != XCB_WINDOW_NONE);
+    };
+    for (int i = 0; i < 200 && wm_ > 0 && !running(); ++i) usleep(50000);
+    if (wm_ > 0 && running()) return true;
+    endWindowManager();
+    return false;
+  }
+
+  // Ends the window manager, and waits until it has let the screen go.
+  void endWindowManager() {
+    if (wm_ <= 0) return;
+    kill(wm_, SIGCONT);
+    kill(wm_, SIGTERM);
+    waitpid(wm_, nullptr, 0);
+    wm_ = -1;
+    for (int i = 0; i < 200 && own_ && windowManagerRunning(own_); ++i) usleep(50000);
+  }
+
   pid_t xvfb_ = -1, wm_ = -1;
-  bool withWindowManager_;
+  WindowManager manager_;
   xcb_connection_t* own_ = nullptr;
   std::string display_, why_;
+  QTemporaryDir home_;
 };
 
 // A panel started while the program runs, on a connection of its own: shown at once, it is there

@@ -39,7 +39,7 @@ Desktop& twoScreensWithoutWindowManager() {
                       return desktoptest::layMonitors(c, {{"FIRST", First, true}, {"SECOND", Second, false}});
                     },
                     {},
-                    false});
+                    desktoptest::WindowManager::None});
   return d;
 }
 

@@ -1,17 +1,28 @@
 // How the program's dialogs open on a real desktop of one screen of 1024 x 768 pixels
-// (DesktopFixture.h), with the openbox window manager (app_wm_opening_test) or without a window
-// manager (app_opening_test): the navigator, the available-properties window, the network
-// browser and the registry view.
+// (DesktopFixture.h): the navigator, the available-properties window, the network browser and the
+// registry view. Built once for each window manager (VINDLE_WINDOW_MANAGER): openbox, fluxbox
+// (which answers no frame request for a window it does not manage), twm (which names itself
+// nowhere), the test's own silent one (which names itself but never tells a frame), none; and once
+// with openbox stopped for 3 s, longer than the program waits for it, as the first dialog of each
+// test opens (VINDLE_STALLED).
 //
-// Each window opens once, at its place and its final size: from the moment it shows until well
-// after, neither its frame nor its client area moves or changes size. Stored larger than the
-// screen, each fills the screen, title bar and all, and stores the screen's size when it closes;
-// so each time it opens again, also when the window manager is slow to answer. With a window
-// manager, a window stored partly above and left of the screen lies where the window manager puts
-// it (its title bar on the screen), the program leaves it there, and that place is what the window
-// stores; a window the user moves stays where the user put it, and opens there again.
+// Each window opens once: from the moment it shows until well after, neither its frame nor its
+// client area moves or changes size, unless the user or the window manager moves it. The one
+// exception is the first window of each kind (as the window manager sees it: type, decorations,
+// fixed or sizable, owned, modal) in a run where the window manager told no frame for that kind
+// before the window showed: it may be corrected once, right after it shows. A window's title bar
+// is never above the screen, unless its stored place puts it there and the window manager leaves
+// it there. Each window stores where its frame stands when it closes, and opens there next time.
+// Stored at default places, stored larger than the screen (each then fills the screen, title bar
+// and all), stored partly above and left of the screen (where a window manager that keeps title
+// bars on the screen puts it, the program leaves it), moved and resized by the user. While the
+// window manager is stopped, the program never stands still for half a second.
 //
-// Skipped where Xvfb or openbox is missing (scripts/deps installs both).
+// Under openbox, also: a window manager slow to answer (0.8 s); the navigator closed and opened
+// again twenty times; and the stand-ins the program asks the window manager about go (the program's
+// X windows, counted while openbox is restarted and asked anew).
+//
+// Skipped where Xvfb or the window manager is missing (scripts/deps installs them).
 #include "core/RegistryHandler.h"
 #include "dialogs/AvailablePropertiesDialog.h"
 #include "discovery/NetBrowser.h"
@@ -29,40 +40,51 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QRect>
 #include <QTimer>
 
 #include <algorithm>
-#include <chrono>
-#include <csignal>
 #include <functional>
+#include <set>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
-#ifndef VINDLE_WITH_WINDOW_MANAGER
-#error "VINDLE_WITH_WINDOW_MANAGER says whether the desktop has a window manager"
+#ifndef VINDLE_WINDOW_MANAGER
+#error "VINDLE_WINDOW_MANAGER names the desktop's window manager"
 #endif
 
 namespace {
 
 using desktoptest::shownOnDesktop;
+using desktoptest::Standing;
+using desktoptest::WindowManager;
 
-constexpr bool WithWindowManager = VINDLE_WITH_WINDOW_MANAGER;
+constexpr WindowManager Manager = WindowManager::VINDLE_WINDOW_MANAGER;
+constexpr bool Stalled = VINDLE_STALLED;
+// Whether the window manager draws frames around windows.
+constexpr bool Framing =
+    Manager == WindowManager::Openbox || Manager == WindowManager::Fluxbox || Manager == WindowManager::Twm;
+// Whether it tells the frame of a window before the window shows (where it draws none, there is
+// none to tell).
+constexpr bool TellsFramesBefore = !Framing || (Manager == WindowManager::Openbox && !Stalled);
+// Whether it puts a window placed partly above the screen where its title bar shows.
+constexpr bool KeepsTitleBarsOnScreen = Manager == WindowManager::Openbox || Manager == WindowManager::Fluxbox;
+// How long the window manager is stopped as the first dialog of a test opens.
+constexpr int StallMs = Stalled ? 3000 : 0;
+
 const QRect Screen(0, 0, 1024, 768);
 
 desktoptest::Desktop& oneScreen() {
-  static desktoptest::Desktop d({"1024x768", {}, {}, WithWindowManager});
+  static desktoptest::Desktop d({"1024x768", {}, {}, Manager});
   return d;
 }
 
 std::string text(const QRect& r) {
   return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
 }
-
-using desktoptest::Standing;
 
 std::string text(const Standing& s) { return "frame " + text(s.frame) + ", client " + text(s.client); }
 
@@ -81,6 +103,15 @@ void escape(QWidget* window) {
   QCoreApplication::postEvent(to, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
 }
 
+// What one opening of a dialog showed: where its window stood from the moment it showed, each time
+// its frame or the size of its client area changed; its kind; and the longest the program stood still while the window
+// manager was stopped.
+struct Opening {
+  std::vector<Standing> seen;
+  std::string kind;
+  qint64 longestStillMs = 0;
+};
+
 class WindowOpeningTest : public desktoptest::DesktopProgramTest {
  protected:
   desktoptest::Desktop& desktop() override { return oneScreen(); }
@@ -89,6 +120,14 @@ class WindowOpeningTest : public desktoptest::DesktopProgramTest {
       "space": {"leaves": [{"name": "Level", "type": "R8", "kind": "memory", "value": 12.5}]}}]},
       "network": {"ownDomain": "PLANT", "providers": [{"name": "Vindle Network", "domains": [{"name": "PLANT",
         "computers": [{"name": "PLANT1", "servers": [{"progId": "Demo.Server.1", "da": 2}]}]}]}]}})");
+  }
+
+  // The program with its group, the main window's kind seen.
+  void start() {
+    startWithGroup();
+    if (HasFatalFailure()) return;
+    kindsSeen_.insert(
+        desktoptest::kindOnDesktop(desktop().connection(), static_cast<xcb_window_t>(windowOf(forms::Form1)->winId())));
   }
 
   // The four dialogs.
@@ -136,24 +175,35 @@ class WindowOpeningTest : public desktoptest::DesktopProgramTest {
 
   // Opens the dialog, and records where its window stands from the moment it shows on the desktop
   // until 1.5 s later, each time that changes; `meanwhile` acts on the window 0.3 s after it shows.
-  // Then the user closes it. Fails the test when no window shows or it does not close.
-  std::vector<Standing> openAndWatch(const Dialog& dialog, const std::function<void(QWidget*)>& meanwhile = {}) {
-    std::vector<Standing> seen;
+  // Then the user closes it. With `stallMs`, the window manager is stopped that long as the dialog
+  // opens. Fails the test when no window shows or it does not close.
+  Opening openAndWatch(const Dialog& dialog, const std::function<void(QWidget*)>& meanwhile = {}, int stallMs = 0) {
+    Opening o;
     QWidget* window = nullptr;
-    QElapsedTimer since;
+    QElapsedTimer since, clock;
+    clock.start();
+    qint64 lastTick = 0;
     bool closed = false, closing = false, acted = !meanwhile;
     QTimer watch;
     watch.setInterval(1);
     QObject::connect(&watch, &QTimer::timeout, [&] {
+      const qint64 tick = clock.elapsed();
+      // The program stands still while the window manager is stopped (a tick late is a pause).
+      if (lastTick < stallMs) o.longestStillMs = std::max(o.longestStillMs, tick - lastTick);
+      lastTick = tick;
       if (closing) return;
       if (!window) {
         QWidget* modal = QApplication::activeModalWidget();
         if (!shownOnDesktop(modal)) return;
         window = modal;
         since.start();
+        o.kind = desktoptest::kindOnDesktop(desktop().connection(), static_cast<xcb_window_t>(window->winId()));
       }
+      // (Where the client area lies within the frame is the window manager's own business: it may
+      // settle it a moment after it draws the frame.)
       const Standing now = desktoptest::standing(desktop().connection(), static_cast<xcb_window_t>(window->winId()));
-      if (seen.empty() || !(seen.back() == now)) seen.push_back(now);
+      if (o.seen.empty() || o.seen.back().frame != now.frame || o.seen.back().client.size() != now.client.size())
+        o.seen.push_back(now);
       if (!acted && since.elapsed() >= 300) {
         acted = true;
         meanwhile(window);
@@ -163,15 +213,7 @@ class WindowOpeningTest : public desktoptest::DesktopProgramTest {
       dialog.close(window);
     });
     watch.start();
-    // A slow window manager: it answers nothing for 0.8 s as the dialog opens (woken from
-    // another thread, as the program may wait for it meanwhile).
-    std::thread waking;
-    if (slowWindowManager_ && kill(desktop().windowManager(), SIGSTOP) == 0) {
-      waking = std::thread([wm = desktop().windowManager()] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(800));
-        kill(wm, SIGCONT);
-      });
-    }
+    const auto stall = stallMs > 0 ? desktop().stall(stallMs) : nullptr;
     QTimer::singleShot(0, [&] {
       try {
         dialog.open();
@@ -181,16 +223,98 @@ class WindowOpeningTest : public desktoptest::DesktopProgramTest {
       closed = true;
     });
     EXPECT_TRUE(runUntil([&] { return closed; }, 60)) << "the window did not close";
-    if (waking.joinable()) waking.join();
     EXPECT_NE(window, nullptr) << "no window showed";
-    return seen;
+    return o;
   }
 
-  // Each dialog stored larger than the screen with no place, opened `openings` times: it shows once,
-  // filling the screen (with a window manager: its frame, title bar and all; without: its client
-  // area, as nothing frames it), stays so, and stores the screen's size when it closes.
-  void expectEachOpensOnceFillingTheScreen(int openings) {
-    startWithGroup();
+  // Opens the dialog as the test's next opening: the first of a test with the window manager
+  // stopped where the test program says so. Checks that it opens once (the first window of its
+  // kind, where the window manager told no frame for it before it showed, may be corrected once),
+  // and that the program did not stand still while the window manager was stopped.
+  Opening openOnce(const Dialog& dialog, const std::function<void(QWidget*)>& meanwhile = {}) {
+    const int stallMs = openings_++ == 0 ? StallMs : 0;
+    Opening o = openAndWatch(dialog, meanwhile, stallMs);
+    const bool firstOfKind = kindsSeen_.insert(o.kind).second;
+    const bool mayBeCorrected = firstOfKind && (!TellsFramesBefore || stallMs > 0);
+    EXPECT_FALSE(o.seen.empty());
+    if (o.seen.empty()) return o;
+    // Before the user acts (0.3 s after it shows).
+    const size_t changes = o.seen.size() - 1;
+    if (!meanwhile) {
+      EXPECT_LE(changes, mayBeCorrected ? 1u : 0u) << "moved or resized after it showed, from " << text(o.seen.front())
+                                                   << " to " << text(o.seen.back()) << ", " << o.kind;
+    }
+    if (stallMs > 0) {
+      EXPECT_LT(o.longestStillMs, 500) << "the program stood still while the window manager was stopped";
+    }
+    return o;
+  }
+
+  // The title bar of each place the window stood at is on the screen.
+  static void expectTitleBarOnScreen(const Opening& o) {
+    for (const Standing& s : o.seen) {
+      EXPECT_GE(s.frame.top(), 0) << "the title bar above the screen: " << text(s);
+      EXPECT_GE(s.frame.left(), 0) << text(s);
+    }
+  }
+
+  // The dialog stored where its frame stood last, as large as that (to a pixel: its size in twips
+  // may be any, its frame whole pixels).
+  static void expectStoredAsItStood(const Dialog& dialog, const Opening& o) {
+    if (o.seen.empty()) return;
+    const int tpp = ui::qt::twipsPerPixel();
+    const QRect frame = o.seen.back().frame;
+    const QRect kept = stored(dialog.settings);
+    EXPECT_EQ(kept.topLeft(), frame.topLeft() * tpp)
+        << "stored at " << kept.left() << "," << kept.top() << " twips, stood at " << text(frame);
+    EXPECT_LT(std::abs(kept.width() - frame.width() * tpp), tpp) << kept.width() << " twips for " << text(frame);
+    EXPECT_LT(std::abs(kept.height() - frame.height() * tpp), tpp) << kept.height() << " twips for " << text(frame);
+  }
+
+  // The window's frame where the window manager frames it, else its client area.
+  static QRect outer(const Standing& s) { return Framing ? s.frame : s.client; }
+
+  // Moves and resizes the window's frame to `to` as the user does (the window manager moves it as
+  // for a pager or a drag of its title bar; twm, which takes no such message, and the X server
+  // without a window manager, as the program's own request would).
+  void moveAndResize(QWidget* window, const QRect& to) {
+    xcb_connection_t* c = desktop().connection();
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    const Standing now = desktoptest::standing(c, id);
+    const QMargins frame(now.client.left() - now.frame.left(), now.client.top() - now.frame.top(),
+                         now.frame.right() - now.client.right(), now.frame.bottom() - now.client.bottom());
+    const QSize client = to.size().shrunkBy(frame);
+    if (Manager == WindowManager::Twm || Manager == WindowManager::None) {
+      const QPoint at = to.topLeft() + QPoint(frame.left(), frame.top());
+      const uint32_t values[] = {static_cast<uint32_t>(at.x()), static_cast<uint32_t>(at.y()),
+                                 static_cast<uint32_t>(client.width()), static_cast<uint32_t>(client.height())};
+      xcb_configure_window(
+          c, id, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+          values);
+    } else {
+      xcb_client_message_event_t m{};
+      m.response_type = XCB_CLIENT_MESSAGE;
+      m.format = 32;
+      m.window = id;
+      m.type = desktoptest::atom(c, "_NET_MOVERESIZE_WINDOW");
+      // The frame's corner, the client area's size, all four from the user.
+      m.data.data32[0] = XCB_GRAVITY_NORTH_WEST | 1 << 8 | 1 << 9 | 1 << 10 | 1 << 11 | 2 << 12;
+      m.data.data32[1] = static_cast<uint32_t>(to.x());
+      m.data.data32[2] = static_cast<uint32_t>(to.y());
+      m.data.data32[3] = static_cast<uint32_t>(client.width());
+      m.data.data32[4] = static_cast<uint32_t>(client.height());
+      xcb_send_event(c, 0, xcb_setup_roots_iterator(xcb_get_setup(c)).data->root,
+                     XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                     reinterpret_cast<const char*>(&m));
+    }
+    xcb_flush(c);
+  }
+
+  // Each dialog stored larger than the screen with no place, opened `openings` times: it opens
+  // once, filling the screen (with a window manager that frames it: its frame, title bar and all;
+  // else its client area), and stores the screen's size when it closes.
+  void expectEachOpensOnceFillingTheScreen(int openings, int slowMs = 0) {
+    start();
     if (HasFatalFailure()) return;
     const int tpp = ui::qt::twipsPerPixel();
     const QString huge = QStringLiteral("2147483647");
@@ -199,110 +323,170 @@ class WindowOpeningTest : public desktoptest::DesktopProgramTest {
       store(dialog.settings, QString(), QString(), huge, huge);
       for (int opening = 1; opening <= openings; ++opening) {
         SCOPED_TRACE("opening " + std::to_string(opening));
-        const std::vector<Standing> seen = openAndWatch(dialog);
-        ASSERT_FALSE(seen.empty());
-        for (const Standing& s : seen) EXPECT_EQ(text(s), text(seen.front())) << "moved or resized after it showed";
-        const QRect filling = WithWindowManager ? seen.front().frame : seen.front().client;
-        EXPECT_EQ(text(filling), text(Screen));
-        if (WithWindowManager) {
-          EXPECT_LT(seen.front().frame.top(), seen.front().client.top());  // the title bar
+        const Opening o = slowMs > 0 ? openAndWatch(dialog, {}, slowMs) : openOnce(dialog);
+        ASSERT_FALSE(o.seen.empty());
+        if (slowMs > 0) {
+          for (const Standing& s : o.seen)
+            EXPECT_EQ(text(s), text(o.seen.front())) << "moved or resized after it showed";
         }
-        const QRect kept = stored(dialog.settings);
-        EXPECT_EQ(text(kept), text(QRect(0, 0, Screen.width() * tpp, Screen.height() * tpp))) << "stored in twips";
+        EXPECT_EQ(text(outer(o.seen.back())), text(Screen));
+        if (Framing) {
+          EXPECT_LT(o.seen.back().frame.top(), o.seen.back().client.top());  // the title bar
+        }
+        expectTitleBarOnScreen(o);
+        EXPECT_EQ(text(stored(dialog.settings)), text(QRect(0, 0, Screen.width() * tpp, Screen.height() * tpp)))
+            << "stored in twips";
       }
     }
   }
 
-  // Whether the window manager answers nothing for 0.8 s as each dialog opens.
-  bool slowWindowManager_ = false;
+  // The X windows of the program's own connection at the top of the desktop: its windows not shown
+  // now and the windows it made for itself (none it asked the window manager about stays).
+  int programsWindowsOnRoot() {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    const xcb_setup_t* setup = xcb_get_setup(x11->connection());
+    xcb_connection_t* c = desktop().connection();
+    xcb_query_tree_reply_t* tree =
+        xcb_query_tree_reply(c, xcb_query_tree(c, xcb_setup_roots_iterator(xcb_get_setup(c)).data->root), nullptr);
+    int count = 0;
+    if (tree) {
+      const xcb_window_t* children = xcb_query_tree_children(tree);
+      for (int i = 0; i < xcb_query_tree_children_length(tree); ++i)
+        if ((children[i] & ~setup->resource_id_mask) == setup->resource_id_base) ++count;
+    }
+    std::free(tree);
+    return count;
+  }
+
+  // The kinds of window that have shown in this run.
+  std::set<std::string> kindsSeen_;
+  int openings_ = 0;
 };
 
+// Each dialog at its default place, opened twice: it opens once, its title bar on the screen, and
+// stores where its frame stood.
+TEST_F(WindowOpeningTest, ADialogAtItsDefaultPlaceOpensOnce) {
+  start();
+  if (HasFatalFailure()) return;
+  for (const Dialog& dialog : dialogs()) {
+    SCOPED_TRACE(dialog.name);
+    store(dialog.settings, QString(), QString(), QString(), QString());
+    for (int opening = 1; opening <= 2; ++opening) {
+      SCOPED_TRACE("opening " + std::to_string(opening));
+      const Opening o = openOnce(dialog);
+      expectTitleBarOnScreen(o);
+      expectStoredAsItStood(dialog, o);
+    }
+  }
+}
+
+// Each dialog stored larger than the screen fills it: so each time it opens.
 TEST_F(WindowOpeningTest, ADialogStoredLargerThanTheScreenOpensOnceFillingIt) {
   expectEachOpensOnceFillingTheScreen(3);
 }
 
-#if VINDLE_WITH_WINDOW_MANAGER
-// So also when the window manager is slow to answer (as on a loaded machine): 0.8 s passes
-// before it frames each dialog.
-TEST_F(WindowOpeningTest, ADialogStoredLargerThanTheScreenOpensOnceFillingItThoughTheWindowManagerIsSlow) {
-  slowWindowManager_ = true;
-  expectEachOpensOnceFillingTheScreen(2);
-}
-
-// Each dialog stored at its default size partly above and left of the screen: the window manager
-// puts it where its title bar shows on the screen, and the program leaves it there. It stores that
-// place when it closes, and opens there next time.
+// Each dialog stored at its default size partly above and left of the screen: a window manager that
+// keeps title bars on the screen puts it where its title bar shows, and the program leaves it there;
+// another leaves it where it was stored. It stores where it stood when it closes, and opens there
+// next time.
 TEST_F(WindowOpeningTest, ADialogStoredPartlyAboveTheScreenStaysWhereTheWindowManagerPutsIt) {
-  startWithGroup();
+  start();
   if (HasFatalFailure()) return;
-  const int tpp = ui::qt::twipsPerPixel();
   for (const Dialog& dialog : dialogs()) {
     SCOPED_TRACE(dialog.name);
     store(dialog.settings, QStringLiteral("-2000"), QStringLiteral("-2000"), QString(), QString());
     for (int opening = 1; opening <= 2; ++opening) {
       SCOPED_TRACE("opening " + std::to_string(opening));
-      const std::vector<Standing> seen = openAndWatch(dialog);
-      ASSERT_FALSE(seen.empty());
-      const QRect last = seen.back().frame;
-      EXPECT_GE(last.top(), 0) << "the title bar above the screen: " << text(last);
-      EXPECT_GE(last.left(), 0) << text(last);
-      // Once on the screen, it stays there.
-      bool onScreen = false;
-      for (const Standing& s : seen) {
-        if (onScreen) {
-          EXPECT_EQ(text(s), text(seen.back())) << "moved back";
-        }
-        onScreen = onScreen || (s.frame.top() >= 0 && s.frame.left() >= 0);
-      }
-      const QRect kept = stored(dialog.settings);
-      EXPECT_EQ(kept.topLeft(), last.topLeft() * tpp)
-          << "stored at " << kept.left() << "," << kept.top() << " twips, shown at " << text(last);
+      const Opening o = openOnce(dialog);
+      ASSERT_FALSE(o.seen.empty());
+      if (KeepsTitleBarsOnScreen) expectTitleBarOnScreen(o);
+      // Once where the window manager put it, it stays there.
+      const auto there =
+          std::find_if(o.seen.begin(), o.seen.end(), [&](const Standing& s) { return s.frame == o.seen.back().frame; });
+      for (auto s = there; s != o.seen.end(); ++s) EXPECT_EQ(text(s->frame), text(o.seen.back().frame)) << "moved back";
+      expectStoredAsItStood(dialog, o);
     }
   }
 }
 
-// Each dialog moved by the user (as the window manager moves it for a pager or a drag of its title
-// bar) while it shows: it stays where the user put it, stores that place when it closes, and opens
-// there next time, where it stays.
-TEST_F(WindowOpeningTest, ADialogMovedByTheUserReopensWhereItWasLeft) {
-  startWithGroup();
+// Each dialog moved and resized by the user while it shows: it stays as the user left it, stores
+// that place and size when it closes, and opens so next time, where it stays.
+TEST_F(WindowOpeningTest, ADialogMovedAndResizedByTheUserReopensAsItWasLeft) {
+  start();
   if (HasFatalFailure()) return;
-  const int tpp = ui::qt::twipsPerPixel();
-  const QPoint place(200, 100);
-  // The user's move: the window's frame to `place`.
-  const auto move = [this, place](QWidget* window) {
-    xcb_connection_t* c = desktop().connection();
-    xcb_client_message_event_t m{};
-    m.response_type = XCB_CLIENT_MESSAGE;
-    m.format = 32;
-    m.window = static_cast<xcb_window_t>(window->winId());
-    m.type = desktoptest::atom(c, "_NET_MOVERESIZE_WINDOW");
-    m.data.data32[0] = XCB_GRAVITY_NORTH_WEST | 1 << 8 | 1 << 9 | 2 << 12;  // x and y, from the user
-    m.data.data32[1] = static_cast<uint32_t>(place.x());
-    m.data.data32[2] = static_cast<uint32_t>(place.y());
-    xcb_send_event(c, 0, xcb_setup_roots_iterator(xcb_get_setup(c)).data->root,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                   reinterpret_cast<const char*>(&m));
-    xcb_flush(c);
-  };
+  const QRect to(200, 100, 700, 500);  // wide enough for each dialog's least width
   for (const Dialog& dialog : dialogs()) {
     SCOPED_TRACE(dialog.name);
     store(dialog.settings, QString(), QString(), QString(), QString());
+    QRect left;
     {
       SCOPED_TRACE("moved");
-      const std::vector<Standing> seen = openAndWatch(dialog, move);
-      ASSERT_FALSE(seen.empty());
-      EXPECT_EQ(seen.back().frame.topLeft(), place) << text(seen.back());
+      const Opening o = openOnce(dialog, [&](QWidget* window) { moveAndResize(window, to); });
+      ASSERT_FALSE(o.seen.empty());
+      left = o.seen.back().frame;
+      EXPECT_EQ(left.size(), to.size()) << text(left);
+      // (twm puts a window that its client moves a border's width from where it asks.)
+      if (Manager != WindowManager::Twm) {
+        EXPECT_EQ(left.topLeft(), to.topLeft()) << text(left);
+      }
+      EXPECT_NE(left.topLeft(), o.seen.front().frame.topLeft()) << "not moved";
       // Once there, it stays there.
-      const auto there = std::find_if(seen.begin(), seen.end(), [&](const Standing& s) { return s == seen.back(); });
-      for (auto s = there; s != seen.end(); ++s) EXPECT_EQ(text(*s), text(seen.back())) << "moved after the user";
+      const auto there = std::find(o.seen.begin(), o.seen.end(), o.seen.back());
+      for (auto s = there; s != o.seen.end(); ++s) EXPECT_EQ(text(*s), text(o.seen.back())) << "moved after the user";
+      expectStoredAsItStood(dialog, o);
     }
-    EXPECT_EQ(stored(dialog.settings).topLeft(), place * tpp);
     SCOPED_TRACE("opened again");
-    const std::vector<Standing> seen = openAndWatch(dialog);
-    ASSERT_FALSE(seen.empty());
-    for (const Standing& s : seen) EXPECT_EQ(text(s.frame), text(QRect(place, seen.front().frame.size())));
+    const Opening o = openOnce(dialog);
+    ASSERT_FALSE(o.seen.empty());
+    EXPECT_EQ(text(o.seen.front().frame), text(left));
+    expectStoredAsItStood(dialog, o);
   }
+}
+
+#if VINDLE_OPENBOX_ROWS
+// So also when the window manager is slow to answer (as on a loaded machine): 0.8 s passes
+// before it frames each dialog.
+TEST_F(WindowOpeningTest, ADialogStoredLargerThanTheScreenOpensOnceFillingItThoughTheWindowManagerIsSlow) {
+  expectEachOpensOnceFillingTheScreen(2, 800);
+}
+
+// The navigator, closed (it hides) and opened again twenty times: each time it opens once, at the
+// size and place of its first opening.
+TEST_F(WindowOpeningTest, TheNavigatorClosedAndOpenedAgainOpensOnceEachTime) {
+  start();
+  if (HasFatalFailure()) return;
+  const Dialog navigator = dialogs().front();
+  store(navigator.settings, QString(), QString(), QString(), QString());
+  const Opening first = openOnce(navigator);
+  ASSERT_FALSE(first.seen.empty());
+  for (int opening = 2; opening <= 21; ++opening) {
+    SCOPED_TRACE("opening " + std::to_string(opening));
+    const Opening o = openOnce(navigator);
+    ASSERT_FALSE(o.seen.empty());
+    for (const Standing& s : o.seen) EXPECT_EQ(text(s), text(first.seen.back()));
+  }
+}
+
+// The window manager restarted three times, and each dialog opened after each restart: the program
+// asks the new window manager about each kind of window, and none of the stand-ins it asks about
+// stays.
+TEST_F(WindowOpeningTest, NoStandInStaysAfterTheWindowManagerIsAsked) {
+  start();
+  if (HasFatalFailure()) return;
+  for (const Dialog& dialog : dialogs()) openAndWatch(dialog);
+  const int before = programsWindowsOnRoot();
+  for (int round = 1; round <= 3; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    ASSERT_TRUE(desktop().restartWindowManager()) << "openbox did not start again";
+    ASSERT_TRUE(framed([] { return windowOf(forms::Form1); })) << "the main window is not framed again";
+    for (const Dialog& dialog : dialogs()) {
+      SCOPED_TRACE(dialog.name);
+      const Opening o = openAndWatch(dialog);
+      ASSERT_FALSE(o.seen.empty());
+      for (const Standing& s : o.seen) EXPECT_EQ(text(s), text(o.seen.front())) << "moved or resized after it showed";
+    }
+  }
+  EXPECT_EQ(programsWindowsOnRoot(), before);
 }
 #endif
 

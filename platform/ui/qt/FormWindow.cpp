@@ -101,9 +101,11 @@ FormWindow::FormWindow(QtBackend& backend, ui::Form& form) : QWidget(nullptr), b
   if (platformHasFrames()) {
     createWinId();
     applyGeometry();
-    frame_ = backend.frames().known(*windowHandle());
+    const std::optional<QMargins> known = backend.frames().known(*windowHandle());
+    frame_ = known.value_or(backend.frames().estimate());
+    frameSure_ = known.has_value();
   } else {
-    frame_ = QMargins();
+    frameSure_ = true;
   }
   reportFrame();
   applyGeometry();
@@ -410,7 +412,7 @@ void FormWindow::applyGeometry() {
     }
     // The model's place is the frame's outer corner.
     const QPoint pos(toPixels(form_->Left()), toPixels(form_->Top()));
-    if (frame_ || form_->BorderStyle() == ui::vbBSNone || !testAttribute(Qt::WA_WState_Created)) {
+    if (!frameUnknown() || !testAttribute(Qt::WA_WState_Created)) {
       // The client area where the frame puts it. (A window Qt has never seen moved goes to the
       // window manager without a place, and one whose place is 0, 0, where a new window stands,
       // would open where the window manager puts it: it is placed also where it stands.)
@@ -418,10 +420,12 @@ void FormWindow::applyGeometry() {
       if (geometry() != client || !testAttribute(Qt::WA_Moved) || !testAttribute(Qt::WA_WState_Created))
         setGeometry(client);
     } else {
-      // A frame not known yet: the window manager is asked to put the frame's corner there (the
-      // window's gravity). The widget stands where its window does, so that showing it moves
-      // nothing and keeps that gravity.
-      if (geometry() != QRect(pos, QSize(w, h))) setGeometry(QRect(pos, QSize(w, h)));
+      // A frame not known for sure: the window manager is asked to put the frame's corner there
+      // (the window's gravity). The widget and its window (which a hidden widget leaves as it was)
+      // stand alike, so that showing the widget moves nothing and keeps that gravity.
+      const QRect client(pos, QSize(w, h));
+      if (geometry() != client) setGeometry(client);
+      if (windowHandle()->geometry() != client) windowHandle()->setGeometry(client);
       windowHandle()->setFramePosition(pos);
     }
   }
@@ -440,27 +444,26 @@ void FormWindow::layoutInside() {
   client_->setGeometry(0, mh, width(), std::max(0, height() - mh));
 }
 
-QMargins FormWindow::frame() const {
-  return form_->BorderStyle() == ui::vbBSNone ? QMargins() : frame_.value_or(QMargins());
-}
+QMargins FormWindow::frame() const { return form_->BorderStyle() == ui::vbBSNone ? QMargins() : frame_; }
 
-bool FormWindow::frameUnknown() const { return !frame_ && form_->BorderStyle() != ui::vbBSNone; }
+bool FormWindow::frameUnknown() const { return !frameSure_ && form_->BorderStyle() != ui::vbBSNone; }
 
 void FormWindow::askFrame() {
-  if (!alive_ || !windowHandle()) return;
   // A window without a border has no frame to ask for.
-  frame_ = form_->BorderStyle() == ui::vbBSNone ? QMargins() : backend_->frames().beforeShowing(*windowHandle());
+  if (!alive_ || !windowHandle() || form_->BorderStyle() == ui::vbBSNone) return;
+  const std::optional<QMargins> told = backend_->frames().beforeShowing(*windowHandle());
+  frame_ = told.value_or(backend_->frames().estimate());
+  frameSure_ = told.has_value();
 }
 
 void FormWindow::frameTold() {
   if (!alive_ || !windowHandle() || !mapped_) return;
   const std::optional<DrawnFrame> drawn = backend_->frames().drawn(*windowHandle());
   if (!drawn) return;
-  const bool placedWithout = !frame_, changed = placedWithout || *frame_ != drawn->frame;
-  if (changed) {
-    frame_ = drawn->frame;
-    reportFrame();
-  }
+  const bool placedWithout = !frameSure_, changed = placedWithout || frame_ != drawn->frame;
+  frame_ = drawn->frame;
+  frameSure_ = true;
+  if (changed) reportFrame();
   if (form_->WindowState() != ui::vbNormal || (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))) return;
   // The window manager has the last word (it may have moved the window as it took it, to keep its
   // title bar on the screen): the model takes where the frame stands.
@@ -480,6 +483,24 @@ void FormWindow::frameTold() {
       // A frame that changed around a shown window: the window stays as it stands.
       form->userResize(w, h);
     }
+  });
+}
+
+void FormWindow::takeWhereItStands() {
+  // Qt tells a new size and a new place apart, the size first; the window system gave both at once,
+  // and the window has both by now.
+  const QRect client = windowHandle() ? windowHandle()->geometry() : geometry();
+  const QMargins f = frame();
+  const int l = toTwips(client.left() - f.left()), t = toTwips(client.top() - f.top());
+  const int w = toTwips(client.width() + f.left() + f.right()), h = toTwips(client.height() + f.top() + f.bottom());
+  if (l == form_->Left() && t == form_->Top() && w == form_->Width() && h == form_->Height()) return;
+  ui::Form* form = form_;
+  QPointer<FormWindow> self(this);
+  backend_->runInput([form, self, l, t, w, h] {
+    if (!self || !self->alive_) return;
+    // The place first: a window that keeps its size in its Resize is placed again where it stands.
+    form->userMove(l, t);
+    form->userResize(w, h);
   });
 }
 
@@ -643,20 +664,10 @@ void FormWindow::resizeEvent(QResizeEvent* e) {
   // has the last word). A window shown before its frame was known learns it first.
   if (applying_ == 0 && e->spontaneous() && mapped_ && form_->WindowState() == ui::vbNormal &&
       !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))) {
-    if (frameUnknown()) {
+    if (frameUnknown())
       frameTold();
-      return;
-    }
-    const QMargins f = frame();
-    const int w = toTwips(width() + f.left() + f.right());
-    const int h = toTwips(height() + f.top() + f.bottom());
-    if (w != form_->Width() || h != form_->Height()) {
-      ui::Form* f = form_;
-      QPointer<FormWindow> self(this);
-      backend_->runInput([f, self, w, h] {
-        if (self && self->alive_) f->userResize(w, h);
-      });
-    }
+    else
+      takeWhereItStands();
   }
 }
 
@@ -666,23 +677,12 @@ void FormWindow::moveEvent(QMoveEvent* e) {
   // A place the window system gives the shown window is the user's, or the window manager's, which
   // has the last word (it may keep a title bar on the screen): the model takes it, as it stands. A
   // window shown before its frame was known learns it first.
-  if (applying_ == 0 && e->spontaneous() && mapped_ && form_->WindowState() == ui::vbNormal) {
-    if (frameUnknown()) {
+  if (applying_ == 0 && e->spontaneous() && mapped_ && form_->WindowState() == ui::vbNormal &&
+      !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))) {
+    if (frameUnknown())
       frameTold();
-      return;
-    }
-    // Where the frame's outer corner is.
-    const QMargins f = frame();
-    const QPoint corner = geometry().topLeft() - QPoint(f.left(), f.top());
-    const int l = toTwips(corner.x());
-    const int t = toTwips(corner.y());
-    if (l != form_->Left() || t != form_->Top()) {
-      ui::Form* f = form_;
-      QPointer<FormWindow> self(this);
-      backend_->runInput([f, self, l, t] {
-        if (self && self->alive_) f->userMove(l, t);
-      });
-    }
+    else
+      takeWhereItStands();
   }
 }
 

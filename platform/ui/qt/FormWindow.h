@@ -10,7 +10,6 @@
 
 #include <map>
 #include <memory>
-#include <optional>
 #include <vector>
 
 class QAction;
@@ -88,10 +87,14 @@ class FormWindow : public QWidget, public ui::ControlView {
   // gets the size the model gives it, frame and all; around another, the window stays as it stands
   // and the model takes its size.
   void frameTold();
-  // The frame drawn around the window: none for a form without a border, none while unknown.
+  // The frame drawn around the window: none for a form without a border; while it is not known, the
+  // window manager's largest frame so far.
   QMargins frame() const;
-  // Whether the window has a frame that the window manager has not told.
+  // Whether the window has a frame that is not known for sure.
   bool frameUnknown() const;
+  // The model takes where the window stands on the desktop, as the window system gave it (both
+  // edges and the size at once).
+  void takeWhereItStands();
   void reportFrame();
   // The shown window takes the model's state: minimised, maximised or normal.
   void showInState();
@@ -117,8 +120,10 @@ class FormWindow : public QWidget, public ui::ControlView {
   int applying_ = 0;      // the backend itself changes the window
   bool closing_ = false;  // the model closes the window
   // The frame around the client area (pixels) as the window system draws it, or will draw it once
-  // the window shows; nothing while the window manager has not told it.
-  std::optional<QMargins> frame_;
+  // the window shows; while the window manager has not told it for this kind of window (not sure),
+  // the largest it has drawn.
+  QMargins frame_;
+  bool frameSure_ = false;
   // The model has shown the window, which has yet to appear on the desktop.
   bool appearPending_ = false;
   // The window system shows the window (it is mapped), as its events have told so far.

@@ -69,7 +69,6 @@ WindowFrames::Kind WindowFrames::kindOf(const QWindow& window) {
   Kind k;
   k.flags = static_cast<int>(window.flags());
   k.fixed = window.minimumSize() == window.maximumSize();
-  k.owned = window.transientParent() != nullptr;
   k.modal = window.modality() != Qt::NonModal;
   return k;
 }
@@ -106,6 +105,16 @@ std::optional<QMargins> WindowFrames::known(const QWindow& window) {
   const auto it = learned_.find(kindOf(window));
   if (it == learned_.end()) return std::nullopt;
   return it->second;
+}
+
+QMargins WindowFrames::estimate() {
+  if (!x_) return QMargins();
+  follow();
+  QMargins most;
+  for (const auto& [kind, f] : learned_)
+    most = QMargins(std::max(most.left(), f.left()), std::max(most.top(), f.top()), std::max(most.right(), f.right()),
+                    std::max(most.bottom(), f.bottom()));
+  return most;
 }
 
 std::optional<QMargins> WindowFrames::beforeShowing(QWindow& window) {

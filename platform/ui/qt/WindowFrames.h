@@ -2,8 +2,8 @@
 // top-level windows: one object, owned by the backend, that every window asks.
 //
 // The frame a window manager draws depends on the window's kind (its type and decorations, whether
-// its size is fixed, whether it belongs to another window, whether it is modal), and on the window
-// manager. So frames are learned per kind, for the window manager that runs now:
+// its size is fixed, whether it is modal), and on the window manager. So frames are learned per kind, for the window
+// manager that runs now:
 // - from its answer to _NET_REQUEST_FRAME_EXTENTS, for a window manager that names itself on the
 //   root window (_NET_SUPPORTING_WM_CHECK, naming a window that names itself too) and lists the
 //   request. It is asked about a stand-in with the window's size and properties, made and
@@ -65,6 +65,10 @@ class WindowFrames {
   // program stands still for that wait only for the first window of a kind.
   std::optional<QMargins> beforeShowing(QWindow& window);
 
+  // For a window whose frame is not known: the frame as large on each side as the window manager
+  // that runs now has drawn or told for any kind; none when it has told none yet. Never waits.
+  QMargins estimate();
+
   // The frame drawn around `window` now and where it stands, as the X server has it; learned for
   // the window's kind while the window is in its normal state. Nothing while the window does not
   // show (a frame told for a window that is hidden is not taken). A few round trips.
@@ -79,14 +83,14 @@ class WindowFrames {
  private:
   struct Kind {
     int flags = 0;
-    bool fixed = false, owned = false, modal = false;
-    auto key() const { return std::tie(flags, fixed, owned, modal); }
+    bool fixed = false, modal = false;
+    auto key() const { return std::tie(flags, fixed, modal); }
     bool operator<(const Kind& other) const { return key() < other.key(); }
   };
   static Kind kindOf(const QWindow& window);
   // The window manager that runs now, as the desktop names it.
   struct Manager {
-    uint32_t named = 0;     // the window it names itself by (0: none)
+    uint32_t named = 0;      // the window it names itself by (0: none)
     uint32_t selection = 0;  // the owner of the screen's manager selection (0: none)
     bool answers = false;    // it lists the frame request
     bool operator==(const Manager& o) const { return named == o.named && selection == o.selection; }

@@ -135,8 +135,11 @@ void frmNavigator::SetServer(const std::shared_ptr<opc::OPCServer>& SrvDisp) {
     filtered = proc.step([&] { browser.setDataType(BrowseDataType); }) && filtered;
     filtered = proc.step([&] { browser.setFilter(BrowseFilter); }) && filtered;
     filtered = proc.step([&] { browser.ShowBranches(); }) && filtered;
+    // A listing of leaves that the server refuses lists none: the browser still holds the names of
+    // the listing before it.
+    bool leavesShown = false;
     if (!filtered || BrowseOrganization == opc::OPCFlat || FlatAddressSpace) {
-      proc.step([&] { browser.ShowLeafs(true); });
+      leavesShown = proc.step([&] { browser.ShowLeafs(true); });
       FlatAddressSpace = true;
     }
 
@@ -157,15 +160,17 @@ void frmNavigator::SetServer(const std::shared_ptr<opc::OPCServer>& SrvDisp) {
       proc.step([&] { browser.setAccessRights(0); });
       proc.step([&] { browser.setDataType(0); });
       proc.step([&] { browser.setFilter(QString(QChar(0))); });
-      proc.step([&] { browser.ShowLeafs(); });
+      leavesShown = proc.step([&] { browser.ShowLeafs(); });
       QString base;
       proc.step([&] { base = SetGetAlias(QString::number(opc::prop::Base), QString(), QString()).toString(); });
       LeafList leaves;
-      for (const QString& name : shownNames(browser)) {
-        progressStep();
-        LeafEntry entry = leafWithAlias(proc, name, itemIdOf(proc, &browser, name), base);
-        leaves.push_back(std::move(entry));
-        lastName = name;
+      if (leavesShown) {
+        for (const QString& name : shownNames(browser)) {
+          progressStep();
+          LeafEntry entry = leafWithAlias(proc, name, itemIdOf(proc, &browser, name), base);
+          leaves.push_back(std::move(entry));
+          lastName = name;
+        }
       }
       CollectionLeafArray.Add(RootKey, std::move(leaves));
       proc.step([&] { browser.ShowBranches(); });
@@ -178,13 +183,15 @@ void frmNavigator::SetServer(const std::shared_ptr<opc::OPCServer>& SrvDisp) {
       // Every leaf of the address space under the root, with the user's filters; a leaf's base
       // is its item ID less its name.
       LeafList leaves;
-      for (const QString& name : shownNames(browser)) {
-        progressStep();
-        const QString itemId = itemIdOf(proc, &browser, name);
-        LeafEntry entry =
-            leafWithAlias(proc, name, itemId, itemId.left(std::max<qsizetype>(0, itemId.size() - name.size())));
-        leaves.push_back(std::move(entry));
-        lastName = name;
+      if (leavesShown) {
+        for (const QString& name : shownNames(browser)) {
+          progressStep();
+          const QString itemId = itemIdOf(proc, &browser, name);
+          LeafEntry entry =
+              leafWithAlias(proc, name, itemId, itemId.left(std::max<qsizetype>(0, itemId.size() - name.size())));
+          leaves.push_back(std::move(entry));
+          lastName = name;
+        }
       }
       CollectionLeafArray.Add(RootKey, std::move(leaves));
     }

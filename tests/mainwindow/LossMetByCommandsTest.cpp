@@ -234,9 +234,13 @@ class LossMetTest : public LossWorldTest, public ::testing::WithParamInterface<M
   }
 
   // Item > Add on G1, the navigator's first opening: it browses the server's address space. A
-  // browse the server refuses says so, and the navigator opens empty.
+  // browser the server refuses says so, and the navigator opens empty. Any other refused call is
+  // passed over and the navigator opens at the root: a refused listing of the root's leaves lists
+  // none (not the names the browser listed before it, the root's branches), a refused item ID lists
+  // the leaf under its name; the branch Area is there all the same. A browse that met the lost
+  // server ends there, up to the last item ID it asks (the branch's): the navigator does not open.
   void navigatorFirstOpening() {
-    if (refused()) {
+    if (refusedCall("CreateBrowser") || refusedCall("Organization")) {
       headless()
           .expectMsgBox(message(1291) + QStringLiteral("\r\n") + message(1292))
           .title(message(1293))
@@ -245,11 +249,62 @@ class LossMetTest : public LossWorldTest, public ::testing::WithParamInterface<M
         EXPECT_EQ(forms::frmNavigator->NavigatorTreeView.Nodes().Count(), 0);
         driver.click(QStringLiteral("frmNavigator.cmdButtons(1)"));
       });
+    } else if (refused()) {
+      headless().expectForm(QStringLiteral("frmNavigator")).act([this](ui::Form&) {
+        QString leaves = QStringLiteral("Pump=Unit1.Pump Level=Level Fixed=Fixed Spare=Spare");
+        if (refusedCall("ShowLeafs"))
+          leaves.clear();
+        else if (refusedCall("GetItemID") && command().nth == 1)
+          leaves = QStringLiteral("Pump=Pump Level=Level Fixed=Fixed Spare=Spare");
+        EXPECT_EQ(rootListing(), leaves);
+        EXPECT_EQ(rootBranches(), QStringLiteral("Area"));
+        driver.click(QStringLiteral("frmNavigator.cmdButtons(1)"));
+      });
     }
     clickNode(ConnectedServerName + QStringLiteral("G1"));
     arm();
     driver.menu(QStringLiteral("Form1.mnuGroupAddItem"));
     afterTheCall();
+  }
+
+  // Item > Add on G1, then the flat browse chosen in the navigator's options (the navigator opens
+  // browsing by levels): OK browses the server anew, every leaf of the address space listed under
+  // the root. A refused listing lists none (not the names the browser listed before it, the root's
+  // branches), and says that nothing was found.
+  void navigatorFlatBrowse() {
+    inNavigator([this] {
+      headless().expectForm(QStringLiteral("DadOdeProp1")).act([this](ui::Form&) {
+        driver.click(QStringLiteral("DadOdeProp1.flatOption"));
+        if (refusedCall("ShowLeafs")) headless().expectMsgBox(message(1294));
+        arm();
+        driver.click(QStringLiteral("DadOdeProp1.new"));
+        afterTheCall();
+      });
+      driver.click(QStringLiteral("frmNavigator.cmdButtons(2)"));
+      if (refused()) {
+        EXPECT_EQ(rootListing(), QString());
+        EXPECT_EQ(rootBranches(), QString());
+      }
+    });
+  }
+
+  // The rows the navigator lists (name=item ID), after a click on a node of its tree.
+  static QString listed() {
+    QStringList rows;
+    for (const ui::ListItemRef& row : forms::frmNavigator->NavigatorListView.items())
+      rows << row->Text() + u'=' + row->SubItems(1);
+    return rows.join(u' ');
+  }
+  QString rootListing() {
+    driver.item(QStringLiteral("frmNavigator.NavigatorTreeView"), QStringLiteral("click"), navigator::RootKey);
+    return listed();
+  }
+  // The branches the navigator shows under its root, by key.
+  static QString rootBranches() {
+    QStringList keys;
+    const ui::NodeRef root = forms::frmNavigator->NavigatorTreeView.Nodes().find(navigator::RootKey);
+    for (ui::NodeRef child = root ? root->Child() : nullptr; child; child = child->Next()) keys << child->Key();
+    return keys.join(u' ');
   }
 
   // Item > Add on G1, then Options in the navigator: the group is subscribed again first. A
@@ -284,16 +339,13 @@ class LossMetTest : public LossWorldTest, public ::testing::WithParamInterface<M
       afterTheCall();
       const ui::NodeRef area = forms::frmNavigator->NavigatorTreeView.Nodes().find(QStringLiteral("Area"));
       ASSERT_TRUE(area);
-      QStringList listed;
-      for (const ui::ListItemRef& row : forms::frmNavigator->NavigatorListView.items())
-        listed << row->Text() + u'=' + row->SubItems(1);
       const bool levelRead = qstrcmp(command().member, "MoveToRoot") == 0;
       QString leaves = QStringLiteral("Flow=Area.Flow");
       if ((lost() && !levelRead) || refusedCall("ShowLeafs"))
         leaves.clear();
       else if (refusedCall("GetItemID"))
         leaves = QStringLiteral("Flow=Flow");
-      EXPECT_EQ(listed.join(u' '), leaves);
+      EXPECT_EQ(listed(), leaves);
       EXPECT_EQ(area->Image() == navigator::ImageEmpty, refusedCall("ShowLeafs")) << area->Image();
     });
   }
@@ -632,6 +684,11 @@ const Command commands[] = {
     {"ReadAfterItemAdd", "AsyncRead", 1, &LossMetTest::readAfterItemAdd},
     {"NavigatorFirstOpeningAtTheBrowser", "CreateBrowser", 1, &LossMetTest::navigatorFirstOpening},
     {"NavigatorFirstOpeningAtTheOrganization", "Organization", 1, &LossMetTest::navigatorFirstOpening},
+    {"NavigatorFirstOpeningAtTheLeaves", "ShowLeafs", 1, &LossMetTest::navigatorFirstOpening},
+    {"NavigatorFirstOpeningAtTheItemID", "GetItemID", 1, &LossMetTest::navigatorFirstOpening},
+    // The root's four leaves come first: the fifth item ID is the first-level branch Area's.
+    {"NavigatorFirstOpeningAtTheBranchItemID", "GetItemID", 5, &LossMetTest::navigatorFirstOpening},
+    {"NavigatorFlatBrowseAtTheLeaves", "ShowLeafs", 1, &LossMetTest::navigatorFlatBrowse},
     {"NavigatorOptions", "IsSubscribed", 1, &LossMetTest::navigatorOptions},
     {"BrowseAtTheBranches", "ShowBranches", 1, &LossMetTest::browse},
     {"BrowseAtTheLeaves", "ShowLeafs", 1, &LossMetTest::browse},

@@ -34,7 +34,8 @@ inline const QString OddItem = QStringLiteral("Odd") + QChar(0xD800);
 // A plain server that revises rates to multiples of 100, a DA 2.0 vendor server with a data block,
 // timers and an alias branch holding one alias, a DA 1.0 vendor server whose connection has data
 // blocks and markers with scopes, and a server that offers the English locale only. The plain
-// server takes a change of user to "operator" with the password "secret".
+// server takes a change of user to "operator" with the password "secret"; the first leaf of its
+// root, Pump, has an item ID other than its name.
 inline QByteArray lossWorld() {
   return QByteArrayLiteral(R"({
   "local": {"servers": [
@@ -43,6 +44,7 @@ inline QByteArray lossWorld() {
                              "sha256": "f9b1214b8df1807692f471b9644de543bee606254884c13ba2e18f598eb2924d"}]},
      "space": {
        "leaves": [
+         {"name": "Pump", "id": "Unit1.Pump", "type": "I2", "kind": "memory", "value": 0},
          {"name": "Level", "type": "R8", "kind": "memory", "value": 12.5},
          {"name": "Fixed", "type": "I2", "kind": "constant", "value": 7},
          {"name": "Spare", "type": "I4", "kind": "memory", "value": 1}],

@@ -566,6 +566,8 @@ void QtBackend::bringToFront(ui::Form& form) {
 
 void QtBackend::repaint(ui::Form& form) {
   if (FormWindow* w = window(form)) {
+    // A window in its show appears first, where it has been placed so far.
+    w->appearIfPending();
     w->flush();
     if (w->isVisible()) w->repaint();
   }

@@ -46,6 +46,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <set>
 #include <string>
@@ -258,17 +259,17 @@ class WindowOpeningTest : public desktoptest::DesktopProgramTest {
     }
   }
 
-  // The dialog stored where its frame stood last, as large as that (to a pixel: its size in twips
-  // may be any, its frame whole pixels).
+  // The dialog stored where its frame stood last, as large as that: at the same pixels (its place
+  // and size in twips may be any, its frame whole pixels).
   static void expectStoredAsItStood(const Dialog& dialog, const Opening& o) {
     if (o.seen.empty()) return;
     const int tpp = ui::qt::twipsPerPixel();
+    const auto pixels = [tpp](int twips) { return static_cast<int>(std::lround(static_cast<double>(twips) / tpp)); };
     const QRect frame = o.seen.back().frame;
     const QRect kept = stored(dialog.settings);
-    EXPECT_EQ(kept.topLeft(), frame.topLeft() * tpp)
-        << "stored at " << kept.left() << "," << kept.top() << " twips, stood at " << text(frame);
-    EXPECT_LT(std::abs(kept.width() - frame.width() * tpp), tpp) << kept.width() << " twips for " << text(frame);
-    EXPECT_LT(std::abs(kept.height() - frame.height() * tpp), tpp) << kept.height() << " twips for " << text(frame);
+    EXPECT_EQ(text(QRect(pixels(kept.left()), pixels(kept.top()), pixels(kept.width()), pixels(kept.height()))),
+              text(frame))
+        << "stored at " << kept.left() << "," << kept.top() << " " << kept.width() << "x" << kept.height() << " twips";
   }
 
   // The window's frame where the window manager frames it, else its client area.

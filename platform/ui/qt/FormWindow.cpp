@@ -467,14 +467,16 @@ void FormWindow::frameTold() {
   if (form_->WindowState() != ui::vbNormal || (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))) return;
   // The window manager has the last word (it may have moved the window as it took it, to keep its
   // title bar on the screen): the model takes where the frame stands.
-  const int l = toTwips(drawn->corner.x()), t = toTwips(drawn->corner.y());
+  // (A place in twips at the same pixel is where the frame stands already.)
+  const QPoint corner = drawn->corner;
+  const int l = toTwips(corner.x()), t = toTwips(corner.y());
   const QMargins f = frame();
   const int w = toTwips(width() + f.left() + f.right()), h = toTwips(height() + f.top() + f.bottom());
   ui::Form* form = form_;
   QPointer<FormWindow> self(this);
-  backend_->runInput([form, self, l, t, w, h, placedWithout, changed] {
+  backend_->runInput([form, self, corner, l, t, w, h, placedWithout, changed] {
     if (!self || !self->alive_) return;
-    if (l != form->Left() || t != form->Top()) form->userMove(l, t);
+    if (QPoint(toPixels(form->Left()), toPixels(form->Top())) != corner) form->userMove(l, t);
     if (placedWithout) {
       // Shown before its frame was known, placed by the frame's corner: the client area takes what
       // the frame leaves of the model's size, once.

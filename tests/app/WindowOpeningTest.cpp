@@ -35,6 +35,7 @@
 #include "platform/ui/qt/QtBackend.h"
 #include "platform/ui/qt/QtSupport.h"
 #include "tests/app/DesktopFixture.h"
+#include "tests/support/StoredMainWindowSize.h"
 
 #include <gtest/gtest.h>
 
@@ -109,8 +110,18 @@ void escape(QWidget* window) {
 // manager was stopped.
 struct Opening {
   std::vector<Standing> seen;
+  size_t seenBeforeTheUser = 0;  // of them, before the user acted on the window (all when the user did not)
   std::string kind;
   qint64 longestStillMs = 0;
+
+  // Notes where `window` stands now, when its frame or the size of its client area changed. (Where
+  // the client area lies within the frame is the window manager's own business: it may settle it a
+  // moment after it draws the frame.)
+  void note(xcb_connection_t* c, QWidget* window) {
+    const Standing now = desktoptest::standing(c, static_cast<xcb_window_t>(window->winId()));
+    if (seen.empty() || seen.back().frame != now.frame || seen.back().client.size() != now.client.size())
+      seen.push_back(now);
+  }
 };
 
 class WindowOpeningTest : public desktoptest::DesktopProgramTest {
@@ -200,13 +211,10 @@ class WindowOpeningTest : public desktoptest::DesktopProgramTest {
         since.start();
         o.kind = desktoptest::kindOnDesktop(desktop().connection(), static_cast<xcb_window_t>(window->winId()));
       }
-      // (Where the client area lies within the frame is the window manager's own business: it may
-      // settle it a moment after it draws the frame.)
-      const Standing now = desktoptest::standing(desktop().connection(), static_cast<xcb_window_t>(window->winId()));
-      if (o.seen.empty() || o.seen.back().frame != now.frame || o.seen.back().client.size() != now.client.size())
-        o.seen.push_back(now);
+      o.note(desktop().connection(), window);
       if (!acted && since.elapsed() >= 300) {
         acted = true;
+        o.seenBeforeTheUser = o.seen.size();
         meanwhile(window);
       }
       if (since.elapsed() < 1500) return;
@@ -235,20 +243,24 @@ class WindowOpeningTest : public desktoptest::DesktopProgramTest {
   Opening openOnce(const Dialog& dialog, const std::function<void(QWidget*)>& meanwhile = {}) {
     const int stallMs = openings_++ == 0 ? StallMs : 0;
     Opening o = openAndWatch(dialog, meanwhile, stallMs);
-    const bool firstOfKind = kindsSeen_.insert(o.kind).second;
-    const bool mayBeCorrected = firstOfKind && (!TellsFramesBefore || stallMs > 0);
-    EXPECT_FALSE(o.seen.empty());
-    if (o.seen.empty()) return o;
-    // Before the user acts (0.3 s after it shows).
-    const size_t changes = o.seen.size() - 1;
-    if (!meanwhile) {
-      EXPECT_LE(changes, mayBeCorrected ? 1u : 0u) << "moved or resized after it showed, from " << text(o.seen.front())
-                                                   << " to " << text(o.seen.back()) << ", " << o.kind;
-    }
+    expectOpenedOnce(o, stallMs > 0);
     if (stallMs > 0) {
       EXPECT_LT(o.longestStillMs, 500) << "the program stood still while the window manager was stopped";
     }
     return o;
+  }
+
+  // The window opened once: it neither moved nor changed size after it showed (before the user
+  // acted on it), but for one correction of the first window of its kind that the window manager
+  // told no frame for before it showed (it does not, or it was stopped meanwhile).
+  void expectOpenedOnce(Opening& o, bool stalled) {
+    if (!o.seenBeforeTheUser) o.seenBeforeTheUser = o.seen.size();
+    const bool firstOfKind = kindsSeen_.insert(o.kind).second;
+    const bool mayBeCorrected = firstOfKind && (!TellsFramesBefore || stalled);
+    ASSERT_FALSE(o.seen.empty());
+    EXPECT_LE(o.seenBeforeTheUser - 1, mayBeCorrected ? 1u : 0u)
+        << "moved or resized after it showed, from " << text(o.seen.front()) << " to "
+        << text(o.seen[o.seenBeforeTheUser - 1]) << ", " << o.kind;
   }
 
   // The title bar of each place the window stood at is on the screen.
@@ -431,9 +443,11 @@ TEST_F(WindowOpeningTest, ADialogMovedAndResizedByTheUserReopensAsItWasLeft) {
         EXPECT_EQ(left.topLeft(), to.topLeft()) << text(left);
       }
       EXPECT_NE(left.topLeft(), o.seen.front().frame.topLeft()) << "not moved";
-      // Once there, it stays there.
-      const auto there = std::find(o.seen.begin(), o.seen.end(), o.seen.back());
-      for (auto s = there; s != o.seen.end(); ++s) EXPECT_EQ(text(*s), text(o.seen.back())) << "moved after the user";
+      // Once there, it stays there (the window manager may size the client area a moment after
+      // the frame).
+      const auto there =
+          std::find_if(o.seen.begin(), o.seen.end(), [&](const Standing& s) { return s.frame == o.seen.back().frame; });
+      for (auto s = there; s != o.seen.end(); ++s) EXPECT_EQ(text(s->frame), text(left)) << "moved after the user";
       expectStoredAsItStood(dialog, o);
     }
     SCOPED_TRACE("opened again");
@@ -441,6 +455,40 @@ TEST_F(WindowOpeningTest, ADialogMovedAndResizedByTheUserReopensAsItWasLeft) {
     ASSERT_FALSE(o.seen.empty());
     EXPECT_EQ(text(o.seen.front().frame), text(left));
     expectStoredAsItStood(dialog, o);
+  }
+}
+
+// The main window stored larger than the screen with no place, started twice: it opens once,
+// filling the screen, title bar and all (the program's first window of its kind may be corrected
+// once where the window manager tells no frame before it shows).
+TEST_F(WindowOpeningTest, TheMainWindowStoredLargerThanTheScreenOpensOnceFillingIt) {
+  testsupport::storeMainWindowSizeWithoutPlace({QStringLiteral("2147483647"), QStringLiteral("2147483647")});
+  for (const char* start : {"first", "next"}) {
+    SCOPED_TRACE(start);
+    Opening o;
+    QWidget* window = nullptr;
+    QElapsedTimer since;
+    QTimer watch;
+    watch.setInterval(1);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      if (!window) {
+        QWidget* main = windowOf(forms::Form1);
+        if (!shownOnDesktop(main)) return;
+        window = main;
+        since.start();
+        o.kind = desktoptest::kindOnDesktop(desktop().connection(), static_cast<xcb_window_t>(window->winId()));
+      }
+      o.note(desktop().connection(), window);
+    });
+    watch.start();
+    Program::Start(QString());
+    ASSERT_TRUE(runUntil([&] { return window && since.elapsed() > 1500; }, 60)) << "the main window did not show";
+    watch.stop();
+    expectOpenedOnce(o, false);
+    EXPECT_EQ(text(outer(o.seen.back())), text(Screen));
+    expectTitleBarOnScreen(o);
+    ASSERT_TRUE(Program::Close());
+    ASSERT_TRUE(runUntil([] { return !forms::Form1.isLoaded(); }, 10));
   }
 }
 

@@ -60,7 +60,6 @@
 
 namespace {
 
-using desktoptest::shownOnDesktop;
 using desktoptest::Standing;
 using desktoptest::WindowManager;
 
@@ -134,6 +133,17 @@ class WindowOpeningTest : public desktoptest::DesktopProgramTest {
         "computers": [{"name": "PLANT1", "servers": [{"progId": "Demo.Server.1", "da": 2}]}]}]}]}})");
   }
 
+  // Whether the X server shows the window (the program may not have heard of it yet).
+  bool viewable(QWidget* window) {
+    if (!window || !window->isVisible() || !window->windowHandle()) return false;
+    xcb_connection_t* c = desktop().connection();
+    xcb_get_window_attributes_reply_t* a = xcb_get_window_attributes_reply(
+        c, xcb_get_window_attributes(c, static_cast<xcb_window_t>(window->winId())), nullptr);
+    const bool shown = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(a);
+    return shown;
+  }
+
   // The program with its group, the main window's kind seen.
   void start() {
     startWithGroup();
@@ -185,7 +195,7 @@ class WindowOpeningTest : public desktoptest::DesktopProgramTest {
     return QRect(length("MainLeft"), length("MainTop"), length("MainWidth"), length("MainHeight"));
   }
 
-  // Opens the dialog, and records where its window stands from the moment it shows on the desktop
+  // Opens the dialog, and records where its window stands from the moment the X server shows it
   // until 1.5 s later, each time that changes; `meanwhile` acts on the window 0.3 s after it shows.
   // Then the user closes it. With `stallMs`, the window manager is stopped that long as the dialog
   // opens. Fails the test when no window shows or it does not close.
@@ -206,7 +216,7 @@ class WindowOpeningTest : public desktoptest::DesktopProgramTest {
       if (closing) return;
       if (!window) {
         QWidget* modal = QApplication::activeModalWidget();
-        if (!shownOnDesktop(modal)) return;
+        if (!viewable(modal)) return;
         window = modal;
         since.start();
         o.kind = desktoptest::kindOnDesktop(desktop().connection(), static_cast<xcb_window_t>(window->winId()));
@@ -473,7 +483,7 @@ TEST_F(WindowOpeningTest, TheMainWindowStoredLargerThanTheScreenOpensOnceFilling
     QObject::connect(&watch, &QTimer::timeout, [&] {
       if (!window) {
         QWidget* main = windowOf(forms::Form1);
-        if (!shownOnDesktop(main)) return;
+        if (!viewable(main)) return;
         window = main;
         since.start();
         o.kind = desktoptest::kindOnDesktop(desktop().connection(), static_cast<xcb_window_t>(window->winId()));

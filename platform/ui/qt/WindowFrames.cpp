@@ -3,6 +3,7 @@
 
 #include "platform/ui/qt/Xcb.h"
 
+#include <QCoreApplication>
 #include <QWindow>
 
 #include <algorithm>
@@ -61,9 +62,24 @@ WindowFrames::WindowFrames() {
   x_->request = x11::atom(c, "_NET_REQUEST_FRAME_EXTENTS");
   x_->extents = x11::atom(c, "_NET_FRAME_EXTENTS");
   x_->selection = x11::atom(c, ("WM_S" + std::to_string(x11::screenNumber())).c_str());
+  QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
-WindowFrames::~WindowFrames() = default;
+WindowFrames::~WindowFrames() {
+  if (x_ && QCoreApplication::instance()) QCoreApplication::instance()->removeNativeEventFilter(this);
+}
+
+bool WindowFrames::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+  if (eventType != "xcb_generic_event_t" || !message) return false;
+  const auto* event = static_cast<const xcb_generic_event_t*>(message);
+  if ((event->response_type & 0x7f) != XCB_DESTROY_NOTIFY) return false;
+  const xcb_window_t gone = reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window;
+  if (gone != XCB_WINDOW_NONE && (gone == manager_.named || gone == manager_.selection)) {
+    manager_ = Manager();
+    learned_.clear();
+  }
+  return false;
+}
 
 WindowFrames::Kind WindowFrames::kindOf(const QWindow& window) {
   Kind k;
@@ -94,7 +110,14 @@ WindowFrames::Manager WindowFrames::follow() {
       m.answers = std::find(supported.begin(), supported.end(), x_->request) != supported.end();
     }
   }
-  if (!(m == manager_)) learned_.clear();
+  if (!(m == manager_)) {
+    learned_.clear();
+    // Told when the window manager ends (its windows are destroyed).
+    const uint32_t structure = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    for (xcb_window_t w : {m.named, m.selection})
+      if (w != XCB_WINDOW_NONE) xcb_change_window_attributes(c, w, XCB_CW_EVENT_MASK, &structure);
+    xcb_flush(c);
+  }
   manager_ = m;
   return m;
 }

@@ -11,13 +11,15 @@
 //   short while only, and asked again about the next window of a kind it has not told;
 // - from the frame it drew around a shown window of that kind, as the X server has it (the window
 //   it reparented the client into), which covers window managers that name themselves nowhere.
-// What is learned goes when the window manager changes (the window it names itself by, or the
-// owner of the screen's manager selection). Elsewhere (offscreen, other window systems) windows
+// What is learned goes when the window manager changes: when the window it names itself by, or the
+// owner of the screen's manager selection, is another one or is destroyed (a window manager started
+// anew may get the same window numbers). Elsewhere (offscreen, other window systems) windows
 // have no frame.
 //
 // Frames are in Qt's pixels: left, top, right and bottom, around the client area.
 #pragma once
 
+#include <QAbstractNativeEventFilter>
 #include <QByteArray>
 #include <QMargins>
 #include <QPoint>
@@ -45,10 +47,10 @@ enum class FrameNews {
   Changed,   // the window manager reparented the window or told its frame anew
 };
 
-class WindowFrames {
+class WindowFrames : private QAbstractNativeEventFilter {
  public:
   WindowFrames();
-  ~WindowFrames();
+  ~WindowFrames() override;
   WindowFrames(const WindowFrames&) = delete;
   WindowFrames& operator=(const WindowFrames&) = delete;
 
@@ -97,6 +99,8 @@ class WindowFrames {
   };
   // The window manager that runs now; what was learned of another one goes.
   Manager follow();
+  // The window manager's windows destroyed: it has ended.
+  bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
   std::optional<QMargins> ask(QWindow& window);
 
   struct X;

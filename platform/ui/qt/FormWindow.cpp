@@ -456,35 +456,43 @@ void FormWindow::askFrame() {
   frameSure_ = told.has_value();
 }
 
-void FormWindow::frameTold() {
+void FormWindow::windowShows() { settle(true); }
+
+void FormWindow::frameChanged() { settle(false); }
+
+void FormWindow::settle(bool placing) {
   if (!alive_ || !windowHandle() || !mapped_) return;
   const std::optional<DrawnFrame> drawn = backend_->frames().drawn(*windowHandle());
   if (!drawn) return;
-  const bool placedWithout = !frameSure_, changed = placedWithout || frame_ != drawn->frame;
+  const bool placedWithout = !frameSure_;
+  if (!placedWithout && !placing) {
+    // A frame told anew around a window that shows and was placed: the window stays as it stands,
+    // and its place and size are read by that frame from now on. (One the window manager is still
+    // drawing, unlike the frame it tells, waits for its next word.)
+    if (drawn->settled && frame_ != drawn->frame) {
+      frame_ = drawn->frame;
+      reportFrame();
+    }
+    return;
+  }
+  const bool changed = placedWithout || frame_ != drawn->frame;
   frame_ = drawn->frame;
   frameSure_ = true;
   if (changed) reportFrame();
   if (form_->WindowState() != ui::vbNormal || (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))) return;
   // The window manager has the last word (it may have moved the window as it took it, to keep its
-  // title bar on the screen): the model takes where the frame stands.
-  // (A place in twips at the same pixel is where the frame stands already.)
+  // title bar on the screen): the model takes where the frame stands. (A place in twips at the same
+  // pixel is where the frame stands already.)
   const QPoint corner = drawn->corner;
   const int l = toTwips(corner.x()), t = toTwips(corner.y());
-  const QMargins f = frame();
-  const int w = toTwips(width() + f.left() + f.right()), h = toTwips(height() + f.top() + f.bottom());
   ui::Form* form = form_;
   QPointer<FormWindow> self(this);
-  backend_->runInput([form, self, corner, l, t, w, h, placedWithout, changed] {
+  backend_->runInput([form, self, corner, l, t, placedWithout] {
     if (!self || !self->alive_) return;
     if (QPoint(toPixels(form->Left()), toPixels(form->Top())) != corner) form->userMove(l, t);
-    if (placedWithout) {
-      // Shown before its frame was known, placed by the frame's corner: the client area takes what
-      // the frame leaves of the model's size, once.
-      self->applyGeometry();
-    } else if (changed && (w != form->Width() || h != form->Height())) {
-      // A frame that changed around a shown window: the window stays as it stands.
-      form->userResize(w, h);
-    }
+    // Shown before its frame was known, placed by the frame's corner: the client area takes what
+    // the frame leaves of the model's size, once.
+    if (placedWithout) self->applyGeometry();
   });
 }
 
@@ -667,7 +675,7 @@ void FormWindow::resizeEvent(QResizeEvent* e) {
   if (applying_ == 0 && e->spontaneous() && mapped_ && form_->WindowState() == ui::vbNormal &&
       !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))) {
     if (frameUnknown())
-      frameTold();
+      settle(true);
     else
       takeWhereItStands();
   }
@@ -682,7 +690,7 @@ void FormWindow::moveEvent(QMoveEvent* e) {
   if (applying_ == 0 && e->spontaneous() && mapped_ && form_->WindowState() == ui::vbNormal &&
       !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))) {
     if (frameUnknown())
-      frameTold();
+      settle(true);
     else
       takeWhereItStands();
   }
@@ -711,10 +719,10 @@ bool FormWindow::nativeEvent(const QByteArray& eventType, void* message, qintptr
       case FrameNews::Mapped:
         mapped_ = true;
         // Read once Qt is done with the event (the form may lay itself out again).
-        later(&FormWindow::frameTold);
+        later(&FormWindow::windowShows);
         break;
       case FrameNews::Changed:
-        later(&FormWindow::frameTold);
+        later(&FormWindow::frameChanged);
         break;
       case FrameNews::Unmapped:
         mapped_ = false;

@@ -82,11 +82,16 @@ class FormWindow : public QWidget, public ui::ControlView {
   void layoutInside();
   // The frame that will be drawn around the window, which does not show now (WindowFrames).
   void askFrame();
-  // The window shows, or the window manager framed it anew: the frame drawn is the window's and the
-  // form is told, with the place where the frame stands. A window shown before its frame was known
-  // gets the size the model gives it, frame and all; around another, the window stays as it stands
-  // and the model takes its size.
-  void frameTold();
+  // The window shows (the window system mapped it), or the window manager reparented it or told its
+  // frame anew: settle(placing) as the window shows, or not.
+  void windowShows();
+  void frameChanged();
+  // The frame drawn is the window's, and the form is told. As the window shows (or a window whose
+  // frame was not known moves), the model takes where the frame stands, and a window shown before
+  // its frame was known takes the size the model gives it, frame and all (its one correction).
+  // Around a window that shows and was placed already, a frame told anew changes nothing on the
+  // desktop.
+  void settle(bool placing);
   // The frame drawn around the window: none for a form without a border; while it is not known, the
   // window manager's largest frame so far.
   QMargins frame() const;

@@ -221,6 +221,10 @@ std::optional<DrawnFrame> WindowFrames::drawn(const QWindow& window) {
     top = w = tree->parent;
   }
   const double ratio = ratioOf(window);
+  const std::optional<QMargins> toldNow =
+      told.size() < 4 ? std::nullopt
+                      : std::optional<QMargins>(QMargins(static_cast<int>(told[0]), static_cast<int>(told[2]),
+                                                         static_cast<int>(told[1]), static_cast<int>(told[3])));
   const QPoint client(place->dst_x, place->dst_y);
   const QSize clientSize(size->width + 2 * size->border_width, size->height + 2 * size->border_width);
   QMargins frame;
@@ -233,18 +237,17 @@ std::optional<DrawnFrame> WindowFrames::drawn(const QWindow& window) {
     frame = QMargins(client.x() - corner.x(), client.y() - corner.y(),
                      corner.x() + outerSize.width() - client.x() - clientSize.width(),
                      corner.y() + outerSize.height() - client.y() - clientSize.height());
-  } else if (told.size() >= 4) {
+  } else if (toldNow) {
     // Not reparented, but framed all the same (the window manager draws the frame outside it).
-    frame = QMargins(static_cast<int>(told[0]), static_cast<int>(told[2]), static_cast<int>(told[1]),
-                     static_cast<int>(told[3]));
+    frame = *toldNow;
     corner = client - QPoint(frame.left(), frame.top());
   }
   DrawnFrame d{QMargins(logical(frame.left(), ratio), logical(frame.top(), ratio), logical(frame.right(), ratio),
                         logical(frame.bottom(), ratio)),
-               QPoint(logical(corner.x(), ratio), logical(corner.y(), ratio))};
-  // Only a frame drawn in the window's normal state stands for its kind (a maximised window may
-  // lose its borders).
-  if (window.windowStates() == Qt::WindowNoState) {
+               QPoint(logical(corner.x(), ratio), logical(corner.y(), ratio)), !toldNow || frame == *toldNow};
+  // Only a settled frame drawn in the window's normal state stands for its kind (a maximised
+  // window may lose its borders).
+  if (d.settled && window.windowStates() == Qt::WindowNoState) {
     follow();
     learned_[kindOf(window)] = d.frame;
   }

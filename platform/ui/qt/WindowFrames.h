@@ -33,10 +33,13 @@ class QWindow;
 
 namespace ui::qt {
 
-// The frame drawn around a shown window and where its outer corner stands on the desktop.
+// The frame drawn around a shown window and where its outer corner stands on the desktop; whether
+// it is settled: the window manager tells that frame (or tells none), rather than being amid
+// drawing it anew.
 struct DrawnFrame {
   QMargins frame;
   QPoint corner;
+  bool settled = true;
 };
 
 // What a native event of a window (QWidget::nativeEvent) tells of its frame.

@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QWindow>
 
@@ -298,7 +299,7 @@ void FormWindow::propertyChanged(const QString& name) {
     applyCaption();
   } else if (name == QLatin1String("Left") || name == QLatin1String("Top") || name == QLatin1String("Width") ||
              name == QLatin1String("Height")) {
-    applyGeometry();
+    if (!takingPlace_) applyGeometry();
   } else if (name == QLatin1String("WindowState")) {
     if (isVisible()) showFromModel();
     applyGeometry();
@@ -508,9 +509,17 @@ void FormWindow::takeWhereItStands() {
   QPointer<FormWindow> self(this);
   backend_->runInput([form, self, l, t, w, h] {
     if (!self || !self->alive_) return;
-    // The place first: a window that keeps its size in its Resize is placed again where it stands.
-    form->userMove(l, t);
-    form->userResize(w, h);
+    // Both are taken before the window is placed by them: placed by one alone, it would go where
+    // it stands at the size it had, or the other way round. (Its Resize may keep a size of its own.)
+    {
+      self->takingPlace_ = true;
+      const auto taken = qScopeGuard([&self] {
+        if (self) self->takingPlace_ = false;
+      });
+      form->userMove(l, t);
+      form->userResize(w, h);
+    }
+    if (self && self->alive_) self->applyGeometry();
   });
 }
 
@@ -670,24 +679,19 @@ void FormWindow::resizeEvent(QResizeEvent* e) {
   if (!alive_) return;
   const int mh = menuBarPixels();
   if (mh != reportedMenuH_) reportFrame();
-  // A size the window system gives the shown window is the user's (or the window manager's, which
-  // has the last word). A window shown before its frame was known learns it first.
-  if (applying_ == 0 && e->spontaneous() && mapped_ && form_->WindowState() == ui::vbNormal &&
-      !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))) {
-    if (frameUnknown())
-      settle(true);
-    else
-      takeWhereItStands();
-  }
+  if (e->spontaneous()) movedBySystem();
 }
 
 void FormWindow::moveEvent(QMoveEvent* e) {
   QWidget::moveEvent(e);
-  if (!alive_) return;
-  // A place the window system gives the shown window is the user's, or the window manager's, which
-  // has the last word (it may keep a title bar on the screen): the model takes it, as it stands. A
-  // window shown before its frame was known learns it first.
-  if (applying_ == 0 && e->spontaneous() && mapped_ && form_->WindowState() == ui::vbNormal &&
+  if (alive_ && e->spontaneous()) movedBySystem();
+}
+
+void FormWindow::movedBySystem() {
+  // A place or size the window system gives the shown window is the user's, or the window
+  // manager's, which has the last word (it may keep a title bar on the screen): the model takes it,
+  // as it stands. A window shown before its frame was known learns it first.
+  if (applying_ == 0 && mapped_ && form_->WindowState() == ui::vbNormal &&
       !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))) {
     if (frameUnknown())
       settle(true);

@@ -97,6 +97,8 @@ class FormWindow : public QWidget, public ui::ControlView {
   QMargins frame() const;
   // Whether the window has a frame that is not known for sure.
   bool frameUnknown() const;
+  // The window system moved or sized the window (its event was spontaneous).
+  void movedBySystem();
   // The model takes where the window stands on the desktop, as the window system gave it (both
   // edges and the size at once).
   void takeWhereItStands();
@@ -122,8 +124,9 @@ class FormWindow : public QWidget, public ui::ControlView {
   std::vector<std::unique_ptr<ui::ControlView>> menuViews_;
   bool menusDirty_ = false;
   size_t lastControlCount_ = static_cast<size_t>(-1);
-  int applying_ = 0;      // the backend itself changes the window
-  bool closing_ = false;  // the model closes the window
+  int applying_ = 0;          // the backend itself changes the window
+  bool closing_ = false;      // the model closes the window
+  bool takingPlace_ = false;  // the model takes where the window stands (it is placed once, after)
   // The frame around the client area (pixels) as the window system draws it, or will draw it once
   // the window shows; while the window manager has not told it for this kind of window (not sure),
   // the largest it has drawn.

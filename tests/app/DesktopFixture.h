@@ -92,16 +92,24 @@ inline xcb_atom_t atom(xcb_connection_t* c, const char* name) {
   return a;
 }
 
+// The 32-bit values of a window's property `name` of `type` (none when it has no such property).
+inline std::vector<uint32_t> numbers(xcb_connection_t* c, xcb_window_t window, const char* name, xcb_atom_t type) {
+  xcb_get_property_reply_t* p =
+      xcb_get_property_reply(c, xcb_get_property(c, 0, window, atom(c, name), type, 0, 1024), nullptr);
+  std::vector<uint32_t> values;
+  if (p && p->format == 32) {
+    const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(p));
+    values.assign(v, v + xcb_get_property_value_length(p) / 4);
+  }
+  std::free(p);
+  return values;
+}
+
 // The window that the root's _NET_SUPPORTING_WM_CHECK names (none when it names none).
 inline xcb_window_t windowManagerNamed(xcb_connection_t* c) {
-  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-  xcb_get_property_reply_t* named = xcb_get_property_reply(
-      c, xcb_get_property(c, 0, root, atom(c, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0, 1), nullptr);
-  xcb_window_t w = XCB_WINDOW_NONE;
-  if (named && named->format == 32 && xcb_get_property_value_length(named) >= 4)
-    w = *static_cast<const xcb_window_t*>(xcb_get_property_value(named));
-  std::free(named);
-  return w;
+  const std::vector<uint32_t> named =
+      numbers(c, xcb_setup_roots_iterator(xcb_get_setup(c)).data->root, "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW);
+  return named.empty() ? xcb_window_t{XCB_WINDOW_NONE} : named.front();
 }
 
 // Whether a window manager manages the display's screen: some client redirects the root's
@@ -140,16 +148,7 @@ inline xcb_window_t showDock(xcb_connection_t* c, const QRect& pixels, const Str
 
 // The windows the window manager manages (_NET_CLIENT_LIST).
 inline std::vector<xcb_window_t> managedWindows(xcb_connection_t* c) {
-  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-  xcb_get_property_reply_t* list = xcb_get_property_reply(
-      c, xcb_get_property(c, 0, root, atom(c, "_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 0, 1024), nullptr);
-  std::vector<xcb_window_t> windows;
-  if (list && list->format == 32) {
-    const auto* w = static_cast<const xcb_window_t*>(xcb_get_property_value(list));
-    windows.assign(w, w + xcb_get_property_value_length(list) / 4);
-  }
-  std::free(list);
-  return windows;
+  return numbers(c, xcb_setup_roots_iterator(xcb_get_setup(c)).data->root, "_NET_CLIENT_LIST", XCB_ATOM_WINDOW);
 }
 
 // Where a window stands on the desktop as the X server has it, in its pixels: its frame (the
@@ -194,17 +193,7 @@ inline Standing standing(xcb_connection_t* c, xcb_window_t window) {
 // its decorations and functions, whether its size is fixed, whether it belongs to another window,
 // and its state's modality; as a text.
 inline std::string kindOnDesktop(xcb_connection_t* c, xcb_window_t window) {
-  const auto property = [c, window](const char* name, xcb_atom_t type) {
-    xcb_get_property_reply_t* p =
-        xcb_get_property_reply(c, xcb_get_property(c, 0, window, atom(c, name), type, 0, 64), nullptr);
-    std::vector<uint32_t> values;
-    if (p && p->format == 32) {
-      const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(p));
-      values.assign(v, v + xcb_get_property_value_length(p) / 4);
-    }
-    std::free(p);
-    return values;
-  };
+  const auto property = [c, window](const char* name, xcb_atom_t type) { return numbers(c, window, name, type); };
   std::string kind;
   for (uint32_t t : property("_NET_WM_WINDOW_TYPE", XCB_ATOM_ATOM)) kind += "type " + std::to_string(t) + " ";
   for (uint32_t m : property("_MOTIF_WM_HINTS", XCB_ATOM_ANY)) kind += "motif " + std::to_string(m) + " ";

@@ -2,8 +2,8 @@
 // top-level windows: one object, owned by the backend, that every window asks.
 //
 // The frame a window manager draws depends on the window's kind (its type and decorations, whether
-// its size is fixed, whether it is modal), and on the window manager. So frames are learned per kind, for the window
-// manager that runs now:
+// its size is fixed, whether it is modal), and on the window manager. So frames are learned per
+// kind, for the window manager that runs now:
 // - from its answer to _NET_REQUEST_FRAME_EXTENTS, for a window manager that names itself on the
 //   root window (_NET_SUPPORTING_WM_CHECK, naming a window that names itself too) and lists the
 //   request. It is asked about a stand-in with the window's size and properties, made and
@@ -57,16 +57,13 @@ class WindowFrames : private QAbstractNativeEventFilter {
   WindowFrames(const WindowFrames&) = delete;
   WindowFrames& operator=(const WindowFrames&) = delete;
 
-  // Whether windows have frames at all here (an X desktop). Asks nothing.
-  bool onDesktop() const { return x_ != nullptr; }
-
   // The frame learned for a window of `window`'s kind from the window manager that runs now:
   // none where no window manager frames windows (known only once one window was drawn); nothing
   // when not learned. A few round trips to the X server; never waits for the window manager.
   std::optional<QMargins> known(const QWindow& window);
 
   // The frame that will be drawn around `window`, created and not shown, as it is now: what is
-  // known; else the window manager's answer, waited for at most AnswerWait; else nothing. The
+  // known; else the window manager's answer, waited for at most AnswerWaitMs; else nothing. The
   // program stands still for that wait only for the first window of a kind.
   std::optional<QMargins> beforeShowing(QWindow& window);
 

@@ -105,8 +105,7 @@ FormWindow::FormWindow(QtBackend& backend, ui::Form& form) : QWidget(nullptr), b
     const std::optional<QMargins> known = backend.frames().known(*windowHandle());
     frame_ = known.value_or(backend.frames().estimate());
     frameSure_ = known.has_value();
-  } else {
-    frameSure_ = true;
+    byClientArea_ = backend.frames().tellsBeforeShowing();
   }
   reportFrame();
   applyGeometry();
@@ -373,7 +372,7 @@ int FormWindow::menuBarPixels() const {
   return h > 0 ? h : menuBar_->sizeHint().height();
 }
 
-void FormWindow::reportFrame() {
+void FormWindow::reportFrame(bool relayout) {
   if (!alive_) return;
   const int tpp = twipsPerPixel();
   const QMargins f = frame();
@@ -386,7 +385,7 @@ void FormWindow::reportFrame() {
   reportedFrameH_ = fh;
   reportedMenuH_ = mh;
   form_->setFrameSize(fw * tpp, fh * tpp, (mh > 0 ? mh : 19) * tpp);
-  if (!first && form_->isLoaded() && form_->Visible()) {
+  if (relayout && !first && form_->isLoaded() && form_->Visible()) {
     // The client area changed size: the form lays out its controls again.
     ui::Form* f = form_;
     QPointer<FormWindow> self(this);
@@ -405,25 +404,37 @@ void FormWindow::applyGeometry() {
     const int w = std::max(1, toPixels(form_->Width()) - f.left() - f.right());
     const int h = std::max(1, toPixels(form_->Height()) - f.top() - f.bottom());
     const bool fixed = form_->BorderStyle() != ui::vbSizable && form_->BorderStyle() != ui::vbSizableToolWindow;
-    if (fixed) {
-      setFixedSize(w, h);
-    } else {
+    if (!fixed) {
       setMinimumSize(0, 0);
       setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     }
     // The model's place is the frame's outer corner.
     const QPoint pos(toPixels(form_->Left()), toPixels(form_->Top()));
-    if (!frameUnknown() || !testAttribute(Qt::WA_WState_Created)) {
+    if (!platformHasFrames() || !testAttribute(Qt::WA_WState_Created) || (frameSure_ && byClientArea_)) {
+      if (fixed) setFixedSize(w, h);
       // The client area where the frame puts it. (A window Qt has never seen moved goes to the
       // window manager without a place, and one whose place is 0, 0, where a new window stands,
       // would open where the window manager puts it: it is placed also where it stands.)
       const QRect client(pos + QPoint(f.left(), f.top()), QSize(w, h));
       if (geometry() != client || !testAttribute(Qt::WA_Moved) || !testAttribute(Qt::WA_WState_Created))
         setGeometry(client);
+    } else if (showing_ == Showing::Shown && mapped_) {
+      // On the desktop: the client area where the frame puts it, in one request. A fixed size is let
+      // go while the window takes its new size, so that the window manager never sizes it to the
+      // fixed size alone, where it stands before the request.
+      const QRect client(pos + QPoint(f.left(), f.top()), QSize(w, h));
+      if (fixed && size() != client.size()) {
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+      }
+      if (geometry() != client) setGeometry(client);
+      if (fixed) setFixedSize(w, h);
     } else {
-      // A frame not known for sure: the window manager is asked to put the frame's corner there
-      // (the window's gravity). The widget and its window (which a hidden widget leaves as it was)
-      // stand alike, so that showing the widget moves nothing and keeps that gravity.
+      // Not on the desktop yet, its frame not told before it shows: placed by its frame's corner (the
+      // window's gravity), where every window manager puts a new window whatever frame it draws. The
+      // widget and its window (which a hidden widget leaves as it was) stand alike, so that showing
+      // the widget moves nothing and keeps that gravity.
+      if (fixed) setFixedSize(w, h);
       const QRect client(pos, QSize(w, h));
       if (geometry() != client) setGeometry(client);
       if (windowHandle()->geometry() != client) windowHandle()->setGeometry(client);
@@ -447,67 +458,83 @@ void FormWindow::layoutInside() {
 
 QMargins FormWindow::frame() const { return form_->BorderStyle() == ui::vbBSNone ? QMargins() : frame_; }
 
-bool FormWindow::frameUnknown() const { return !frameSure_ && form_->BorderStyle() != ui::vbBSNone; }
-
 void FormWindow::askFrame() {
   // A window without a border has no frame to ask for.
   if (!alive_ || !windowHandle() || form_->BorderStyle() == ui::vbBSNone) return;
   const std::optional<QMargins> told = backend_->frames().beforeShowing(*windowHandle());
   frame_ = told.value_or(backend_->frames().estimate());
   frameSure_ = told.has_value();
+  byClientArea_ = backend_->frames().tellsBeforeShowing();
 }
 
-void FormWindow::windowShows() { settle(true); }
-
-void FormWindow::frameChanged() { settle(false); }
-
-void FormWindow::settle(bool placing) {
+void FormWindow::settle() {
   if (!alive_ || !windowHandle() || !mapped_) return;
-  const std::optional<DrawnFrame> drawn = backend_->frames().drawn(*windowHandle());
-  if (!drawn) return;
-  const bool placedWithout = !frameSure_;
-  if (!placedWithout && !placing) {
-    // A frame told anew around a window that shows and was placed: the window stays as it stands,
-    // and its place and size are read by that frame from now on. (One the window manager is still
-    // drawing, unlike the frame it tells, waits for its next word.)
-    if (drawn->settled && frame_ != drawn->frame) {
-      frame_ = drawn->frame;
-      reportFrame();
-    }
+  if (showing_ == Showing::Shown) {
+    takeWhereItStands();
     return;
   }
-  const bool changed = placedWithout || frame_ != drawn->frame;
-  frame_ = drawn->frame;
+  if (showing_ != Showing::Placed) return;
+  const std::optional<Standing> s = backend_->frames().standing(*windowHandle());
+  if (!s) return;
+  showing_ = Showing::Shown;
+  backend_->frames().keepClientInPlace(*windowHandle());
+  // Placed with another frame than the window manager draws (it told none for this kind before the
+  // window showed, or not in time): the client area takes what that frame leaves of the model's
+  // size, where the window stands, once.
+  const bool correct = form_->BorderStyle() != ui::vbBSNone && (!frameSure_ || frame_ != s->frame);
+  if (!correct) {
+    takeWhereItStands();
+    return;
+  }
+  frame_ = s->frame;
   frameSure_ = true;
-  if (changed) reportFrame();
+  reportFrame();
   if (form_->WindowState() != ui::vbNormal || (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))) return;
-  // The window manager has the last word (it may have moved the window as it took it, to keep its
-  // title bar on the screen): the model takes where the frame stands. (A place in twips at the same
-  // pixel is where the frame stands already.)
-  const QPoint corner = drawn->corner;
-  const int l = toTwips(corner.x()), t = toTwips(corner.y());
+  // The window manager has the last word on the place (it may have moved the window as it took it,
+  // to keep its title bar on the screen): the model takes where the frame stands. (A place in twips
+  // at the same pixel is where the frame stands already.)
+  const QPoint corner = s->corner();
   ui::Form* form = form_;
   QPointer<FormWindow> self(this);
-  backend_->runInput([form, self, corner, l, t, placedWithout] {
+  backend_->runInput([form, self, corner] {
     if (!self || !self->alive_) return;
-    if (QPoint(toPixels(form->Left()), toPixels(form->Top())) != corner) form->userMove(l, t);
-    // Shown before its frame was known, placed by the frame's corner: the client area takes what
-    // the frame leaves of the model's size, once.
-    if (placedWithout) self->applyGeometry();
+    {
+      self->takingPlace_ = true;
+      const auto taken = qScopeGuard([&self] {
+        if (self) self->takingPlace_ = false;
+      });
+      if (QPoint(toPixels(form->Left()), toPixels(form->Top())) != corner)
+        form->userMove(toTwips(corner.x()), toTwips(corner.y()));
+    }
+    if (self && self->alive_) self->applyGeometry();
   });
 }
 
 void FormWindow::takeWhereItStands() {
-  // Qt tells a new size and a new place apart, the size first; the window system gave both at once,
-  // and the window has both by now.
-  const QRect client = windowHandle() ? windowHandle()->geometry() : geometry();
+  // A minimised or maximised window keeps the place and size it has in its normal state.
+  if (form_->WindowState() != ui::vbNormal || (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))) return;
+  const std::optional<Standing> s = windowHandle() ? backend_->frames().standing(*windowHandle()) : std::nullopt;
+  if (!s) return;
+  const bool newFrame = form_->BorderStyle() != ui::vbBSNone && frame_ != s->frame;
+  if (newFrame) {
+    // The window manager told a new frame (it changed, or started): the client area stays as it
+    // stands, and the window's place and size are read by that frame.
+    frame_ = s->frame;
+    frameSure_ = true;
+    reportFrame(false);
+  }
   const QMargins f = frame();
-  const int l = toTwips(client.left() - f.left()), t = toTwips(client.top() - f.top());
-  const int w = toTwips(client.width() + f.left() + f.right()), h = toTwips(client.height() + f.top() + f.bottom());
-  if (l == form_->Left() && t == form_->Top() && w == form_->Width() && h == form_->Height()) return;
+  const QPoint corner = s->client.topLeft() - QPoint(f.left(), f.top());
+  const QSize outer = s->client.size().grownBy(f);
+  // A length in twips at the same pixel is kept as it is (the default place, 1000 twips, lies
+  // between two pixels).
+  const auto twips = [](int kept, int pixels) { return toPixels(kept) == pixels ? kept : toTwips(pixels); };
+  const int l = twips(form_->Left(), corner.x()), t = twips(form_->Top(), corner.y());
+  const int w = twips(form_->Width(), outer.width()), h = twips(form_->Height(), outer.height());
+  if (!newFrame && l == form_->Left() && t == form_->Top() && w == form_->Width() && h == form_->Height()) return;
   ui::Form* form = form_;
   QPointer<FormWindow> self(this);
-  backend_->runInput([form, self, l, t, w, h] {
+  backend_->runInput([form, self, l, t, w, h, newFrame] {
     if (!self || !self->alive_) return;
     // Both are taken before the window is placed by them: placed by one alone, it would go where
     // it stands at the size it had, or the other way round. (Its Resize may keep a size of its own.)
@@ -516,8 +543,12 @@ void FormWindow::takeWhereItStands() {
       const auto taken = qScopeGuard([&self] {
         if (self) self->takingPlace_ = false;
       });
+      const bool resized = w != form->Width() || h != form->Height();
       form->userMove(l, t);
       form->userResize(w, h);
+      // A new frame around a client area of the same size: the form lays out its controls anew all
+      // the same.
+      if (newFrame && !resized && form->isLoaded() && form->Visible()) form->raise(form->Resize);
     }
     if (self && self->alive_) self->applyGeometry();
   });
@@ -531,6 +562,7 @@ void FormWindow::showFromModel() {
   if (isVisible() && windowModality() != (form_->isModal() ? Qt::ApplicationModal : Qt::NonModal)) hide();
   if (!isVisible()) {
     mapped_ = false;
+    showing_ = Showing::Placed;
     applyFlags();
     setWindowModality(form_->isModal() ? Qt::ApplicationModal : Qt::NonModal);
     // Placed before the window system has it anew (new flags make the window anew): Qt would place
@@ -610,6 +642,7 @@ void FormWindow::showInState() {
 void FormWindow::hideFromModel() {
   ++applying_;
   appearPending_ = false;
+  showing_ = Showing::Hidden;
   hide();
   --applying_;
 }
@@ -690,14 +723,8 @@ void FormWindow::moveEvent(QMoveEvent* e) {
 void FormWindow::movedBySystem() {
   // A place or size the window system gives the shown window is the user's, or the window
   // manager's, which has the last word (it may keep a title bar on the screen): the model takes it,
-  // as it stands. A window shown before its frame was known learns it first.
-  if (applying_ == 0 && mapped_ && form_->WindowState() == ui::vbNormal &&
-      !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))) {
-    if (frameUnknown())
-      settle(true);
-    else
-      takeWhereItStands();
-  }
+  // as it stands.
+  if (applying_ == 0) settle();
 }
 
 void FormWindow::changeEvent(QEvent* e) {
@@ -723,10 +750,10 @@ bool FormWindow::nativeEvent(const QByteArray& eventType, void* message, qintptr
       case FrameNews::Mapped:
         mapped_ = true;
         // Read once Qt is done with the event (the form may lay itself out again).
-        later(&FormWindow::windowShows);
+        later(&FormWindow::settle);
         break;
       case FrameNews::Changed:
-        later(&FormWindow::frameChanged);
+        later(&FormWindow::settle);
         break;
       case FrameNews::Unmapped:
         mapped_ = false;

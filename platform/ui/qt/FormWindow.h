@@ -83,26 +83,23 @@ class FormWindow : public QWidget, public ui::ControlView {
   // The frame that will be drawn around the window, which does not show now (WindowFrames).
   void askFrame();
   // The window shows (the window system mapped it), or the window manager reparented it or told its
-  // frame anew: settle(placing) as the window shows, or not.
-  void windowShows();
-  void frameChanged();
-  // The frame drawn is the window's, and the form is told. As the window shows (or a window whose
-  // frame was not known moves), the model takes where the frame stands, and a window shown before
-  // its frame was known takes the size the model gives it, frame and all (its one correction).
-  // Around a window that shows and was placed already, a frame told anew changes nothing on the
-  // desktop.
-  void settle(bool placing);
+  // frame anew. As the window the model placed shows, the frame the window manager tells is the
+  // window's, and the model takes where the frame stands; a window placed with another frame (not
+  // known before it showed) takes the size the model gives it, frame and all (its one correction).
+  // Once shown, the model takes where the window stands and the frame around it.
+  void settle();
   // The frame drawn around the window: none for a form without a border; while it is not known, the
   // window manager's largest frame so far.
   QMargins frame() const;
-  // Whether the window has a frame that is not known for sure.
-  bool frameUnknown() const;
   // The window system moved or sized the window (its event was spontaneous).
   void movedBySystem();
-  // The model takes where the window stands on the desktop, as the window system gave it (both
-  // edges and the size at once).
+  // The model takes where the window stands on the desktop, as the X server has it, and the frame
+  // the window manager tells around it (both edges and the size at once). Nothing on the desktop
+  // changes, but where the form's Resize keeps a size of its own.
   void takeWhereItStands();
-  void reportFrame();
+  // The form is told the frame and menu bar around its client area; the form lays out its controls
+  // anew when its client area changed size, unless `relayout` is false (the caller sees to it).
+  void reportFrame(bool relayout = true);
   // The shown window takes the model's state: minimised, maximised or normal.
   void showInState();
   // Calls `member` when the event loop runs next, unless the window has gone by then.
@@ -127,13 +124,21 @@ class FormWindow : public QWidget, public ui::ControlView {
   int applying_ = 0;          // the backend itself changes the window
   bool closing_ = false;      // the model closes the window
   bool takingPlace_ = false;  // the model takes where the window stands (it is placed once, after)
-  // The frame around the client area (pixels) as the window system draws it, or will draw it once
+  // The frame around the client area (pixels) as the window manager tells it, or will draw it once
   // the window shows; while the window manager has not told it for this kind of window (not sure),
   // the largest it has drawn.
   QMargins frame_;
   bool frameSure_ = false;
+  // Where frame_ is sure, whether the window manager places the window by its client area as asked
+  // before it shows (else it is placed by its frame's corner).
+  bool byClientArea_ = false;
   // The model has shown the window, which has yet to appear on the desktop.
   bool appearPending_ = false;
+  // Where the window is in its showing: hidden; placed (the model showed it, by its frame's corner,
+  // its client area sized by frame_, and the window system has yet to show it); shown (what stands on
+  // the desktop is the window's, and the model takes it).
+  enum class Showing { Hidden, Placed, Shown };
+  Showing showing_ = Showing::Hidden;
   // The window system shows the window (it is mapped), as its events have told so far.
   bool mapped_ = false;
   int reportedFrameW_ = -1, reportedFrameH_ = -1, reportedMenuH_ = -1;

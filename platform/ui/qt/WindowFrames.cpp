@@ -62,31 +62,64 @@ WindowFrames::WindowFrames() {
   x_->request = x11::atom(c, "_NET_REQUEST_FRAME_EXTENTS");
   x_->extents = x11::atom(c, "_NET_FRAME_EXTENTS");
   x_->selection = x11::atom(c, ("WM_S" + std::to_string(x11::screenNumber())).c_str());
+  closeOpen_.setSingleShot(true);
+  QObject::connect(&closeOpen_, &QTimer::timeout, [this] {
+    while (!open_.empty()) closeQuestion(open_.begin()->first);
+  });
   QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
 WindowFrames::~WindowFrames() {
-  if (x_ && QCoreApplication::instance()) QCoreApplication::instance()->removeNativeEventFilter(this);
+  if (!x_) return;
+  while (!open_.empty()) closeQuestion(open_.begin()->first);
+  if (QCoreApplication::instance()) QCoreApplication::instance()->removeNativeEventFilter(this);
 }
 
 bool WindowFrames::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
   if (eventType != "xcb_generic_event_t" || !message) return false;
   const auto* event = static_cast<const xcb_generic_event_t*>(message);
-  if ((event->response_type & 0x7f) != XCB_DESTROY_NOTIFY) return false;
-  const xcb_window_t gone = reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window;
-  if (gone != XCB_WINDOW_NONE && (gone == manager_.named || gone == manager_.selection)) {
-    manager_ = Manager();
-    learned_.clear();
+  switch (event->response_type & 0x7f) {
+    case XCB_DESTROY_NOTIFY: {
+      const xcb_window_t gone = reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window;
+      if (gone != XCB_WINDOW_NONE && (gone == manager_.named || gone == manager_.selection)) {
+        manager_ = Manager();
+        forget();
+      }
+      break;
+    }
+    case XCB_PROPERTY_NOTIFY: {
+      const auto* changed = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+      if (changed->atom == x_->extents && open_.count(changed->window)) takeAnswer(changed->window);
+      break;
+    }
+    default:
+      break;
   }
   return false;
 }
 
-WindowFrames::Kind WindowFrames::kindOf(const QWindow& window) {
-  Kind k;
-  k.flags = static_cast<int>(window.flags());
-  k.fixed = window.minimumSize() == window.maximumSize();
-  k.modal = window.modality() != Qt::NonModal;
-  return k;
+void WindowFrames::forget() {
+  learned_.clear();
+  answering_ = Answering::NotAsked;
+  while (!open_.empty()) closeQuestion(open_.begin()->first);
+}
+
+void WindowFrames::closeQuestion(uint32_t standIn) {
+  open_.erase(standIn);
+  xcb_destroy_window(x_->c, standIn);
+  xcb_flush(x_->c);
+  if (open_.empty()) closeOpen_.stop();
+}
+
+bool WindowFrames::takeAnswer(uint32_t standIn) {
+  const auto it = open_.find(standIn);
+  if (it == open_.end()) return false;
+  const std::optional<QMargins> told = toldFrame(x_->c, x_->extents, standIn, it->second.ratio);
+  if (!told) return false;
+  learned_[it->second.kind] = *told;
+  answering_ = Answering::InTime;
+  closeQuestion(standIn);
+  return true;
 }
 
 WindowFrames::Manager WindowFrames::follow() {
@@ -107,11 +140,15 @@ WindowFrames::Manager WindowFrames::follow() {
         numbers(c, xcb_get_property(c, 0, named[0], x_->check, XCB_ATOM_WINDOW, 0, 1), XCB_ATOM_WINDOW);
     if (!itself.empty() && itself[0] == named[0]) {
       m.named = named[0];
-      m.answers = std::find(supported.begin(), supported.end(), x_->request) != supported.end();
+      const auto lists = [&supported](xcb_atom_t a) {
+        return std::find(supported.begin(), supported.end(), a) != supported.end();
+      };
+      m.answers = lists(x_->request);
+      m.tellsFrames = lists(x_->extents);
     }
   }
   if (!(m == manager_)) {
-    learned_.clear();
+    forget();
     // Told when the window manager ends (its windows are destroyed).
     const uint32_t structure = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
     for (xcb_window_t w : {m.named, m.selection})
@@ -125,7 +162,7 @@ WindowFrames::Manager WindowFrames::follow() {
 std::optional<QMargins> WindowFrames::known(const QWindow& window) {
   if (!x_) return QMargins();
   follow();
-  const auto it = learned_.find(kindOf(window));
+  const auto it = learned_.find(WindowKind::of(window));
   if (it == learned_.end()) return std::nullopt;
   return it->second;
 }
@@ -143,14 +180,16 @@ QMargins WindowFrames::estimate() {
 std::optional<QMargins> WindowFrames::beforeShowing(QWindow& window) {
   if (!x_) return QMargins();
   const Manager m = follow();
-  if (const auto it = learned_.find(kindOf(window)); it != learned_.end()) return it->second;
+  const WindowKind kind = WindowKind::of(window);
+  if (const auto it = learned_.find(kind); it != learned_.end()) return it->second;
   if (m.named == XCB_WINDOW_NONE || !m.answers) return std::nullopt;
-  const std::optional<QMargins> told = ask(window);
-  if (told) learned_[kindOf(window)] = *told;
-  return told;
+  // A question about this kind is open already: its answer is taken when it comes.
+  for (const auto& [standIn, question] : open_)
+    if (question.kind == kind) return std::nullopt;
+  return ask(window, answering_ != Answering::Late);
 }
 
-std::optional<QMargins> WindowFrames::ask(QWindow& window) {
+std::optional<QMargins> WindowFrames::ask(QWindow& window, bool wait) {
   xcb_connection_t* c = x_->c;
   // The window manager is asked about a stand-in: a window of the same size with the same
   // properties (kind, decorations, owner, size hints, class). Asked about a window, a window
@@ -167,9 +206,11 @@ std::optional<QMargins> WindowFrames::ask(QWindow& window) {
     if (name[i] != x_->extents)
       asked.emplace_back(name[i], xcb_get_property(c, 0, id, name[i], XCB_ATOM_ANY, 0, 1 << 16));
   const xcb_window_t standIn = xcb_generate_id(c);
+  // The answer is a property set on the stand-in: told by its change, where it comes late.
+  const uint32_t propertyChanges = XCB_EVENT_MASK_PROPERTY_CHANGE;
   xcb_create_window(c, XCB_COPY_FROM_PARENT, standIn, x_->root, size->x, size->y, std::max<uint16_t>(size->width, 1),
-                    std::max<uint16_t>(size->height, 1), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0,
-                    nullptr);
+                    std::max<uint16_t>(size->height, 1), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+                    XCB_CW_EVENT_MASK, &propertyChanges);
   for (const auto& [property, cookie] : asked) {
     const x11::Reply<xcb_get_property_reply_t> value(xcb_get_property_reply(c, cookie, nullptr));
     if (!value || value->type == XCB_ATOM_NONE) continue;
@@ -185,73 +226,90 @@ std::optional<QMargins> WindowFrames::ask(QWindow& window) {
   xcb_send_event(c, 0, x_->root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                  reinterpret_cast<const char*>(&request));
   xcb_flush(c);
-  // The answer is the property set on the stand-in: looked for each millisecond (the X server has
-  // the window manager's answer long before the program would hear of it through Qt's events). A
-  // window manager that does not answer in time (it is stopped, busy, or answers no such request
-  // for a window it does not manage) leaves the frame unknown; it is asked again next time.
-  const double ratio = ratioOf(window);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(AnswerWaitMs);
-  std::optional<QMargins> told;
-  while (!(told = toldFrame(c, x_->extents, standIn, ratio)) && std::chrono::steady_clock::now() < deadline)
+  const WindowKind kind = WindowKind::of(window);
+  open_[standIn] = Question{kind, ratioOf(window)};
+  closeOpen_.start(QuestionOpenMs);
+  if (!wait) return std::nullopt;
+  // The answer is looked for each millisecond (the X server has the window manager's answer long
+  // before the program would hear of it through Qt's events). A window manager that does not
+  // answer in time (it is stopped, busy, or answers no such request for a window it does not
+  // manage) leaves the frame unknown, and is not waited for again until it answers.
+  const auto start = std::chrono::steady_clock::now();
+  const auto deadline = start + std::chrono::milliseconds(AnswerWaitMs);
+  bool answered = false;
+  while (!(answered = takeAnswer(standIn)) && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  xcb_destroy_window(c, standIn);
-  xcb_flush(c);
-  return told;
+  ++waited_.times;
+  waited_.ms += std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  if (!answered) {
+    answering_ = Answering::Late;
+    return std::nullopt;
+  }
+  return learned_.at(kind);
 }
 
-std::optional<DrawnFrame> WindowFrames::drawn(const QWindow& window) {
+std::optional<Standing> WindowFrames::standing(const QWindow& window) {
   if (!x_) return std::nullopt;
+  const Manager m = follow();
   xcb_connection_t* c = x_->c;
   const auto id = static_cast<xcb_window_t>(window.winId());
   const xcb_get_window_attributes_cookie_t askedState = xcb_get_window_attributes(c, id);
   const xcb_get_geometry_cookie_t askedSize = xcb_get_geometry(c, id);
   const xcb_translate_coordinates_cookie_t askedPlace = xcb_translate_coordinates(c, id, x_->root, 0, 0);
-  const xcb_get_property_cookie_t askedTold = xcb_get_property(c, 0, id, x_->extents, XCB_ATOM_CARDINAL, 0, 4);
   const x11::Reply<xcb_get_window_attributes_reply_t> state(xcb_get_window_attributes_reply(c, askedState, nullptr));
   const x11::Reply<xcb_get_geometry_reply_t> size(xcb_get_geometry_reply(c, askedSize, nullptr));
   const x11::Reply<xcb_translate_coordinates_reply_t> place(xcb_translate_coordinates_reply(c, askedPlace, nullptr));
-  const std::vector<uint32_t> told = numbers(c, askedTold, XCB_ATOM_CARDINAL);
   if (!state || !size || !place || state->map_state != XCB_MAP_STATE_VIEWABLE) return std::nullopt;
-  // The frame: the window's ancestor just below the root, which the window manager made around it.
-  xcb_window_t top = id;
-  for (xcb_window_t w = id;;) {
-    const x11::Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr));
-    if (!tree) return std::nullopt;
-    if (tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE) break;
-    top = w = tree->parent;
-  }
   const double ratio = ratioOf(window);
-  const std::optional<QMargins> toldNow =
-      told.size() < 4 ? std::nullopt
-                      : std::optional<QMargins>(QMargins(static_cast<int>(told[0]), static_cast<int>(told[2]),
-                                                         static_cast<int>(told[1]), static_cast<int>(told[3])));
-  const QPoint client(place->dst_x, place->dst_y);
-  const QSize clientSize(size->width + 2 * size->border_width, size->height + 2 * size->border_width);
-  QMargins frame;
-  QPoint corner = client;
-  if (top != id) {
-    const x11::Reply<xcb_get_geometry_reply_t> outer(xcb_get_geometry_reply(c, xcb_get_geometry(c, top), nullptr));
-    if (!outer) return std::nullopt;
-    corner = QPoint(outer->x, outer->y);
-    const QSize outerSize(outer->width + 2 * outer->border_width, outer->height + 2 * outer->border_width);
-    frame = QMargins(client.x() - corner.x(), client.y() - corner.y(),
-                     corner.x() + outerSize.width() - client.x() - clientSize.width(),
-                     corner.y() + outerSize.height() - client.y() - clientSize.height());
-  } else if (toldNow) {
-    // Not reparented, but framed all the same (the window manager draws the frame outside it).
-    frame = *toldNow;
-    corner = client - QPoint(frame.left(), frame.top());
+  const QRect client(place->dst_x, place->dst_y, size->width + 2 * size->border_width,
+                     size->height + 2 * size->border_width);
+  // The frame the window manager tells, where it tells frames; else the one it drew: the window's
+  // ancestor just below the root, which it made around it (none where nothing reparented it).
+  std::optional<QMargins> frame = m.tellsFrames ? toldFrame(c, x_->extents, id, 1.0) : std::nullopt;
+  if (!frame) {
+    xcb_window_t top = id;
+    for (xcb_window_t w = id;;) {
+      const x11::Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr));
+      if (!tree) return std::nullopt;
+      if (tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE) break;
+      top = w = tree->parent;
+    }
+    frame = QMargins();
+    if (top != id) {
+      const x11::Reply<xcb_get_geometry_reply_t> outer(xcb_get_geometry_reply(c, xcb_get_geometry(c, top), nullptr));
+      if (!outer) return std::nullopt;
+      const QRect o(outer->x, outer->y, outer->width + 2 * outer->border_width,
+                    outer->height + 2 * outer->border_width);
+      frame = QMargins(client.left() - o.left(), client.top() - o.top(), o.right() - client.right(),
+                       o.bottom() - client.bottom());
+    }
   }
-  DrawnFrame d{QMargins(logical(frame.left(), ratio), logical(frame.top(), ratio), logical(frame.right(), ratio),
-                        logical(frame.bottom(), ratio)),
-               QPoint(logical(corner.x(), ratio), logical(corner.y(), ratio)), !toldNow || frame == *toldNow};
-  // Only a settled frame drawn in the window's normal state stands for its kind (a maximised
-  // window may lose its borders).
-  if (d.settled && window.windowStates() == Qt::WindowNoState) {
-    follow();
-    learned_[kindOf(window)] = d.frame;
-  }
-  return d;
+  const auto px = [ratio](int pixels) { return logical(pixels, ratio); };
+  Standing s{QRect(px(client.x()), px(client.y()), px(client.width()), px(client.height())),
+             QMargins(px(frame->left()), px(frame->top()), px(frame->right()), px(frame->bottom()))};
+  // Only a frame drawn in the window's normal state stands for its kind (a maximised window may
+  // lose its borders).
+  if (window.windowStates() == Qt::WindowNoState) learned_[WindowKind::of(window)] = s.frame;
+  return s;
+}
+
+void WindowFrames::keepClientInPlace(const QWindow& window) {
+  if (!x_) return;
+  xcb_connection_t* c = x_->c;
+  const auto id = static_cast<xcb_window_t>(window.winId());
+  // WM_NORMAL_HINTS: flags, then four obsolete numbers, the least and largest sizes, the increments,
+  // the aspects, the base size and the gravity.
+  constexpr uint32_t GravityGiven = 1u << 9;
+  constexpr size_t Gravity = 17;
+  std::vector<uint32_t> hints = numbers(
+      c, xcb_get_property(c, 0, id, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 0, 18), XCB_ATOM_WM_SIZE_HINTS);
+  hints.resize(18, 0);
+  if ((hints[0] & GravityGiven) && hints[Gravity] == XCB_GRAVITY_STATIC) return;
+  hints[0] |= GravityGiven;
+  hints[Gravity] = XCB_GRAVITY_STATIC;
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18,
+                      hints.data());
+  xcb_flush(c);
 }
 
 FrameNews WindowFrames::news(const QByteArray& eventType, const void* message) const {

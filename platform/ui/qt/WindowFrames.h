@@ -1,16 +1,22 @@
 // What the program knows of the window manager on its X desktop and of the frames it draws around
 // top-level windows: one object, owned by the backend, that every window asks.
 //
-// The frame a window manager draws depends on the window's kind (its type and decorations, whether
-// its size is fixed, whether it is modal), and on the window manager. So frames are learned per
-// kind, for the window manager that runs now:
+// The frame a window manager draws depends on the window's kind (WindowKind) and on the window
+// manager. The frame of a window is the one the window manager tells on it (_NET_FRAME_EXTENTS),
+// where it tells frames at all: a window manager may draw more than it tells (invisible borders to
+// grab for a resize), and what it tells is what it places by. Only where it tells none (it names
+// itself nowhere, or does not list that property) is the frame read from the X server's window
+// tree: the window it reparented the client into.
+//
+// Frames are learned per kind, for the window manager that runs now:
 // - from its answer to _NET_REQUEST_FRAME_EXTENTS, for a window manager that names itself on the
 //   root window (_NET_SUPPORTING_WM_CHECK, naming a window that names itself too) and lists the
-//   request. It is asked about a stand-in with the window's size and properties, made and
-//   destroyed for the question, so that the window itself is left as it is; it is waited for a
-//   short while only, and asked again about the next window of a kind it has not told;
-// - from the frame it drew around a shown window of that kind, as the X server has it (the window
-//   it reparented the client into), which covers window managers that name themselves nowhere.
+//   request. It is asked about a stand-in with the window's size and properties, so that the window
+//   itself is left as it is. The answer is waited for a short while, and only from a window manager
+//   that has not been asked yet or answered its last question in time; one that did not is asked
+//   without a wait, and its answer is taken for its kind whenever it comes (the stand-in stays until
+//   then, or a while at most);
+// - from the frame around a shown window of that kind.
 // What is learned goes when the window manager changes: when the window it names itself by, or the
 // owner of the screen's manager selection, is another one or is destroyed (a window manager started
 // anew may get the same window numbers). Elsewhere (offscreen, other window systems) windows
@@ -19,27 +25,30 @@
 // Frames are in Qt's pixels: left, top, right and bottom, around the client area.
 #pragma once
 
+#include "platform/ui/qt/WindowKind.h"
+
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>
 #include <QMargins>
 #include <QPoint>
+#include <QRect>
+#include <QTimer>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
-#include <tuple>
 
 class QWindow;
 
 namespace ui::qt {
 
-// The frame drawn around a shown window and where its outer corner stands on the desktop; whether
-// it is settled: the window manager tells that frame (or tells none), rather than being amid
-// drawing it anew.
-struct DrawnFrame {
+// Where a shown window stands on the desktop: its client area, the frame around it and the frame's
+// outer corner.
+struct Standing {
+  QRect client;
   QMargins frame;
-  QPoint corner;
-  bool settled = true;
+  QPoint corner() const { return client.topLeft() - QPoint(frame.left(), frame.top()); }
 };
 
 // What a native event of a window (QWidget::nativeEvent) tells of its frame.
@@ -63,50 +72,83 @@ class WindowFrames : private QAbstractNativeEventFilter {
   std::optional<QMargins> known(const QWindow& window);
 
   // The frame that will be drawn around `window`, created and not shown, as it is now: what is
-  // known; else the window manager's answer, waited for at most AnswerWaitMs; else nothing. The
-  // program stands still for that wait only for the first window of a kind.
+  // known; else the window manager's answer, waited for at most AnswerWaitMs where the window
+  // manager answers in time (see above); else nothing.
   std::optional<QMargins> beforeShowing(QWindow& window);
+
+  // Whether the window manager that runs now tells the frames of windows before they show, in time:
+  // it places a window by its client area as asked (the window's gravity is static). Others are
+  // asked to place a window by its frame's corner, where some place a window by its client area
+  // wrongly (fvwm moves it a few pixels down). Asks the X server nothing.
+  bool tellsBeforeShowing() const { return x_ && manager_.answers && answering_ == Answering::InTime; }
 
   // For a window whose frame is not known: the frame as large on each side as the window manager
   // that runs now has drawn or told for any kind; none when it has told none yet. Never waits.
   QMargins estimate();
 
-  // The frame drawn around `window` now and where it stands, as the X server has it; learned for
-  // the window's kind while the window is in its normal state. Nothing while the window does not
-  // show (a frame told for a window that is hidden is not taken). A few round trips.
-  std::optional<DrawnFrame> drawn(const QWindow& window);
+  // Where `window` stands now, as the X server has it, with the frame the window manager tells (or
+  // has drawn, where it tells none); learned for the window's kind while the window is in its
+  // normal state. Nothing while the window does not show (a frame told for a window that is hidden
+  // is not taken). A few round trips.
+  std::optional<Standing> standing(const QWindow& window);
+
+  // From now on, a window manager that takes `window` anew (it starts, or takes over from another)
+  // keeps its client area where it stands, and frames it there (its gravity is static). Two round
+  // trips.
+  void keepClientInPlace(const QWindow& window);
 
   // What a native event of a window tells of its frame. Asks the X server nothing.
   FrameNews news(const QByteArray& eventType, const void* message) const;
 
+  // How often and how long in all the program has stood still for the window manager's answers.
+  struct Waited {
+    int times = 0;
+    qint64 ms = 0;
+  };
+  Waited waited() const { return waited_; }
+
   // The longest the window manager's answer is waited for.
   static constexpr int AnswerWaitMs = 200;
+  // How long the questions the window manager has not answered stay open after the last one.
+  static constexpr int QuestionOpenMs = 10000;
 
  private:
-  struct Kind {
-    int flags = 0;
-    bool fixed = false, modal = false;
-    auto key() const { return std::tie(flags, fixed, modal); }
-    bool operator<(const Kind& other) const { return key() < other.key(); }
-  };
-  static Kind kindOf(const QWindow& window);
   // The window manager that runs now, as the desktop names it.
   struct Manager {
-    uint32_t named = 0;      // the window it names itself by (0: none)
-    uint32_t selection = 0;  // the owner of the screen's manager selection (0: none)
-    bool answers = false;    // it lists the frame request
+    uint32_t named = 0;        // the window it names itself by (0: none)
+    uint32_t selection = 0;    // the owner of the screen's manager selection (0: none)
+    bool answers = false;      // it lists the frame request
+    bool tellsFrames = false;  // it lists _NET_FRAME_EXTENTS
     bool operator==(const Manager& o) const { return named == o.named && selection == o.selection; }
   };
+  // Whether the window manager's answers are waited for: until it leaves a question unanswered in
+  // time, and again once it answers.
+  enum class Answering { NotAsked, InTime, Late };
   // The window manager that runs now; what was learned of another one goes.
   Manager follow();
-  // The window manager's windows destroyed: it has ended.
+  // Forgets what was learned of the window manager, and closes its open questions.
+  void forget();
+  // Takes the window manager's answer about a stand-in, if it has given one; closes the question.
+  bool takeAnswer(uint32_t standIn);
+  void closeQuestion(uint32_t standIn);
+  // The window manager's windows destroyed: it has ended. A late answer about a stand-in.
   bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
-  std::optional<QMargins> ask(QWindow& window);
+  // Asks the window manager about a stand-in of `window`; waits for the answer when `wait`.
+  std::optional<QMargins> ask(QWindow& window, bool wait);
 
   struct X;
   std::unique_ptr<X> x_;
   Manager manager_;
-  std::map<Kind, QMargins> learned_;
+  Answering answering_ = Answering::NotAsked;
+  std::map<WindowKind, QMargins> learned_;
+  // The stand-ins whose answers have yet to come, with the kind each stands for and its scale.
+  struct Question {
+    WindowKind kind;
+    double ratio = 1.0;
+  };
+  std::map<uint32_t, Question> open_;
+  QTimer closeOpen_;
+  Waited waited_;
 };
 
 }  // namespace ui::qt

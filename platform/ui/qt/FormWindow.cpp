@@ -550,7 +550,11 @@ void FormWindow::takeWhereItStands() {
       // the same.
       if (newFrame && !resized && form->isLoaded() && form->Visible()) form->raise(form->Resize);
     }
-    if (self && self->alive_) self->applyGeometry();
+    // The window stands so already: it is asked for nothing, unless its Resize kept a size of its
+    // own. (Asked again for where it stood, it would undo a request the window manager has yet to
+    // carry out.)
+    if (self && self->alive_ && (form->Left() != l || form->Top() != t || form->Width() != w || form->Height() != h))
+      self->applyGeometry();
   });
 }
 

@@ -170,8 +170,8 @@ void Form1::AddItem() {
     CurrentProgressBarFrame = &DizIzaProgressBarFrame;
     CurrentProgressBarFrameFrame = &DizIzaProgressBarFrameFrame;
 
-    // A navigator without a browse tree must browse again.
-    if (proc.cond([&] { return mainwindow::navigator().BrowseTreeNodeCount() == 0; })) NavigatorBrowsed = false;
+    // A navigator without the whole first level of the server must browse again.
+    if (proc.cond([&] { return !mainwindow::navigator().BrowseTreeWhole(); })) NavigatorBrowsed = false;
 
     if (NavigatorBrowsed || GroupList) {
       const bool firstUse = !NavigatorBrowsed;

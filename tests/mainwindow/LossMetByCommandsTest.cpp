@@ -235,10 +235,12 @@ class LossMetTest : public LossWorldTest, public ::testing::WithParamInterface<M
 
   // Item > Add on G1, the navigator's first opening: it browses the server's address space. A
   // browser the server refuses says so, and the navigator opens empty. Any other refused call is
-  // passed over and the navigator opens at the root: a refused listing of the root's leaves lists
-  // none (not the names the browser listed before it, the root's branches), a refused item ID lists
-  // the leaf under its name; the branch Area is there all the same. A browse that met the lost
+  // passed over and the navigator opens at the root: a refused listing lists nothing (not the names
+  // the browser listed before it: no root's leaf as a branch, no branch name as a leaf), a refused
+  // item ID lists the leaf under its name, and a refused first listing of the branches browses flat;
+  // the branches are there all the same unless their listing was refused. A browse that met the lost
   // server ends there, up to the last item ID it asks (the branch's): the navigator does not open.
+  // After a refusal the navigator opened again lists the whole first level.
   void navigatorFirstOpening() {
     if (refusedCall("CreateBrowser") || refusedCall("Organization")) {
       headless()
@@ -250,14 +252,19 @@ class LossMetTest : public LossWorldTest, public ::testing::WithParamInterface<M
         driver.click(QStringLiteral("frmNavigator.cmdButtons(1)"));
       });
     } else if (refused()) {
-      headless().expectForm(QStringLiteral("frmNavigator")).act([this](ui::Form&) {
-        QString leaves = QStringLiteral("Pump=Unit1.Pump Level=Level Fixed=Fixed Spare=Spare");
-        if (refusedCall("ShowLeafs"))
-          leaves.clear();
-        else if (refusedCall("GetItemID") && command().nth == 1)
-          leaves = QStringLiteral("Pump=Pump Level=Level Fixed=Fixed Spare=Spare");
+      const bool flat = refusedCall("ShowBranches") && command().nth == 1;
+      QString leaves = rootLeaves();
+      if (refusedCall("ShowLeafs"))
+        leaves.clear();
+      else if (refusedCall("GetItemID") && command().nth == 1)
+        leaves = QStringLiteral("Pump=Pump Level=Level Fixed=Fixed Spare=Spare");
+      else if (flat)
+        leaves = QStringLiteral("Unit1.Pump=Unit1.Pump Level=Level Fixed=Fixed Spare=Spare Area.Flow=Area.Flow");
+      // Nothing listed at all.
+      if (leaves.isEmpty() && refusedCall("ShowBranches")) headless().expectMsgBox(message(1294));
+      headless().expectForm(QStringLiteral("frmNavigator")).act([this, leaves](ui::Form&) {
         EXPECT_EQ(rootListing(), leaves);
-        EXPECT_EQ(rootBranches(), QStringLiteral("Area"));
+        EXPECT_EQ(rootBranches(), refusedCall("ShowBranches") ? QString() : rootBranchKeys());
         driver.click(QStringLiteral("frmNavigator.cmdButtons(1)"));
       });
     }
@@ -265,6 +272,26 @@ class LossMetTest : public LossWorldTest, public ::testing::WithParamInterface<M
     arm();
     driver.menu(QStringLiteral("Form1.mnuGroupAddItem"));
     afterTheCall();
+    if (!refused()) return;
+    // What the first browse did not list is browsed again; an item ID it was refused is not.
+    const bool namesOnly = refusedCall("GetItemID") && command().nth == 1;
+    headless().expectForm(QStringLiteral("frmNavigator")).act([this, namesOnly](ui::Form&) {
+      EXPECT_EQ(rootListing(),
+                namesOnly ? QStringLiteral("Pump=Pump Level=Level Fixed=Fixed Spare=Spare") : rootLeaves());
+      EXPECT_EQ(rootBranches(), rootBranchKeys());
+      driver.click(QStringLiteral("frmNavigator.cmdButtons(1)"));
+    });
+    clickNode(ConnectedServerName + QStringLiteral("G1"));
+    driver.menu(QStringLiteral("Form1.mnuGroupAddItem"));
+  }
+  // The root's leaves (name=item ID) and first-level branches (by key) of the server.
+  QString rootLeaves() const {
+    return server() == Plain ? QStringLiteral("Pump=Unit1.Pump Level=Level Fixed=Fixed Spare=Spare") : QString();
+  }
+  QString rootBranchKeys() const {
+    if (server() == Vendor) return QStringLiteral("PLC_1");
+    if (server() == VendorDa1) return QStringLiteral("[ZQ:PLC_2]");
+    return QStringLiteral("Area");
   }
 
   // Item > Add on G1, then the flat browse chosen in the navigator's options (the navigator opens
@@ -688,6 +715,12 @@ const Command commands[] = {
     {"NavigatorFirstOpeningAtTheItemID", "GetItemID", 1, &LossMetTest::navigatorFirstOpening},
     // The root's four leaves come first: the fifth item ID is the first-level branch Area's.
     {"NavigatorFirstOpeningAtTheBranchItemID", "GetItemID", 5, &LossMetTest::navigatorFirstOpening},
+    // The first listing of the branches, with the user's filters, tells whether the server lists
+    // branches at all; the second lists the root's branches.
+    {"NavigatorFirstOpeningAtTheFilteredBranches", "ShowBranches", 1, &LossMetTest::navigatorFirstOpening},
+    {"NavigatorFirstOpeningAtTheBranches", "ShowBranches", 2, &LossMetTest::navigatorFirstOpening},
+    {"NavigatorFirstOpeningAtTheBranchesOfTheVendorDa2", "ShowBranches", 2, &LossMetTest::navigatorFirstOpening, false, &Vendor},
+    {"NavigatorFirstOpeningAtTheBranchesOfTheVendorDa1", "ShowBranches", 2, &LossMetTest::navigatorFirstOpening, false, &VendorDa1},
     {"NavigatorFlatBrowseAtTheLeaves", "ShowLeafs", 1, &LossMetTest::navigatorFlatBrowse},
     {"NavigatorOptions", "IsSubscribed", 1, &LossMetTest::navigatorOptions},
     {"BrowseAtTheBranches", "ShowBranches", 1, &LossMetTest::browse},

@@ -4,12 +4,15 @@
 // back whole with the server, saved whole (no command item of the vendor's servers left in it). The
 // server is lost before the user's action that makes the call, or during that call, and its calls
 // answer 462 or &H80010108. A server that only refuses the same call once, with 462, is not lost:
-// each command says what it says of a refusal, and the server stays the user's.
+// each command says what it says of a refusal, and the server stays the user's. One that refuses it
+// with &H80010108 and stays ends the command as the loss would, and no recovery comes. Either way
+// the group the command suspended updates again (after the recovery, for a lost server).
 #include "tests/mainwindow/LossWorldFixture.h"
 
 #include "core/Globals.h"
 #include "core/MessageList.h"
 #include "navigator/frmNavigator.h"
+#include "platform/opc/SimServer.h"
 #include "platform/ui/App.h"
 
 #include <vector>
@@ -53,6 +56,9 @@ class LossMetTest : public LossWorldTest, public ::testing::WithParamInterface<M
   int32_t lossCode() const override { return GetParam().code; }
   bool lost() const { return GetParam().fault != Fault::Refused; }
   bool refused() const { return GetParam().fault == Fault::Refused; }
+  // Refused with the lost server's own code by a server that stays: the call is taken for one that
+  // met the loss, and the loss check finds the server answering.
+  bool refusedWithTheLossCode() const { return refused() && GetParam().code == rt::err::RPC_E_DISCONNECTED; }
   const Command& command() const { return GetParam().command; }
 
   // The fault, on the command's call.
@@ -239,10 +245,13 @@ class LossMetTest : public LossWorldTest, public ::testing::WithParamInterface<M
   // the browser listed before it: no root's leaf as a branch, no branch name as a leaf), a refused
   // item ID lists the leaf under its name, and a refused first listing of the branches browses flat;
   // the branches are there all the same unless their listing was refused. A browse that met the lost
-  // server ends there, up to the last item ID it asks (the branch's): the navigator does not open.
-  // After a refusal the navigator opened again lists the whole first level.
+  // server ends there, up to the last item ID it asks (the branch's): the navigator does not open;
+  // nor does it when the server answers with the lost server's code and stays. After a refusal G1
+  // goes on updating, and the navigator opened again lists the whole first level.
   void navigatorFirstOpening() {
-    if (refusedCall("CreateBrowser") || refusedCall("Organization")) {
+    if (refusedWithTheLossCode()) {
+      // Nothing opens and nothing is said.
+    } else if (refusedCall("CreateBrowser") || refusedCall("Organization")) {
       headless()
           .expectMsgBox(message(1291) + QStringLiteral("\r\n") + message(1292))
           .title(message(1293))
@@ -273,8 +282,9 @@ class LossMetTest : public LossWorldTest, public ::testing::WithParamInterface<M
     driver.menu(QStringLiteral("Form1.mnuGroupAddItem"));
     afterTheCall();
     if (!refused()) return;
+    expectG1Updates();
     // What the first browse did not list is browsed again; an item ID it was refused is not.
-    const bool namesOnly = refusedCall("GetItemID") && command().nth == 1;
+    const bool namesOnly = refusedCall("GetItemID") && command().nth == 1 && !refusedWithTheLossCode();
     headless().expectForm(QStringLiteral("frmNavigator")).act([this, namesOnly](ui::Form&) {
       EXPECT_EQ(rootListing(),
                 namesOnly ? QStringLiteral("Pump=Pump Level=Level Fixed=Fixed Spare=Spare") : rootLeaves());
@@ -292,6 +302,19 @@ class LossMetTest : public LossWorldTest, public ::testing::WithParamInterface<M
     if (server() == Vendor) return QStringLiteral("PLC_1");
     if (server() == VendorDa1) return QStringLiteral("[ZQ:PLC_2]");
     return QStringLiteral("Area");
+  }
+
+  // The server changes G1's first item: G1, shown in the grid, shows the new value at its next
+  // update.
+  void expectG1Updates() {
+    const QString itemId = itemsOf(server()).first();
+    opc::sim::SimServer& at = simServer(server());
+    const opc::sim::LeafRef leaf = at.space().findLeaf(itemId);
+    ASSERT_TRUE(leaf);
+    ASSERT_EQ(at.write(leaf, itemId, rt::Variant(int32_t{23}), loop->nowMs()), 0);
+    loop->advance(1000);
+    EXPECT_EQ(cell(1, 1), itemId);
+    EXPECT_EQ(cell(1, grid::GridColValue), QStringLiteral("23")) << "G1 does not update";
   }
 
   // Item > Add on G1, then the flat browse chosen in the navigator's options (the navigator opens
@@ -683,6 +706,7 @@ TEST_P(LossMetTest, ALostServerIsToldAsALossWhereItIsMetAndARefusalAsARefusal) {
   if (lost()) {
     EXPECT_TRUE(reasonShown) << "the recovery's window tells of the loss";
     expectTheWorkBack(0);
+    expectG1Updates();
     if (command().atStart) {
       EXPECT_EQ(form().openProject().path(), projectPath());
     }
@@ -759,7 +783,8 @@ const Command commands[] = {
 };
 // clang-format on
 
-// Each command lost before and during its call, with either code, and refused once.
+// Each command lost before and during its call, with either code, and refused once; the first
+// opening's calls also refused with the lost server's own code.
 std::vector<MetCase> metCases() {
   std::vector<MetCase> cases;
   for (const Command& c : commands) {
@@ -767,6 +792,7 @@ std::vector<MetCase> metCases() {
       for (int32_t code : {rt::err::RemoteMachineUnavailable, rt::err::RPC_E_DISCONNECTED})
         cases.push_back({c, f, code});
     cases.push_back({c, Fault::Refused, rt::err::RemoteMachineUnavailable});
+    if (c.run == &LossMetTest::navigatorFirstOpening) cases.push_back({c, Fault::Refused, rt::err::RPC_E_DISCONNECTED});
   }
   return cases;
 }
@@ -783,7 +809,9 @@ INSTANTIATE_TEST_SUITE_P(Commands, LossMetTest, ::testing::ValuesIn(metCases()),
                                name += "LostDuring";
                                break;
                              case Fault::Refused:
-                               return name + "RefusedOnce";
+                               name += "RefusedOnce";
+                               if (c.code == rt::err::RemoteMachineUnavailable) return name;
+                               break;
                            }
                            return name + (c.code == rt::err::RemoteMachineUnavailable ? "With462" : "With80010108");
                          });

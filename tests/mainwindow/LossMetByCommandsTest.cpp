@@ -15,6 +15,8 @@
 #include "platform/opc/SimServer.h"
 #include "platform/ui/App.h"
 
+#include <QFileInfo>
+
 #include <vector>
 
 namespace losstest {
@@ -430,6 +432,23 @@ class LossMetTest : public LossWorldTest, public ::testing::WithParamInterface<M
     afterTheCall();
   }
 
+  // File > Load items, appended to G1 from a list of the server's Spare: G1 is unsubscribed while
+  // its items change. A refused add goes to the error window, and G1 goes on updating.
+  void loadItemsAppended() {
+    const QString list = QFileInfo(projectPath()).dir().filePath(QStringLiteral("items.opi"));
+    QFile file(list);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Server]\r\nName=" + server().toUtf8() + "\r\n[Items]\r\nItemCount=1\r\n" +
+               "Item1=Spare\tTrue\t0\t3\t3\t250\r\n");
+    file.close();
+    headless().expectFileDialog().file(list);
+    if (refused()) headless().expectKitError().number(462).answer(rt::kit::AnswerLeave);
+    arm();
+    driver.menu(QStringLiteral("Form1.mnuFileLoadItemsAppend"));
+    afterTheCall();
+    if (refused()) expectG1Updates();
+  }
+
   // Change user (F3): a user name and a password for the server. A refused change says why.
   void changeUser() {
     headless().expectForm(QStringLiteral("frmLogin")).act([this](ui::Form&) {
@@ -753,6 +772,7 @@ const Command commands[] = {
     {"BrowseAtTheReturnToRoot", "MoveToRoot", 1, &LossMetTest::browse},
     {"RemoveGroup", "IsActive", 1, &LossMetTest::removeGroup},
     {"LoadItems", "IsActive", 1, &LossMetTest::loadItems},
+    {"LoadItemsAtTheItems", "AddItems", 1, &LossMetTest::loadItemsAppended},
     {"ChangeUser", "ChangeUser", 1, &LossMetTest::changeUser},
     {"ServerProperties", "PublicGroupNames", 1, &LossMetTest::serverProperties},
     {"ItemProperties", "GetItemProperties", 1, &LossMetTest::itemProperties},

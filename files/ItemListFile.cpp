@@ -20,6 +20,8 @@
 #include "platform/ui/App.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QScopeGuard>
+
 #include <vector>
 
 namespace {
@@ -201,6 +203,10 @@ void Form1::LoadItems(bool AppendList) {
                ui::vbOKOnly | ui::vbCritical, message(1153));
     return rt::ErrorAction::Leave;
   };
+  // The group unsubscribed below is subscribed again on every way out that does not do so itself:
+  // a refused or failed add does not leave it without updates.
+  SuspendedGroup suspended;
+  const auto resume = qScopeGuard([&] { resumeSuspendedGroup(suspended); });
   proc.run([&] {
     // 1., 2. The file: a regular file that can be opened. It is opened once and read whole, so
     // that everything below is read from that one file, whatever is put at its path meanwhile
@@ -281,6 +287,7 @@ void Form1::LoadItems(bool AppendList) {
 
     // 9. Unsubscribed while the items change.
     if (CurrentGroup->IsSubscribed() != 0) {
+      suspended = {CurrentGroup, MyOpcServer, true};
       must(WorkOPCGroup).setIsSubscribed(false);
       CurrentGroup->setIsSubscribed(0);
     }
@@ -295,7 +302,8 @@ void Form1::LoadItems(bool AppendList) {
     }
 
     if (otherServer) {
-      // 11. The user checks and adds the items in the navigator.
+      // 11. The user checks and adds the items in the navigator; adding items brings the group back.
+      suspended = {};
       ListCountIsNull();
       AddItem();
     } else {
@@ -360,6 +368,7 @@ void Form1::LoadItems(bool AppendList) {
         WorkOPCGroup.reset();
         ListCountIsNull();
       }
+      suspended = {};
     }
 
     // 14. The refused items, and the outcome.

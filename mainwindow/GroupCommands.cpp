@@ -17,6 +17,9 @@
 #include "platform/runtime/ErrorHandling.h"
 #include "platform/ui/Dialogs.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 using lang::LanguageResources;
@@ -88,6 +91,23 @@ void Form1::GroupStatusMemory(bool Memory) {
       if (proc.cond([&] { return (must(WorkOPCGroup).IsActive() ? -1 : 0) != CurrentGroup->MemoryGroupStatus(); }))
         proc.step([&] { must(WorkOPCGroup).setIsActive(CurrentGroup->MemoryGroupStatus() != 0); });
     }
+  });
+}
+
+void Form1::resumeSuspendedGroup(SuspendedGroup& suspended) {
+  const SuspendedGroup held = std::exchange(suspended, {});
+  if (!held.group || !held.server || ReturnMyOPCServer() != held.server || lossRecovery_.knowsLost(held.server)) return;
+  if (!GroupList || std::find(GroupList->begin(), GroupList->end(), held.group) == GroupList->end()) return;
+  const std::shared_ptr<opc::OPCGroup> opcGroup = held.group->Disp();
+  if (!opcGroup) return;
+  rt::Procedure proc;
+  proc.run([&] {
+    proc.resumeNext();
+    if (held.subscribed) {
+      proc.step([&] { opcGroup->setIsSubscribed(true); });
+      held.group->setIsSubscribed(-1);
+    }
+    proc.step([&] { opcGroup->setIsActive(held.group->MemoryGroupStatus() != 0); });
   });
 }
 

@@ -21,6 +21,7 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QMultiHash>
+#include <QScopeGuard>
 
 #include <optional>
 #include <vector>
@@ -158,6 +159,11 @@ void Form1::mnuFormatCase(int32_t FormatSelected) {
 // navigator's browse tree was emptied) the navigator is given the connected server to browse.
 void Form1::AddItem() {
   rt::Procedure proc("ItmWrite", "Sub AddItem");
+  // The group suspended below comes back on every way out that ends the command before its
+  // restoring step (a browse ended by the lost server's code from a server that still answers, an
+  // error the kit was told of), so that it does not stay without updates.
+  SuspendedGroup suspended;
+  const auto resume = qScopeGuard([&] { resumeSuspendedGroup(suspended); });
   // A server that is gone (or a group or node that is missing): disconnect, without a message.
   proc.onError([this](const rt::RuntimeError& e) {
     if (e.Number != rt::err::ObjectNotSet && e.Number != rt::err::RemoteMachineUnavailable)
@@ -170,8 +176,8 @@ void Form1::AddItem() {
     CurrentProgressBarFrame = &DizIzaProgressBarFrame;
     CurrentProgressBarFrameFrame = &DizIzaProgressBarFrameFrame;
 
-    // A navigator without a browse tree must browse again.
-    if (proc.cond([&] { return mainwindow::navigator().BrowseTreeNodeCount() == 0; })) NavigatorBrowsed = false;
+    // A navigator without the whole first level of the server must browse again.
+    if (proc.cond([&] { return !mainwindow::navigator().BrowseTreeWhole(); })) NavigatorBrowsed = false;
 
     if (NavigatorBrowsed || GroupList) {
       const bool firstUse = !NavigatorBrowsed;
@@ -196,6 +202,7 @@ void Form1::AddItem() {
       WorkOPCGroup = ReturnMyOPCGroup();
 
       // Suspended while the navigator is open; the remembered active state stays as it is.
+      suspended = {CurrentGroup, MyOpcServer, CurrentGroup->IsSubscribed() != 0};
       if (CurrentGroup->IsSubscribed() != 0) {
         proc.step([&] { must(WorkOPCGroup).setIsSubscribed(false); });
         CurrentGroup->setIsSubscribed(0);
@@ -219,6 +226,7 @@ void Form1::AddItem() {
 
       // The remembered state comes back, whatever fails; after that a failure ends the command
       // quietly.
+      suspended = {};
       WorkOPCGroup = ReturnMyOPCGroup();
       proc.resumeNext();
       if (proc.cond([&] { return must(CurrentGroup).IsSubscribed() == 0; })) {

@@ -35,6 +35,7 @@
 #include <optional>
 #include <utility>
 
+class CGroup;
 class CItem;
 
 namespace rt {
@@ -503,6 +504,22 @@ class Form1 : public ui::Form {
   mainwindow::OpenProject openProject_{*this};
   // The recovery after the connected server's loss, with all its state.
   mainwindow::ServerLossRecovery lossRecovery_{*this};
+
+  // ==== A command's suspended group (mainwindow/GroupCommands.cpp) ===============================
+
+  // A group that a command suspends while it runs (its subscription, its activity at the server or
+  // both switched off), to be brought back on each of the command's ways out that does not bring
+  // it back itself.
+  struct SuspendedGroup {
+    std::shared_ptr<CGroup> group;           // none: nothing suspended, or brought back already
+    std::shared_ptr<opc::OPCServer> server;  // the connection it was suspended on
+    bool subscribed = false;                 // whether it was subscribed before
+  };
+  // Brings the group back, once: subscribed again when it was, and active at the server as it is
+  // remembered; errors are passed over. A group no longer of the connection it was suspended on,
+  // or of a connection the recovery knows lost, is left alone: its connection took it along (the
+  // recovery brings back a lost one's work).
+  void resumeSuspendedGroup(SuspendedGroup& suspended);
 
   // ==== Lifecycle (mainwindow/Lifecycle.cpp) =====================================================
 

@@ -96,7 +96,9 @@ void frmNavigator::SetServer(const std::shared_ptr<opc::OPCServer>& SrvDisp) {
     return rt::ErrorAction::Pass;
   });
   proc.run([&] {
-    // A new browse: no cached leaves, the progress bar from zero.
+    // A new browse: no cached leaves, the progress bar from zero. Until it has listed the first
+    // level whole, the next adding of items browses again.
+    firstLevelWhole_ = false;
     CollectionLeafArray = LeafCache{};
     if (CurrentProgressBarFrameFrame) CurrentProgressBarFrameFrame->setVisible(true);
     if (CurrentProgressBarFrame) CurrentProgressBarFrame->setVisible(true);
@@ -135,10 +137,13 @@ void frmNavigator::SetServer(const std::shared_ptr<opc::OPCServer>& SrvDisp) {
     filtered = proc.step([&] { browser.setDataType(BrowseDataType); }) && filtered;
     filtered = proc.step([&] { browser.setFilter(BrowseFilter); }) && filtered;
     filtered = proc.step([&] { browser.ShowBranches(); }) && filtered;
-    // A listing of leaves that the server refuses lists none: the browser still holds the names of
-    // the listing before it.
+    // A listing that the server refuses lists nothing: the browser still holds the names of the
+    // listing before it. A flat listing for want of the branches is not the server's whole first
+    // level either.
+    const bool flatAsked = BrowseOrganization == opc::OPCFlat || FlatAddressSpace;
     bool leavesShown = false;
-    if (!filtered || BrowseOrganization == opc::OPCFlat || FlatAddressSpace) {
+    bool branchesShown = flatAsked || filtered;
+    if (!filtered || flatAsked) {
       leavesShown = proc.step([&] { browser.ShowLeafs(true); });
       FlatAddressSpace = true;
     }
@@ -173,11 +178,13 @@ void frmNavigator::SetServer(const std::shared_ptr<opc::OPCServer>& SrvDisp) {
         }
       }
       CollectionLeafArray.Add(RootKey, std::move(leaves));
-      proc.step([&] { browser.ShowBranches(); });
-      for (const QString& name : shownNames(browser)) {
-        progressStep();
-        addBranchNode(RootKey, ui::tvwChild, itemIdOf(proc, &browser, name), name, TagFirstLevelBranch);
-        lastName = name;
+      branchesShown = proc.step([&] { browser.ShowBranches(); });
+      if (branchesShown) {
+        for (const QString& name : shownNames(browser)) {
+          progressStep();
+          addBranchNode(RootKey, ui::tvwChild, itemIdOf(proc, &browser, name), name, TagFirstLevelBranch);
+          lastName = name;
+        }
       }
     } else {
       // Every leaf of the address space under the root, with the user's filters; a leaf's base
@@ -195,6 +202,8 @@ void frmNavigator::SetServer(const std::shared_ptr<opc::OPCServer>& SrvDisp) {
       }
       CollectionLeafArray.Add(RootKey, std::move(leaves));
     }
+
+    firstLevelWhole_ = leavesShown && branchesShown;
 
     // The tree opened at its root, or the message that nothing could be browsed.
     if (!lastName.isEmpty()) {

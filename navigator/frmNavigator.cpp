@@ -287,7 +287,7 @@ frmNavigator::frmNavigator() : Form(QStringLiteral("frmNavigator")) {
 }
 
 // ---- Lifecycle ------------------------------------------------------------------------------------
-int frmNavigator::BrowseTreeNodeCount() const { return NavigatorTreeView.Nodes().Count(); }
+bool frmNavigator::BrowseTreeWhole() const { return firstLevelWhole_ && NavigatorTreeView.Nodes().Count() > 0; }
 
 void frmNavigator::ClearBrowseTree() {
   NavigatorTreeView.Nodes().Clear();

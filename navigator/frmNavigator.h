@@ -272,7 +272,7 @@ class frmNavigator : public ui::Form, public mainwindow::NavigatorServices {
   bool ActivateItem(const QString& GrpName, const QString& ItemName);
   bool DeactivateItem(const QString& GrpName, const QString& ItemName);
   // The browse tree and the leaf list, for the main window (navigator/frmNavigator.cpp).
-  int BrowseTreeNodeCount() const override;
+  bool BrowseTreeWhole() const override;
   void ClearBrowseTree() override;
   void ClearLeafList() override;
   void ClearStatusText() override;
@@ -396,6 +396,9 @@ class frmNavigator : public ui::Form, public mainwindow::NavigatorServices {
   std::shared_ptr<opc::OPCServer> NavigatorServer;
   // The Organization of the last browser made; -32768 when SetServer could not make or read one.
   int32_t BrowseOrganization = 0;
+  // Whether the last SetServer listed the server's first level whole: its browser made, neither
+  // listing refused, the browse not ended half-way.
+  bool firstLevelWhole_ = false;
   // Key of the node whose leaves the list shows.
   QString LastListedNodeKey;
   // Key of the node whose leaves the list showed when the navigator closed; empty when none.

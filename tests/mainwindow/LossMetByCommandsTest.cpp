@@ -4,13 +4,18 @@
 // back whole with the server, saved whole (no command item of the vendor's servers left in it). The
 // server is lost before the user's action that makes the call, or during that call, and its calls
 // answer 462 or &H80010108. A server that only refuses the same call once, with 462, is not lost:
-// each command says what it says of a refusal, and the server stays the user's.
+// each command says what it says of a refusal, and the server stays the user's. One that refuses it
+// with &H80010108 and stays ends the command as the loss would, and no recovery comes. Either way
+// the group the command suspended updates again (after the recovery, for a lost server).
 #include "tests/mainwindow/LossWorldFixture.h"
 
 #include "core/Globals.h"
 #include "core/MessageList.h"
 #include "navigator/frmNavigator.h"
+#include "platform/opc/SimServer.h"
 #include "platform/ui/App.h"
+
+#include <QFileInfo>
 
 #include <vector>
 
@@ -53,6 +58,9 @@ class LossMetTest : public LossWorldTest, public ::testing::WithParamInterface<M
   int32_t lossCode() const override { return GetParam().code; }
   bool lost() const { return GetParam().fault != Fault::Refused; }
   bool refused() const { return GetParam().fault == Fault::Refused; }
+  // Refused with the lost server's own code by a server that stays: the call is taken for one that
+  // met the loss, and the loss check finds the server answering.
+  bool refusedWithTheLossCode() const { return refused() && GetParam().code == rt::err::RPC_E_DISCONNECTED; }
   const Command& command() const { return GetParam().command; }
 
   // The fault, on the command's call.
@@ -235,12 +243,17 @@ class LossMetTest : public LossWorldTest, public ::testing::WithParamInterface<M
 
   // Item > Add on G1, the navigator's first opening: it browses the server's address space. A
   // browser the server refuses says so, and the navigator opens empty. Any other refused call is
-  // passed over and the navigator opens at the root: a refused listing of the root's leaves lists
-  // none (not the names the browser listed before it, the root's branches), a refused item ID lists
-  // the leaf under its name; the branch Area is there all the same. A browse that met the lost
-  // server ends there, up to the last item ID it asks (the branch's): the navigator does not open.
+  // passed over and the navigator opens at the root: a refused listing lists nothing (not the names
+  // the browser listed before it: no root's leaf as a branch, no branch name as a leaf), a refused
+  // item ID lists the leaf under its name, and a refused first listing of the branches browses flat;
+  // the branches are there all the same unless their listing was refused. A browse that met the lost
+  // server ends there, up to the last item ID it asks (the branch's): the navigator does not open;
+  // nor does it when the server answers with the lost server's code and stays. After a refusal G1
+  // goes on updating, and the navigator opened again lists the whole first level.
   void navigatorFirstOpening() {
-    if (refusedCall("CreateBrowser") || refusedCall("Organization")) {
+    if (refusedWithTheLossCode()) {
+      // Nothing opens and nothing is said.
+    } else if (refusedCall("CreateBrowser") || refusedCall("Organization")) {
       headless()
           .expectMsgBox(message(1291) + QStringLiteral("\r\n") + message(1292))
           .title(message(1293))
@@ -250,14 +263,19 @@ class LossMetTest : public LossWorldTest, public ::testing::WithParamInterface<M
         driver.click(QStringLiteral("frmNavigator.cmdButtons(1)"));
       });
     } else if (refused()) {
-      headless().expectForm(QStringLiteral("frmNavigator")).act([this](ui::Form&) {
-        QString leaves = QStringLiteral("Pump=Unit1.Pump Level=Level Fixed=Fixed Spare=Spare");
-        if (refusedCall("ShowLeafs"))
-          leaves.clear();
-        else if (refusedCall("GetItemID") && command().nth == 1)
-          leaves = QStringLiteral("Pump=Pump Level=Level Fixed=Fixed Spare=Spare");
+      const bool flat = refusedCall("ShowBranches") && command().nth == 1;
+      QString leaves = rootLeaves();
+      if (refusedCall("ShowLeafs"))
+        leaves.clear();
+      else if (refusedCall("GetItemID") && command().nth == 1)
+        leaves = QStringLiteral("Pump=Pump Level=Level Fixed=Fixed Spare=Spare");
+      else if (flat)
+        leaves = QStringLiteral("Unit1.Pump=Unit1.Pump Level=Level Fixed=Fixed Spare=Spare Area.Flow=Area.Flow");
+      // Nothing listed at all.
+      if (leaves.isEmpty() && refusedCall("ShowBranches")) headless().expectMsgBox(message(1294));
+      headless().expectForm(QStringLiteral("frmNavigator")).act([this, leaves](ui::Form&) {
         EXPECT_EQ(rootListing(), leaves);
-        EXPECT_EQ(rootBranches(), QStringLiteral("Area"));
+        EXPECT_EQ(rootBranches(), refusedCall("ShowBranches") ? QString() : rootBranchKeys());
         driver.click(QStringLiteral("frmNavigator.cmdButtons(1)"));
       });
     }
@@ -265,6 +283,40 @@ class LossMetTest : public LossWorldTest, public ::testing::WithParamInterface<M
     arm();
     driver.menu(QStringLiteral("Form1.mnuGroupAddItem"));
     afterTheCall();
+    if (!refused()) return;
+    expectG1Updates();
+    // What the first browse did not list is browsed again; an item ID it was refused is not.
+    const bool namesOnly = refusedCall("GetItemID") && command().nth == 1 && !refusedWithTheLossCode();
+    headless().expectForm(QStringLiteral("frmNavigator")).act([this, namesOnly](ui::Form&) {
+      EXPECT_EQ(rootListing(),
+                namesOnly ? QStringLiteral("Pump=Pump Level=Level Fixed=Fixed Spare=Spare") : rootLeaves());
+      EXPECT_EQ(rootBranches(), rootBranchKeys());
+      driver.click(QStringLiteral("frmNavigator.cmdButtons(1)"));
+    });
+    clickNode(ConnectedServerName + QStringLiteral("G1"));
+    driver.menu(QStringLiteral("Form1.mnuGroupAddItem"));
+  }
+  // The root's leaves (name=item ID) and first-level branches (by key) of the server.
+  QString rootLeaves() const {
+    return server() == Plain ? QStringLiteral("Pump=Unit1.Pump Level=Level Fixed=Fixed Spare=Spare") : QString();
+  }
+  QString rootBranchKeys() const {
+    if (server() == Vendor) return QStringLiteral("PLC_1");
+    if (server() == VendorDa1) return QStringLiteral("[ZQ:PLC_2]");
+    return QStringLiteral("Area");
+  }
+
+  // The server changes G1's first item: G1, shown in the grid, shows the new value at its next
+  // update.
+  void expectG1Updates() {
+    const QString itemId = itemsOf(server()).first();
+    opc::sim::SimServer& at = simServer(server());
+    const opc::sim::LeafRef leaf = at.space().findLeaf(itemId);
+    ASSERT_TRUE(leaf);
+    ASSERT_EQ(at.write(leaf, itemId, rt::Variant(int32_t{23}), loop->nowMs()), 0);
+    loop->advance(1000);
+    EXPECT_EQ(cell(1, 1), itemId);
+    EXPECT_EQ(cell(1, grid::GridColValue), QStringLiteral("23")) << "G1 does not update";
   }
 
   // Item > Add on G1, then the flat browse chosen in the navigator's options (the navigator opens
@@ -378,6 +430,23 @@ class LossMetTest : public LossWorldTest, public ::testing::WithParamInterface<M
     arm();
     driver.menu(QStringLiteral("Form1.mnuFileLoadItems"));
     afterTheCall();
+  }
+
+  // File > Load items, appended to G1 from a list of the server's Spare: G1 is unsubscribed while
+  // its items change. A refused add goes to the error window, and G1 goes on updating.
+  void loadItemsAppended() {
+    const QString list = QFileInfo(projectPath()).dir().filePath(QStringLiteral("items.opi"));
+    QFile file(list);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Server]\r\nName=" + server().toUtf8() + "\r\n[Items]\r\nItemCount=1\r\n" +
+               "Item1=Spare\tTrue\t0\t3\t3\t250\r\n");
+    file.close();
+    headless().expectFileDialog().file(list);
+    if (refused()) headless().expectKitError().number(462).answer(rt::kit::AnswerLeave);
+    arm();
+    driver.menu(QStringLiteral("Form1.mnuFileLoadItemsAppend"));
+    afterTheCall();
+    if (refused()) expectG1Updates();
   }
 
   // Change user (F3): a user name and a password for the server. A refused change says why.
@@ -656,6 +725,7 @@ TEST_P(LossMetTest, ALostServerIsToldAsALossWhereItIsMetAndARefusalAsARefusal) {
   if (lost()) {
     EXPECT_TRUE(reasonShown) << "the recovery's window tells of the loss";
     expectTheWorkBack(0);
+    expectG1Updates();
     if (command().atStart) {
       EXPECT_EQ(form().openProject().path(), projectPath());
     }
@@ -688,6 +758,12 @@ const Command commands[] = {
     {"NavigatorFirstOpeningAtTheItemID", "GetItemID", 1, &LossMetTest::navigatorFirstOpening},
     // The root's four leaves come first: the fifth item ID is the first-level branch Area's.
     {"NavigatorFirstOpeningAtTheBranchItemID", "GetItemID", 5, &LossMetTest::navigatorFirstOpening},
+    // The first listing of the branches, with the user's filters, tells whether the server lists
+    // branches at all; the second lists the root's branches.
+    {"NavigatorFirstOpeningAtTheFilteredBranches", "ShowBranches", 1, &LossMetTest::navigatorFirstOpening},
+    {"NavigatorFirstOpeningAtTheBranches", "ShowBranches", 2, &LossMetTest::navigatorFirstOpening},
+    {"NavigatorFirstOpeningAtTheBranchesOfTheVendorDa2", "ShowBranches", 2, &LossMetTest::navigatorFirstOpening, false, &Vendor},
+    {"NavigatorFirstOpeningAtTheBranchesOfTheVendorDa1", "ShowBranches", 2, &LossMetTest::navigatorFirstOpening, false, &VendorDa1},
     {"NavigatorFlatBrowseAtTheLeaves", "ShowLeafs", 1, &LossMetTest::navigatorFlatBrowse},
     {"NavigatorOptions", "IsSubscribed", 1, &LossMetTest::navigatorOptions},
     {"BrowseAtTheBranches", "ShowBranches", 1, &LossMetTest::browse},
@@ -696,6 +772,7 @@ const Command commands[] = {
     {"BrowseAtTheReturnToRoot", "MoveToRoot", 1, &LossMetTest::browse},
     {"RemoveGroup", "IsActive", 1, &LossMetTest::removeGroup},
     {"LoadItems", "IsActive", 1, &LossMetTest::loadItems},
+    {"LoadItemsAtTheItems", "AddItems", 1, &LossMetTest::loadItemsAppended},
     {"ChangeUser", "ChangeUser", 1, &LossMetTest::changeUser},
     {"ServerProperties", "PublicGroupNames", 1, &LossMetTest::serverProperties},
     {"ItemProperties", "GetItemProperties", 1, &LossMetTest::itemProperties},
@@ -726,7 +803,8 @@ const Command commands[] = {
 };
 // clang-format on
 
-// Each command lost before and during its call, with either code, and refused once.
+// Each command lost before and during its call, with either code, and refused once; the first
+// opening's calls also refused with the lost server's own code.
 std::vector<MetCase> metCases() {
   std::vector<MetCase> cases;
   for (const Command& c : commands) {
@@ -734,6 +812,7 @@ std::vector<MetCase> metCases() {
       for (int32_t code : {rt::err::RemoteMachineUnavailable, rt::err::RPC_E_DISCONNECTED})
         cases.push_back({c, f, code});
     cases.push_back({c, Fault::Refused, rt::err::RemoteMachineUnavailable});
+    if (c.run == &LossMetTest::navigatorFirstOpening) cases.push_back({c, Fault::Refused, rt::err::RPC_E_DISCONNECTED});
   }
   return cases;
 }
@@ -750,7 +829,9 @@ INSTANTIATE_TEST_SUITE_P(Commands, LossMetTest, ::testing::ValuesIn(metCases()),
                                name += "LostDuring";
                                break;
                              case Fault::Refused:
-                               return name + "RefusedOnce";
+                               name += "RefusedOnce";
+                               if (c.code == rt::err::RemoteMachineUnavailable) return name;
+                               break;
                            }
                            return name + (c.code == rt::err::RemoteMachineUnavailable ? "With462" : "With80010108");
                          });

@@ -468,14 +468,15 @@ void FormWindow::askFrame() {
 }
 
 void FormWindow::settle() {
-  if (!alive_ || !windowHandle() || !mapped_) return;
+  if (!alive_ || !windowHandle() || !mapped_ || showing_ == Showing::Hidden) return;
+  const std::optional<Standing> s = backend_->frames().standing(*windowHandle());
+  // Mapped in a frame that does not show yet: read once it shows (the window is exposed then).
+  waitingToShow_ = !s;
+  if (!s) return;
   if (showing_ == Showing::Shown) {
-    takeWhereItStands();
+    takeWhereItStands(*s);
     return;
   }
-  if (showing_ != Showing::Placed) return;
-  const std::optional<Standing> s = backend_->frames().standing(*windowHandle());
-  if (!s) return;
   showing_ = Showing::Shown;
   backend_->frames().keepClientInPlace(*windowHandle());
   // Placed with another frame than the window manager draws (it told none for this kind before the
@@ -483,7 +484,7 @@ void FormWindow::settle() {
   // size, where the window stands, once.
   const bool correct = form_->BorderStyle() != ui::vbBSNone && (!frameSure_ || frame_ != s->frame);
   if (!correct) {
-    takeWhereItStands();
+    takeWhereItStands(*s);
     return;
   }
   frame_ = s->frame;
@@ -510,22 +511,20 @@ void FormWindow::settle() {
   });
 }
 
-void FormWindow::takeWhereItStands() {
+void FormWindow::takeWhereItStands(const Standing& s) {
   // A minimised or maximised window keeps the place and size it has in its normal state.
   if (form_->WindowState() != ui::vbNormal || (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))) return;
-  const std::optional<Standing> s = windowHandle() ? backend_->frames().standing(*windowHandle()) : std::nullopt;
-  if (!s) return;
-  const bool newFrame = form_->BorderStyle() != ui::vbBSNone && frame_ != s->frame;
+  const bool newFrame = form_->BorderStyle() != ui::vbBSNone && frame_ != s.frame;
   if (newFrame) {
     // The window manager told a new frame (it changed, or started): the client area stays as it
     // stands, and the window's place and size are read by that frame.
-    frame_ = s->frame;
+    frame_ = s.frame;
     frameSure_ = true;
     reportFrame(false);
   }
   const QMargins f = frame();
-  const QPoint corner = s->client.topLeft() - QPoint(f.left(), f.top());
-  const QSize outer = s->client.size().grownBy(f);
+  const QPoint corner = s.client.topLeft() - QPoint(f.left(), f.top());
+  const QSize outer = s.client.size().grownBy(f);
   // A length in twips at the same pixel is kept as it is (the default place, 1000 twips, lies
   // between two pixels).
   const auto twips = [](int kept, int pixels) { return toPixels(kept) == pixels ? kept : toTwips(pixels); };
@@ -761,6 +760,9 @@ bool FormWindow::nativeEvent(const QByteArray& eventType, void* message, qintptr
         break;
       case FrameNews::Unmapped:
         mapped_ = false;
+        break;
+      case FrameNews::Exposed:
+        if (waitingToShow_) later(&FormWindow::settle);
         break;
       case FrameNews::None:
         break;

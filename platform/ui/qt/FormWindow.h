@@ -25,6 +25,7 @@ namespace ui::qt {
 
 class QtBackend;
 class ViewBase;
+struct Standing;
 
 class FormWindow : public QWidget, public ui::ControlView {
  public:
@@ -96,7 +97,7 @@ class FormWindow : public QWidget, public ui::ControlView {
   // The model takes where the window stands on the desktop, as the X server has it, and the frame
   // the window manager tells around it (both edges and the size at once). Nothing on the desktop
   // changes, but where the form's Resize keeps a size of its own.
-  void takeWhereItStands();
+  void takeWhereItStands(const Standing& s);
   // The form is told the frame and menu bar around its client area; the form lays out its controls
   // anew when its client area changed size, unless `relayout` is false (the caller sees to it).
   void reportFrame(bool relayout = true);
@@ -139,8 +140,10 @@ class FormWindow : public QWidget, public ui::ControlView {
   // the desktop is the window's, and the model takes it).
   enum class Showing { Hidden, Placed, Shown };
   Showing showing_ = Showing::Hidden;
-  // The window system shows the window (it is mapped), as its events have told so far.
+  // The window system shows the window (it is mapped), as its events have told so far; mapped in a
+  // frame that does not show yet, it waits to show before the model takes where it stands.
   bool mapped_ = false;
+  bool waitingToShow_ = false;
   int reportedFrameW_ = -1, reportedFrameH_ = -1, reportedMenuH_ = -1;
 };
 

@@ -320,6 +320,8 @@ FrameNews WindowFrames::news(const QByteArray& eventType, const void* message) c
       return FrameNews::Mapped;
     case XCB_UNMAP_NOTIFY:
       return FrameNews::Unmapped;
+    case XCB_EXPOSE:
+      return FrameNews::Exposed;
     case XCB_REPARENT_NOTIFY:
       return FrameNews::Changed;
     case XCB_PROPERTY_NOTIFY:

@@ -57,6 +57,7 @@ enum class FrameNews {
   Mapped,    // the window shows: its frame may be drawn now
   Unmapped,  // the window no longer shows
   Changed,   // the window manager reparented the window or told its frame anew
+  Exposed,   // the window, or a part of it, shows anew (its frame may have shown around it)
 };
 
 class WindowFrames : private QAbstractNativeEventFilter {

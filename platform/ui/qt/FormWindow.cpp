@@ -408,7 +408,12 @@ void FormWindow::applyGeometry() {
     if (fixed) {
       setFixedSize(w, h);
     } else {
-      setMinimumSize(0, 0);
+      // The window manager gives no size below the least the form keeps (forgotten once the form
+      // takes a smaller size).
+      if (form_->Width() < least_.width()) least_.setWidth(0);
+      if (form_->Height() < least_.height()) least_.setHeight(0);
+      setMinimumSize(std::max(0, toPixels(least_.width()) - f.left() - f.right()),
+                     std::max(0, toPixels(least_.height()) - f.top() - f.bottom()));
       setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     }
     // The model's place is the frame's outer corner.
@@ -519,7 +524,13 @@ void FormWindow::takeWhereItStands() {
       form->userMove(l, t);
       form->userResize(w, h);
     }
-    if (self && self->alive_) self->applyGeometry();
+    if (!self || !self->alive_) return;
+    // A size the form keeps in place of a smaller one given (its Resize keeps a least size) is the
+    // least the window manager gives from now on: amid the user's drag it undoes what the window
+    // asks for, and its last step would give the smaller size again.
+    if (form->Width() > w) self->least_.setWidth(form->Width());
+    if (form->Height() > h) self->least_.setHeight(form->Height());
+    self->applyGeometry();
   });
 }
 

@@ -136,6 +136,9 @@ class FormWindow : public QWidget, public ui::ControlView {
   bool appearPending_ = false;
   // The window system shows the window (it is mapped), as its events have told so far.
   bool mapped_ = false;
+  // The least size (twips) the form keeps, as its Resize showed when given a smaller one; 0 where
+  // not known.
+  QSize least_;
   int reportedFrameW_ = -1, reportedFrameH_ = -1, reportedMenuH_ = -1;
 };
 

@@ -14,7 +14,12 @@
 // there. The registry view stored larger than the screen lies above a panel started after the
 // program.
 //
-// Skipped where Xvfb or openbox is missing (scripts/deps installs both).
+// The navigator resized by the user below its least size ends at its least size on the desktop, is
+// stored so and opens so again. A window that appears at a Refresh shows drawn when the Refresh
+// returns, while the program's timers and posted work wait.
+//
+// Skipped where Xvfb or openbox is missing, and the drags where xdotool is (scripts/deps installs
+// them).
 #include "core/MyMessageBox.h"
 #include "core/RegistryHandler.h"
 #include "core/frmAbout.h"
@@ -23,6 +28,7 @@
 #include "mainwindow/ItmWrite.h"
 #include "mainwindow/Windows.h"
 #include "platform/registry/ProgramKey.h"
+#include "platform/runtime/EventLoop.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/FormRef.h"
@@ -43,17 +49,21 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <utility>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <xcb/xcb.h>
@@ -77,8 +87,10 @@ xcb_window_t transientFor(const std::string& display, xcb_window_t window) {
 }
 
 // Sends the window manager a request about a window, as a pager or the window's buttons do:
-// "WM_CHANGE_STATE" with 3 minimises it, "_NET_ACTIVE_WINDOW" with 2 activates it for the user.
-void askWindowManager(const std::string& display, xcb_window_t window, const char* type, uint32_t value) {
+// "WM_CHANGE_STATE" with 3 minimises it, "_NET_ACTIVE_WINDOW" with 2 activates it for the user,
+// "_NET_MOVERESIZE_WINDOW" with its flags and a place and size moves or sizes it for the user.
+void askWindowManager(const std::string& display, xcb_window_t window, const char* type,
+                      std::initializer_list<uint32_t> values) {
   xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
   if (!xcb_connection_has_error(c)) {
     xcb_intern_atom_reply_t* atom =
@@ -89,7 +101,7 @@ void askWindowManager(const std::string& display, xcb_window_t window, const cha
       m.format = 32;
       m.window = window;
       m.type = atom->atom;
-      m.data.data32[0] = value;
+      std::copy(values.begin(), values.end(), m.data.data32);
       const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
       xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                      reinterpret_cast<const char*>(&m));
@@ -322,7 +334,7 @@ TEST_P(ModalWindowManagerTest, AModalWindowStaysWithItsOpenerAndComesBackWhenThe
       EXPECT_TRUE(runUntil(
           [&] {
             if (!asked.isValid() || asked.elapsed() > 1000) {
-              askWindowManager(display, static_cast<xcb_window_t>(modal->winId()), "WM_CHANGE_STATE", 3);
+              askWindowManager(display, static_cast<xcb_window_t>(modal->winId()), "WM_CHANGE_STATE", {3});
               asked.start();
             }
             return !modal->windowHandle()->isExposed() && !main->windowHandle()->isExposed();
@@ -338,7 +350,7 @@ TEST_P(ModalWindowManagerTest, AModalWindowStaysWithItsOpenerAndComesBackWhenThe
       EXPECT_TRUE(runUntil(
           [&] {
             if (!asked.isValid() || asked.elapsed() > 1000) {
-              askWindowManager(display, static_cast<xcb_window_t>(main->winId()), "_NET_ACTIVE_WINDOW", 2);
+              askWindowManager(display, static_cast<xcb_window_t>(main->winId()), "_NET_ACTIVE_WINDOW", {2});
               asked.start();
             }
             return shownOnDesktop(modal) && QApplication::activeWindow() == modal;
@@ -440,6 +452,206 @@ TEST_P(PlacementWindowManagerTest, AWindowStoredLargerThanTheScreenLiesAboveAPan
       }))
       << "the registry view did not show or close";
 }
+
+std::string rectText(const QRect& r) {
+  return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+}
+
+// A small window of one colour whose Activate does what the test gives it.
+class ProbeForm : public ui::Form {
+ public:
+  static constexpr int32_t Colour = 0x0050A000;  // green, a little blue
+
+  ProbeForm() : Form(QStringLiteral("frmProbe")) {
+    setCaption(QStringLiteral("Probe"));
+    setBackColor(Colour);
+    Move(1200, 1200, 4800, 3600);
+    Activate = [this] {
+      if (onActivate) onActivate();
+    };
+  }
+  std::function<void()> onActivate;
+};
+
+// How many pixels of the client area of `window` the desktop shows in another colour than `colour`
+// now, as the X server has them once it has done what the program asked of it; -1 when they cannot
+// be read.
+int pixelsNotOf(xcb_connection_t* c, QWidget* window, const QColor& colour) {
+  xcb_connection_t* program = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+  std::free(xcb_get_input_focus_reply(program, xcb_get_input_focus(program), nullptr));
+  const QRect client = desktoptest::standing(c, static_cast<xcb_window_t>(window->winId())).client;
+  if (client.isEmpty()) return -1;
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  xcb_get_image_reply_t* image =
+      xcb_get_image_reply(c,
+                          xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, static_cast<int16_t>(client.x()),
+                                        static_cast<int16_t>(client.y()), static_cast<uint16_t>(client.width()),
+                                        static_cast<uint16_t>(client.height()), ~0u),
+                          nullptr);
+  int others = -1;
+  if (image && xcb_get_image_data_length(image) >= client.width() * client.height() * 4) {
+    const auto* pixel = reinterpret_cast<const uint32_t*>(xcb_get_image_data(image));
+    others = 0;
+    for (int i = 0; i < client.width() * client.height(); ++i)
+      if ((pixel[i] & 0xFFFFFF) != (colour.rgb() & 0xFFFFFF)) ++others;
+  }
+  std::free(image);
+  return others;
+}
+
+// Whether a process is stopped.
+bool stopped(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t close = text.rfind(')');
+  return close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'T';
+}
+
+// The program's own windows on the desktop, with a world of one server.
+class ProgramWindowManagerTest : public desktoptest::DesktopProgramTest {
+ protected:
+  desktoptest::Desktop& desktop() override { return oneScreen(); }
+  QByteArray world() override {
+    return QByteArrayLiteral(R"({"local": {"servers": [{"progId": "Test.Sim.1", "da": 2,
+      "space": {"leaves": [{"name": "Level", "type": "R8", "kind": "memory", "value": 12.5}]}}]}})");
+  }
+};
+
+// A window that appears at a Refresh in its Activate, as the network browser does before it reads
+// the network: when the Refresh returns, the desktop shows the window drawn, its own colour over
+// all of its client area. Meanwhile the program's timers and its posted work wait, and the Refresh
+// returns while the window manager is stopped (the window then shows later).
+TEST_F(ProgramWindowManagerTest, AWindowThatAppearsAtARefreshIsDrawnWhenTheRefreshReturns) {
+  struct Case {
+    const char* desktop;
+    bool stalled;
+  };
+  const Case cases[] = {{"the window manager running", false}, {"the window manager stopped", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.desktop);
+    ProbeForm form;
+    int ticks = 0, ticksMeanwhile = -1, othersShown = -1;
+    bool posted = false, postedMeanwhile = true, stillStopped = false;
+    const rt::TimerId timer = rt::EventLoop::instance().startTimer(1, false, [&] { ++ticks; });
+    form.onActivate = [&] {
+      rt::EventLoop::instance().post([&] { posted = true; });
+      const int before = ticks;
+      form.Refresh();
+      ticksMeanwhile = ticks - before;
+      postedMeanwhile = posted;
+      stillStopped = stopped(oneScreen().windowManager());
+      if (!c.stalled)
+        othersShown = pixelsNotOf(oneScreen().connection(), ui::qt::QtBackend::current()->windowWidget(form),
+                                  ui::qt::toQColor(ProbeForm::Colour));
+    };
+    {
+      const auto stall = c.stalled ? oneScreen().stall(3000) : nullptr;
+      ui::qt::QtBackend::current()->runInput([&] { form.Show(ui::vbModeless); });
+      if (c.stalled) {
+        EXPECT_TRUE(stillStopped) << "the Refresh waited for the window manager";
+      } else {
+        EXPECT_EQ(othersShown, 0) << "pixels of another colour where the window shows";
+      }
+      EXPECT_EQ(ticksMeanwhile, 0) << "the program's timer ticked during the Refresh";
+      EXPECT_FALSE(postedMeanwhile) << "the program's posted work ran during the Refresh";
+      rt::EventLoop::instance().stopTimer(timer);
+      ui::qt::QtBackend::current()->runInput([&] { form.unload(); });
+    }
+    EXPECT_TRUE(runUntil([&] { return posted; }, 10)) << "the program's posted work did not run after the Refresh";
+  }
+}
+
+// The navigator resized by the user below its least size (7500 x 4000 twips), by a drag of its
+// frame's corner held still a moment before the button is released, or by a pager's request: once
+// the window manager is done, the window stands at its least size; it stores that size when it
+// closes, and opens so again.
+struct UserResize {
+  const char* name;
+  const char* hold;  // the seconds a drag holds still before the button is released; none: a pager
+};
+
+void PrintTo(const UserResize& resize, std::ostream* os) { *os << resize.name; }
+
+class NavigatorResizeWindowManagerTest : public ProgramWindowManagerTest,
+                                         public ::testing::WithParamInterface<UserResize> {};
+
+TEST_P(NavigatorResizeWindowManagerTest, TheNavigatorResizedBelowItsLeastSizeEndsAtItStoresItAndOpensSo) {
+  const char* hold = GetParam().hold;
+  if (hold && QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+    GTEST_SKIP() << "xdotool is not installed (scripts/deps installs it)";
+  const QSize least(ui::qt::toPixels(7500), ui::qt::toPixels(4000));
+  const QString key = reg::programKey(u"NavigatorSettings");
+  const auto stored = [&](const char* name) {
+    return RegistryHandler::GetRegString(reg::HKEY_CURRENT_USER, key, QString::fromLatin1(name));
+  };
+  const auto open = [this] {
+    runUntil([] { return forms::Form1->acceptsInput(); }, 10);
+    ui::qt::QtBackend::current()->runInput([this] {
+      clickNode(QStringLiteral("Test.Sim.1G1"));
+      driver.menu(QStringLiteral("Form1.mnuGroupAddItem"));
+    });
+  };
+  startWithGroup();
+  if (HasFatalFailure()) return;
+  QRect opened, left, reopened;
+  EXPECT_TRUE(whileShown(open, [&](QWidget* window) {
+    xcb_connection_t* x = oneScreen().connection();
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    opened = desktoptest::standing(x, id).frame;
+    const QSize small(200, 150);
+    if (hold) {
+      // The corner goes there in ten steps.
+      const QPoint from = opened.bottomRight() - QPoint(1, 1),
+                   to = opened.topLeft() + QPoint(small.width(), small.height());
+      std::vector<std::string> args{"xdotool",   "mousemove", std::to_string(from.x()), std::to_string(from.y()),
+                                    "mousedown", "1"};
+      for (int step = 1; step <= 10; ++step) {
+        const QPoint at = from + (to - from) * step / 10;
+        for (const std::string& a : {std::string("sleep"), std::string("0.03"), std::string("mousemove"),
+                                     std::to_string(at.x()), std::to_string(at.y())})
+          args.push_back(a);
+      }
+      for (const char* a : {"sleep", hold, "mouseup", "1"}) args.emplace_back(a);
+      const pid_t user = desktoptest::spawn(args);
+      ASSERT_GT(user, 0);
+      EXPECT_TRUE(runUntil([&] { return waitpid(user, nullptr, WNOHANG) != 0; }, 30)) << "the drag did not end";
+    } else {
+      // The client area's size, from the user; the frame's corner stays.
+      askWindowManager(oneScreen().display(), id, "_NET_MOVERESIZE_WINDOW",
+                       {XCB_GRAVITY_NORTH_WEST | 1 << 10 | 1 << 11 | 2 << 12, 0, 0,
+                        static_cast<uint32_t>(small.width()), static_cast<uint32_t>(small.height())});
+    }
+    // Once the window manager is done: the frame stays put a second.
+    desktoptest::Standing last = desktoptest::standing(x, id);
+    QElapsedTimer still;
+    still.start();
+    runUntil(
+        [&] {
+          const desktoptest::Standing now = desktoptest::standing(x, id);
+          if (!(now == last)) {
+            last = now;
+            still.start();
+          }
+          return still.elapsed() > 1000;
+        },
+        10);
+    left = last.frame;
+  })) << "the navigator did not show or close";
+  EXPECT_NE(left.size(), opened.size()) << "not resized";
+  EXPECT_EQ(left.size(), least) << rectText(left);
+  EXPECT_EQ(stored("MainWidth"), QStringLiteral("7500"));
+  EXPECT_EQ(stored("MainHeight"), QStringLiteral("4000"));
+  EXPECT_TRUE(whileShown(open, [&](QWidget* window) {
+    reopened = desktoptest::standing(oneScreen().connection(), static_cast<xcb_window_t>(window->winId())).frame;
+  })) << "the navigator did not show or close";
+  EXPECT_EQ(reopened.size(), least) << rectText(reopened);
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktop, NavigatorResizeWindowManagerTest,
+                         ::testing::Values(UserResize{"DraggedHeld100ms", "0.1"}, UserResize{"DraggedHeld200ms", "0.2"},
+                                           UserResize{"DraggedHeld300ms", "0.3"}, UserResize{"DraggedHeld400ms", "0.4"},
+                                           UserResize{"DraggedHeld500ms", "0.5"}, UserResize{"ByAPager", nullptr}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Desktop, PlacementWindowManagerTest,
                          ::testing::Values(Case{lang::Language::English, "shutdown", false}),

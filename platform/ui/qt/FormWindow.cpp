@@ -405,7 +405,12 @@ void FormWindow::applyGeometry() {
     const int h = std::max(1, toPixels(form_->Height()) - f.top() - f.bottom());
     const bool fixed = form_->BorderStyle() != ui::vbSizable && form_->BorderStyle() != ui::vbSizableToolWindow;
     if (!fixed) {
-      setMinimumSize(0, 0);
+      // The window manager gives no size below the least the form keeps (forgotten once the form
+      // takes a smaller size).
+      if (form_->Width() < least_.width()) least_.setWidth(0);
+      if (form_->Height() < least_.height()) least_.setHeight(0);
+      setMinimumSize(std::max(0, toPixels(least_.width()) - f.left() - f.right()),
+                     std::max(0, toPixels(least_.height()) - f.top() - f.bottom()));
       setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     }
     // The model's place is the frame's outer corner.
@@ -549,11 +554,16 @@ void FormWindow::takeWhereItStands(const Standing& s) {
       // the same.
       if (newFrame && !resized && form->isLoaded() && form->Visible()) form->raise(form->Resize);
     }
+    if (!self || !self->alive_) return;
+    // A size the form keeps in place of a smaller one given (its Resize keeps a least size) is the
+    // least the window manager gives from now on: amid the user's drag it undoes what the window
+    // asks for, and its last step would give the smaller size again.
+    if (form->Width() > w) self->least_.setWidth(form->Width());
+    if (form->Height() > h) self->least_.setHeight(form->Height());
     // The window stands so already: it is asked for nothing, unless its Resize kept a size of its
     // own. (Asked again for where it stood, it would undo a request the window manager has yet to
     // carry out.)
-    if (self && self->alive_ && (form->Left() != l || form->Top() != t || form->Width() != w || form->Height() != h))
-      self->applyGeometry();
+    if (form->Left() != l || form->Top() != t || form->Width() != w || form->Height() != h) self->applyGeometry();
   });
 }
 

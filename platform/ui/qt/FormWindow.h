@@ -144,6 +144,9 @@ class FormWindow : public QWidget, public ui::ControlView {
   // frame that does not show yet, it waits to show before the model takes where it stands.
   bool mapped_ = false;
   bool waitingToShow_ = false;
+  // The least size (twips) the form keeps, as its Resize showed when given a smaller one; 0 where
+  // not known.
+  QSize least_;
   int reportedFrameW_ = -1, reportedFrameH_ = -1, reportedMenuH_ = -1;
 };
 

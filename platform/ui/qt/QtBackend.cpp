@@ -21,12 +21,14 @@
 #include "platform/ui/qt/QtSupport.h"
 #include "platform/ui/qt/ViewBase.h"
 #include "platform/ui/qt/WindowFrames.h"
+#include "platform/ui/qt/Xcb.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
 #include <QDialog>
 #include <QDrag>
+#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QHash>
 #include <QKeyEvent>
@@ -36,8 +38,11 @@
 #include <QMimeData>
 #include <QPixmap>
 #include <QPointer>
+#include <QScopeGuard>
+#include <QThread>
 #include <QTimer>
 #include <QTranslator>
+#include <QWindow>
 
 #include <array>
 #include <cmath>
@@ -80,7 +85,10 @@ class GuardedEventLoop : public rt::EventLoop {
  private:
   static std::function<void()> guarded(std::function<void()> fn) {
     return [fn = std::move(fn)] {
-      if (QtBackend* b = QtBackend::current())
+      QtBackend* b = QtBackend::current();
+      if (b && b->awaitingWindow())
+        rt::EventLoop::instance().post(fn);  // once the wait is over (QtBackend::repaint)
+      else if (b)
         b->runInput(fn);
       else
         fn();
@@ -566,10 +574,37 @@ void QtBackend::bringToFront(ui::Form& form) {
 
 void QtBackend::repaint(ui::Form& form) {
   if (FormWindow* w = window(form)) {
-    // A window in its show appears first, where it has been placed so far.
+    // A window in its show appears first, where it has been placed so far, and is drawn once the
+    // window system shows it.
+    const bool appears = !w->isVisible();
     w->appearIfPending();
     w->flush();
-    if (w->isVisible()) w->repaint();
+    QPointer<FormWindow> shown(w);
+    if (appears && w->isVisible()) awaitShown(*w);
+    if (shown && shown->isVisible()) shown->repaint();
+  }
+}
+
+void QtBackend::awaitShown(QWidget& window) {
+  xcb_connection_t* c = x11::connection();
+  if (!c || awaited_) return;
+  awaited_ = &window;
+  const auto done = qScopeGuard([this] { awaited_ = nullptr; });
+  // Shown: Qt holds it exposed, and the X server shows it (its frame too).
+  const auto shown = [this, c] {
+    if (!awaited_->windowHandle() || !awaited_->windowHandle()->isExposed()) return false;
+    const x11::Reply<xcb_get_window_attributes_reply_t> a(xcb_get_window_attributes_reply(
+        c, xcb_get_window_attributes(c, static_cast<xcb_window_t>(awaited_->winId())), nullptr));
+    return a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+  };
+  // The window system's own events only: the user's input, the timers and the sockets wait, and so
+  // does the program's own posted work (GuardedEventLoop).
+  QElapsedTimer waited;
+  waited.start();
+  while (awaited_ && awaited_->isVisible() && !awaited_->isMinimized() && !shown() && waited.elapsed() < ShowWaitMs) {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers |
+                                    QEventLoop::X11ExcludeTimers);
+    QThread::msleep(1);
   }
 }
 

@@ -76,6 +76,8 @@ class QtBackend : public ui::Backend {
   void runDrag(ui::DragSession& session) override;
   void beep() override;
   void bringToFront(ui::Form& form) override;
+  // A window that appears at the Refresh is drawn once the window system shows it, which is waited
+  // for (see awaitShown).
   void repaint(ui::Form& form) override;
   void measureScreens() override;
 
@@ -95,6 +97,9 @@ class QtBackend : public ui::Backend {
   QtGridPrinter& gridPrinter() { return *printer_; }
   // What the program knows of the window manager and the frames it draws, for every window.
   WindowFrames& frames() { return *frames_; }
+
+  // Whether repaint waits for a window to show: the program's posted work and timers wait too.
+  bool awaitingWindow() const { return awaited_ != nullptr; }
 
   // Runs model code for one piece of user input: a run-time error that escapes the program's
   // handlers is shown instead of tearing down the event loop; afterwards the keyboard focus and
@@ -138,6 +143,12 @@ class QtBackend : public ui::Backend {
  private:
   void syncClipboard();
   void windowGone();
+  // Waits, at most ShowWaitMs, until the window system shows a window that has just appeared,
+  // handling meanwhile its events but for the user's input (kept for later), timers and sockets;
+  // returns at once without an X desktop.
+  void awaitShown(QWidget& window);
+  static constexpr int ShowWaitMs = 1000;
+  QPointer<QWidget> awaited_;
   std::function<void()> lastWindowUnloaded_;
   void syncScreenPointer();
   std::map<const ui::Form*, FormWindow*> windows_;

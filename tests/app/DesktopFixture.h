@@ -1,9 +1,11 @@
 // The program on a real desktop, as scripts/run makes it: a virtual display (Xvfb) with a window
-// manager (openbox, as scripts/run starts it; or fluxbox, twm, the test's own silent one, or none),
-// the Qt backend on it and Qt's event loop in real time. One desktop serves the whole test process
-// (Qt takes one display per process); a test program says how it is laid out (its screens and
-// panels, its window manager), and may start a panel while the program runs, or stop or restart
-// the window manager.
+// manager (openbox, as scripts/run starts it; or fluxbox, twm, metacity, fvwm, the test's own
+// silent one, or none), the Qt backend on it and Qt's event loop in real time. One desktop serves
+// the whole test process (Qt takes one display per process); a test program says how it is laid
+// out (its screens and panels, its window manager), and may start a panel while the program runs,
+// or stop, restart, end, start or replace the window manager. Each window manager runs in a home of
+// its own, with no session bus and no session manager; each child of the desktop is ended within a
+// time limit, by a kill after it.
 //
 // Tests skip where Xvfb or the window manager is missing (scripts/deps installs them), or where the
 // desktop cannot be made as the test program lays it out.
@@ -27,6 +29,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QRect>
 #include <QStandardPaths>
@@ -37,11 +40,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -59,9 +64,13 @@ extern char** environ;
 
 namespace desktoptest {
 
-// Starts a program with its output discarded; `fdForThree` becomes its descriptor 3, and `home`
-// (where not empty) its HOME.
-inline pid_t spawn(const std::vector<std::string>& args, int fdForThree = -1, const std::string& home = {}) {
+// Changes to a program's environment: each name set to its value, or removed where the value is
+// empty.
+using Environment = std::map<std::string, std::string>;
+
+// Starts a program with its output discarded; `fdForThree` becomes its descriptor 3, and
+// `changes` change its environment.
+inline pid_t spawn(const std::vector<std::string>& args, int fdForThree = -1, const Environment& changes = {}) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (fdForThree >= 0) posix_spawn_file_actions_adddup2(&actions, fdForThree, 3);
@@ -71,9 +80,12 @@ inline pid_t spawn(const std::vector<std::string>& args, int fdForThree = -1, co
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   std::vector<std::string> env;
-  for (char** e = environ; *e; ++e)
-    if (home.empty() || std::strncmp(*e, "HOME=", 5) != 0) env.emplace_back(*e);
-  if (!home.empty()) env.push_back("HOME=" + home);
+  for (char** e = environ; *e; ++e) {
+    const char* equals = std::strchr(*e, '=');
+    if (!equals || !changes.contains(std::string(*e, static_cast<size_t>(equals - *e)))) env.emplace_back(*e);
+  }
+  for (const auto& [name, value] : changes)
+    if (!value.empty()) env.push_back(name + "=" + value);
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
@@ -81,6 +93,29 @@ inline pid_t spawn(const std::vector<std::string>& args, int fdForThree = -1, co
   if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
   posix_spawn_file_actions_destroy(&actions);
   return pid;
+}
+
+// Whether the child `pid` has ended within `ms` milliseconds (it is reaped then).
+inline bool endedWithin(pid_t pid, int ms) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    const pid_t r = waitpid(pid, nullptr, WNOHANG);
+    if (r == pid || (r < 0 && errno != EINTR)) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    usleep(10000);
+  }
+}
+
+// Ends the child `pid`: asked to (SIGTERM, woken first should it be stopped), then killed where it
+// has not ended within a few seconds; reaped either way.
+inline void end(pid_t pid) {
+  if (pid <= 0) return;
+  kill(pid, SIGCONT);
+  kill(pid, SIGTERM);
+  if (endedWithin(pid, 3000)) return;
+  kill(pid, SIGKILL);
+  while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+  }
 }
 
 // An atom of the display (none when the server does not answer).
@@ -151,9 +186,24 @@ inline std::vector<xcb_window_t> managedWindows(xcb_connection_t* c) {
   return numbers(c, xcb_setup_roots_iterator(xcb_get_setup(c)).data->root, "_NET_CLIENT_LIST", XCB_ATOM_WINDOW);
 }
 
-// Where a window stands on the desktop as the X server has it, in its pixels: its frame (the
-// window the window manager made around it, or the window itself where nothing framed it) and its
-// client area. Empty rectangles when the window is gone.
+// Whether a window manager runs and manages `window` now: it lists the window among its windows, or
+// (where it lists none) has made a frame around it.
+inline bool managedNow(xcb_connection_t* c, xcb_window_t window) {
+  if (!windowManagerRunning(c)) return false;
+  const std::vector<xcb_window_t> listed = managedWindows(c);
+  if (std::find(listed.begin(), listed.end(), window) != listed.end()) return true;
+  xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr);
+  const bool reparented = tree && tree->parent != tree->root && tree->parent != XCB_WINDOW_NONE;
+  std::free(tree);
+  return reparented;
+}
+
+// Where a window stands on the desktop as the X server has it, in its pixels: its frame and its
+// client area. The frame is the one the window manager tells (_NET_FRAME_EXTENTS around the client
+// area) where it manages the window and tells one, so that borders it draws invisible (which only
+// catch the pointer) never count; else the window it made around the window (its ancestor just
+// below the root), or the window itself where nothing framed it. Empty rectangles when the window
+// is gone.
 struct Standing {
   QRect frame, client;
   bool operator==(const Standing&) const = default;
@@ -174,7 +224,7 @@ inline Standing standing(xcb_connection_t* c, xcb_window_t window) {
     std::free(t);
     return at;
   };
-  // The window's ancestor just below the root: the frame.
+  // The window's ancestor just below the root.
   xcb_window_t top = window, root = XCB_WINDOW_NONE;
   for (xcb_window_t w = window;;) {
     xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
@@ -186,6 +236,12 @@ inline Standing standing(xcb_connection_t* c, xcb_window_t window) {
     top = w = parent;
   }
   const QRect client(onRoot(window, root), geometry(window).size());
+  // _NET_FRAME_EXTENTS: left, right, top, bottom.
+  const std::vector<uint32_t> told = numbers(c, window, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL);
+  if (told.size() >= 4 && managedNow(c, window))
+    return {client.adjusted(-static_cast<int>(told[0]), -static_cast<int>(told[2]), static_cast<int>(told[1]),
+                            static_cast<int>(told[3])),
+            client};
   return {top == window ? client : geometry(top), client};
 }
 
@@ -209,10 +265,11 @@ inline std::string kindOnDesktop(xcb_connection_t* c, xcb_window_t window) {
 }
 
 // The window managers a desktop may run: openbox (as scripts/run starts it), fluxbox (it answers
-// no frame request for a window it does not manage), twm (it names itself nowhere), the test's own
-// silent one (it names itself and lists the frame request, but never answers it and never frames
-// a window), or none.
-enum class WindowManager { None, Openbox, Fluxbox, Twm, Silent };
+// no frame request for a window it does not manage), twm (it names itself nowhere), metacity (it
+// draws borders invisible outside the frame it tells), fvwm (it lists no frame request), the
+// test's own silent one (it names itself and lists the frame request, but never answers it and
+// never frames a window), or none.
+enum class WindowManager { None, Openbox, Fluxbox, Twm, Silent, Metacity, Fvwm };
 
 // Xvfb on a free display, with a window manager managing it (or none); for the whole test
 // process. The desktop keeps a connection of its own to the display while it lives (so the X
@@ -227,10 +284,9 @@ class Desktop {
     WindowManager windowManager = WindowManager::Openbox;
   };
 
-  explicit Desktop(const Layout& layout) : manager_(layout.windowManager) {
-    const std::string program = command().empty() ? std::string() : command().front();
-    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
-        (!program.empty() && QStandardPaths::findExecutable(QString::fromStdString(program)).isEmpty())) {
+  explicit Desktop(const Layout& layout) : layout_(layout.windowManager) {
+    const std::string program = executable(layout_);
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() || !installed(layout_)) {
       why_ = "Xvfb or " + program + " is not installed (scripts/deps installs them)";
       return;
     }
@@ -255,8 +311,8 @@ class Desktop {
       return;
     }
     if (layout.beforeWindowManager) why_ = layout.beforeWindowManager(own_);
-    if (!why_.empty() || manager_ == WindowManager::None) return;
-    if (!startWindowManager()) {
+    if (!why_.empty() || layout_ == WindowManager::None) return;
+    if (!startWindowManager(layout_)) {
       why_ = program + " did not start";
       return;
     }
@@ -265,28 +321,86 @@ class Desktop {
   ~Desktop() {
     endWindowManager();
     if (own_) xcb_disconnect(own_);
-    if (xvfb_ > 0) {
-      kill(xvfb_, SIGTERM);
-      waitpid(xvfb_, nullptr, 0);
-    }
+    end(xvfb_);
   }
   Desktop(const Desktop&) = delete;
   Desktop& operator=(const Desktop&) = delete;
 
-  bool ok() const { return !display_.empty() && own_ && (wm_ > 0 || !withWindowManager()) && why_.empty(); }
+  bool ok() const { return !display_.empty() && own_ && (wm_ > 0 || layout_ == WindowManager::None) && why_.empty(); }
   const std::string& why() const { return why_; }
   const std::string& display() const { return display_; }
   pid_t windowManager() const { return wm_; }
-  WindowManager manager() const { return manager_; }
-  bool withWindowManager() const { return manager_ != WindowManager::None; }
+  // The window manager that runs now (none when none runs).
+  WindowManager manager() const { return running_; }
+  bool withWindowManager() const { return running_ != WindowManager::None; }
   // The desktop's own connection (what the layout made on it stays while the desktop lives).
   xcb_connection_t* connection() const { return own_; }
+
+  // Whether a window manager of `kind` is installed (none always is).
+  static bool installed(WindowManager kind) {
+    return kind == WindowManager::None ||
+           !QStandardPaths::findExecutable(QString::fromStdString(executable(kind))).isEmpty();
+  }
+
+  // What the desktop does while it waits for a window manager, until it is given another (nothing:
+  // it sleeps a moment); a test of the program runs the program's event loop meanwhile.
+  void whileWaiting(std::function<void()> meanwhile) { meanwhile_ = std::move(meanwhile); }
+
+  // Starts a window manager of `kind` where none runs, and waits until it manages the screen and
+  // names itself, where it does so; false when it does not start (or one runs already).
+  bool startWindowManager(WindowManager kind) {
+    if (wm_ > 0 || kind == WindowManager::None || !prepare(kind)) return false;
+    wm_ = spawn(command(kind, false), -1, environment());
+    running_ = kind;
+    if (waitUntilManaging(kind, XCB_WINDOW_NONE)) return true;
+    endWindowManager();
+    return false;
+  }
+
+  // Ends the window manager, within a time limit, and waits until it has let the screen go.
+  void endWindowManager() {
+    running_ = WindowManager::None;
+    if (wm_ <= 0) return;
+    end(wm_);
+    wm_ = -1;
+    waitUntil([this] { return !windowManagerRunning(own_); }, 10000);
+  }
 
   // Ends the window manager and starts it anew (a new one of the same kind); false when it does
   // not start again.
   bool restartWindowManager() {
+    const WindowManager kind = running_ == WindowManager::None ? layout_ : running_;
     endWindowManager();
-    return startWindowManager();
+    return startWindowManager(kind);
+  }
+
+  // The window manager that runs replaced by one of `kind`: started with its option to replace the
+  // running one where both do so (openbox, metacity and fvwm: the one replaced lets the screen go
+  // and ends by itself, or is ended after a time limit), else started once the running one has
+  // ended. False when the new one does not run.
+  bool replaceWindowManager(WindowManager kind) {
+    if (wm_ <= 0 || !replaces(running_) || !replaces(kind)) {
+      endWindowManager();
+      return startWindowManager(kind);
+    }
+    if (!prepare(kind)) return false;
+    const pid_t old = wm_;
+    const xcb_window_t oldName = windowManagerNamed(own_);
+    wm_ = spawn(command(kind, true), -1, environment());
+    running_ = kind;
+    const bool managing = waitUntilManaging(kind, oldName);
+    if (!waitUntil([old] { return endedWithin(old, 0); }, 5000)) end(old);
+    if (managing) return true;
+    endWindowManager();
+    return false;
+  }
+
+  // The layout's window manager running again where another one, or none, runs now; false when it
+  // does not start.
+  bool restoreWindowManager() {
+    if (running_ == layout_) return true;
+    endWindowManager();
+    return layout_ == WindowManager::None || startWindowManager(layout_);
   }
 
   // The window manager stopped (SIGSTOP) for `ms` milliseconds from now: it answers nothing until
@@ -313,19 +427,24 @@ class Desktop {
   std::unique_ptr<Stall> stall(int ms) const { return std::make_unique<Stall>(wm_, ms); }
 
  private:
-  std::vector<std::string> command() const {
-    switch (manager_) {
+  // The program of a window manager of `kind`.
+  static std::string executable(WindowManager kind) {
+    switch (kind) {
       case WindowManager::Openbox:
-        return {"openbox", "--sm-disable"};
+        return "openbox";
       case WindowManager::Fluxbox:
-        return {"fluxbox"};
+        return "fluxbox";
       case WindowManager::Twm:
-        return {"twm"};
+        return "twm";
+      case WindowManager::Metacity:
+        return "metacity";
+      case WindowManager::Fvwm:
+        return "fvwm";
       case WindowManager::Silent:
 #ifdef VINDLE_SILENT_WM
-        return {VINDLE_SILENT_WM};
+        return VINDLE_SILENT_WM;
 #else
-        return {"app_silent_wm"};
+        return "app_silent_wm";
 #endif
       case WindowManager::None:
         break;
@@ -333,45 +452,105 @@ class Desktop {
     return {};
   }
 
-  // Starts the window manager and waits until it manages the screen, and names itself where it
-  // does so. fluxbox keeps its settings in a home of its own: no toolbar or slit takes a strip of
-  // the screen.
-  bool startWindowManager() {
-    std::string home;
-    if (manager_ == WindowManager::Fluxbox) {
-      if (!home_.isValid()) return false;
-      home = home_.path().toStdString();
-      QDir().mkpath(home_.filePath(QStringLiteral(".fluxbox")));
-      QFile init(home_.filePath(QStringLiteral(".fluxbox/init")));
-      if (!init.open(QIODevice::WriteOnly)) return false;
-      init.write("session.screen0.toolbar.visible: false\nsession.screen0.slit.autoHide: true\n");
+  // The command that starts a window manager of `kind`, replacing the running one where asked to.
+  std::vector<std::string> command(WindowManager kind, bool replacing) const {
+    std::vector<std::string> c{executable(kind)};
+    if (kind == WindowManager::Openbox || kind == WindowManager::Metacity) c.emplace_back("--sm-disable");
+    if (kind == WindowManager::Fvwm) {
+      c.emplace_back("-f");
+      c.push_back(home_.filePath(QStringLiteral(".fvwm/config")).toStdString());
     }
-    wm_ = spawn(command(), -1, home);
-    const bool named = manager_ != WindowManager::Twm;
-    const auto running = [&] {
-      return windowManagerRunning(own_) && (!named || windowManagerNamed(own_) != XCB_WINDOW_NONE);
-    };
-    for (int i = 0; i < 200 && wm_ > 0 && !running(); ++i) usleep(50000);
-    if (wm_ > 0 && running()) return true;
-    endWindowManager();
-    return false;
+    if (replacing) c.emplace_back(kind == WindowManager::Fvwm ? "-r" : "--replace");
+    return c;
   }
 
-  // Ends the window manager, and waits until it has let the screen go.
-  void endWindowManager() {
-    if (wm_ <= 0) return;
-    kill(wm_, SIGCONT);
-    kill(wm_, SIGTERM);
-    waitpid(wm_, nullptr, 0);
-    wm_ = -1;
-    for (int i = 0; i < 200 && own_ && windowManagerRunning(own_); ++i) usleep(50000);
+  // Whether a window manager of `kind` replaces a running one when asked to, and lets the screen go
+  // to one that replaces it.
+  static bool replaces(WindowManager kind) {
+    return kind == WindowManager::Openbox || kind == WindowManager::Metacity || kind == WindowManager::Fvwm;
+  }
+
+  // The window managers' environment: a home of their own (where they keep their settings, and
+  // nothing of the user's is read), no session bus (none is started for them either), settings
+  // kept in memory, and no session manager.
+  Environment environment() const {
+    const std::string home = home_.path().toStdString();
+    return {{"HOME", home},
+            {"XDG_CONFIG_HOME", home + "/.config"},
+            {"XDG_CACHE_HOME", home + "/.cache"},
+            {"XDG_DATA_HOME", home + "/.local/share"},
+            {"XDG_RUNTIME_DIR", home + "/runtime"},
+            {"DBUS_SESSION_BUS_ADDRESS", "disabled:"},
+            {"GSETTINGS_BACKEND", "memory"},
+            {"SESSION_MANAGER", ""}};
+  }
+
+  // Writes what a window manager of `kind` reads in its home; false when it cannot.
+  // - fluxbox: no toolbar or slit takes a strip of the screen.
+  // - fvwm: the frames of its own default configuration (borders of 5 pixels, title bars on dialogs
+  //   too, its font), without the modules it starts (a panel, a pager, a banner), the strip it
+  //   keeps for its panel, and more pages than the screen; windows where they ask to be; the focus
+  //   given by a click, and to each new window.
+  bool prepare(WindowManager kind) {
+    if (!home_.isValid() || !QDir().mkpath(home_.filePath(QStringLiteral("runtime"))) ||
+        !QFile::setPermissions(home_.filePath(QStringLiteral("runtime")),
+                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+      return false;
+    const auto write = [this](const QString& path, const QByteArray& text) {
+      QDir().mkpath(QFileInfo(home_.filePath(path)).path());
+      QFile f(home_.filePath(path));
+      return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+    };
+    if (kind == WindowManager::Fluxbox)
+      return write(QStringLiteral(".fluxbox/init"),
+                   "session.screen0.toolbar.visible: false\nsession.screen0.slit.autoHide: true\n");
+    if (kind == WindowManager::Fvwm)
+      return write(QStringLiteral(".fvwm/config"),
+                   "DestroyFunc StartFunction\nDestroyFunc InitFunction\n"
+                   "DesktopSize 1x1\nEdgeScroll 0 0\nEdgeThickness 0\nEwmhBaseStruts 0 0 0 0\n"
+                   "DefaultFont \"xft:Sans:Bold:size=8:antialias=True\"\n"
+                   "Style * BorderWidth 5, HandleWidth 5, MWMButtons, FvwmBorder, FirmBorder\n"
+                   "Style * DecorateTransient, UsePPosition, ClickToFocus\n");
+    return true;
+  }
+
+  // Waits until `done`, at most `ms` milliseconds (running what the desktop does meanwhile).
+  bool waitUntil(const std::function<bool()>& done, int ms) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() >= deadline) return false;
+      if (meanwhile_)
+        meanwhile_();
+      else
+        usleep(20000);
+    }
+    return true;
+  }
+
+  // Waits until the window manager just started manages the screen, and names itself (by a window
+  // other than `before`, that of the one it replaces) where it does so; false when it ended, or did
+  // not in 10 s.
+  bool waitUntilManaging(WindowManager kind, xcb_window_t before) {
+    const bool named = kind != WindowManager::Twm;
+    bool ended = wm_ <= 0;
+    const bool managing = !ended && waitUntil(
+                                        [&] {
+                                          ended = endedWithin(wm_, 0);
+                                          const xcb_window_t name = windowManagerNamed(own_);
+                                          return ended || (windowManagerRunning(own_) &&
+                                                           (!named || (name != XCB_WINDOW_NONE && name != before)));
+                                        },
+                                        10000);
+    if (ended) wm_ = -1;
+    return managing && !ended;
   }
 
   pid_t xvfb_ = -1, wm_ = -1;
-  WindowManager manager_;
+  WindowManager layout_, running_ = WindowManager::None;
   xcb_connection_t* own_ = nullptr;
   std::string display_, why_;
   QTemporaryDir home_;
+  std::function<void()> meanwhile_;
 };
 
 // A panel started while the program runs, on a connection of its own: shown at once, it is there
@@ -451,9 +630,15 @@ class DesktopProgramTest : public programtest::ProgramTest {
     headlessAside_ = ui::Backend::install(nullptr);
     ui::qt::QtBackend::install();
     installWorld(world());
+    // The program goes on while the desktop waits for a window manager.
+    desktop().whileWaiting([] {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+      QThread::msleep(5);
+    });
   }
   void TearDown() override {
     if (!virtualLoop_) return;
+    desktop().whileWaiting({});
     ui::FormRefBase::resetAll();
     opc::World::reset();
     ui::Backend::install(std::move(headlessAside_));
@@ -481,26 +666,43 @@ class DesktopProgramTest : public programtest::ProgramTest {
     return f && f->isLoaded() ? ui::qt::QtBackend::current()->windowWidget(*f) : nullptr;
   }
 
-  // Waits until the window manager has framed a shown window and the frame has stayed put a
-  // while (without a window manager, until it shows); false when the window does not show.
+  // Waits until a window shows and, with a window manager, until it manages the window and the
+  // program stands where the desktop has it: its frame and client area as the window manager put
+  // them, where they stay once the program's pending work and the X server's answers have come in;
+  // false when the window does not show.
   bool framed(const std::function<QWidget*()>& window) {
     if (!runUntil([&] { return shownOnDesktop(window()); }, 60)) return false;
     if (!desktop().withWindowManager()) return true;
-    QRect last;
-    QElapsedTimer still;
-    still.start();
+    xcb_connection_t* c = desktop().connection();
+    const auto standsAsShown = [&] {
+      QWidget* w = window();
+      if (!w) return true;
+      const auto id = static_cast<xcb_window_t>(w->winId());
+      if (!managedNow(c, id)) return false;
+      const Standing s = standing(c, id);
+      return w->frameGeometry() == s.frame && w->geometry() == s.client;
+    };
     runUntil(
         [&] {
-          QWidget* w = window();
-          const QRect now = w ? w->frameGeometry() : QRect();
-          if (now != last || (w && now == w->geometry())) {
-            last = now;
-            still.start();
-          }
-          return still.elapsed() > 500;
+          if (!standsAsShown()) return false;
+          settleEvents();
+          return standsAsShown();
         },
         10);
     return shownOnDesktop(window());
+  }
+
+  // Runs what the program has pending, after a round trip to the X server on Qt's connection (so
+  // that what the X server had for the program by then has come in).
+  static void settleEvents() {
+    QCoreApplication::processEvents();
+    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
+      xcb_connection_t* qt = x11->connection();
+      std::free(xcb_get_input_focus_reply(qt, xcb_get_input_focus(qt), nullptr));
+    }
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
   }
 
   // Starts the program with a project of one group G1 of the item Level on the server Test.Sim.1

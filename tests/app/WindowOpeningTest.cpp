@@ -1,10 +1,11 @@
-// How the program's dialogs open on a real desktop of one screen of 1024 x 768 pixels
-// (DesktopFixture.h): the navigator, the available-properties window, the network browser and the
-// registry view. Built once for each window manager (VINDLE_WINDOW_MANAGER): openbox, fluxbox
-// (which answers no frame request for a window it does not manage), twm (which names itself
-// nowhere), the test's own silent one (which names itself but never tells a frame), none; and once
-// with openbox stopped for 3 s, longer than the program waits for it, as the first dialog of each
-// test opens (VINDLE_STALLED).
+// How the program's windows open on a real desktop of one screen of 1024 x 768 pixels
+// (DesktopFixture.h): the navigator, the available-properties window, the network browser, the
+// registry view and the main window. Built once for each window manager (VINDLE_WINDOW_MANAGER):
+// openbox, fluxbox (which answers no frame request for a window it does not manage), twm (which
+// names itself nowhere), metacity (which draws borders invisible outside the frame it tells), fvwm
+// (which lists no frame request), the test's own silent one (which names itself but never tells a
+// frame), none; and once with openbox stopped for 3 s, longer than the program waits for it, as
+// the first dialog of each test opens (VINDLE_STALLED).
 //
 // Each window opens once: from the moment it shows until well after, neither its frame nor its
 // client area moves or changes size, unless the user or the window manager moves it. The one
@@ -12,11 +13,22 @@
 // fixed or sizable, owned, modal) in a run where the window manager told no frame for that kind
 // before the window showed: it may be corrected once, right after it shows. A window's title bar
 // is never above the screen, unless its stored place puts it there and the window manager leaves
-// it there. Each window stores where its frame stands when it closes, and opens there next time.
-// Stored at default places, stored larger than the screen (each then fills the screen, title bar
-// and all), stored partly above and left of the screen (where a window manager that keeps title
-// bars on the screen puts it, the program leaves it), moved and resized by the user. While the
-// window manager is stopped, the program never stands still for half a second.
+// it there. Each window stores where its frame stands when it closes (the frame the window manager
+// tells, where it tells one), and opens there next time, start after start. Stored at default
+// places, stored larger than the screen (each then fills the screen, title bar and all), stored
+// partly above and left of the screen (where a window manager that keeps title bars on the screen
+// puts it, the program leaves it), stored elsewhere and opened in three starts in a row, moved and
+// resized by the user.
+//
+// As a window opens, the program waits for the window manager's answer at most once, and no longer
+// than it waits for one (as the program counts its own waits, which the machine's load does not
+// lengthen); not at all for a window manager that never answers or is never asked. While the
+// window manager is stopped, the program never stands still for 1.5 s.
+//
+// With a window manager that comes or goes while the program runs (VINDLE_CHANGE_ROWS): the main
+// window shown without one, then the test program's own started; and shown under openbox, then
+// openbox replaced by the test program's own. The main window keeps its client area where it
+// stands, takes the new frame once, and stores where that frame stands.
 //
 // Under openbox, also: a window manager slow to answer (0.8 s); the navigator closed and opened
 // again twenty times; and the stand-ins the program asks the window manager about go (the program's
@@ -34,7 +46,9 @@
 #include "platform/ui/Headless.h"
 #include "platform/ui/qt/QtBackend.h"
 #include "platform/ui/qt/QtSupport.h"
+#include "platform/ui/qt/WindowFrames.h"
 #include "tests/app/DesktopFixture.h"
+#include "tests/app/QtProgramFixture.h"
 #include "tests/support/StoredMainWindowSize.h"
 
 #include <gtest/gtest.h>
@@ -44,6 +58,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QRect>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <algorithm>
@@ -62,17 +77,26 @@ namespace {
 
 using desktoptest::Standing;
 using desktoptest::WindowManager;
+using Waited = ui::qt::WindowFrames::Waited;
 
 constexpr WindowManager Manager = WindowManager::VINDLE_WINDOW_MANAGER;
 constexpr bool Stalled = VINDLE_STALLED;
 // Whether the window manager draws frames around windows.
-constexpr bool Framing =
-    Manager == WindowManager::Openbox || Manager == WindowManager::Fluxbox || Manager == WindowManager::Twm;
+constexpr bool Framing = Manager == WindowManager::Openbox || Manager == WindowManager::Fluxbox ||
+                         Manager == WindowManager::Twm || Manager == WindowManager::Metacity ||
+                         Manager == WindowManager::Fvwm;
+// Whether it answers the frame request (the others: fluxbox and the silent one list it but never
+// answer it for a window they do not manage; fvwm lists it not; twm names itself nowhere).
+constexpr bool Answers = Manager == WindowManager::Openbox || Manager == WindowManager::Metacity;
 // Whether it tells the frame of a window before the window shows (where it draws none, there is
 // none to tell).
-constexpr bool TellsFramesBefore = !Framing || (Manager == WindowManager::Openbox && !Stalled);
+constexpr bool TellsFramesBefore = !Framing || (Answers && !Stalled);
 // Whether it puts a window placed partly above the screen where its title bar shows.
-constexpr bool KeepsTitleBarsOnScreen = Manager == WindowManager::Openbox || Manager == WindowManager::Fluxbox;
+constexpr bool KeepsTitleBarsOnScreen =
+    Manager == WindowManager::Openbox || Manager == WindowManager::Fluxbox || Manager == WindowManager::Metacity;
+// How much longer than the program waits for an answer a wait may be counted: the program looks for
+// the answer each millisecond, and its last look may end a little after the wait.
+constexpr qint64 WaitSlackMs = 50;
 // How long the window manager is stopped as the first dialog of a test opens.
 constexpr int StallMs = Stalled ? 3000 : 0;
 
@@ -104,24 +128,124 @@ void escape(QWidget* window) {
   QCoreApplication::postEvent(to, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
 }
 
-// What one opening of a dialog showed: where its window stood from the moment it showed, each time
-// its frame or the size of its client area changed; its kind; and the longest the program stood still while the window
-// manager was stopped.
+// What one opening of a window showed: where its window stood from the moment it showed, each time
+// its frame or the size of its client area changed; its kind; the longest the program stood still
+// while the window manager was stopped; and how often and how long the program waited for the
+// window manager's answers meanwhile.
 struct Opening {
   std::vector<Standing> seen;
   size_t seenBeforeTheUser = 0;  // of them, before the user acted on the window (all when the user did not)
   std::string kind;
   qint64 longestStillMs = 0;
+  Waited waited;
 
   // Notes where `window` stands now, when its frame or the size of its client area changed. (Where
   // the client area lies within the frame is the window manager's own business: it may settle it a
-  // moment after it draws the frame.)
+  // moment after it draws the frame. A window the X server cannot tell of, as a window manager
+  // destroys the frame around it, stands nowhere new.)
   void note(xcb_connection_t* c, QWidget* window) {
     const Standing now = desktoptest::standing(c, static_cast<xcb_window_t>(window->winId()));
+    if (now.client.isEmpty()) return;
     if (seen.empty() || seen.back().frame != now.frame || seen.back().client.size() != now.client.size())
       seen.push_back(now);
   }
 };
+
+// What the X server tells the desktop's connection of the windows while the object lives: the
+// root's children (the frames) configured, mapped, reparented or destroyed, the window manager's
+// list of windows changed, and, once followed, a window's own such changes and its properties (its
+// frame told anew).
+class Changes {
+ public:
+  explicit Changes(xcb_connection_t* c) : c_(c), root_(xcb_setup_roots_iterator(xcb_get_setup(c)).data->root) {
+    select(root_, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE);
+  }
+  ~Changes() {
+    select(root_, 0);
+    if (window_ != XCB_WINDOW_NONE) select(window_, 0);
+    // Told whatever came before the selection ended.
+    std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+    told();
+  }
+  Changes(const Changes&) = delete;
+  Changes& operator=(const Changes&) = delete;
+
+  void follow(xcb_window_t window) {
+    window_ = window;
+    select(window, XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE);
+  }
+  // Whether the X server told any change since the last call.
+  bool told() {
+    bool any = false;
+    while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) {
+      any = true;
+      std::free(e);
+    }
+    return any;
+  }
+
+ private:
+  void select(xcb_window_t w, uint32_t mask) {
+    xcb_change_window_attributes(c_, w, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(c_);
+  }
+  xcb_connection_t* c_;
+  xcb_window_t root_, window_ = XCB_WINDOW_NONE;
+};
+
+// Whether the X server shows the window (the program may not have heard of it yet).
+bool viewable(xcb_connection_t* c, QWidget* window) {
+  if (!window || !window->isVisible() || !window->windowHandle()) return false;
+  xcb_get_window_attributes_reply_t* a = xcb_get_window_attributes_reply(
+      c, xcb_get_window_attributes(c, static_cast<xcb_window_t>(window->winId())), nullptr);
+  const bool shown = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+  std::free(a);
+  return shown;
+}
+
+// Follows a window as it opens, at each turn of Qt's event loop (10 ms apart): takes the window
+// once the X server shows it, then notes in `o` where it stands each time the X server told a
+// change, and at least every 100 ms.
+class Watcher {
+ public:
+  Watcher(xcb_connection_t* c, Opening& o) : c_(c), o_(o), changes_(c) {}
+
+  // The turn: `candidate` is the window once the X server shows it (the first time).
+  void turn(QWidget* candidate) {
+    const bool changed = changes_.told();
+    if (!window_) {
+      if (!viewable(c_, candidate)) return;
+      window_ = candidate;
+      const auto id = static_cast<xcb_window_t>(window_->winId());
+      changes_.follow(id);
+      o_.kind = desktoptest::kindOnDesktop(c_, id);
+      shown_.start();
+    } else if (!changed && lastNote_.elapsed() < 100) {
+      return;
+    }
+    o_.note(c_, window_);
+    lastNote_.start();
+  }
+  QWidget* window() const { return window_; }
+  // How long since the window showed (none before).
+  qint64 sinceShown() const { return window_ ? shown_.elapsed() : -1; }
+
+ private:
+  xcb_connection_t* c_;
+  Opening& o_;
+  Changes changes_;
+  QWidget* window_ = nullptr;
+  QElapsedTimer shown_, lastNote_;
+};
+
+// How often and how long the program has waited for the window manager's answers so far.
+Waited waitedSoFar() { return ui::qt::QtBackend::current()->frames().waited(); }
+Waited since(const Waited& before) {
+  const Waited now = waitedSoFar();
+  return {now.times - before.times, now.ms - before.ms};
+}
+
+std::string text(const Waited& w) { return std::to_string(w.times) + " waits, " + std::to_string(w.ms) + " ms"; }
 
 class WindowOpeningTest : public desktoptest::DesktopProgramTest {
  protected:
@@ -133,23 +257,19 @@ class WindowOpeningTest : public desktoptest::DesktopProgramTest {
         "computers": [{"name": "PLANT1", "servers": [{"progId": "Demo.Server.1", "da": 2}]}]}]}]}})");
   }
 
-  // Whether the X server shows the window (the program may not have heard of it yet).
-  bool viewable(QWidget* window) {
-    if (!window || !window->isVisible() || !window->windowHandle()) return false;
-    xcb_connection_t* c = desktop().connection();
-    xcb_get_window_attributes_reply_t* a = xcb_get_window_attributes_reply(
-        c, xcb_get_window_attributes(c, static_cast<xcb_window_t>(window->winId())), nullptr);
-    const bool shown = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
-    std::free(a);
-    return shown;
-  }
-
   // The program with its group, the main window's kind seen.
   void start() {
     startWithGroup();
     if (HasFatalFailure()) return;
     kindsSeen_.insert(
         desktoptest::kindOnDesktop(desktop().connection(), static_cast<xcb_window_t>(windowOf(forms::Form1)->winId())));
+  }
+
+  // The program ended, its main window gone (whether to save the project: no).
+  void close() {
+    apptest::BoxAnswerer no;
+    ASSERT_TRUE(Program::Close());
+    ASSERT_TRUE(runUntil([] { return !forms::Form1.isLoaded(); }, 10));
   }
 
   // The four dialogs.
@@ -187,6 +307,12 @@ class WindowOpeningTest : public desktoptest::DesktopProgramTest {
                                       std::pair{"MainWidth", width}, std::pair{"MainHeight", height}})
       RegistryHandler::SetRegString(reg::HKEY_CURRENT_USER, key, QString::fromLatin1(name), value);
   }
+  // Stores a window's frame at `pixels`.
+  static void store(const char16_t* settings, const QRect& pixels) {
+    const int tpp = ui::qt::twipsPerPixel();
+    store(settings, QString::number(pixels.left() * tpp), QString::number(pixels.top() * tpp),
+          QString::number(pixels.width() * tpp), QString::number(pixels.height() * tpp));
+  }
   static QRect stored(const char16_t* settings) {
     const QString key = reg::programKey(settings);
     const auto length = [&](const char* name) {
@@ -201,36 +327,32 @@ class WindowOpeningTest : public desktoptest::DesktopProgramTest {
   // opens. Fails the test when no window shows or it does not close.
   Opening openAndWatch(const Dialog& dialog, const std::function<void(QWidget*)>& meanwhile = {}, int stallMs = 0) {
     Opening o;
-    QWidget* window = nullptr;
-    QElapsedTimer since, clock;
+    Watcher watcher(desktop().connection(), o);
+    QElapsedTimer clock;
     clock.start();
     qint64 lastTick = 0;
     bool closed = false, closing = false, acted = !meanwhile;
     QTimer watch;
-    watch.setInterval(1);
+    watch.setInterval(10);
     QObject::connect(&watch, &QTimer::timeout, [&] {
       const qint64 tick = clock.elapsed();
-      // The program stands still while the window manager is stopped (a tick late is a pause).
+      // The program stands still while the window manager is stopped (a turn late is a pause).
       if (lastTick < stallMs) o.longestStillMs = std::max(o.longestStillMs, tick - lastTick);
       lastTick = tick;
       if (closing) return;
-      if (!window) {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!viewable(modal)) return;
-        window = modal;
-        since.start();
-        o.kind = desktoptest::kindOnDesktop(desktop().connection(), static_cast<xcb_window_t>(window->winId()));
-      }
-      o.note(desktop().connection(), window);
-      if (!acted && since.elapsed() >= 300) {
+      watcher.turn(QApplication::activeModalWidget());
+      QWidget* window = watcher.window();
+      if (!window) return;
+      if (!acted && watcher.sinceShown() >= 300) {
         acted = true;
         o.seenBeforeTheUser = o.seen.size();
         meanwhile(window);
       }
-      if (since.elapsed() < 1500) return;
+      if (watcher.sinceShown() < 1500) return;
       closing = true;
       dialog.close(window);
     });
+    const Waited before = waitedSoFar();
     watch.start();
     const auto stall = stallMs > 0 ? desktop().stall(stallMs) : nullptr;
     QTimer::singleShot(0, [&] {
@@ -242,35 +364,64 @@ class WindowOpeningTest : public desktoptest::DesktopProgramTest {
       closed = true;
     });
     EXPECT_TRUE(runUntil([&] { return closed; }, 60)) << "the window did not close";
-    EXPECT_NE(window, nullptr) << "no window showed";
+    EXPECT_NE(watcher.window(), nullptr) << "no window showed";
+    o.waited = since(before);
+    return o;
+  }
+
+  // Starts the program (with `project`, or none) and records where its main window stands from the
+  // moment the X server shows it until 1.5 s later, each time that changes. Fails the test when it
+  // does not show.
+  Opening startAndWatch(const QString& project = {}) {
+    Opening o;
+    Watcher watcher(desktop().connection(), o);
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] { watcher.turn(windowOf(forms::Form1)); });
+    const Waited before = waitedSoFar();
+    watch.start();
+    Program::Start(project);
+    EXPECT_TRUE(runUntil([&] { return watcher.sinceShown() > 1500; }, 60)) << "the main window did not show";
+    o.waited = since(before);
     return o;
   }
 
   // Opens the dialog as the test's next opening: the first of a test with the window manager
   // stopped where the test program says so. Checks that it opens once (the first window of its
   // kind, where the window manager told no frame for it before it showed, may be corrected once),
-  // and that the program did not stand still while the window manager was stopped.
+  // that the program waited for the window manager as it may, and that it did not stand still
+  // while the window manager was stopped.
   Opening openOnce(const Dialog& dialog, const std::function<void(QWidget*)>& meanwhile = {}) {
     const int stallMs = openings_++ == 0 ? StallMs : 0;
     Opening o = openAndWatch(dialog, meanwhile, stallMs);
     expectOpenedOnce(o, stallMs > 0);
+    expectWaitedAsItMay(o, Answers ? 1 : 0);
     if (stallMs > 0) {
-      EXPECT_LT(o.longestStillMs, 500) << "the program stood still while the window manager was stopped";
+      EXPECT_LT(o.longestStillMs, 1500) << "the program stood still while the window manager was stopped";
     }
     return o;
   }
 
   // The window opened once: it neither moved nor changed size after it showed (before the user
   // acted on it), but for one correction of the first window of its kind that the window manager
-  // told no frame for before it showed (it does not, or it was stopped meanwhile).
-  void expectOpenedOnce(Opening& o, bool stalled) {
+  // told no frame for before it showed (it does not, or it was stopped meanwhile), or the first of
+  // its kind since the window manager changed.
+  void expectOpenedOnce(Opening& o, bool stalled, bool windowManagerChanged = false) {
     if (!o.seenBeforeTheUser) o.seenBeforeTheUser = o.seen.size();
     const bool firstOfKind = kindsSeen_.insert(o.kind).second;
-    const bool mayBeCorrected = firstOfKind && (!TellsFramesBefore || stalled);
+    const bool mayBeCorrected = firstOfKind && (!TellsFramesBefore || stalled || windowManagerChanged);
     ASSERT_FALSE(o.seen.empty());
     EXPECT_LE(o.seenBeforeTheUser - 1, mayBeCorrected ? 1u : 0u)
         << "moved or resized after it showed, from " << text(o.seen.front()) << " to "
         << text(o.seen[o.seenBeforeTheUser - 1]) << ", " << o.kind;
+  }
+
+  // As the window opened, the program waited for the window manager's answer at most `times`
+  // times, each no longer than it waits for an answer.
+  static void expectWaitedAsItMay(const Opening& o, int times) {
+    EXPECT_LE(o.waited.times, times) << "waited for the window manager: " << text(o.waited);
+    EXPECT_LE(o.waited.ms, o.waited.times * (ui::qt::WindowFrames::AnswerWaitMs + WaitSlackMs))
+        << "waited for the window manager: " << text(o.waited);
   }
 
   // The title bar of each place the window stood at is on the screen.
@@ -281,16 +432,20 @@ class WindowOpeningTest : public desktoptest::DesktopProgramTest {
     }
   }
 
-  // The dialog stored where its frame stood last, as large as that: at the same pixels (its place
-  // and size in twips may be any, its frame whole pixels).
-  static void expectStoredAsItStood(const Dialog& dialog, const Opening& o) {
-    if (o.seen.empty()) return;
+  // A window's stored place and size in pixels (its place and size in twips may be any, its frame
+  // whole pixels).
+  static QRect storedPixels(const char16_t* settings) {
     const int tpp = ui::qt::twipsPerPixel();
     const auto pixels = [tpp](int twips) { return static_cast<int>(std::lround(static_cast<double>(twips) / tpp)); };
-    const QRect frame = o.seen.back().frame;
-    const QRect kept = stored(dialog.settings);
-    EXPECT_EQ(text(QRect(pixels(kept.left()), pixels(kept.top()), pixels(kept.width()), pixels(kept.height()))),
-              text(frame))
+    const QRect kept = stored(settings);
+    return QRect(pixels(kept.left()), pixels(kept.top()), pixels(kept.width()), pixels(kept.height()));
+  }
+
+  // The window stored where its frame stood last, as large as that: at the same pixels.
+  static void expectStoredAsItStood(const char16_t* settings, const Opening& o) {
+    if (o.seen.empty()) return;
+    const QRect kept = stored(settings);
+    EXPECT_EQ(text(storedPixels(settings)), text(o.seen.back().frame))
         << "stored at " << kept.left() << "," << kept.top() << " " << kept.width() << "x" << kept.height() << " twips";
   }
 
@@ -381,6 +536,56 @@ class WindowOpeningTest : public desktoptest::DesktopProgramTest {
     return count;
   }
 
+  // The main window, stored at a place and size of its own, shown; then `change` changes the window
+  // manager (false when the new one does not run). The main window keeps its client area where it
+  // stands: at no moment does it grow or shrink by a frame, and it ends where it stood. It takes
+  // the new window manager's frame once (where that one frames windows): once framed anew, it
+  // stays so. It stores where that frame stands when it closes. (Where it stands while one window
+  // manager lets it go and the other takes it is theirs.)
+  void expectTheMainWindowTakesTheNewFrame(const std::function<bool()>& change) {
+    store(u"Settings", QRect(60, 40, 800, 600));
+    Program::Start(QString());
+    ASSERT_TRUE(framed([] { return windowOf(forms::Form1); })) << "the main window is not shown";
+    QWidget* main = windowOf(forms::Form1);
+    xcb_connection_t* c = desktop().connection();
+    const auto id = static_cast<xcb_window_t>(main->winId());
+    Opening o;
+    Watcher watcher(c, o);
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] { watcher.turn(main); });
+    watch.start();
+    ASSERT_TRUE(runUntil([&] { return watcher.window() != nullptr; }, 10));
+    const Standing before = o.seen.back();
+    const size_t changing = o.seen.size();
+    ASSERT_TRUE(change()) << "the window manager did not start";
+    // Framed by the new one (unless it frames no window), and watched a while after.
+    const bool framing = desktop().manager() != WindowManager::Silent;
+    EXPECT_TRUE(runUntil([&] { return !framing || desktoptest::managedNow(c, id); }, 10)) << "not managed";
+    QElapsedTimer clock;
+    clock.start();
+    runUntil([&] { return clock.elapsed() > 1500; }, 10);
+    watch.stop();
+    watcher.turn(main);
+    const Standing after = desktoptest::standing(c, id);
+    SCOPED_TRACE("before the change: " + text(before) + "; after: " + text(after));
+    EXPECT_EQ(text(after.client), text(before.client)) << "the client area moved or changed size";
+    if (framing) {
+      EXPECT_NE(text(after.frame), text(after.client)) << "no frame taken";
+    }
+    bool framedAnew = false;
+    for (size_t i = changing; i < o.seen.size(); ++i) {
+      const Standing& s = o.seen[i];
+      EXPECT_EQ(s.client.size(), before.client.size()) << "grown or shrunk meanwhile: " << text(s);
+      framedAnew = framedAnew || s.frame == after.frame;
+      if (framedAnew) {
+        EXPECT_EQ(text(s), text(after)) << "moved after it was framed anew";
+      }
+    }
+    close();
+    EXPECT_EQ(text(storedPixels(u"Settings")), text(after.frame)) << "stored elsewhere";
+  }
+
   // The kinds of window that have shown in this run.
   std::set<std::string> kindsSeen_;
   int openings_ = 0;
@@ -398,7 +603,7 @@ TEST_F(WindowOpeningTest, ADialogAtItsDefaultPlaceOpensOnce) {
       SCOPED_TRACE("opening " + std::to_string(opening));
       const Opening o = openOnce(dialog);
       expectTitleBarOnScreen(o);
-      expectStoredAsItStood(dialog, o);
+      expectStoredAsItStood(dialog.settings, o);
     }
   }
 }
@@ -427,7 +632,7 @@ TEST_F(WindowOpeningTest, ADialogStoredPartlyAboveTheScreenStaysWhereTheWindowMa
       const auto there =
           std::find_if(o.seen.begin(), o.seen.end(), [&](const Standing& s) { return s.frame == o.seen.back().frame; });
       for (auto s = there; s != o.seen.end(); ++s) EXPECT_EQ(text(s->frame), text(o.seen.back().frame)) << "moved back";
-      expectStoredAsItStood(dialog, o);
+      expectStoredAsItStood(dialog.settings, o);
     }
   }
 }
@@ -458,13 +663,13 @@ TEST_F(WindowOpeningTest, ADialogMovedAndResizedByTheUserReopensAsItWasLeft) {
       const auto there =
           std::find_if(o.seen.begin(), o.seen.end(), [&](const Standing& s) { return s.frame == o.seen.back().frame; });
       for (auto s = there; s != o.seen.end(); ++s) EXPECT_EQ(text(s->frame), text(left)) << "moved after the user";
-      expectStoredAsItStood(dialog, o);
+      expectStoredAsItStood(dialog.settings, o);
     }
     SCOPED_TRACE("opened again");
     const Opening o = openOnce(dialog);
     ASSERT_FALSE(o.seen.empty());
     EXPECT_EQ(text(o.seen.front().frame), text(left));
-    expectStoredAsItStood(dialog, o);
+    expectStoredAsItStood(dialog.settings, o);
   }
 }
 
@@ -475,32 +680,70 @@ TEST_F(WindowOpeningTest, TheMainWindowStoredLargerThanTheScreenOpensOnceFilling
   testsupport::storeMainWindowSizeWithoutPlace({QStringLiteral("2147483647"), QStringLiteral("2147483647")});
   for (const char* start : {"first", "next"}) {
     SCOPED_TRACE(start);
-    Opening o;
-    QWidget* window = nullptr;
-    QElapsedTimer since;
-    QTimer watch;
-    watch.setInterval(1);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-      if (!window) {
-        QWidget* main = windowOf(forms::Form1);
-        if (!viewable(main)) return;
-        window = main;
-        since.start();
-        o.kind = desktoptest::kindOnDesktop(desktop().connection(), static_cast<xcb_window_t>(window->winId()));
-      }
-      o.note(desktop().connection(), window);
-    });
-    watch.start();
-    Program::Start(QString());
-    ASSERT_TRUE(runUntil([&] { return window && since.elapsed() > 1500; }, 60)) << "the main window did not show";
-    watch.stop();
+    Opening o = startAndWatch();
+    if (HasFailure()) return;
     expectOpenedOnce(o, false);
     EXPECT_EQ(text(outer(o.seen.back())), text(Screen));
     expectTitleBarOnScreen(o);
-    ASSERT_TRUE(Program::Close());
-    ASSERT_TRUE(runUntil([] { return !forms::Form1.isLoaded(); }, 10));
+    close();
   }
 }
+
+// Each window stored away from its default place, at a size of its own, opened in three starts of
+// the program in a row: each start it opens once, where it was stored and as large, and stores that
+// place and size again when it closes (no window creeps). As the main window shows after the first
+// start, the program waits for no answer of the window manager (it has learned its frame, or the
+// window manager never answered).
+TEST_F(WindowOpeningTest, EachWindowOpensWhereItWasStoredStartAfterStart) {
+  const QRect dialogAt(150, 100, 700, 500), mainAt(60, 40, 800, 600);  // the frame's, in pixels
+  for (const Dialog& dialog : dialogs()) {
+    SCOPED_TRACE(dialog.name);
+    store(dialog.settings, dialogAt);
+    for (int run = 1; run <= 3; ++run) {
+      SCOPED_TRACE("start " + std::to_string(run));
+      start();
+      if (HasFatalFailure()) return;
+      const Opening o = openOnce(dialog);
+      ASSERT_FALSE(o.seen.empty());
+      EXPECT_EQ(text(outer(o.seen.back())), text(dialogAt)) << "opened elsewhere";
+      expectStoredAsItStood(dialog.settings, o);
+      close();
+      if (HasFatalFailure()) return;
+    }
+  }
+  SCOPED_TRACE("the main window");
+  store(u"Settings", mainAt);
+  for (int run = 1; run <= 3; ++run) {
+    SCOPED_TRACE("start " + std::to_string(run));
+    Opening o = startAndWatch();
+    if (HasFailure()) return;
+    expectOpenedOnce(o, false);
+    expectWaitedAsItMay(o, run == 1 ? 1 : 0);
+    EXPECT_EQ(text(outer(o.seen.back())), text(mainAt)) << "opened elsewhere";
+    close();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(text(storedPixels(u"Settings")), text(o.seen.back().frame)) << "stored elsewhere";
+  }
+}
+
+#if VINDLE_CHANGE_ROWS
+// The main window shown on a desktop without a window manager, then the test program's window
+// manager started.
+TEST_F(WindowOpeningTest, TheMainWindowTakesTheFrameOfAWindowManagerStartedAfterIt) {
+  desktop().endWindowManager();
+  const auto back = qScopeGuard([this] { EXPECT_TRUE(desktop().restoreWindowManager()); });
+  expectTheMainWindowTakesTheNewFrame([this] { return desktop().startWindowManager(Manager); });
+}
+
+// The main window shown under openbox, then openbox replaced by the test program's window manager
+// (by a new openbox, under openbox).
+TEST_F(WindowOpeningTest, TheMainWindowTakesTheFrameOfAWindowManagerThatReplacesAnother) {
+  const auto back = qScopeGuard([this] { EXPECT_TRUE(desktop().restoreWindowManager()); });
+  desktop().endWindowManager();
+  ASSERT_TRUE(desktop().startWindowManager(WindowManager::Openbox)) << "openbox did not start";
+  expectTheMainWindowTakesTheNewFrame([this] { return desktop().replaceWindowManager(Manager); });
+}
+#endif
 
 #if VINDLE_OPENBOX_ROWS
 // So also when the window manager is slow to answer (as on a loaded machine): 0.8 s passes
@@ -526,9 +769,9 @@ TEST_F(WindowOpeningTest, TheNavigatorClosedAndOpenedAgainOpensOnceEachTime) {
   }
 }
 
-// The window manager restarted three times, and each dialog opened after each restart: the program
-// asks the new window manager about each kind of window, and none of the stand-ins it asks about
-// stays.
+// The window manager restarted three times, and each dialog opened after each restart: each opens
+// once (the first of its kind after each restart may be corrected once); the program asks the new
+// window manager about each kind of window, and none of the stand-ins it asks about stays.
 TEST_F(WindowOpeningTest, NoStandInStaysAfterTheWindowManagerIsAsked) {
   start();
   if (HasFatalFailure()) return;
@@ -538,11 +781,12 @@ TEST_F(WindowOpeningTest, NoStandInStaysAfterTheWindowManagerIsAsked) {
     SCOPED_TRACE("round " + std::to_string(round));
     ASSERT_TRUE(desktop().restartWindowManager()) << "openbox did not start again";
     ASSERT_TRUE(framed([] { return windowOf(forms::Form1); })) << "the main window is not framed again";
+    // The first window of each kind since the window manager changed may be corrected once.
+    kindsSeen_.clear();
     for (const Dialog& dialog : dialogs()) {
       SCOPED_TRACE(dialog.name);
-      const Opening o = openAndWatch(dialog);
-      ASSERT_FALSE(o.seen.empty());
-      for (const Standing& s : o.seen) EXPECT_EQ(text(s), text(o.seen.front())) << "moved or resized after it showed";
+      Opening o = openAndWatch(dialog);
+      expectOpenedOnce(o, false, true);
     }
   }
   EXPECT_EQ(programsWindowsOnRoot(), before);

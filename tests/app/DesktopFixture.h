@@ -245,25 +245,6 @@ inline Standing standing(xcb_connection_t* c, xcb_window_t window) {
   return {top == window ? client : geometry(top), client};
 }
 
-// The kind of a window as the window manager sees it, which decides the frame it draws: its type,
-// its decorations and functions, whether its size is fixed, whether it belongs to another window,
-// and its state's modality; as a text.
-inline std::string kindOnDesktop(xcb_connection_t* c, xcb_window_t window) {
-  const auto property = [c, window](const char* name, xcb_atom_t type) { return numbers(c, window, name, type); };
-  std::string kind;
-  for (uint32_t t : property("_NET_WM_WINDOW_TYPE", XCB_ATOM_ATOM)) kind += "type " + std::to_string(t) + " ";
-  for (uint32_t m : property("_MOTIF_WM_HINTS", XCB_ATOM_ANY)) kind += "motif " + std::to_string(m) + " ";
-  // WM_NORMAL_HINTS: flags, then x, y, width, height, min width and height, max width and height.
-  const std::vector<uint32_t> hints = property("WM_NORMAL_HINTS", XCB_ATOM_ANY);
-  const bool fixed = hints.size() >= 9 && (hints[0] & 0x30) == 0x30 && hints[5] == hints[7] && hints[6] == hints[8];
-  kind += fixed ? "fixed " : "sizable ";
-  kind += property("WM_TRANSIENT_FOR", XCB_ATOM_WINDOW).empty() ? "own " : "transient ";
-  const xcb_atom_t modal = atom(c, "_NET_WM_STATE_MODAL");
-  for (uint32_t s : property("_NET_WM_STATE", XCB_ATOM_ATOM))
-    if (s == modal) kind += "modal";
-  return kind;
-}
-
 // The window managers a desktop may run: openbox (as scripts/run starts it), fluxbox (it answers
 // no frame request for a window it does not manage), twm (it names itself nowhere), metacity (it
 // draws borders invisible outside the frame it tells), fvwm (it lists no frame request), the

@@ -9,8 +9,8 @@
 //
 // Each window opens once: from the moment it shows until well after, neither its frame nor its
 // client area moves or changes size, unless the user or the window manager moves it. The one
-// exception is the first window of each kind (as the window manager sees it: type, decorations,
-// fixed or sizable, owned, modal) in a run where the window manager told no frame for that kind
+// exception is the first window of each kind (the program's own idea of it, WindowKind: the kind
+// that decides the frame) in a run where the window manager told no frame for that kind
 // before the window showed: it may be corrected once, right after it shows. A window's title bar
 // is never above the screen, unless its stored place puts it there and the window manager leaves
 // it there. Each window stores where its frame stands when it closes (the frame the window manager
@@ -47,6 +47,7 @@
 #include "platform/ui/qt/QtBackend.h"
 #include "platform/ui/qt/QtSupport.h"
 #include "platform/ui/qt/WindowFrames.h"
+#include "platform/ui/qt/WindowKind.h"
 #include "tests/app/DesktopFixture.h"
 #include "tests/app/QtProgramFixture.h"
 #include "tests/support/StoredMainWindowSize.h"
@@ -96,6 +97,9 @@ constexpr bool KeepsTitleBarsOnScreen =
     Manager == WindowManager::Openbox || Manager == WindowManager::Fluxbox || Manager == WindowManager::Metacity;
 // How much longer than the program waits for an answer a wait may be counted: the program looks for
 // the answer each millisecond, and its last look may end a little after the wait.
+// Whether it keeps the client area of a window it takes while the window shows where it stands, as
+// the window asks (its gravity is static); fvwm puts it a few pixels lower.
+constexpr bool KeepsClientAreas = Manager != WindowManager::Fvwm;
 constexpr qint64 WaitSlackMs = 50;
 // How long the window manager is stopped as the first dialog of a test opens.
 constexpr int StallMs = Stalled ? 3000 : 0;
@@ -218,7 +222,7 @@ class Watcher {
       window_ = candidate;
       const auto id = static_cast<xcb_window_t>(window_->winId());
       changes_.follow(id);
-      o_.kind = desktoptest::kindOnDesktop(c_, id);
+      o_.kind = ui::qt::WindowKind::of(*window_->windowHandle()).text();
       shown_.start();
     } else if (!changed && lastNote_.elapsed() < 100) {
       return;
@@ -261,8 +265,7 @@ class WindowOpeningTest : public desktoptest::DesktopProgramTest {
   void start() {
     startWithGroup();
     if (HasFatalFailure()) return;
-    kindsSeen_.insert(
-        desktoptest::kindOnDesktop(desktop().connection(), static_cast<xcb_window_t>(windowOf(forms::Form1)->winId())));
+    kindsSeen_.insert(ui::qt::WindowKind::of(*windowOf(forms::Form1)->windowHandle()).text());
   }
 
   // The program ended, its main window gone (whether to save the project: no).
@@ -569,7 +572,11 @@ class WindowOpeningTest : public desktoptest::DesktopProgramTest {
     watcher.turn(main);
     const Standing after = desktoptest::standing(c, id);
     SCOPED_TRACE("before the change: " + text(before) + "; after: " + text(after));
-    EXPECT_EQ(text(after.client), text(before.client)) << "the client area moved or changed size";
+    if (KeepsClientAreas) {
+      EXPECT_EQ(text(after.client), text(before.client)) << "the client area moved or changed size";
+    } else {
+      EXPECT_EQ(after.client.size(), before.client.size()) << "the client area changed size";
+    }
     if (framing) {
       EXPECT_NE(text(after.frame), text(after.client)) << "no frame taken";
     }
@@ -738,6 +745,8 @@ TEST_F(WindowOpeningTest, TheMainWindowTakesTheFrameOfAWindowManagerStartedAfter
 // The main window shown under openbox, then openbox replaced by the test program's window manager
 // (by a new openbox, under openbox).
 TEST_F(WindowOpeningTest, TheMainWindowTakesTheFrameOfAWindowManagerThatReplacesAnother) {
+  // twm replaces no window manager: it only starts where none runs (the row before).
+  if (Manager == WindowManager::Twm) GTEST_SKIP() << "twm replaces no window manager";
   const auto back = qScopeGuard([this] { EXPECT_TRUE(desktop().restoreWindowManager()); });
   desktop().endWindowManager();
   ASSERT_TRUE(desktop().startWindowManager(WindowManager::Openbox)) << "openbox did not start";

@@ -616,10 +616,21 @@ TEST_P(NavigatorResizeWindowManagerTest, TheNavigatorResizedBelowItsLeastSizeEnd
       ASSERT_GT(user, 0);
       EXPECT_TRUE(runUntil([&] { return waitpid(user, nullptr, WNOHANG) != 0; }, 30)) << "the drag did not end";
     } else {
-      // The client area's size, from the user; the frame's corner stays.
-      askWindowManager(oneScreen().display(), id, "_NET_MOVERESIZE_WINDOW",
-                       {XCB_GRAVITY_NORTH_WEST | 1 << 10 | 1 << 11 | 2 << 12, 0, 0,
-                        static_cast<uint32_t>(small.width()), static_cast<uint32_t>(small.height())});
+      // The client area's size, from the user; the frame's corner stays. (Asked again each second
+      // until the window manager acts on it, as a user does.)
+      QElapsedTimer asked;
+      EXPECT_TRUE(runUntil(
+          [&] {
+            if (!asked.isValid() || asked.elapsed() > 1000) {
+              askWindowManager(oneScreen().display(), id, "_NET_MOVERESIZE_WINDOW",
+                               {XCB_GRAVITY_NORTH_WEST | 1 << 10 | 1 << 11 | 2 << 12, 0, 0,
+                                static_cast<uint32_t>(small.width()), static_cast<uint32_t>(small.height())});
+              asked.start();
+            }
+            return desktoptest::standing(x, id).frame != opened;
+          },
+          10))
+          << "the window manager did not act on the request";
     }
     // Once the window manager is done: the frame stays put a second.
     desktoptest::Standing last = desktoptest::standing(x, id);

@@ -9,8 +9,8 @@
 //   ui::qt::QtBackend::install();
 // Installing also sets up the grid's printer and text measure, the clipboard mirror, tells the
 // model the screen's size and resolution, and wraps the installed event loop so that the
-// program's timers and posted events run as user input does (see runInput). The kit's error
-// window is kitError.
+// program's timers and posted events run as user input does (see runInput), and wait while a
+// Refresh waits for a window to show (see repaint). The kit's error window is kitError.
 //
 // While a command waits for a server call in the innermost loop, an application-wide filter drops
 // the user's input to every window of the program (ui::dropHeldInput).

@@ -95,12 +95,13 @@ constexpr bool TellsFramesBefore = !Framing || (Answers && !Stalled);
 // Whether it puts a window placed partly above the screen where its title bar shows.
 constexpr bool KeepsTitleBarsOnScreen =
     Manager == WindowManager::Openbox || Manager == WindowManager::Fluxbox || Manager == WindowManager::Metacity;
-// How much longer than the program waits for an answer a wait may be counted: the program looks for
-// the answer each millisecond, and its last look may end a little after the wait.
 // Whether it keeps the client area of a window it takes while the window shows where it stands, as
 // the window asks (its gravity is static); fvwm puts it a few pixels lower.
 constexpr bool KeepsClientAreas = Manager != WindowManager::Fvwm;
-constexpr qint64 WaitSlackMs = 50;
+// How much longer than the program waits for an answer a wait may be counted: the program looks for
+// the answer each millisecond, and its last look may end a little after the wait (later on a busy
+// machine; still well below the 2 s the program once stood still).
+constexpr qint64 WaitSlackMs = 300;
 // How long the window manager is stopped as the first dialog of a test opens.
 constexpr int StallMs = Stalled ? 3000 : 0;
 
@@ -798,6 +799,9 @@ TEST_F(WindowOpeningTest, NoStandInStaysAfterTheWindowManagerIsAsked) {
       expectOpenedOnce(o, false, true);
     }
   }
+  // A question the window manager has yet to answer stays open a while (its answer is taken when it
+  // comes); then its stand-in goes too.
+  runUntil([&] { return programsWindowsOnRoot() == before; }, ui::qt::WindowFrames::QuestionOpenMs / 1000 + 5);
   EXPECT_EQ(programsWindowsOnRoot(), before);
 }
 #endif

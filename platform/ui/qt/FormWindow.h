@@ -135,9 +135,9 @@ class FormWindow : public QWidget, public ui::ControlView {
   bool byClientArea_ = false;
   // The model has shown the window, which has yet to appear on the desktop.
   bool appearPending_ = false;
-  // Where the window is in its showing: hidden; placed (the model showed it, by its frame's corner,
-  // its client area sized by frame_, and the window system has yet to show it); shown (what stands on
-  // the desktop is the window's, and the model takes it).
+  // Where the window is in its showing: hidden; placed (the model showed it, its client area sized by
+  // frame_, and the window system has yet to show it); shown (what stands on the desktop is the
+  // window's, and the model takes it).
   enum class Showing { Hidden, Placed, Shown };
   Showing showing_ = Showing::Hidden;
   // The window system shows the window (it is mapped), as its events have told so far; mapped in a

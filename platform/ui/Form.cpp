@@ -465,6 +465,22 @@ void Form::userMove(int left, int top) {
   if (topChanged) changed(QStringLiteral("Top"));
 }
 
+void Form::userPlace(int left, int top, int width, int height, bool clientResized) {
+  if (!loaded_ || windowState_ != vbNormal) return;
+  DispatchGuard guard;
+  const bool leftChanged = left != left_, topChanged = top != top_;
+  const bool widthChanged = width != width_, heightChanged = height != height_;
+  left_ = left;
+  top_ = top;
+  width_ = width;
+  height_ = height;
+  if (leftChanged) changed(QStringLiteral("Left"));
+  if (topChanged) changed(QStringLiteral("Top"));
+  if (widthChanged) changed(QStringLiteral("Width"));
+  if (heightChanged) changed(QStringLiteral("Height"));
+  if (clientResized) raiseResize();
+}
+
 void Form::setStartUpPosition(int v) {
   if (v < vbStartUpManual || v > vbStartUpWindowsDefault) rt::raise(380);
   startUpPosition_ = v;

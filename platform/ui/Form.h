@@ -180,6 +180,10 @@ class Form : public Control, public lang::TranslatableWindow {
   // The user resizes / moves / minimizes the window (raises Resize where the size changed).
   void userResize(int width, int height);
   void userMove(int left, int top);
+  // The window system placed the window: its place and outer size are taken whole before they are
+  // told, so that no view sees them half taken; Resize is raised where the client area changed size
+  // (the caller knows: a frame drawn anew around the same client area changes the outer size alone).
+  void userPlace(int left, int top, int width, int height, bool clientResized);
   void userSetWindowState(int state);
   // The user activates the window (clicks its caption).
   void userActivate();

@@ -19,6 +19,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <chrono>
 
 namespace ui::qt {
 
@@ -69,6 +70,12 @@ bool hasVisibleChildren(const ui::Menu& m) {
   return false;
 }
 
+// Now, by the steady clock the placement counts in.
+int64_t nowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
 // Whether the window system draws frames (not so offscreen).
 bool platformHasFrames() {
   const QString p = QGuiApplication::platformName();
@@ -97,15 +104,19 @@ FormWindow::FormWindow(QtBackend& backend, ui::Form& form) : QWidget(nullptr), b
   client_->setFont(toQFont(form.font()));
   setFont(toQFont(form.font()));
   rebuildMenus();
+  for (QTimer* t : {&reading_, &requesting_, &requestDue_}) t->setSingleShot(true);
+  reading_.setInterval(0);
+  requesting_.setInterval(0);
+  connect(&reading_, &QTimer::timeout, this, &FormWindow::readStanding);
+  connect(&requesting_, &QTimer::timeout, this, &FormWindow::sendRequest);
+  connect(&requestDue_, &QTimer::timeout, this, &FormWindow::readStanding);
+  placement_.setBordered(form.BorderStyle() != ui::vbBSNone);
   // The frame, where it is known already, from the start: the form lays out its controls in the
   // client area it will have. (Its kind is that of the window as it will show once it is sized.)
   if (platformHasFrames()) {
     createWinId();
     applyGeometry();
-    const std::optional<QMargins> known = backend.frames().known(*windowHandle());
-    frame_ = known.value_or(backend.frames().estimate());
-    frameSure_ = known.has_value();
-    byClientArea_ = backend.frames().tellsBeforeShowing();
+    placement_.expect(expected(false));
   }
   reportFrame();
   applyGeometry();
@@ -298,13 +309,14 @@ void FormWindow::propertyChanged(const QString& name) {
     applyCaption();
   } else if (name == QLatin1String("Left") || name == QLatin1String("Top") || name == QLatin1String("Width") ||
              name == QLatin1String("Height")) {
-    if (!takingPlace_) applyGeometry();
+    if (taking_ == 0) applyGeometry();
   } else if (name == QLatin1String("WindowState")) {
     if (isVisible()) showFromModel();
     applyGeometry();
   } else if (name == QLatin1String("BorderStyle") || name == QLatin1String("ControlBox") ||
              name == QLatin1String("ShowInTaskbar")) {
     bool wasVisible = isVisible();
+    placement_.setBordered(form_->BorderStyle() != ui::vbBSNone);
     applyFlags();
     applyGeometry();
     if (wasVisible) showFromModel();
@@ -375,7 +387,7 @@ int FormWindow::menuBarPixels() const {
 void FormWindow::reportFrame(bool relayout) {
   if (!alive_) return;
   const int tpp = twipsPerPixel();
-  const QMargins f = frame();
+  const QMargins f = placement_.frame();
   const int fw = f.left() + f.right();
   const int fh = f.top() + f.bottom();
   const int mh = menuBarPixels();
@@ -395,59 +407,129 @@ void FormWindow::reportFrame(bool relayout) {
   }
 }
 
+QRect FormWindow::wanted() const {
+  return QRect(toPixels(form_->Left()), toPixels(form_->Top()), toPixels(form_->Width()), toPixels(form_->Height()));
+}
+
+bool FormWindow::normal() const {
+  return form_->WindowState() == ui::vbNormal && !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized));
+}
+
 void FormWindow::applyGeometry() {
   if (!alive_) return;
   ++applying_;
-  const int state = form_->WindowState();
-  if (state == ui::vbNormal && !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))) {
-    const QMargins f = frame();
-    const int w = std::max(1, toPixels(form_->Width()) - f.left() - f.right());
-    const int h = std::max(1, toPixels(form_->Height()) - f.top() - f.bottom());
-    const bool fixed = form_->BorderStyle() != ui::vbSizable && form_->BorderStyle() != ui::vbSizableToolWindow;
-    if (!fixed) {
-      // The window manager gives no size below the least the form keeps (forgotten once the form
-      // takes a smaller size).
-      if (form_->Width() < least_.width()) least_.setWidth(0);
-      if (form_->Height() < least_.height()) least_.setHeight(0);
-      setMinimumSize(std::max(0, toPixels(least_.width()) - f.left() - f.right()),
-                     std::max(0, toPixels(least_.height()) - f.top() - f.bottom()));
-      setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    }
-    // The model's place is the frame's outer corner.
-    const QPoint pos(toPixels(form_->Left()), toPixels(form_->Top()));
-    if (!platformHasFrames() || !testAttribute(Qt::WA_WState_Created) || (frameSure_ && byClientArea_)) {
-      if (fixed) setFixedSize(w, h);
-      // The client area where the frame puts it. (A window Qt has never seen moved goes to the
-      // window manager without a place, and one whose place is 0, 0, where a new window stands,
-      // would open where the window manager puts it: it is placed also where it stands.)
-      const QRect client(pos + QPoint(f.left(), f.top()), QSize(w, h));
-      if (geometry() != client || !testAttribute(Qt::WA_Moved) || !testAttribute(Qt::WA_WState_Created))
-        setGeometry(client);
-    } else if (showing_ == Showing::Shown && mapped_) {
-      // On the desktop: the client area where the frame puts it, in one request. A fixed size is let
-      // go while the window takes its new size, so that the window manager never sizes it to the
-      // fixed size alone, where it stands before the request.
-      const QRect client(pos + QPoint(f.left(), f.top()), QSize(w, h));
-      if (fixed && size() != client.size()) {
-        setMinimumSize(0, 0);
-        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-      }
-      if (geometry() != client) setGeometry(client);
-      if (fixed) setFixedSize(w, h);
-    } else {
-      // Not on the desktop yet, its frame not told before it shows: placed by its frame's corner (the
-      // window's gravity), where every window manager puts a new window whatever frame it draws. The
-      // widget and its window (which a hidden widget leaves as it was) stand alike, so that showing
-      // the widget moves nothing and keeps that gravity.
-      if (fixed) setFixedSize(w, h);
-      const QRect client(pos, QSize(w, h));
-      if (geometry() != client) setGeometry(client);
-      if (windowHandle()->geometry() != client) windowHandle()->setGeometry(client);
-      windowHandle()->setFramePosition(pos);
-    }
+  // A minimised or maximised window keeps the place and size it has in its normal state. Without
+  // frames (offscreen), what the window is given is where it stands.
+  if (!platformHasFrames()) {
+    place({wanted(), false});
+    applyLeast();
+  } else if (normal()) {
+    carryOut(placement_.model(wanted(), nowMs()));
   }
   layoutInside();
   --applying_;
+}
+
+void FormWindow::carryOut(const WindowPlacement::Decision& d) {
+  if (d.place) place(*d.place);
+  if (d.take) takeStanding(*d.take);
+  if (!alive_) return;
+  if (d.ask) request(*d.ask);
+  reportFrame();
+  applyLeast();
+  armDeadline();
+}
+
+void FormWindow::armDeadline() {
+  if (const std::optional<int64_t> due = placement_.deadline())
+    requestDue_.start(static_cast<int>(std::max<int64_t>(*due - nowMs(), 0)));
+  else
+    requestDue_.stop();
+}
+
+bool FormWindow::fixedSize() const {
+  return form_->BorderStyle() != ui::vbSizable && form_->BorderStyle() != ui::vbSizableToolWindow;
+}
+
+void FormWindow::applyLeast() {
+  if (fixedSize()) return;
+  const QSize least = placement_.leastClient();
+  setMinimumSize(least.width(), least.height());
+  setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+}
+
+void FormWindow::place(const WindowPlacement::Place& p) {
+  ++applying_;
+  if (fixedSize()) setFixedSize(p.client.size());
+  if (!p.byCorner) {
+    // The client area where the frame puts it. (A window Qt has never seen moved goes to the
+    // window manager without a place, and one whose place is 0, 0, where a new window stands,
+    // would open where the window manager puts it: it is placed also where it stands.)
+    if (geometry() != p.client || !testAttribute(Qt::WA_Moved) || !testAttribute(Qt::WA_WState_Created))
+      setGeometry(p.client);
+  } else {
+    // Not on the desktop yet, its frame not told before it shows: placed by its frame's corner (the
+    // window's gravity), where every window manager puts a new window whatever frame it draws. The
+    // widget and its window (which a hidden widget leaves as it was) stand alike, so that showing
+    // the widget moves nothing and keeps that gravity.
+    if (geometry() != p.client) setGeometry(p.client);
+    if (windowHandle()->geometry() != p.client) windowHandle()->setGeometry(p.client);
+    windowHandle()->setFramePosition(p.client.topLeft());
+  }
+  --applying_;
+}
+
+void FormWindow::request(const QRect&) {
+  // The last one asked goes, once the model's change is done (its Resize may change it again).
+  if (!requesting_.isActive()) requesting_.start();
+}
+
+void FormWindow::sendRequest() {
+  const std::optional<QRect> asked = placement_.asked();
+  if (!alive_ || !asked || !windowHandle()) return;
+  ++applying_;
+  // The client area where the frame puts it, in one request. A fixed size is let go while the
+  // window takes its new size, so that the window manager never sizes it to the fixed size alone,
+  // where it stands before the request.
+  const bool fixed = fixedSize();
+  if (fixed && size() != asked->size()) {
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  }
+  if (geometry() != *asked)
+    setGeometry(*asked);
+  else
+    windowHandle()->setGeometry(*asked);
+  if (fixed) setFixedSize(asked->size());
+  --applying_;
+}
+
+void FormWindow::takeStanding(const WindowPlacement::Take& t) {
+  // The form knows the frame first: it lays out its controls in the client area it has.
+  reportFrame(false);
+  // A length in twips at the same pixel is kept as it is (the default place, 1000 twips, lies
+  // between two pixels).
+  const auto twips = [](int kept, int pixels) { return toPixels(kept) == pixels ? kept : toTwips(pixels); };
+  const int l = twips(form_->Left(), t.outer.x()), top = twips(form_->Top(), t.outer.y());
+  const int w = twips(form_->Width(), t.outer.width()), h = twips(form_->Height(), t.outer.height());
+  ui::Form* form = form_;
+  QPointer<FormWindow> self(this);
+  backend_->runInput([form, self, l, top, w, h, t] {
+    if (!self || !self->alive_) return;
+    ++self->taking_;
+    const auto taken = qScopeGuard([&self] {
+      if (self) --self->taking_;
+    });
+    form->userPlace(l, top, w, h, t.clientResized);
+  });
+  if (!self || !alive_) return;
+  // What the form made of it (its Resize may keep a size of its own), told once.
+  const QRect now = wanted();
+  const int64_t at = nowMs();
+  if (now.width() > t.outer.width() || now.height() > t.outer.height())
+    carryOut(placement_.kept(t.outer, now, at));
+  else if (now != t.outer)
+    carryOut(placement_.model(now, at));
 }
 
 void FormWindow::layoutInside() {
@@ -461,110 +543,39 @@ void FormWindow::layoutInside() {
   client_->setGeometry(0, mh, width(), std::max(0, height() - mh));
 }
 
-QMargins FormWindow::frame() const { return form_->BorderStyle() == ui::vbBSNone ? QMargins() : frame_; }
-
-void FormWindow::askFrame() {
+WindowPlacement::Expected FormWindow::expected(bool asking) {
+  if (!platformHasFrames() || !windowHandle()) return {};
+  WindowFrames& frames = backend_->frames();
   // A window without a border has no frame to ask for.
-  if (!alive_ || !windowHandle() || form_->BorderStyle() == ui::vbBSNone) return;
-  const std::optional<QMargins> told = backend_->frames().beforeShowing(*windowHandle());
-  frame_ = told.value_or(backend_->frames().estimate());
-  frameSure_ = told.has_value();
-  byClientArea_ = backend_->frames().tellsBeforeShowing();
+  const std::optional<QMargins> told = asking && form_->BorderStyle() != ui::vbBSNone
+                                           ? frames.beforeShowing(*windowHandle())
+                                           : frames.known(*windowHandle());
+  return {told.value_or(frames.estimate()), told.has_value(), frames.tellsBeforeShowing()};
 }
 
-void FormWindow::settle() {
-  if (!alive_ || !windowHandle() || !mapped_ || showing_ == Showing::Hidden) return;
+void FormWindow::readStanding() {
+  if (!alive_ || !windowHandle() || !platformHasFrames()) return;
+  const WindowPlacement::State was = placement_.state();
+  if (was == WindowPlacement::State::Hidden || was == WindowPlacement::State::Shown) return;
   const std::optional<Standing> s = backend_->frames().standing(*windowHandle());
-  // Mapped in a frame that does not show yet: read once it shows (the window is exposed then).
-  waitingToShow_ = !s;
+  // Not shown (its frame may show later: it is read again once exposed).
   if (!s) return;
-  if (showing_ == Showing::Shown) {
-    takeWhereItStands(*s);
+  const bool inNormalState = normal();
+  const WindowPlacement::Decision d = placement_.stands(*s, inNormalState, nowMs());
+  if (!placement_.hasStood()) {
+    armDeadline();
     return;
   }
-  showing_ = Showing::Shown;
-  backend_->frames().keepClientInPlace(*windowHandle());
-  // Placed with another frame than the window manager draws (it told none for this kind before the
-  // window showed, or not in time): the client area takes what that frame leaves of the model's
-  // size, where the window stands, once.
-  const bool correct = form_->BorderStyle() != ui::vbBSNone && (!frameSure_ || frame_ != s->frame);
-  if (!correct) {
-    takeWhereItStands(*s);
-    return;
-  }
-  frame_ = s->frame;
-  frameSure_ = true;
-  reportFrame();
-  if (form_->WindowState() != ui::vbNormal || (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))) return;
-  // The window manager has the last word on the place (it may have moved the window as it took it,
-  // to keep its title bar on the screen): the model takes where the frame stands. (A place in twips
-  // at the same pixel is where the frame stands already.)
-  const QPoint corner = s->corner();
-  ui::Form* form = form_;
-  QPointer<FormWindow> self(this);
-  backend_->runInput([form, self, corner] {
-    if (!self || !self->alive_) return;
-    {
-      self->takingPlace_ = true;
-      const auto taken = qScopeGuard([&self] {
-        if (self) self->takingPlace_ = false;
-      });
-      if (QPoint(toPixels(form->Left()), toPixels(form->Top())) != corner)
-        form->userMove(toTwips(corner.x()), toTwips(corner.y()));
-    }
-    if (self && self->alive_) self->applyGeometry();
-  });
-}
-
-void FormWindow::takeWhereItStands(const Standing& s) {
-  // A minimised or maximised window keeps the place and size it has in its normal state.
-  if (form_->WindowState() != ui::vbNormal || (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))) return;
-  const bool newFrame = form_->BorderStyle() != ui::vbBSNone && frame_ != s.frame;
-  if (newFrame) {
-    // The window manager told a new frame (it changed, or started): the client area stays as it
-    // stands, and the window's place and size are read by that frame.
-    frame_ = s.frame;
-    frameSure_ = true;
-    reportFrame(false);
-  }
-  const QMargins f = frame();
-  const QPoint corner = s.client.topLeft() - QPoint(f.left(), f.top());
-  const QSize outer = s.client.size().grownBy(f);
-  // A length in twips at the same pixel is kept as it is (the default place, 1000 twips, lies
-  // between two pixels).
-  const auto twips = [](int kept, int pixels) { return toPixels(kept) == pixels ? kept : toTwips(pixels); };
-  const int l = twips(form_->Left(), corner.x()), t = twips(form_->Top(), corner.y());
-  const int w = twips(form_->Width(), outer.width()), h = twips(form_->Height(), outer.height());
-  if (!newFrame && l == form_->Left() && t == form_->Top() && w == form_->Width() && h == form_->Height()) return;
-  ui::Form* form = form_;
-  QPointer<FormWindow> self(this);
-  backend_->runInput([form, self, l, t, w, h, newFrame] {
-    if (!self || !self->alive_) return;
-    // Both are taken before the window is placed by them: placed by one alone, it would go where
-    // it stands at the size it had, or the other way round. (Its Resize may keep a size of its own.)
-    {
-      self->takingPlace_ = true;
-      const auto taken = qScopeGuard([&self] {
-        if (self) self->takingPlace_ = false;
-      });
-      const bool resized = w != form->Width() || h != form->Height();
-      form->userMove(l, t);
-      form->userResize(w, h);
-      // A new frame around a client area of the same size: the form lays out its controls anew all
-      // the same.
-      if (newFrame && !resized && form->isLoaded() && form->Visible()) form->raise(form->Resize);
-    }
-    if (!self || !self->alive_) return;
-    // A size the form keeps in place of a smaller one given (its Resize keeps a least size) is the
-    // least the window manager gives from now on: amid the user's drag it undoes what the window
-    // asks for, and its last step would give the smaller size again.
-    if (form->Width() > w) self->least_.setWidth(form->Width());
-    if (form->Height() > h) self->least_.setHeight(form->Height());
-    // The window stands so already: it is asked for nothing, unless its Resize kept a size of its
-    // own. (Asked again for where it stood, it would undo a request the window manager has yet to
-    // carry out.)
-    if (form->Left() != l || form->Top() != t || form->Width() != w || form->Height() != h) self->applyGeometry();
-  });
+  // Only a frame drawn in the window's normal state stands for its kind (a maximised window may
+  // lose its borders).
+  if (inNormalState && form_->BorderStyle() != ui::vbBSNone) backend_->frames().learn(*windowHandle(), s->frame);
+  // From its first standing on, a window manager that takes the window anew (it starts, or takes
+  // over from another) keeps its client area where it stands.
+  if (was == WindowPlacement::State::Appearing || was == WindowPlacement::State::Mapped)
+    backend_->frames().keepClientInPlace(*windowHandle());
+  ++applying_;
+  carryOut(d);
+  --applying_;
 }
 
 // --- Showing --------------------------------------------------------------------------------------
@@ -572,10 +583,14 @@ void FormWindow::takeWhereItStands(const Standing& s) {
 void FormWindow::showFromModel() {
   if (!alive_) return;
   ++applying_;
-  if (isVisible() && windowModality() != (form_->isModal() ? Qt::ApplicationModal : Qt::NonModal)) hide();
+  if (isVisible() && windowModality() != (form_->isModal() ? Qt::ApplicationModal : Qt::NonModal)) {
+    hide();
+    placement_.hide();
+  }
   if (!isVisible()) {
-    mapped_ = false;
-    showing_ = Showing::Placed;
+    // Shown anew (or again while its show goes on: it still appears once).
+    if (placement_.state() != WindowPlacement::State::Shown) placement_.hide();
+    const bool appears = placement_.state() == WindowPlacement::State::Hidden;
     applyFlags();
     setWindowModality(form_->isModal() ? Qt::ApplicationModal : Qt::NonModal);
     // Placed before the window system has it anew (new flags make the window anew): Qt would place
@@ -594,19 +609,18 @@ void FormWindow::showFromModel() {
         windowHandle()->setTransientParent(ow->windowHandle());
     }
     // The frame of the window as it will show (its kind may have changed since it was asked).
-    if (platformHasFrames()) {
-      askFrame();
+    if (normal()) {
+      carryOut(placement_.show(wanted(), expected(true), nowMs()));
+    } else {
+      placement_.show(wanted(), expected(true), nowMs());
       reportFrame();
     }
     // It appears once the model's show is done (or the event loop runs first): where its Load,
     // Resize and Activate have placed it by then.
-    if (!appearPending_) {
-      appearPending_ = true;
-      later(&FormWindow::appearIfPending);
-    }
+    if (appears) later(&FormWindow::appearIfPending);
   }
   applyGeometry();
-  if (!appearPending_) showInState();
+  if (placement_.state() != WindowPlacement::State::Shown) showInState();
   layoutInside();
   --applying_;
   syncFocus();
@@ -623,9 +637,12 @@ void FormWindow::later(void (FormWindow::*member)()) {
 }
 
 void FormWindow::appearIfPending() {
-  if (!appearPending_) return;
-  appearPending_ = false;
-  if (!alive_ || !form_->isLoaded() || !form_->Visible()) return;
+  if (placement_.state() != WindowPlacement::State::Shown) return;
+  if (!alive_ || !form_->isLoaded() || !form_->Visible()) {
+    placement_.hide();
+    return;
+  }
+  placement_.appear();
   ++applying_;
   showInState();
   layoutInside();
@@ -654,8 +671,8 @@ void FormWindow::showInState() {
 
 void FormWindow::hideFromModel() {
   ++applying_;
-  appearPending_ = false;
-  showing_ = Showing::Hidden;
+  placement_.hide();
+  for (QTimer* t : {&reading_, &requesting_, &requestDue_}) t->stop();
   hide();
   --applying_;
 }
@@ -725,19 +742,6 @@ void FormWindow::resizeEvent(QResizeEvent* e) {
   if (!alive_) return;
   const int mh = menuBarPixels();
   if (mh != reportedMenuH_) reportFrame();
-  if (e->spontaneous()) movedBySystem();
-}
-
-void FormWindow::moveEvent(QMoveEvent* e) {
-  QWidget::moveEvent(e);
-  if (alive_ && e->spontaneous()) movedBySystem();
-}
-
-void FormWindow::movedBySystem() {
-  // A place or size the window system gives the shown window is the user's, or the window
-  // manager's, which has the last word (it may keep a title bar on the screen): the model takes it,
-  // as it stands.
-  if (applying_ == 0) settle();
 }
 
 void FormWindow::changeEvent(QEvent* e) {
@@ -759,20 +763,28 @@ void FormWindow::changeEvent(QEvent* e) {
 
 bool FormWindow::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
   if (alive_) {
+    // What the X server tells is read once Qt is done with its events (the form may lay itself out
+    // again meanwhile), all of it at once.
+    const auto read = [this] {
+      if (!reading_.isActive()) reading_.start();
+    };
     switch (backend_->frames().news(eventType, message)) {
       case FrameNews::Mapped:
-        mapped_ = true;
-        // Read once Qt is done with the event (the form may lay itself out again).
-        later(&FormWindow::settle);
-        break;
-      case FrameNews::Changed:
-        later(&FormWindow::settle);
+        placement_.mapped(nowMs());
+        armDeadline();
+        read();
         break;
       case FrameNews::Unmapped:
-        mapped_ = false;
+        placement_.unmapped();
+        break;
+      case FrameNews::Configured:
+      case FrameNews::Changed:
+        read();
         break;
       case FrameNews::Exposed:
-        if (waitingToShow_) later(&FormWindow::settle);
+        // Mapped in a frame that did not show yet: it shows now.
+        if (placement_.state() == WindowPlacement::State::Mapped || placement_.state() == WindowPlacement::State::Away)
+          read();
         break;
       case FrameNews::None:
         break;

@@ -3,9 +3,11 @@
 #pragma once
 
 #include "platform/ui/Control.h"
+#include "platform/ui/qt/WindowPlacement.h"
 
 #include <QMargins>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <map>
@@ -25,7 +27,6 @@ namespace ui::qt {
 
 class QtBackend;
 class ViewBase;
-struct Standing;
 
 class FormWindow : public QWidget, public ui::ControlView {
  public:
@@ -71,33 +72,45 @@ class FormWindow : public QWidget, public ui::ControlView {
   bool event(QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
-  void moveEvent(QMoveEvent* e) override;
   void changeEvent(QEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
   bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
 
  private:
   void applyFlags();
+  // The model's place and size, or its state, changed: the placement decides what the window does.
   void applyGeometry();
   void applyCaption();
   void layoutInside();
-  // The frame that will be drawn around the window, which does not show now (WindowFrames).
-  void askFrame();
-  // The window shows (the window system mapped it), or the window manager reparented it or told its
-  // frame anew. As the window the model placed shows, the frame the window manager tells is the
-  // window's, and the model takes where the frame stands; a window placed with another frame (not
-  // known before it showed) takes the size the model gives it, frame and all (its one correction).
-  // Once shown, the model takes where the window stands and the frame around it.
-  void settle();
-  // The frame drawn around the window: none for a form without a border; while it is not known, the
-  // window manager's largest frame so far.
-  QMargins frame() const;
-  // The window system moved or sized the window (its event was spontaneous).
-  void movedBySystem();
-  // The model takes where the window stands on the desktop, as the X server has it, and the frame
-  // the window manager tells around it (both edges and the size at once). Nothing on the desktop
-  // changes, but where the form's Resize keeps a size of its own.
-  void takeWhereItStands(const Standing& s);
+  // The model's place and size in pixels: the frame's outer edge.
+  QRect wanted() const;
+  // What is expected of the window's frame before it shows (WindowFrames): the frame told for its
+  // kind, else the largest drawn so far; `asking`: the window manager is asked, where it answers.
+  WindowPlacement::Expected expected(bool asking);
+  // Carries out what the placement decided: places the window, has the model take where it stands,
+  // asks the window manager.
+  void carryOut(const WindowPlacement::Decision& d);
+  // Before the window shows: where it goes, by its client area or by its frame's corner.
+  void place(const WindowPlacement::Place& p);
+  // The model takes where the window's frame stands; a size its Resize keeps in place of the one
+  // given is asked for, and is its least from now on.
+  void takeStanding(const WindowPlacement::Take& t);
+  // Asks the window manager for a client rectangle (sent once the event loop runs, the last asked).
+  void request(const QRect& client);
+  void sendRequest();
+  // Reads where the window stands again when a request or a frame waited for is no longer waited
+  // for.
+  void armDeadline();
+  // Reads where the window stands (once the event loop runs; several news read once) and tells the
+  // placement.
+  void readStanding();
+  // The least client area the form keeps, told to the window manager.
+  void applyLeast();
+  // Whether the form's border keeps its size fixed.
+  bool fixedSize() const;
+  // Whether the window shows in its normal state (neither minimised nor maximised), in the model and
+  // on the desktop.
+  bool normal() const;
   // The form is told the frame and menu bar around its client area; the form lays out its controls
   // anew when its client area changed size, unless `relayout` is false (the caller sees to it).
   void reportFrame(bool relayout = true);
@@ -122,31 +135,15 @@ class FormWindow : public QWidget, public ui::ControlView {
   std::vector<std::unique_ptr<ui::ControlView>> menuViews_;
   bool menusDirty_ = false;
   size_t lastControlCount_ = static_cast<size_t>(-1);
-  int applying_ = 0;          // the backend itself changes the window
-  bool closing_ = false;      // the model closes the window
-  bool takingPlace_ = false;  // the model takes where the window stands (it is placed once, after)
-  // The frame around the client area (pixels) as the window manager tells it, or will draw it once
-  // the window shows; while the window manager has not told it for this kind of window (not sure),
-  // the largest it has drawn.
-  QMargins frame_;
-  bool frameSure_ = false;
-  // Where frame_ is sure, whether the window manager places the window by its client area as asked
-  // before it shows (else it is placed by its frame's corner).
-  bool byClientArea_ = false;
-  // The model has shown the window, which has yet to appear on the desktop.
-  bool appearPending_ = false;
-  // Where the window is in its showing: hidden; placed (the model showed it, its client area sized by
-  // frame_, and the window system has yet to show it); shown (what stands on the desktop is the
-  // window's, and the model takes it).
-  enum class Showing { Hidden, Placed, Shown };
-  Showing showing_ = Showing::Hidden;
-  // The window system shows the window (it is mapped), as its events have told so far; mapped in a
-  // frame that does not show yet, it waits to show before the model takes where it stands.
-  bool mapped_ = false;
-  bool waitingToShow_ = false;
-  // The least size (twips) the form keeps, as its Resize showed when given a smaller one; 0 where
-  // not known.
-  QSize least_;
+  int applying_ = 0;      // the backend itself changes the window (its events are not the user's)
+  bool closing_ = false;  // the model closes the window
+  // Where the window stands and what it waits for; the model's changes made while the model takes
+  // where the window stands are told to it once, when the take is done.
+  WindowPlacement placement_;
+  int taking_ = 0;
+  // The window system's news, read once the event loop runs; the request the placement asked for,
+  // sent then; the time a pending request waits for the window manager.
+  QTimer reading_, requesting_, requestDue_;
   int reportedFrameW_ = -1, reportedFrameH_ = -1, reportedMenuH_ = -1;
 };
 

@@ -266,6 +266,9 @@ std::optional<Standing> WindowFrames::standing(const QWindow& window) {
   // The frame the window manager tells, where it tells frames; else the one it drew: the window's
   // ancestor just below the root, which it made around it (none where nothing reparented it).
   std::optional<QMargins> frame = m.tellsFrames ? toldFrame(c, x_->extents, id, 1.0) : std::nullopt;
+  // Where the window manager tells frames, one it has yet to tell is not known yet: the frame drawn
+  // stands in for it.
+  const bool told = frame.has_value() || !m.tellsFrames;
   if (!frame) {
     xcb_window_t top = id;
     for (xcb_window_t w = id;;) {
@@ -286,11 +289,12 @@ std::optional<Standing> WindowFrames::standing(const QWindow& window) {
   }
   const auto px = [ratio](int pixels) { return logical(pixels, ratio); };
   Standing s{QRect(px(client.x()), px(client.y()), px(client.width()), px(client.height())),
-             QMargins(px(frame->left()), px(frame->top()), px(frame->right()), px(frame->bottom()))};
-  // Only a frame drawn in the window's normal state stands for its kind (a maximised window may
-  // lose its borders).
-  if (window.windowStates() == Qt::WindowNoState) learned_[WindowKind::of(window)] = s.frame;
+             QMargins(px(frame->left()), px(frame->top()), px(frame->right()), px(frame->bottom())), told};
   return s;
+}
+
+void WindowFrames::learn(const QWindow& window, const QMargins& frame) {
+  if (x_) learned_[WindowKind::of(window)] = frame;
 }
 
 void WindowFrames::keepClientInPlace(const QWindow& window) {
@@ -320,6 +324,8 @@ FrameNews WindowFrames::news(const QByteArray& eventType, const void* message) c
       return FrameNews::Mapped;
     case XCB_UNMAP_NOTIFY:
       return FrameNews::Unmapped;
+    case XCB_CONFIGURE_NOTIFY:
+      return FrameNews::Configured;
     case XCB_EXPOSE:
       return FrameNews::Exposed;
     case XCB_REPARENT_NOTIFY:

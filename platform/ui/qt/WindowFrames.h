@@ -26,6 +26,7 @@
 #pragma once
 
 #include "platform/ui/qt/WindowKind.h"
+#include "platform/ui/qt/WindowPlacement.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>
@@ -43,21 +44,14 @@ class QWindow;
 
 namespace ui::qt {
 
-// Where a shown window stands on the desktop: its client area, the frame around it and the frame's
-// outer corner.
-struct Standing {
-  QRect client;
-  QMargins frame;
-  QPoint corner() const { return client.topLeft() - QPoint(frame.left(), frame.top()); }
-};
-
 // What a native event of a window (QWidget::nativeEvent) tells of its frame.
 enum class FrameNews {
   None,
-  Mapped,    // the window shows: its frame may be drawn now
-  Unmapped,  // the window no longer shows
-  Changed,   // the window manager reparented the window or told its frame anew
-  Exposed,   // the window, or a part of it, shows anew (its frame may have shown around it)
+  Mapped,      // the window shows: its frame may be drawn now
+  Unmapped,    // the window no longer shows
+  Configured,  // the window was moved or sized (by the X server, or as the window manager tells)
+  Changed,     // the window manager reparented the window or told its frame anew
+  Exposed,     // the window, or a part of it, shows anew (its frame may have shown around it)
 };
 
 class WindowFrames : private QAbstractNativeEventFilter {
@@ -88,10 +82,13 @@ class WindowFrames : private QAbstractNativeEventFilter {
   QMargins estimate();
 
   // Where `window` stands now, as the X server has it, with the frame the window manager tells (or
-  // has drawn, where it tells none); learned for the window's kind while the window is in its
-  // normal state. Nothing while the window does not show (a frame told for a window that is hidden
-  // is not taken). A few round trips.
+  // has drawn, where it tells none). Nothing while the window does not show (a frame told for a
+  // window that is hidden is not taken). A few round trips.
   std::optional<Standing> standing(const QWindow& window);
+
+  // The frame the window manager stands `window` in, in its normal state: the frame of its kind
+  // from now on. Asks the X server nothing.
+  void learn(const QWindow& window, const QMargins& frame);
 
   // From now on, a window manager that takes `window` anew (it starts, or takes over from another)
   // keeps its client area where it stands, and frames it there (its gravity is static). Two round

@@ -1,0 +1,172 @@
+// Where one top-level window stands on the desktop, and what the program asks of the window system
+// for it: a plain object with explicit states, which runs without a window system. FormWindow owns
+// one for its window, tells it what the model wants (its place and size) and what the window system
+// tells (shown, mapped, where the window stands now, read from the X server), and carries out what
+// it decides: place the window before it shows, ask the window manager for a client rectangle, or
+// have the model take where the window's frame stands.
+//
+// Its state says what the window waits for:
+// - Hidden: the model does not show it.
+// - Shown: the model shows it; it goes to the window system at the end of the model's show.
+// - Appearing: the window system has it, and has yet to map it.
+// - Mapped: mapped, but its frame does not show yet (a window manager may map its frame late), or
+//   the window manager has yet to tell it: it is waited for FrameWaitMs from the map at most, then
+//   the frame drawn is taken.
+// - Asked: a request of the program is pending, for a client rectangle, since a given time. What
+//   stands meanwhile is not the window's: a move or size told before the window manager has carried
+//   out the request (it may still show the size before it) is not taken. The request ends when the
+//   window stands as asked, or RequestWaitMs after it was made; then what stands is taken, once.
+// - Standing: what stands is the window's, and the model takes it: the user's or the window
+//   manager's move and size, a frame told anew (the client area stays as it stands; the frame around
+//   it is taken).
+// - Away: it stood, and the window system has taken it off the desktop (minimised, or let go by a
+//   window manager that ends); when it stands again, in a frame told, what stands is taken as in
+//   Standing (a frame not yet told is waited for as in Mapped).
+//
+// The window's first standing after the model shows it takes the window manager's place (its last
+// word: it may have kept a title bar on the screen); a window that went to the window system with
+// another frame than the one it stands in (not told before it showed) is asked for the model's size
+// once, where it stands: its one correction. A change of frame never changes the size of the
+// client area: the model's outer size follows the frame, and its Resize is not raised for it
+// (clientResized).
+//
+// A window whose form keeps a least size in its Resize (it keeps a size in place of a smaller one
+// given) keeps that least client area whatever frame comes or goes: the window manager is told it
+// as the window's least size.
+//
+// Rectangles are in Qt's pixels: the model's place and size are those of the frame's outer edge
+// (its corner and outer size); a client rectangle is the area inside the frame. Times are
+// milliseconds of a steady clock, given with each event; the object keeps no clock of its own.
+// Costs nothing: a few rectangles per window.
+#pragma once
+
+#include <QMargins>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace ui::qt {
+
+// Where a shown window stands on the desktop: its client area, the frame around it and the frame's
+// outer corner. The frame is told: the one the window manager tells on the window, or the one it
+// drew where it tells none; not yet told where it tells frames but has not told this window's (the
+// frame drawn then stands in for it).
+struct Standing {
+  QRect client;
+  QMargins frame;
+  bool told = true;
+  QPoint corner() const { return client.topLeft() - QPoint(frame.left(), frame.top()); }
+  QRect outer() const { return client.marginsAdded(frame); }
+  bool operator==(const Standing& o) const { return client == o.client && frame == o.frame; }
+};
+
+class WindowPlacement {
+ public:
+  enum class State { Hidden, Shown, Appearing, Mapped, Asked, Standing, Away };
+
+  // What is expected of the window's frame before it shows: the frame the window manager told for
+  // its kind (known), or the largest it has drawn so far; and whether the window manager places a
+  // window by its client area as asked (else it goes by its frame's corner).
+  struct Expected {
+    QMargins frame;
+    bool known = true;
+    bool byClientArea = true;
+  };
+
+  // Where the window goes before it shows (no window manager is asked yet): its client area at
+  // `client`; placed by its frame's corner, `client` is the client area's size at the corner.
+  struct Place {
+    QRect client;
+    bool byCorner = false;
+  };
+  // The model takes where the frame stands: its outer place and size, and the frame. The client
+  // area changed size when `clientResized` (a frame told anew changes the outer size alone).
+  struct Take {
+    QRect outer;
+    QMargins frame;
+    bool clientResized = false;
+  };
+  // What to do: any of the three, in the order place, take, ask.
+  struct Decision {
+    std::optional<Place> place;
+    std::optional<Take> take;
+    std::optional<QRect> ask;  // the client rectangle the window manager is asked for
+    bool none() const { return !place && !take && !ask; }
+  };
+
+  // How long a request of the program waits for the window manager before what stands is taken,
+  // and how long after its map a window waits for the frame the window manager tells.
+  static constexpr int64_t RequestWaitMs = 1000;
+  static constexpr int64_t FrameWaitMs = 1000;
+
+  // A window without a border (bordered false) has no frame, whatever the window manager tells.
+  explicit WindowPlacement(bool bordered = true) : bordered_(bordered) {}
+
+  State state() const { return state_; }
+  // The frame the window stands in, or is placed by before it shows (none without a border).
+  QMargins frame() const { return bordered_ ? frame_ : QMargins(); }
+  // The least client area the window manager gives (0: none on that side).
+  QSize leastClient() const { return leastClient_; }
+  // While a request is pending: the client rectangle asked for.
+  std::optional<QRect> asked() const;
+  // While a request is pending, or a frame is waited for: when what stands is taken whatever it is.
+  std::optional<int64_t> deadline() const;
+  // Whether the window has stood since the model showed it (its first standing is behind it).
+  bool hasStood() const { return state_ == State::Asked || state_ == State::Standing || state_ == State::Away; }
+
+  // --- The model ---------------------------------------------------------------------------------
+  // The form's border changed (a window without one has no frame).
+  void setBordered(bool bordered) { bordered_ = bordered; }
+  // What is expected of the frame of a window that does not show yet (ignored once it shows).
+  void expect(const Expected& e);
+  // The model shows the window, at `outer`, expecting `e`: it goes where Place says.
+  Decision show(const QRect& outer, const Expected& e, int64_t now);
+  // The model's place and size (the frame's outer edge) are `outer` now.
+  Decision model(const QRect& outer, int64_t now);
+  // The form's Resize kept `kept` in place of `given` (its Resize keeps a least size): that least
+  // client area is the window's from now on, and the window is asked for `kept`.
+  Decision kept(const QRect& given, const QRect& kept, int64_t now);
+  // The model's show is done: the window goes to the window system.
+  void appear();
+  // The model hides the window.
+  void hide();
+
+  // --- The window system -------------------------------------------------------------------------
+  void mapped(int64_t now);
+  void unmapped();
+  // Where the window stands now (read from the X server when it told a change, or when a request's
+  // time has run out); `normal` false while it is minimised or maximised (the model keeps the place
+  // and size of its normal state).
+  Decision stands(const Standing& s, bool normal, int64_t now);
+
+  static std::string text(State s);
+
+ private:
+  QRect clientFor(const QRect& outer) const;
+  QRect outerOf(const QRect& client) const;
+  Place placeFor(const QRect& outer) const;
+  Decision first(const Standing& s, bool normal, int64_t now);
+  Decision take(const Standing& s);
+  Decision ask(const QRect& client, int64_t now);
+
+  bool bordered_;
+  State state_ = State::Hidden;
+  Expected expected_;
+  QMargins frame_;
+  // The model's place and size (pixels, the frame's outer edge), and where the window went to the
+  // window system.
+  QRect wish_, placed_;
+  // What stands as the model took it last (while the window stands), and the request pending.
+  Standing taken_;
+  QRect asked_;
+  int64_t askedAt_ = 0;
+  // When the window was mapped last (a frame told is waited for from then on).
+  std::optional<int64_t> mappedAt_;
+  QSize leastClient_{0, 0};
+};
+
+}  // namespace ui::qt

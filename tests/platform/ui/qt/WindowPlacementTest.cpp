@@ -1,0 +1,421 @@
+// Where a window stands and what the program asks for it, without a desktop: sequences of the
+// window system's news, as window managers tell them on a real desktop (one row each), run through
+// the placement a window has. The row's form takes what the placement has it take, and its Resize
+// keeps a least size where the row gives one (as the navigator's and the registry view's do); the
+// row's window manager is the sequence itself. Each row checks the requests the program made, the
+// model's place and size at the end, and the placement's state.
+#include "platform/ui/qt/WindowPlacement.h"
+
+#include <gtest/gtest.h>
+
+#include <QMargins>
+#include <QRect>
+#include <QString>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using ui::qt::Standing;
+using ui::qt::WindowPlacement;
+using State = WindowPlacement::State;
+
+std::string text(const QRect& r) {
+  return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+}
+
+// One piece of news, at a time in milliseconds.
+struct Step {
+  enum Kind {
+    Appear,    // the model's show is done: the window goes to the window system
+    Mapped,    // the X server maps it
+    Unmapped,  // it no longer shows (minimised, or a window manager lets it go)
+    Stands,    // it stands at `client` in `frame` (read from the X server)
+    Model,     // the program moves or sizes the window: its outer edge at `client`
+    Hide,      // the model hides it
+  };
+  Kind kind = Appear;
+  int64_t at = 0;
+  QRect client{};
+  QMargins frame{};
+  bool normal = true;  // neither minimised nor maximised
+  bool told = true;    // the frame is the one the window manager tells (else the one drawn)
+};
+
+Step appear(int64_t at = 0) { return {.kind = Step::Appear, .at = at}; }
+Step mapped(int64_t at = 0) { return {.kind = Step::Mapped, .at = at}; }
+Step unmapped(int64_t at = 0) { return {.kind = Step::Unmapped, .at = at}; }
+Step hide(int64_t at = 0) { return {.kind = Step::Hide, .at = at}; }
+Step stands(int64_t at, const QRect& client, const QMargins& frame, bool normal = true) {
+  return {.kind = Step::Stands, .at = at, .client = client, .frame = frame, .normal = normal};
+}
+// It stands in a frame the window manager has yet to tell (the one drawn stands in for it).
+Step untold(int64_t at, const QRect& client, const QMargins& drawn) {
+  return {.kind = Step::Stands, .at = at, .client = client, .frame = drawn, .told = false};
+}
+Step model(int64_t at, const QRect& outer) { return {.kind = Step::Model, .at = at, .client = outer}; }
+
+// The frames of the window managers the rows stand for: openbox's (a title bar of 24 and borders of
+// 1), fluxbox's and fvwm's (a title bar of 28 and borders of 5), and none (no window manager).
+const QMargins Openbox(1, 24, 1, 1), Fvwm(5, 28, 5, 5), None;
+
+struct Row {
+  const char* name = "";
+  QRect shown{};                        // the model's outer edge as it shows the window
+  WindowPlacement::Expected expected{};  // the frame expected before it shows
+  std::vector<Step> steps{};
+  // At the end:
+  std::vector<QRect> asked{};  // the client rectangles asked of the window manager, in order
+  QRect model{};               // the model's place and size
+  State state = State::Standing;
+  QSize least{0, 0};    // the form's Resize keeps no outer size below this (none: 0 x 0)
+  QSize leastClient{0, 0};  // the least client area the window manager is told at the end
+  bool bordered = true;
+  int resizes = -1;  // how often the form's Resize was raised by what it took (-1: not checked)
+};
+
+void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
+
+// What a window placed by its client area expects where the window manager told its frame, and
+// one placed by its frame's corner where it did not (it expects the largest frame drawn so far).
+WindowPlacement::Expected told(const QMargins& f) { return {f, true, true}; }
+WindowPlacement::Expected notTold(const QMargins& largestSoFar = {}) { return {largestSoFar, false, false}; }
+
+class WindowPlacementTest : public ::testing::TestWithParam<Row> {
+ protected:
+  // Carries out a decision as FormWindow does: the form takes what stands (its Resize keeping the
+  // row's least size, then told once), the request is noted.
+  void carryOut(const WindowPlacement::Decision& d, int64_t at) {
+    if (d.take) {
+      const QRect given = d.take->outer;
+      QRect now = given;
+      if (d.take->clientResized) {
+        ++resizes_;
+        now.setWidth(std::max(now.width(), row().least.width()));
+        now.setHeight(std::max(now.height(), row().least.height()));
+      }
+      model_ = now;
+      if (now.size() != given.size())
+        carryOut(p_.kept(given, now, at), at);
+      else
+        carryOut(p_.model(now, at), at);
+    }
+    if (d.ask) asked_.push_back(*d.ask);
+  }
+  const Row& row() const { return GetParam(); }
+
+  WindowPlacement p_{GetParam().bordered};
+  QRect model_;
+  std::vector<QRect> asked_;
+  int resizes_ = 0;
+};
+
+TEST_P(WindowPlacementTest, RunsAsTheWindowManagerTells) {
+  const Row& r = row();
+  model_ = r.shown;
+  const WindowPlacement::Decision shown = p_.show(r.shown, r.expected, 0);
+  ASSERT_TRUE(shown.place.has_value());
+  for (const Step& s : r.steps) {
+    switch (s.kind) {
+      case Step::Appear:
+        p_.appear();
+        break;
+      case Step::Mapped:
+        p_.mapped(s.at);
+        break;
+      case Step::Unmapped:
+        p_.unmapped();
+        break;
+      case Step::Hide:
+        p_.hide();
+        break;
+      case Step::Stands:
+        carryOut(p_.stands(Standing{s.client, s.frame, s.told}, s.normal, s.at), s.at);
+        break;
+      case Step::Model:
+        model_ = s.client;
+        carryOut(p_.model(s.client, s.at), s.at);
+        break;
+    }
+  }
+  std::vector<std::string> asked, wanted;
+  for (const QRect& a : asked_) asked.push_back(text(a));
+  for (const QRect& a : r.asked) wanted.push_back(text(a));
+  EXPECT_EQ(asked, wanted) << "the requests";
+  EXPECT_EQ(text(model_), text(r.model)) << "the model's place and size";
+  EXPECT_EQ(WindowPlacement::text(p_.state()), WindowPlacement::text(r.state));
+  EXPECT_EQ(p_.leastClient(), r.leastClient);
+  if (r.resizes >= 0) {
+    EXPECT_EQ(resizes_, r.resizes) << "the form's Resize raised by what it took";
+  }
+}
+
+// Client rectangles where a frame puts the outer edge `outer`.
+QRect inside(const QRect& outer, const QMargins& f) { return outer.marginsRemoved(f); }
+
+const QRect Main(60, 40, 800, 600);  // a window's outer edge, stored so
+const QRect Least(100, 80, 450, 267);
+
+const Row Rows[] = {
+    // Told before it shows (openbox, metacity): placed by its client area, it opens where the model
+    // has it and nothing is asked.
+    {.name = "ToldBeforeItShowsOpensAsPlaced",
+     .shown = Main,
+     .expected = told(Openbox),
+     .steps = {appear(), mapped(1), stands(2, inside(Main, Openbox), Openbox)},
+     .model = Main,
+     .resizes = 0},
+    // The window manager keeps the title bar on the screen: its place is taken, its size the model's.
+    {.name = "TheWindowManagersPlaceAtTheFirstStandingIsTaken",
+     .shown = QRect(-100, -100, 800, 600),
+     .expected = told(Openbox),
+     .steps = {appear(), mapped(1), stands(2, QRect(1, 24, 798, 575), Openbox)},
+     .model = QRect(0, 0, 800, 600)},
+    // Not told before it shows (fluxbox, fvwm, twm, a stalled window manager): placed by its frame's
+    // corner at the model's size less the largest frame drawn so far (none at first); it stands in
+    // another frame, and its one correction asks for the model's size where it stands. The model
+    // keeps its place and size.
+    {.name = "NotToldItIsCorrectedOnce",
+     .shown = Main,
+     .expected = notTold(),
+     .steps = {appear(), mapped(1), stands(2, QRect(65, 68, 800, 600), Fvwm), stands(30, QRect(65, 68, 790, 567), Fvwm)},
+     .asked = {QRect(65, 68, 790, 567)},
+     .model = Main,
+     .resizes = 1},
+    // The stale configure after the correction (fvwm, fluxbox): the window manager tells the size
+    // before the request once more before it carries the request out. The model takes nothing
+    // meanwhile, and ends at its own size: start after start, the window is stored so and does not
+    // grow by a frame each start.
+    {.name = "AStaleConfigureAfterTheCorrectionIsNotTaken",
+     .shown = Main,
+     .expected = notTold(),
+     .steps = {appear(), mapped(1), stands(2, QRect(65, 68, 800, 600), Fvwm), stands(5, QRect(65, 68, 800, 600), Fvwm),
+               stands(9, QRect(65, 68, 800, 600), Fvwm), stands(40, QRect(65, 68, 790, 567), Fvwm)},
+     .asked = {QRect(65, 68, 790, 567)},
+     .model = Main},
+    // The window manager does not carry the correction out in time (it is busy): what stands is
+    // taken once the request's time has run out, and when it carries the request out after all,
+    // that is taken too. One request.
+    {.name = "ACorrectionCarriedOutLateIsTakenWhenItComes",
+     .shown = Main,
+     .expected = notTold(),
+     .steps = {appear(), mapped(1), stands(2, QRect(65, 68, 800, 600), Fvwm), stands(500, QRect(65, 68, 800, 600), Fvwm),
+               stands(1002, QRect(65, 68, 800, 600), Fvwm), stands(1500, QRect(65, 68, 790, 567), Fvwm)},
+     .asked = {QRect(65, 68, 790, 567)},
+     .model = Main},
+    // A window manager stopped as the window opens (openbox stalled): it maps the window and frames
+    // it seconds later, in the frame expected; nothing is asked.
+    {.name = "AStalledWindowManagerAsksNothingOfAWindowPlacedRight",
+     .shown = Main,
+     .expected = notTold(Openbox),
+     .steps = {appear(), mapped(3000), stands(3001, QRect(61, 64, 798, 575), Openbox),
+               stands(3003, QRect(61, 64, 798, 575), Openbox)},
+     .model = Main},
+    // ... in another frame: one correction, and nothing taken before it is carried out.
+    {.name = "AStalledWindowManagerThatDrawsAnotherFrameCorrectsOnce",
+     .shown = QRect(60, 40, 400, 300),
+     .expected = notTold(Openbox),
+     .steps = {appear(), mapped(3000), stands(3001, QRect(61, 60, 398, 275), QMargins(1, 20, 1, 1)),
+               stands(3002, QRect(61, 60, 398, 275), QMargins(1, 20, 1, 1)),
+               stands(3040, QRect(61, 60, 398, 279), QMargins(1, 20, 1, 1))},
+     .asked = {QRect(61, 60, 398, 279)},
+     .model = QRect(60, 40, 400, 300)},
+    // A window manager that never answers and never frames (the tests' silent one): it stands in no
+    // frame, as placed; nothing is asked.
+    {.name = "AWindowManagerThatNeverFramesAsksNothing",
+     .shown = Main,
+     .expected = notTold(),
+     .steps = {appear(), mapped(1), stands(2, Main, None)},
+     .model = Main},
+    // The frame told late: the window shows in its frame before the window manager tells the frame
+    // (the one it drew stands in for it, invisible borders and all). The frame told is waited for,
+    // and the window, placed right, is asked nothing.
+    {.name = "AFrameToldLateIsWaitedFor",
+     .shown = Main,
+     .expected = told(Openbox),
+     .steps = {appear(), mapped(1), untold(2, inside(Main, Openbox), QMargins(11, 34, 11, 11)),
+               stands(3, inside(Main, Openbox), Openbox)},
+     .model = Main},
+    // A window manager that tells frames but never this window's: after a while the frame drawn is
+    // taken.
+    {.name = "AFrameNeverToldIsTakenAsDrawnAfterAWhile",
+     .shown = Main,
+     .expected = told(Openbox),
+     .steps = {appear(), mapped(1), untold(2, inside(Main, Openbox), QMargins(11, 34, 11, 11)),
+               untold(1001, inside(Main, Openbox), QMargins(11, 34, 11, 11))},
+     .asked = {QRect(61, 64, 778, 555)},
+     .model = QRect(50, 30, 800, 600),
+     .state = State::Asked},
+    // A window mapped in a frame that does not show yet (metacity maps its frames late): nothing is
+    // read until it stands.
+    {.name = "AWindowInAFrameThatShowsLateWaits",
+     .shown = Main,
+     .expected = told(Openbox),
+     .steps = {appear(), mapped(1)},
+     .model = Main,
+     .state = State::Mapped},
+    // Asked again for where it stands, it would undo a request the window manager has yet to carry
+    // out: a window that stands as the model has it is asked nothing.
+    {.name = "AWindowThatStandsAsTheModelHasItIsAskedNothing",
+     .shown = Main,
+     .expected = told(Openbox),
+     .steps = {appear(), mapped(1), stands(2, inside(Main, Openbox), Openbox), stands(3, inside(Main, Openbox), Openbox),
+               model(4, Main)},
+     .model = Main},
+    // The user moves and sizes the window: both are taken at once.
+    {.name = "TheUsersMoveAndSizeAreTaken",
+     .shown = Main,
+     .expected = told(Openbox),
+     .steps = {appear(), mapped(1), stands(2, inside(Main, Openbox), Openbox),
+               stands(900, QRect(201, 124, 698, 475), Openbox)},
+     .model = QRect(200, 100, 700, 500),
+     .resizes = 1},
+    // The user moves the window while its correction is pending: the move is not taken before the
+    // request's time has run out, nor asked back; then it is taken.
+    {.name = "TheUsersMoveDuringACorrectionIsTakenAfterIt",
+     .shown = Main,
+     .expected = notTold(),
+     .steps = {appear(), mapped(1), stands(2, QRect(65, 68, 800, 600), Fvwm), stands(300, QRect(205, 128, 800, 600), Fvwm),
+               stands(1002, QRect(205, 128, 800, 600), Fvwm)},
+     .asked = {QRect(65, 68, 790, 567)},
+     .model = QRect(200, 100, 810, 633)},
+    // The user sizes the window before its first standing (its frame not told yet): what stands is
+    // the window's, not corrected back to the model's size.
+    {.name = "TheUsersSizeBeforeTheFirstStandingIsTaken",
+     .shown = Main,
+     .expected = notTold(),
+     .steps = {appear(), mapped(1), untold(2, Main, None), untold(300, QRect(200, 100, 700, 500), None),
+               untold(1001, QRect(200, 100, 700, 500), None)},
+     .model = QRect(200, 100, 700, 500),
+     .resizes = 1},
+    // The program moves the window while its request is pending: asked anew, the last one counts.
+    {.name = "AMoveWhileARequestIsPendingAsksAnew",
+     .shown = Main,
+     .expected = told(Openbox),
+     .steps = {appear(), mapped(1), stands(2, inside(Main, Openbox), Openbox), model(10, QRect(10, 10, 800, 600)),
+               model(11, QRect(20, 20, 800, 600)), stands(12, QRect(11, 34, 798, 575), Openbox),
+               stands(13, QRect(21, 44, 798, 575), Openbox)},
+     .asked = {QRect(11, 34, 798, 575), QRect(21, 44, 798, 575)},
+     .model = QRect(20, 20, 800, 600)},
+    // The program moves the window while it is mapped in a frame that does not show yet: its first
+    // standing asks for that place.
+    {.name = "AMoveBeforeTheFirstStandingIsAskedThen",
+     .shown = Main,
+     .expected = told(Openbox),
+     .steps = {appear(), mapped(1), model(2, QRect(10, 10, 800, 600)), stands(3, inside(Main, Openbox), Openbox)},
+     .asked = {QRect(11, 34, 798, 575)},
+     .model = QRect(10, 10, 800, 600),
+     .state = State::Asked},
+    // A frame told for a window that the model hides is not taken.
+    {.name = "AHiddenWindowTakesNothing",
+     .shown = Main,
+     .expected = told(Openbox),
+     .steps = {appear(), mapped(1), stands(2, inside(Main, Openbox), Openbox), hide(3),
+               stands(4, QRect(0, 0, 798, 575), Openbox)},
+     .model = Main,
+     .state = State::Hidden},
+    // A window manager started after the window showed without one: the client area stays where it
+    // stands, the model takes the frame around it, its Resize is not raised (its client area is as
+    // large as before).
+    {.name = "AWindowManagerStartedAfterTheWindowFramesItAroundItsClientArea",
+     .shown = Main,
+     .expected = told(None),
+     .steps = {appear(), mapped(1), stands(2, Main, None), unmapped(3000), mapped(3001), stands(3002, Main, Openbox)},
+     .model = Main.marginsAdded(Openbox),
+     .resizes = 0},
+    // A window manager replaced by another (openbox --replace, or ended and started anew): the one
+    // that goes lets the window go (it stands unframed a while), the next frames it anew. No size of
+    // the client area changes, and nothing is asked.
+    {.name = "AReplacedWindowManagerChangesNoClientArea",
+     .shown = Main,
+     .expected = told(Openbox),
+     .steps = {appear(), mapped(1), stands(2, inside(Main, Openbox), Openbox), unmapped(5000),
+               stands(5001, inside(Main, Openbox), None), mapped(5002), stands(5003, inside(Main, Openbox), None),
+               unmapped(5100), mapped(5101), stands(5102, inside(Main, Openbox), Fvwm)},
+     .model = inside(Main, Openbox).marginsAdded(Fvwm),
+     .resizes = 0},
+    // So also a window at its least size (its Resize keeps it): it neither grows nor shrinks by a
+    // frame, and keeps its least client area whatever frame comes.
+    {.name = "AWindowAtItsLeastSizeKeepsItsClientAreaAtAChangeOfWindowManager",
+     .shown = Least,
+     .expected = told(Openbox),
+     .steps = {appear(), mapped(1), stands(2, inside(Least, Openbox), Openbox),
+               stands(900, QRect(101, 104, 300, 200), Openbox), stands(902, inside(Least, Openbox), Openbox),
+               unmapped(5000), stands(5001, inside(Least, Openbox), None), mapped(5002),
+               stands(5003, inside(Least, Openbox), None), stands(5100, inside(Least, Openbox), Openbox)},
+     .asked = {inside(Least, Openbox)},
+     .model = Least,
+     .least = Least.size(),
+     .leastClient = inside(Least, Openbox).size()},
+    // The user sizes the window below its least size: the form keeps its least, which the window is
+    // asked for (once) and told as its least size from now on.
+    {.name = "AResizeBelowTheLeastSizeEndsAtIt",
+     .shown = Least,
+     .expected = told(Openbox),
+     .steps = {appear(), mapped(1), stands(2, inside(Least, Openbox), Openbox),
+               stands(900, QRect(101, 104, 300, 200), Openbox), stands(930, inside(Least, Openbox), Openbox)},
+     .asked = {inside(Least, Openbox)},
+     .model = Least,
+     .least = Least.size(),
+     .leastClient = inside(Least, Openbox).size()},
+    // Minimised and maximised, the model keeps the place and size of the normal state; restored, it
+    // stands as before.
+    {.name = "AMaximisedWindowKeepsItsNormalPlace",
+     .shown = Main,
+     .expected = told(Openbox),
+     .steps = {appear(), mapped(1), stands(2, inside(Main, Openbox), Openbox),
+               stands(100, QRect(1, 24, 1022, 743), Openbox, false), unmapped(200), mapped(300),
+               stands(301, inside(Main, Openbox), Openbox)},
+     .model = Main},
+    {.name = "AWindowShownMaximisedTakesNothing",
+     .shown = Main,
+     .expected = told(Openbox),
+     .steps = {appear(), mapped(1), stands(2, QRect(1, 24, 1022, 743), Openbox, false)},
+     .model = Main},
+    // A window without a border has no frame, whatever the window manager tells.
+    {.name = "AWindowWithoutABorderHasNoFrame",
+     .shown = Main,
+     .expected = notTold(Openbox),
+     .steps = {appear(), mapped(1), stands(2, Main, Openbox)},
+     .model = Main,
+     .bordered = false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Sequences, WindowPlacementTest, ::testing::ValuesIn(Rows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Before it shows, a window told its frame goes by its client area, another by its frame's corner;
+// the client area is the model's outer size less the frame expected.
+TEST(WindowPlacementBeforeItShows, GoesByItsClientAreaOrItsFramesCorner) {
+  WindowPlacement told;
+  const WindowPlacement::Decision byClient = told.show(Main, {Openbox, true, true}, 0);
+  ASSERT_TRUE(byClient.place);
+  EXPECT_FALSE(byClient.place->byCorner);
+  EXPECT_EQ(text(byClient.place->client), text(inside(Main, Openbox)));
+  WindowPlacement notTold;
+  const WindowPlacement::Decision byCorner = notTold.show(Main, {Fvwm, false, false}, 0);
+  ASSERT_TRUE(byCorner.place);
+  EXPECT_TRUE(byCorner.place->byCorner);
+  EXPECT_EQ(text(byCorner.place->client), text(QRect(Main.topLeft(), QSize(790, 567))));
+}
+
+// A request is waited for RequestWaitMs at most.
+TEST(WindowPlacementRequest, IsWaitedForABoundedTime) {
+  WindowPlacement p;
+  p.show(Main, {Openbox, true, true}, 0);
+  p.appear();
+  p.mapped(1);
+  p.stands(Standing{inside(Main, Openbox), Openbox}, true, 10);
+  const WindowPlacement::Decision d = p.model(QRect(0, 0, 800, 600), 20);
+  ASSERT_TRUE(d.ask);
+  ASSERT_TRUE(p.deadline());
+  EXPECT_EQ(*p.deadline(), 20 + WindowPlacement::RequestWaitMs);
+  EXPECT_TRUE(p.stands(Standing{inside(Main, Openbox), Openbox}, true, 20 + WindowPlacement::RequestWaitMs - 1).none());
+  EXPECT_FALSE(p.stands(Standing{inside(Main, Openbox), Openbox}, true, 20 + WindowPlacement::RequestWaitMs).none());
+  EXPECT_FALSE(p.deadline());
+}
+
+}  // namespace

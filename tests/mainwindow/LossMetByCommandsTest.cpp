@@ -435,18 +435,44 @@ class LossMetTest : public LossWorldTest, public ::testing::WithParamInterface<M
   // File > Load items, appended to G1 from a list of the server's Spare: G1 is unsubscribed while
   // its items change. A refused add goes to the error window, and G1 goes on updating.
   void loadItemsAppended() {
-    const QString list = QFileInfo(projectPath()).dir().filePath(QStringLiteral("items.opi"));
-    QFile file(list);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("[Server]\r\nName=" + server().toUtf8() + "\r\n[Items]\r\nItemCount=1\r\n" +
-               "Item1=Spare\tTrue\t0\t3\t3\t250\r\n");
-    file.close();
-    headless().expectFileDialog().file(list);
+    headless().expectFileDialog().file(itemListOf(server()));
     if (refused()) headless().expectKitError().number(462).answer(rt::kit::AnswerLeave);
     arm();
     driver.menu(QStringLiteral("Form1.mnuFileLoadItemsAppend"));
     afterTheCall();
     if (refused()) expectG1Updates();
+  }
+  // File > Load items, appended to G1 from a list of another server's Spare, taken as the user is
+  // asked: G1 is unsubscribed, then Item > Add opens the navigator with Spare in its add list, and
+  // its first browse meets the fault. A refused listing is passed over and the navigator opens (the
+  // user cancels); answered with the lost server's code by a server that stays, nothing opens and
+  // nothing is said. Either way G1 goes on updating.
+  void loadItemsOfAnotherServer() {
+    const QString list = itemListOf(QStringLiteral("Loss.Elsewhere.1"));
+    headless().expectFileDialog().file(list);
+    headless()
+        .expectMsgBox(text(1304) + u' ' + list + u' ' + text(1305) + QStringLiteral("\r\n") + text(1306))
+        .title(text(1307))
+        .answer(ui::vbYes);
+    if (refused() && !refusedWithTheLossCode())
+      headless().expectForm(QStringLiteral("frmNavigator")).act([this](ui::Form&) {
+        EXPECT_EQ(forms::frmNavigator->addList.ListCount(), 1);
+        driver.click(QStringLiteral("frmNavigator.cmdButtons(1)"));
+      });
+    arm();
+    driver.menu(QStringLiteral("Form1.mnuFileLoadItemsAppend"));
+    afterTheCall();
+    if (refused()) expectG1Updates();
+  }
+  // An item list of `listServer`, holding Spare.
+  QString itemListOf(const QString& listServer) {
+    const QString list = QFileInfo(projectPath()).dir().filePath(QStringLiteral("items.opi"));
+    QFile file(list);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Server]\r\nName=" + listServer.toUtf8() + "\r\n[Items]\r\nItemCount=1\r\n" +
+               "Item1=Spare\tTrue\t0\t3\t3\t250\r\n");
+    file.close();
+    return list;
   }
 
   // Change user (F3): a user name and a password for the server. A refused change says why.
@@ -773,6 +799,7 @@ const Command commands[] = {
     {"RemoveGroup", "IsActive", 1, &LossMetTest::removeGroup},
     {"LoadItems", "IsActive", 1, &LossMetTest::loadItems},
     {"LoadItemsAtTheItems", "AddItems", 1, &LossMetTest::loadItemsAppended},
+    {"LoadItemsOfAnotherServerAtTheFirstBrowse", "ShowLeafs", 1, &LossMetTest::loadItemsOfAnotherServer},
     {"ChangeUser", "ChangeUser", 1, &LossMetTest::changeUser},
     {"ServerProperties", "PublicGroupNames", 1, &LossMetTest::serverProperties},
     {"ItemProperties", "GetItemProperties", 1, &LossMetTest::itemProperties},
@@ -803,6 +830,11 @@ const Command commands[] = {
 };
 // clang-format on
 
+// Whether the command's call is one of the navigator's first opening.
+bool atTheFirstOpening(const Command& c) {
+  return c.run == &LossMetTest::navigatorFirstOpening || c.run == &LossMetTest::loadItemsOfAnotherServer;
+}
+
 // Each command lost before and during its call, with either code, and refused once; the first
 // opening's calls also refused with the lost server's own code.
 std::vector<MetCase> metCases() {
@@ -812,7 +844,7 @@ std::vector<MetCase> metCases() {
       for (int32_t code : {rt::err::RemoteMachineUnavailable, rt::err::RPC_E_DISCONNECTED})
         cases.push_back({c, f, code});
     cases.push_back({c, Fault::Refused, rt::err::RemoteMachineUnavailable});
-    if (c.run == &LossMetTest::navigatorFirstOpening) cases.push_back({c, Fault::Refused, rt::err::RPC_E_DISCONNECTED});
+    if (atTheFirstOpening(c)) cases.push_back({c, Fault::Refused, rt::err::RPC_E_DISCONNECTED});
   }
   return cases;
 }

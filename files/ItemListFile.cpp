@@ -204,7 +204,8 @@ void Form1::LoadItems(bool AppendList) {
     return rt::ErrorAction::Leave;
   };
   // The group unsubscribed below is subscribed again on every way out that does not do so itself:
-  // a refused or failed add does not leave it without updates.
+  // a refused or failed add does not leave it without updates. Adding items from another server's
+  // list takes it over as it was before it was unsubscribed.
   SuspendedGroup suspended;
   const auto resume = qScopeGuard([&] { resumeSuspendedGroup(suspended); });
   proc.run([&] {
@@ -302,10 +303,10 @@ void Form1::LoadItems(bool AppendList) {
     }
 
     if (otherServer) {
-      // 11. The user checks and adds the items in the navigator; adding items brings the group back.
-      suspended = {};
+      // 11. The user checks and adds the items in the navigator; adding items takes the suspended
+      // group over and brings it back, on every way out.
       ListCountIsNull();
-      AddItem();
+      AddItem(suspended);
     } else {
       // 12. All items in one call; the refused ones are listed.
       opc::Array<QString> itemIds(count);

@@ -158,6 +158,11 @@ void Form1::mnuFormatCase(int32_t FormatSelected) {
 // Adds items to the group of the selected tree node. The first time after connecting (or after the
 // navigator's browse tree was emptied) the navigator is given the connected server to browse.
 void Form1::AddItem() {
+  SuspendedGroup none;
+  AddItem(none);
+}
+
+void Form1::AddItem(SuspendedGroup& suspendedBefore) {
   rt::Procedure proc("ItmWrite", "Sub AddItem");
   // The group suspended below comes back on every way out that ends the command before its
   // restoring step (a browse ended by the lost server's code from a server that still answers, an
@@ -201,8 +206,12 @@ void Form1::AddItem() {
       proc.step([&] { SetMyOPCGroup(found->Disp()); });
       WorkOPCGroup = ReturnMyOPCGroup();
 
-      // Suspended while the navigator is open; the remembered active state stays as it is.
-      suspended = {CurrentGroup, MyOpcServer, CurrentGroup->IsSubscribed() != 0};
+      // Suspended while the navigator is open; the remembered active state stays as it is. A group
+      // the caller suspended already is taken over from it, as it was before.
+      const bool takenOver = suspendedBefore.group && suspendedBefore.group == CurrentGroup;
+      suspended = {CurrentGroup, MyOpcServer,
+                   CurrentGroup->IsSubscribed() != 0 || (takenOver && suspendedBefore.subscribed)};
+      if (takenOver) suspendedBefore = {};
       if (CurrentGroup->IsSubscribed() != 0) {
         proc.step([&] { must(WorkOPCGroup).setIsSubscribed(false); });
         CurrentGroup->setIsSubscribed(0);

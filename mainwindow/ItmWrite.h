@@ -520,6 +520,10 @@ class Form1 : public ui::Form {
   // or of a connection the recovery knows lost, is left alone: its connection took it along (the
   // recovery brings back a lost one's work).
   void resumeSuspendedGroup(SuspendedGroup& suspended);
+  // Adding items to a group its caller suspended already (File > Load items unsubscribes it first):
+  // the group, when it is the one items are added to, is taken over from `suspendedBefore` and
+  // brought back as it was before the caller suspended it; `suspendedBefore` is then empty.
+  void AddItem(SuspendedGroup& suspendedBefore);
 
   // ==== Lifecycle (mainwindow/Lifecycle.cpp) =====================================================
 

@@ -29,8 +29,8 @@ class NavigatorServices {
   // the bracket.
   virtual bool DelItem(const QString& GrpName, const QString& ItemName, int32_t SrvHdl) = 0;
   // Whether the browse tree holds the server's first level whole; false when it is empty, or when
-  // its browse did not get the whole first level (a listing refused, the browse ended half-way):
-  // the navigator then browses anew.
+  // its browse did not get the whole first level (a listing or an item ID refused, the browse ended
+  // half-way): the navigator then browses anew.
   virtual bool BrowseTreeWhole() const = 0;
   // Empty the browse tree and the leaf list; the navigator browses anew after the next connect.
   virtual void ClearBrowseTree() = 0;

@@ -33,10 +33,15 @@ std::vector<QString> shownNames(const opc::OPCBrowser& browser) { return {browse
 
 // A name's item ID: what the browser says, or the name itself when that fails or is empty. The
 // call is a step of the browse (`proc`, which passes over failing steps): a lost server ends it.
-QString itemIdOf(rt::Procedure& proc, opc::OPCBrowser* browser, const QString& name) {
+// `refused`, where given, is set when the call failed (the name stands in for an item ID the server
+// has not told).
+QString itemIdOf(rt::Procedure& proc, opc::OPCBrowser* browser, const QString& name, bool* refused = nullptr) {
   if (!browser) return name;
   QString id;
-  if (!proc.step([&] { id = browser->GetItemID(name); })) return name;
+  if (!proc.step([&] { id = browser->GetItemID(name); })) {
+    if (refused) *refused = true;
+    return name;
+  }
   return id.isEmpty() ? name : id;
 }
 
@@ -143,6 +148,8 @@ void frmNavigator::SetServer(const std::shared_ptr<opc::OPCServer>& SrvDisp) {
     const bool flatAsked = BrowseOrganization == opc::OPCFlat || FlatAddressSpace;
     bool leavesShown = false;
     bool branchesShown = flatAsked || filtered;
+    // An item ID the server refused is listed under the name: the first level is not whole either.
+    bool itemIdRefused = false;
     if (!filtered || flatAsked) {
       leavesShown = proc.step([&] { browser.ShowLeafs(true); });
       FlatAddressSpace = true;
@@ -172,7 +179,7 @@ void frmNavigator::SetServer(const std::shared_ptr<opc::OPCServer>& SrvDisp) {
       if (leavesShown) {
         for (const QString& name : shownNames(browser)) {
           progressStep();
-          LeafEntry entry = leafWithAlias(proc, name, itemIdOf(proc, &browser, name), base);
+          LeafEntry entry = leafWithAlias(proc, name, itemIdOf(proc, &browser, name, &itemIdRefused), base);
           leaves.push_back(std::move(entry));
           lastName = name;
         }
@@ -182,7 +189,8 @@ void frmNavigator::SetServer(const std::shared_ptr<opc::OPCServer>& SrvDisp) {
       if (branchesShown) {
         for (const QString& name : shownNames(browser)) {
           progressStep();
-          addBranchNode(RootKey, ui::tvwChild, itemIdOf(proc, &browser, name), name, TagFirstLevelBranch);
+          addBranchNode(RootKey, ui::tvwChild, itemIdOf(proc, &browser, name, &itemIdRefused), name,
+                        TagFirstLevelBranch);
           lastName = name;
         }
       }
@@ -193,7 +201,7 @@ void frmNavigator::SetServer(const std::shared_ptr<opc::OPCServer>& SrvDisp) {
       if (leavesShown) {
         for (const QString& name : shownNames(browser)) {
           progressStep();
-          const QString itemId = itemIdOf(proc, &browser, name);
+          const QString itemId = itemIdOf(proc, &browser, name, &itemIdRefused);
           LeafEntry entry =
               leafWithAlias(proc, name, itemId, itemId.left(std::max<qsizetype>(0, itemId.size() - name.size())));
           leaves.push_back(std::move(entry));
@@ -203,7 +211,7 @@ void frmNavigator::SetServer(const std::shared_ptr<opc::OPCServer>& SrvDisp) {
       CollectionLeafArray.Add(RootKey, std::move(leaves));
     }
 
-    firstLevelWhole_ = leavesShown && branchesShown;
+    firstLevelWhole_ = leavesShown && branchesShown && !itemIdRefused;
 
     // The tree opened at its root, or the message that nothing could be browsed.
     if (!lastName.isEmpty()) {

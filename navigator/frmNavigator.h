@@ -397,7 +397,7 @@ class frmNavigator : public ui::Form, public mainwindow::NavigatorServices {
   // The Organization of the last browser made; -32768 when SetServer could not make or read one.
   int32_t BrowseOrganization = 0;
   // Whether the last SetServer listed the server's first level whole: its browser made, neither
-  // listing refused, the browse not ended half-way.
+  // listing nor an item ID of it refused, the browse not ended half-way.
   bool firstLevelWhole_ = false;
   // Key of the node whose leaves the list shows.
   QString LastListedNodeKey;

@@ -249,8 +249,32 @@ class LossMetTest : public LossWorldTest, public ::testing::WithParamInterface<M
   // the branches are there all the same unless their listing was refused. A browse that met the lost
   // server ends there, up to the last item ID it asks (the branch's): the navigator does not open;
   // nor does it when the server answers with the lost server's code and stays. After a refusal G1
-  // goes on updating, and the navigator opened again lists the whole first level.
+  // goes on updating, and the navigator opened again lists the whole first level, each leaf under
+  // the item ID the server gives.
   void navigatorFirstOpening() {
+    firstOpening([] {});
+  }
+  // The first opening, then, in the navigator opened again, Pump picked and added: G1 gets it under
+  // the item ID the server gives, which the server takes.
+  void itemAddAfterTheFirstOpening() {
+    firstOpening([this] {
+      QString pump;
+      for (const ui::ListItemRef& row : forms::frmNavigator->NavigatorListView.items())
+        if (row->Text() == QStringLiteral("Pump")) pump = row->Key();
+      ASSERT_FALSE(pump.isEmpty());
+      driver.item(QStringLiteral("frmNavigator.NavigatorListView"), QStringLiteral("click"), pump);
+      driver.click(QStringLiteral("frmNavigator.cmdRight"));
+      driver.click(QStringLiteral("frmNavigator.cmdButtons(0)"));
+    });
+    if (!refused()) return;
+    const std::shared_ptr<CGroup> g1 = group(QStringLiteral("G1"));
+    ASSERT_TRUE(g1);
+    ASSERT_EQ(g1->m_Items.Count(), 3);
+    EXPECT_EQ(g1->m_Items.Item(3)->m_Name, QStringLiteral("Unit1.Pump"));
+    EXPECT_EQ(cell(3, 1), QStringLiteral("Unit1.Pump"));
+  }
+  // `inTheReopened` acts in the navigator opened again after a refusal; the user then cancels it.
+  void firstOpening(const std::function<void()>& inTheReopened) {
     if (refusedWithTheLossCode()) {
       // Nothing opens and nothing is said.
     } else if (refusedCall("CreateBrowser") || refusedCall("Organization")) {
@@ -285,13 +309,13 @@ class LossMetTest : public LossWorldTest, public ::testing::WithParamInterface<M
     afterTheCall();
     if (!refused()) return;
     expectG1Updates();
-    // What the first browse did not list is browsed again; an item ID it was refused is not.
-    const bool namesOnly = refusedCall("GetItemID") && command().nth == 1 && !refusedWithTheLossCode();
-    headless().expectForm(QStringLiteral("frmNavigator")).act([this, namesOnly](ui::Form&) {
-      EXPECT_EQ(rootListing(),
-                namesOnly ? QStringLiteral("Pump=Pump Level=Level Fixed=Fixed Spare=Spare") : rootLeaves());
+    // What the first browse did not list, or listed under a name for want of its item ID, is
+    // browsed again.
+    headless().expectForm(QStringLiteral("frmNavigator")).act([this, inTheReopened](ui::Form& f) {
+      EXPECT_EQ(rootListing(), rootLeaves());
       EXPECT_EQ(rootBranches(), rootBranchKeys());
-      driver.click(QStringLiteral("frmNavigator.cmdButtons(1)"));
+      inTheReopened();
+      if (f.Visible()) driver.click(QStringLiteral("frmNavigator.cmdButtons(1)"));
     });
     clickNode(ConnectedServerName + QStringLiteral("G1"));
     driver.menu(QStringLiteral("Form1.mnuGroupAddItem"));
@@ -435,18 +459,44 @@ class LossMetTest : public LossWorldTest, public ::testing::WithParamInterface<M
   // File > Load items, appended to G1 from a list of the server's Spare: G1 is unsubscribed while
   // its items change. A refused add goes to the error window, and G1 goes on updating.
   void loadItemsAppended() {
-    const QString list = QFileInfo(projectPath()).dir().filePath(QStringLiteral("items.opi"));
-    QFile file(list);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("[Server]\r\nName=" + server().toUtf8() + "\r\n[Items]\r\nItemCount=1\r\n" +
-               "Item1=Spare\tTrue\t0\t3\t3\t250\r\n");
-    file.close();
-    headless().expectFileDialog().file(list);
+    headless().expectFileDialog().file(itemListOf(server()));
     if (refused()) headless().expectKitError().number(462).answer(rt::kit::AnswerLeave);
     arm();
     driver.menu(QStringLiteral("Form1.mnuFileLoadItemsAppend"));
     afterTheCall();
     if (refused()) expectG1Updates();
+  }
+  // File > Load items, appended to G1 from a list of another server's Spare, taken as the user is
+  // asked: G1 is unsubscribed, then Item > Add opens the navigator with Spare in its add list, and
+  // its first browse meets the fault. A refused listing is passed over and the navigator opens (the
+  // user cancels); answered with the lost server's code by a server that stays, nothing opens and
+  // nothing is said. Either way G1 goes on updating.
+  void loadItemsOfAnotherServer() {
+    const QString list = itemListOf(QStringLiteral("Loss.Elsewhere.1"));
+    headless().expectFileDialog().file(list);
+    headless()
+        .expectMsgBox(text(1304) + u' ' + list + u' ' + text(1305) + QStringLiteral("\r\n") + text(1306))
+        .title(text(1307))
+        .answer(ui::vbYes);
+    if (refused() && !refusedWithTheLossCode())
+      headless().expectForm(QStringLiteral("frmNavigator")).act([this](ui::Form&) {
+        EXPECT_EQ(forms::frmNavigator->addList.ListCount(), 1);
+        driver.click(QStringLiteral("frmNavigator.cmdButtons(1)"));
+      });
+    arm();
+    driver.menu(QStringLiteral("Form1.mnuFileLoadItemsAppend"));
+    afterTheCall();
+    if (refused()) expectG1Updates();
+  }
+  // An item list of `listServer`, holding Spare.
+  QString itemListOf(const QString& listServer) {
+    const QString list = QFileInfo(projectPath()).dir().filePath(QStringLiteral("items.opi"));
+    QFile file(list);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Server]\r\nName=" + listServer.toUtf8() + "\r\n[Items]\r\nItemCount=1\r\n" +
+               "Item1=Spare\tTrue\t0\t3\t3\t250\r\n");
+    file.close();
+    return list;
   }
 
   // Change user (F3): a user name and a password for the server. A refused change says why.
@@ -756,6 +806,7 @@ const Command commands[] = {
     {"NavigatorFirstOpeningAtTheOrganization", "Organization", 1, &LossMetTest::navigatorFirstOpening},
     {"NavigatorFirstOpeningAtTheLeaves", "ShowLeafs", 1, &LossMetTest::navigatorFirstOpening},
     {"NavigatorFirstOpeningAtTheItemID", "GetItemID", 1, &LossMetTest::navigatorFirstOpening},
+    {"ItemAddAfterTheFirstOpeningAtTheItemID", "GetItemID", 1, &LossMetTest::itemAddAfterTheFirstOpening},
     // The root's four leaves come first: the fifth item ID is the first-level branch Area's.
     {"NavigatorFirstOpeningAtTheBranchItemID", "GetItemID", 5, &LossMetTest::navigatorFirstOpening},
     // The first listing of the branches, with the user's filters, tells whether the server lists
@@ -773,6 +824,7 @@ const Command commands[] = {
     {"RemoveGroup", "IsActive", 1, &LossMetTest::removeGroup},
     {"LoadItems", "IsActive", 1, &LossMetTest::loadItems},
     {"LoadItemsAtTheItems", "AddItems", 1, &LossMetTest::loadItemsAppended},
+    {"LoadItemsOfAnotherServerAtTheFirstBrowse", "ShowLeafs", 1, &LossMetTest::loadItemsOfAnotherServer},
     {"ChangeUser", "ChangeUser", 1, &LossMetTest::changeUser},
     {"ServerProperties", "PublicGroupNames", 1, &LossMetTest::serverProperties},
     {"ItemProperties", "GetItemProperties", 1, &LossMetTest::itemProperties},
@@ -803,6 +855,12 @@ const Command commands[] = {
 };
 // clang-format on
 
+// Whether the command's call is one of the navigator's first opening.
+bool atTheFirstOpening(const Command& c) {
+  return c.run == &LossMetTest::navigatorFirstOpening || c.run == &LossMetTest::itemAddAfterTheFirstOpening ||
+         c.run == &LossMetTest::loadItemsOfAnotherServer;
+}
+
 // Each command lost before and during its call, with either code, and refused once; the first
 // opening's calls also refused with the lost server's own code.
 std::vector<MetCase> metCases() {
@@ -812,7 +870,7 @@ std::vector<MetCase> metCases() {
       for (int32_t code : {rt::err::RemoteMachineUnavailable, rt::err::RPC_E_DISCONNECTED})
         cases.push_back({c, f, code});
     cases.push_back({c, Fault::Refused, rt::err::RemoteMachineUnavailable});
-    if (c.run == &LossMetTest::navigatorFirstOpening) cases.push_back({c, Fault::Refused, rt::err::RPC_E_DISCONNECTED});
+    if (atTheFirstOpening(c)) cases.push_back({c, Fault::Refused, rt::err::RPC_E_DISCONNECTED});
   }
   return cases;
 }

@@ -474,11 +474,9 @@ class ProbeForm : public ui::Form {
 };
 
 // How many pixels of the client area of `window` the desktop shows in another colour than `colour`
-// now, as the X server has them once it has done what the program asked of it; -1 when they cannot
-// be read.
+// now, read on the desktop's own connection (nothing is asked on the program's, so that what the
+// program holds back stays held back); -1 when they cannot be read.
 int pixelsNotOf(xcb_connection_t* c, QWidget* window, const QColor& colour) {
-  xcb_connection_t* program = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
-  std::free(xcb_get_input_focus_reply(program, xcb_get_input_focus(program), nullptr));
   const QRect client = desktoptest::standing(c, static_cast<xcb_window_t>(window->winId())).client;
   if (client.isEmpty()) return -1;
   const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;

@@ -581,7 +581,10 @@ void QtBackend::repaint(ui::Form& form) {
     w->flush();
     QPointer<FormWindow> shown(w);
     if (appears && w->isVisible()) awaitShown(*w);
-    if (shown && shown->isVisible()) shown->repaint();
+    if (!shown || !shown->isVisible()) return;
+    shown->repaint();
+    // The paint is on the desktop before the program goes on (Qt's connection may hold it back).
+    if (xcb_connection_t* c = x11::connection()) x11::sync(c);
   }
 }
 

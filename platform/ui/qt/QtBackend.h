@@ -77,7 +77,7 @@ class QtBackend : public ui::Backend {
   void beep() override;
   void bringToFront(ui::Form& form) override;
   // A window that appears at the Refresh is drawn once the window system shows it, which is waited
-  // for (see awaitShown).
+  // for (see awaitShown). The window is drawn on the desktop when it returns (one round trip).
   void repaint(ui::Form& form) override;
   void measureScreens() override;
 

@@ -28,6 +28,8 @@ int screenNumber();
 xcb_window_t root(xcb_connection_t* c);
 // The atom of a name; none when the server does not answer.
 xcb_atom_t atom(xcb_connection_t* c, const char* name);
+// Waits until the X server has done all that was asked of it on `c` so far (one round trip).
+void sync(xcb_connection_t* c);
 // The 32-bit numbers of a window's property asked for by `cookie` (none when it has none of that
 // type and format): waits for the answer.
 std::vector<uint32_t> numbers(xcb_connection_t* c, xcb_get_property_cookie_t cookie, xcb_atom_t type);

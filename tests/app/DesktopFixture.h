@@ -32,6 +32,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QRect>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -40,9 +41,11 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -59,6 +62,7 @@
 #include <unistd.h>
 
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 
 extern char** environ;
 
@@ -245,6 +249,27 @@ inline Standing standing(xcb_connection_t* c, xcb_window_t window) {
   return {top == window ? client : geometry(top), client};
 }
 
+// Whether the X server answers a question on `c` within `ms` milliseconds (while `asking`): one
+// that a client grabs answers no other client until it lets go.
+inline bool answersWithin(xcb_connection_t* c, int ms, const std::atomic<bool>& asking = true) {
+  if (xcb_connection_has_error(c)) return false;
+  const xcb_get_input_focus_cookie_t asked = xcb_get_input_focus(c);
+  xcb_flush(c);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (asking && std::chrono::steady_clock::now() < deadline) {
+    void* reply = nullptr;
+    xcb_generic_error_t* error = nullptr;
+    const bool answered = xcb_poll_for_reply(c, asked.sequence, &reply, &error) != 0;
+    std::free(reply);
+    std::free(error);
+    if (answered) return true;
+    pollfd p{xcb_get_file_descriptor(c), POLLIN, 0};
+    if (poll(&p, 1, 20) > 0) std::free(xcb_poll_for_event(c));  // reads what came in
+    if (xcb_connection_has_error(c)) return false;
+  }
+  return false;
+}
+
 // The window managers a desktop may run: openbox (as scripts/run starts it), fluxbox (it answers
 // no frame request for a window it does not manage), twm (it names itself nowhere), metacity (it
 // draws borders invisible outside the frame it tells), fvwm (it lists no frame request), the
@@ -291,6 +316,7 @@ class Desktop {
       why_ = "the display " + display_ + " takes no connection";
       return;
     }
+    watchdog_ = std::thread([this] { watch(); });
     if (layout.beforeWindowManager) why_ = layout.beforeWindowManager(own_);
     if (!why_.empty() || layout_ == WindowManager::None) return;
     if (!startWindowManager(layout_)) {
@@ -300,6 +326,8 @@ class Desktop {
     if (layout.withWindowManager) why_ = layout.withWindowManager(own_);
   }
   ~Desktop() {
+    watching_ = false;
+    if (watchdog_.joinable()) watchdog_.join();
     endWindowManager();
     if (own_) xcb_disconnect(own_);
     end(xvfb_);
@@ -350,7 +378,7 @@ class Desktop {
   // Ends the window manager and starts it anew (a new one of the same kind); false when it does
   // not start again.
   bool restartWindowManager() {
-    const WindowManager kind = running_ == WindowManager::None ? layout_ : running_;
+    const WindowManager kind = running_ == WindowManager::None ? layout_ : running_.load();
     endWindowManager();
     return startWindowManager(kind);
   }
@@ -495,6 +523,30 @@ class Desktop {
     return true;
   }
 
+  // Watches, on a connection of its own, that the X server answers: one that answers no client for
+  // AnswerLimitMs (a client grabs it: twm, as it waits for the user to place a window, or any other)
+  // would leave the test waiting for ever. The test program then ends, saying so, its desktop's
+  // programs with it.
+  static constexpr int AnswerLimitMs = 60000;
+  void watch() {
+    xcb_connection_t* c = xcb_connect(display_.c_str(), nullptr);
+    while (watching_ && !xcb_connection_has_error(c)) {
+      const bool answered = answersWithin(c, AnswerLimitMs, watching_);
+      if (watching_ && !answered && !xcb_connection_has_error(c)) {
+        std::fprintf(stderr,
+                     "The X server of the test's desktop %s has answered no client for %d s (a client grabs it; "
+                     "the window manager: %s, pid %d): the test ends.\n",
+                     display_.c_str(), AnswerLimitMs / 1000, executable(running_).c_str(), static_cast<int>(wm_));
+        std::fflush(stderr);
+        for (pid_t child : {wm_.load(), xvfb_.load()})
+          if (child > 0) kill(child, SIGKILL);
+        std::_Exit(1);
+      }
+      for (int i = 0; i < 10 && watching_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    xcb_disconnect(c);
+  }
+
   // Waits until `done`, at most `ms` milliseconds (running what the desktop does meanwhile).
   bool waitUntil(const std::function<bool()>& done, int ms) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
@@ -526,12 +578,15 @@ class Desktop {
     return managing && !ended;
   }
 
-  pid_t xvfb_ = -1, wm_ = -1;
-  WindowManager layout_, running_ = WindowManager::None;
+  std::atomic<pid_t> xvfb_ = -1, wm_ = -1;
+  WindowManager layout_;
+  std::atomic<WindowManager> running_ = WindowManager::None;
   xcb_connection_t* own_ = nullptr;
   std::string display_, why_;
   QTemporaryDir home_;
   std::function<void()> meanwhile_;
+  std::atomic<bool> watching_ = true;
+  std::thread watchdog_;
 };
 
 // A panel started while the program runs, on a connection of its own: shown at once, it is there
@@ -612,10 +667,7 @@ class DesktopProgramTest : public programtest::ProgramTest {
     ui::qt::QtBackend::install();
     installWorld(world());
     // The program goes on while the desktop waits for a window manager.
-    desktop().whileWaiting([] {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-      QThread::msleep(5);
-    });
+    desktop().whileWaiting(programRuns);
   }
   void TearDown() override {
     if (!virtualLoop_) return;
@@ -628,6 +680,18 @@ class DesktopProgramTest : public programtest::ProgramTest {
     ProgramTest::TearDown();
   }
 
+  // What the desktop does while it waits for a window manager: the program runs.
+  static void programRuns() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(5);
+  }
+  // The program does not run while the desktop waits for a window manager, as long as the object
+  // returned lives: what the X server tells it meanwhile waits for it.
+  auto holdTheProgram() {
+    desktop().whileWaiting({});
+    return qScopeGuard([this] { desktop().whileWaiting(programRuns); });
+  }
+
   // Runs Qt's loop until `done` or `seconds` have passed; false on the time-out.
   static bool runUntil(const std::function<bool()>& done, int seconds) {
     QElapsedTimer clock;
@@ -638,6 +702,12 @@ class DesktopProgramTest : public programtest::ProgramTest {
       QThread::msleep(5);
     }
     return true;
+  }
+
+  // Where a window of the program stands on the desktop now, as the X server has it (not as Qt last
+  // heard of it).
+  Standing onDesktop(const QWidget* window) {
+    return standing(desktop().connection(), static_cast<xcb_window_t>(window->winId()));
   }
 
   static Form1* mainWindow() { return forms::Form1.isLoaded() ? forms::Form1.peek() : nullptr; }

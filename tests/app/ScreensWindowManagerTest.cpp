@@ -103,9 +103,10 @@ class ScreensWindowManagerTest : public desktoptest::DesktopProgramTest {
   }
 
   // A window's frame fills `usable`, its title bar above its client area.
-  static void expectFilling(const QWidget* window, const QRect& usable) {
-    EXPECT_EQ(text(window->frameGeometry()), text(usable));
-    EXPECT_LT(window->frameGeometry().top(), window->geometry().top());  // the title bar
+  void expectFilling(const QWidget* window, const QRect& usable) {
+    const desktoptest::Standing s = onDesktop(window);
+    EXPECT_EQ(text(s.frame), text(usable));
+    EXPECT_LT(s.frame.top(), s.client.top());  // the title bar
   }
   // Each of the buttons shows, wholly within `usable`.
   static void expectWhole(const std::vector<const ui::Control*>& buttons, const QRect& usable) {

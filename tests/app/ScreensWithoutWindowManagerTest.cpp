@@ -79,7 +79,7 @@ TEST_F(ScreensWithoutWindowManagerTest, AWindowStoredOnAScreenTakenAwayOpensOnTh
   ASSERT_TRUE(framed([] { return windowOf(forms::Form1); })) << "the main window is not shown";
   {
     SCOPED_TRACE("the main window");
-    const QRect shown = windowOf(forms::Form1)->frameGeometry();
+    const QRect shown = onDesktop(windowOf(forms::Form1)).frame;
     EXPECT_TRUE(First.contains(shown)) << text(shown);
   }
   QRect shown;
@@ -87,7 +87,7 @@ TEST_F(ScreensWithoutWindowManagerTest, AWindowStoredOnAScreenTakenAwayOpensOnTh
       [] {
         ui::qt::QtBackend::current()->runInput([] { mainwindow::showModal(mainwindow::windows::QueryRegistry()); });
       },
-      [&](QWidget* window) { shown = window->frameGeometry(); }))
+      [&](QWidget* window) { shown = onDesktop(window).frame; }))
       << "the registry view did not show or close";
   SCOPED_TRACE("the registry view");
   EXPECT_TRUE(First.contains(shown)) << text(shown);

@@ -380,11 +380,11 @@ TEST_P(PlacementWindowManagerTest, AMainWindowStoredLargerThanTheScreenShowsItsT
       SCOPED_TRACE(start);
       Program::Start(QString());
       ASSERT_TRUE(framed([] { return windowOf(forms::Form1); })) << "the main window is not shown";
-      QWidget* main = windowOf(forms::Form1);
-      const QRect frame = main->frameGeometry();
+      const desktoptest::Standing main = onDesktop(windowOf(forms::Form1));
+      const QRect frame = main.frame;
       EXPECT_TRUE(usable.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
                                           << frame.height() << " within " << usable.width() << "x" << usable.height();
-      EXPECT_LT(frame.top(), main->geometry().top());  // the title bar
+      EXPECT_LT(frame.top(), main.client.top());  // the title bar
       ASSERT_TRUE(Program::Close());
       ASSERT_TRUE(runUntil([] { return !forms::Form1.isLoaded(); }, 10));
     }
@@ -405,7 +405,7 @@ TEST_P(PlacementWindowManagerTest, TheAvailablePropertiesWindowStoredAtTheCorner
     QRect frame;
     EXPECT_TRUE(whileShown(
         [] { ui::qt::QtBackend::current()->runInput([] { forms::AvailablePropertiesDialog->Show(ui::vbModal); }); },
-        [&](QWidget* window) { frame = window->frameGeometry(); }))
+        [&](QWidget* window) { frame = onDesktop(window).frame; }))
         << "the window did not show or close";
     EXPECT_EQ(frame.topLeft(), QPoint(0, 0)) << "at " << frame.x() << "," << frame.y();
     for (const char* name : {"MainLeft", "MainTop"})
@@ -443,8 +443,9 @@ TEST_P(PlacementWindowManagerTest, AWindowStoredLargerThanTheScreenLiesAboveAPan
         const auto text = [](const QRect& r) {
           return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
         };
-        EXPECT_EQ(text(window->frameGeometry()), text(usable));
-        EXPECT_LT(window->frameGeometry().top(), window->geometry().top());  // the title bar
+        const desktoptest::Standing s = onDesktop(window);
+        EXPECT_EQ(text(s.frame), text(usable));
+        EXPECT_LT(s.frame.top(), s.client.top());  // the title bar
         const QWidget* ok = ui::qt::QtBackend::current()->widget(forms::QueryRegistry->OK_Button);
         ASSERT_NE(ok, nullptr);
         const QRect shown(ok->mapToGlobal(QPoint(0, 0)), ok->size());
@@ -654,6 +655,28 @@ TEST_P(NavigatorResizeWindowManagerTest, TheNavigatorResizedBelowItsLeastSizeEnd
     reopened = desktoptest::standing(oneScreen().connection(), static_cast<xcb_window_t>(window->winId())).frame;
   })) << "the navigator did not show or close";
   EXPECT_EQ(reopened.size(), least) << rectText(reopened);
+}
+
+// A client grabs the desktop's X server (as twm does while it waits for the user to place a
+// window): a test that waits on it is told within the limit it gives (the desktop's watch then ends
+// the test program, saying so), and the X server answers again once the grab ends.
+TEST(DesktopWatchTest, AnXServerThatAnswersNoOneIsToldWithinALimit) {
+  const desktoptest::Desktop& desktop = oneScreen();
+  if (!desktop.ok()) GTEST_SKIP() << desktop.why();
+  xcb_connection_t* grabbing = xcb_connect(desktop.display().c_str(), nullptr);
+  xcb_connection_t* asking = xcb_connect(desktop.display().c_str(), nullptr);
+  ASSERT_TRUE(desktoptest::answersWithin(asking, 5000));
+  xcb_grab_server(grabbing);
+  ASSERT_TRUE(desktoptest::answersWithin(grabbing, 5000));  // the grab holds from here on
+  QElapsedTimer waited;
+  waited.start();
+  EXPECT_FALSE(desktoptest::answersWithin(asking, 500));
+  EXPECT_LT(waited.elapsed(), 3000);
+  xcb_ungrab_server(grabbing);
+  xcb_flush(grabbing);
+  EXPECT_TRUE(desktoptest::answersWithin(asking, 5000));
+  xcb_disconnect(grabbing);
+  xcb_disconnect(asking);
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktop, NavigatorResizeWindowManagerTest,

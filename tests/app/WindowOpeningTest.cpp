@@ -401,6 +401,10 @@ class WindowOpeningTest : public desktoptest::DesktopProgramTest {
     expectOpenedOnce(o, stallMs > 0);
     expectWaitedAsItMay(o, Answers ? 1 : 0);
     if (stallMs > 0) {
+      // It asked the stopped window manager about the window's kind (a kind it has not learned in
+      // this test) and waited for the answer as long as it waits, once.
+      EXPECT_EQ(o.waited.times, 1) << "waited for the window manager: " << text(o.waited);
+      EXPECT_GE(o.waited.ms, ui::qt::WindowFrames::AnswerWaitMs) << "waited for the window manager: " << text(o.waited);
       EXPECT_LT(o.longestStillMs, 1500) << "the program stood still while the window manager was stopped";
     }
     return o;
@@ -789,14 +793,26 @@ TEST_F(WindowOpeningTest, NoStandInStaysAfterTheWindowManagerIsAsked) {
   const int before = programsWindowsOnRoot();
   for (int round = 1; round <= 3; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    ASSERT_TRUE(desktop().restartWindowManager()) << "openbox did not start again";
+    // The program does not run while openbox ends and starts anew (it gets the same window numbers):
+    // it learns of the change from what the X server told it meanwhile, its windows destroyed.
+    {
+      const auto held = holdTheProgram();
+      ASSERT_TRUE(desktop().restartWindowManager()) << "openbox did not start again";
+    }
     ASSERT_TRUE(framed([] { return windowOf(forms::Form1); })) << "the main window is not framed again";
-    // The first window of each kind since the window manager changed may be corrected once.
+    // The first window of each kind since the window manager changed may be corrected once. The
+    // program asks the new window manager about the first one's kind: it forgot what it had learned
+    // of the one before.
     kindsSeen_.clear();
+    bool first = true;
     for (const Dialog& dialog : dialogs()) {
       SCOPED_TRACE(dialog.name);
       Opening o = openAndWatch(dialog);
       expectOpenedOnce(o, false, true);
+      if (first) {
+        EXPECT_EQ(o.waited.times, 1) << "the window manager started anew was not asked: " << text(o.waited);
+      }
+      first = false;
     }
   }
   // A question the window manager has yet to answer stays open a while (its answer is taken when it

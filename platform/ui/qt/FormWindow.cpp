@@ -461,7 +461,8 @@ void FormWindow::applyLeast() {
 void FormWindow::place(const WindowPlacement::Place& p) {
   ++applying_;
   if (fixedSize()) setFixedSize(p.client.size());
-  if (!p.byCorner) {
+  // A window the window system does not have yet goes there by its client area when it is made.
+  if (!p.byCorner || !testAttribute(Qt::WA_WState_Created) || !windowHandle()) {
     // The client area where the frame puts it. (A window Qt has never seen moved goes to the
     // window manager without a place, and one whose place is 0, 0, where a new window stands,
     // would open where the window manager puts it: it is placed also where it stands.)

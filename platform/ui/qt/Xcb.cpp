@@ -34,7 +34,9 @@ xcb_atom_t atom(xcb_connection_t* c, const char* name) {
   return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
 }
 
-void sync(xcb_connection_t* c) { Reply<xcb_get_input_focus_reply_t>(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); }
+void sync(xcb_connection_t* c) {
+  Reply<xcb_get_input_focus_reply_t>(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
 
 std::vector<uint32_t> numbers(xcb_connection_t* c, xcb_get_property_cookie_t cookie, xcb_atom_t type) {
   const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(c, cookie, nullptr));

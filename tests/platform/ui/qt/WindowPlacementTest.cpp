@@ -64,14 +64,14 @@ const QMargins Openbox(1, 24, 1, 1), Fvwm(5, 28, 5, 5), None;
 
 struct Row {
   const char* name = "";
-  QRect shown{};                        // the model's outer edge as it shows the window
+  QRect shown{};                         // the model's outer edge as it shows the window
   WindowPlacement::Expected expected{};  // the frame expected before it shows
   std::vector<Step> steps{};
   // At the end:
   std::vector<QRect> asked{};  // the client rectangles asked of the window manager, in order
   QRect model{};               // the model's place and size
   State state = State::Standing;
-  QSize least{0, 0};    // the form's Resize keeps no outer size below this (none: 0 x 0)
+  QSize least{0, 0};        // the form's Resize keeps no outer size below this (none: 0 x 0)
   QSize leastClient{0, 0};  // the least client area the window manager is told at the end
   bool bordered = true;
   int resizes = -1;  // how often the form's Resize was raised by what it took (-1: not checked)
@@ -181,7 +181,8 @@ const Row Rows[] = {
     {.name = "NotToldItIsCorrectedOnce",
      .shown = Main,
      .expected = notTold(),
-     .steps = {appear(), mapped(1), stands(2, QRect(65, 68, 800, 600), Fvwm), stands(30, QRect(65, 68, 790, 567), Fvwm)},
+     .steps = {appear(), mapped(1), stands(2, QRect(65, 68, 800, 600), Fvwm),
+               stands(30, QRect(65, 68, 790, 567), Fvwm)},
      .asked = {QRect(65, 68, 790, 567)},
      .model = Main,
      .resizes = 1},
@@ -202,8 +203,9 @@ const Row Rows[] = {
     {.name = "ACorrectionCarriedOutLateIsTakenWhenItComes",
      .shown = Main,
      .expected = notTold(),
-     .steps = {appear(), mapped(1), stands(2, QRect(65, 68, 800, 600), Fvwm), stands(500, QRect(65, 68, 800, 600), Fvwm),
-               stands(1002, QRect(65, 68, 800, 600), Fvwm), stands(1500, QRect(65, 68, 790, 567), Fvwm)},
+     .steps = {appear(), mapped(1), stands(2, QRect(65, 68, 800, 600), Fvwm),
+               stands(500, QRect(65, 68, 800, 600), Fvwm), stands(1002, QRect(65, 68, 800, 600), Fvwm),
+               stands(1500, QRect(65, 68, 790, 567), Fvwm)},
      .asked = {QRect(65, 68, 790, 567)},
      .model = Main},
     // A window manager stopped as the window opens (openbox stalled): it maps the window and frames
@@ -262,8 +264,8 @@ const Row Rows[] = {
     {.name = "AWindowThatStandsAsTheModelHasItIsAskedNothing",
      .shown = Main,
      .expected = told(Openbox),
-     .steps = {appear(), mapped(1), stands(2, inside(Main, Openbox), Openbox), stands(3, inside(Main, Openbox), Openbox),
-               model(4, Main)},
+     .steps = {appear(), mapped(1), stands(2, inside(Main, Openbox), Openbox),
+               stands(3, inside(Main, Openbox), Openbox), model(4, Main)},
      .model = Main},
     // The user moves and sizes the window: both are taken at once.
     {.name = "TheUsersMoveAndSizeAreTaken",
@@ -278,8 +280,8 @@ const Row Rows[] = {
     {.name = "TheUsersMoveDuringACorrectionIsTakenAfterIt",
      .shown = Main,
      .expected = notTold(),
-     .steps = {appear(), mapped(1), stands(2, QRect(65, 68, 800, 600), Fvwm), stands(300, QRect(205, 128, 800, 600), Fvwm),
-               stands(1002, QRect(205, 128, 800, 600), Fvwm)},
+     .steps = {appear(), mapped(1), stands(2, QRect(65, 68, 800, 600), Fvwm),
+               stands(300, QRect(205, 128, 800, 600), Fvwm), stands(1002, QRect(205, 128, 800, 600), Fvwm)},
      .asked = {QRect(65, 68, 790, 567)},
      .model = QRect(200, 100, 810, 633)},
     // The user sizes the window before its first standing (its frame not told yet): what stands is

@@ -65,6 +65,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -301,6 +302,18 @@ class WindowOpeningTest : public desktoptest::DesktopProgramTest {
         {"the registry view", u"QueryRegistry",
          modal([] { mainwindow::showModal(mainwindow::windows::QueryRegistry()); }), escape},
     };
+  }
+
+  // Two dialogs of a fixed size, centred on the main window: Help > About and View > Options.
+  std::vector<Dialog> fixedDialogs() {
+    const auto menu = [this](const char* entry) {
+      return [this, entry] {
+        runUntil([] { return forms::Form1->acceptsInput(); }, 10);
+        ui::qt::QtBackend::current()->runInput([this, entry] { driver.menu(QString::fromLatin1(entry)); });
+      };
+    };
+    return {{"the About window", nullptr, menu("Form1.mnuHelpAboutOPCVindle"), escape},
+            {"the options", nullptr, menu("Form1.mnuViewOptions"), escape}};
   }
 
   // Stores a window's place (none where empty) and size.
@@ -616,6 +629,25 @@ TEST_F(WindowOpeningTest, ADialogAtItsDefaultPlaceOpensOnce) {
       const Opening o = openOnce(dialog);
       expectTitleBarOnScreen(o);
       expectStoredAsItStood(dialog.settings, o);
+    }
+  }
+}
+
+// Each dialog of a fixed size opened three times, one after the other: each opening opens once (the
+// first of its kind may be corrected once where the window manager told no frame for it, also while
+// the window manager is stopped as the first opens), at the dialog's own size, the same each time.
+TEST_F(WindowOpeningTest, ADialogOfAFixedSizeOpensOnceAtItsOwnSize) {
+  start();
+  if (HasFatalFailure()) return;
+  std::map<std::string, QSize> sizes;
+  for (int round = 1; round <= 3; ++round) {
+    for (const Dialog& dialog : fixedDialogs()) {
+      SCOPED_TRACE(std::string(dialog.name) + ", opening " + std::to_string(round));
+      const Opening o = openOnce(dialog);
+      ASSERT_FALSE(o.seen.empty());
+      const QSize size = o.seen.back().client.size();
+      const auto first = sizes.emplace(dialog.name, size).first;
+      EXPECT_EQ(text(QRect(QPoint(), size)), text(QRect(QPoint(), first->second))) << "not at its own size";
     }
   }
 }

@@ -468,6 +468,13 @@ void FormWindow::place(const WindowPlacement::Place& p) {
     // would open where the window manager puts it: it is placed also where it stands.)
     if (geometry() != p.client || !testAttribute(Qt::WA_Moved) || !testAttribute(Qt::WA_WState_Created))
       setGeometry(p.client);
+    // A window placed by its frame's corner before goes by its client area from now on (Qt takes a
+    // place it has already as no change, and keeps the gravity it had).
+    if (qtByCorner_ && windowHandle() && !isVisible()) {
+      if (windowHandle()->geometry() == p.client) windowHandle()->setGeometry(p.client.translated(1, 0));
+      windowHandle()->setGeometry(p.client);
+      qtByCorner_ = false;
+    }
   } else {
     // Not on the desktop yet, its frame not told before it shows: placed by its frame's corner (the
     // window's gravity), where every window manager puts a new window whatever frame it draws. The
@@ -476,6 +483,7 @@ void FormWindow::place(const WindowPlacement::Place& p) {
     if (geometry() != p.client) setGeometry(p.client);
     if (windowHandle()->geometry() != p.client) windowHandle()->setGeometry(p.client);
     windowHandle()->setFramePosition(p.client.topLeft());
+    qtByCorner_ = true;
   }
   --applying_;
 }
@@ -551,7 +559,7 @@ WindowPlacement::Expected FormWindow::expected(bool asking) {
   const std::optional<QMargins> told = asking && form_->BorderStyle() != ui::vbBSNone
                                            ? frames.beforeShowing(*windowHandle())
                                            : frames.known(*windowHandle());
-  return {told.value_or(frames.estimate()), told.has_value(), frames.tellsBeforeShowing()};
+  return {told.value_or(frames.estimate()), told.has_value(), frames.placesByClientArea()};
 }
 
 void FormWindow::readStanding() {

@@ -141,6 +141,8 @@ class FormWindow : public QWidget, public ui::ControlView {
   // where the window stands are told to it once, when the take is done.
   WindowPlacement placement_;
   int taking_ = 0;
+  // Qt places the window by its frame's corner (its gravity north-west), as it was placed last.
+  bool qtByCorner_ = false;
   // The window system's news, read once the event loop runs; the request the placement asked for,
   // sent then; the time a pending request waits for the window manager.
   QTimer reading_, requesting_, requestDue_;

@@ -101,6 +101,7 @@ bool WindowFrames::nativeEventFilter(const QByteArray& eventType, void* message,
 void WindowFrames::forget() {
   learned_.clear();
   answering_ = Answering::NotAsked;
+  answered_ = false;
   while (!open_.empty()) closeQuestion(open_.begin()->first);
 }
 
@@ -118,6 +119,7 @@ bool WindowFrames::takeAnswer(uint32_t standIn) {
   if (!told) return false;
   learned_[it->second.kind] = *told;
   answering_ = Answering::InTime;
+  answered_ = true;
   closeQuestion(standIn);
   return true;
 }

@@ -71,11 +71,15 @@ class WindowFrames : private QAbstractNativeEventFilter {
   // manager answers in time (see above); else nothing.
   std::optional<QMargins> beforeShowing(QWindow& window);
 
-  // Whether the window manager that runs now tells the frames of windows before they show, in time:
-  // it places a window by its client area as asked (the window's gravity is static). Others are
-  // asked to place a window by its frame's corner, where some place a window by its client area
-  // wrongly (fvwm moves it a few pixels down). Asks the X server nothing.
-  bool tellsBeforeShowing() const { return x_ && manager_.answers && answering_ == Answering::InTime; }
+  // Whether a window goes to the window manager that runs now by its client area (its gravity static
+  // from the start): where it has told the frame of a window before the window showed. Such a window
+  // manager places a window by its client area as asked, also one whose frame it has not told yet
+  // (its answer came late): the window stands at the frame expected, and is corrected where it
+  // stands in another, its gravity unchanged (openbox, whose gravity changed while a window shows,
+  // would move the window by its frame). Others are asked to place a window by its frame's corner,
+  // where some place a window by its client area wrongly (fvwm moves it a few pixels down). Asks the
+  // X server nothing.
+  bool placesByClientArea() const { return x_ && manager_.answers && answered_; }
 
   // For a window whose frame is not known: the frame as large on each side as the window manager
   // that runs now has drawn or told for any kind; none when it has told none yet. Never waits.
@@ -138,6 +142,8 @@ class WindowFrames : private QAbstractNativeEventFilter {
   std::unique_ptr<X> x_;
   Manager manager_;
   Answering answering_ = Answering::NotAsked;
+  // The window manager that runs now has answered a question (in time or late).
+  bool answered_ = false;
   std::map<WindowKind, QMargins> learned_;
   // The stand-ins whose answers have yet to come, with the kind each stands for and its scale.
   struct Question {

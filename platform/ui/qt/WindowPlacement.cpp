@@ -31,7 +31,7 @@ QRect WindowPlacement::outerOf(const QRect& client) const { return client.margin
 
 WindowPlacement::Place WindowPlacement::placeFor(const QRect& outer) const {
   const QRect client = clientFor(outer);
-  if (!bordered_ || (expected_.known && expected_.byClientArea)) return {client, false};
+  if (!bordered_ || expected_.byClientArea) return {client, false};
   // Not told before it shows: by its frame's corner, where every window manager puts a new window
   // whatever frame it draws.
   return {QRect(outer.topLeft(), client.size()), true};

@@ -70,7 +70,8 @@ class WindowPlacement {
 
   // What is expected of the window's frame before it shows: the frame the window manager told for
   // its kind (known), or the largest it has drawn so far; and whether the window manager places a
-  // window by its client area as asked (else it goes by its frame's corner).
+  // window by its client area as asked, at the frame expected (else it goes by its frame's corner,
+  // whatever frame is drawn).
   struct Expected {
     QMargins frame;
     bool known = true;

@@ -225,6 +225,16 @@ const Row Rows[] = {
                stands(3040, QRect(61, 60, 398, 279), QMargins(1, 20, 1, 1))},
      .asked = {QRect(61, 60, 398, 279)},
      .model = QRect(60, 40, 400, 300)},
+    // A window manager that has told frames before, whose answer for this kind came late (openbox,
+    // stopped as the window opens): placed by its client area at the frame expected, it is corrected
+    // where it stands in another frame, by its client area as it was placed.
+    {.name = "AWindowManagerThatAnswersLateCorrectsByTheClientArea",
+     .shown = QRect(60, 40, 400, 300),
+     .expected = {QMargins(1, 20, 1, 5), false, true},
+     .steps = {appear(), mapped(3000), stands(3001, QRect(61, 60, 398, 275), QMargins(1, 20, 1, 1)),
+               stands(3040, QRect(61, 60, 398, 279), QMargins(1, 20, 1, 1))},
+     .asked = {QRect(61, 60, 398, 279)},
+     .model = QRect(60, 40, 400, 300)},
     // A window manager that never answers and never frames (the tests' silent one): it stands in no
     // frame, as placed; nothing is asked.
     {.name = "AWindowManagerThatNeverFramesAsksNothing",

@@ -779,6 +779,44 @@ TEST_F(WindowOpeningTest, TheMainWindowTakesTheFrameOfAWindowManagerStartedAfter
   expectTheMainWindowTakesTheNewFrame([this] { return desktop().startWindowManager(Manager); });
 }
 
+// The registry view at its default size, which is its least size (its Resize keeps it), shown while
+// the window manager is replaced by a new one of its kind (where it replaces none, ended and started
+// anew), and while it is ended and started anew: its client area neither grows nor shrinks, and it
+// stores where the new frame stands, at the size the frame makes of that client area.
+TEST_F(WindowOpeningTest, ADialogAtItsLeastSizeKeepsItsClientAreaThroughAChangeOfWindowManager) {
+  start();
+  if (HasFatalFailure()) return;
+  const auto back = qScopeGuard([this] { EXPECT_TRUE(desktop().restoreWindowManager()); });
+  const Dialog registry = dialogs().back();
+  struct Change {
+    const char* name;
+    std::function<bool()> run;
+  };
+  const Change changes[] = {{"replaced", [this] { return desktop().replaceWindowManager(Manager); }},
+                            {"ended and started anew", [this] { return desktop().restartWindowManager(); }}};
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.name);
+    store(registry.settings, QString(), QString(), QString(), QString());
+    Standing before, after;
+    const bool shown = whileShown(registry.open, [&](QWidget* window) {
+      xcb_connection_t* c = desktop().connection();
+      const auto id = static_cast<xcb_window_t>(window->winId());
+      before = onDesktop(window);
+      ASSERT_TRUE(change.run()) << "the window manager did not start anew";
+      EXPECT_TRUE(runUntil([&] { return !Framing || desktoptest::managedNow(c, id); }, 10)) << "not managed";
+      // Watched a while after, where the window manager and the program have done what they do.
+      QElapsedTimer clock;
+      clock.start();
+      runUntil([&] { return clock.elapsed() > 1500; }, 10);
+      after = onDesktop(window);
+    });
+    ASSERT_TRUE(shown) << "the registry view did not show or close";
+    SCOPED_TRACE("before the change: " + text(before) + "; after: " + text(after));
+    EXPECT_EQ(after.client.size(), before.client.size()) << "the client area grew or shrank";
+    EXPECT_EQ(text(storedPixels(registry.settings)), text(after.frame)) << "stored elsewhere";
+  }
+}
+
 // The main window shown under openbox, then openbox replaced by the test program's window manager
 // (by a new openbox, under openbox).
 TEST_F(WindowOpeningTest, TheMainWindowTakesTheFrameOfAWindowManagerThatReplacesAnother) {

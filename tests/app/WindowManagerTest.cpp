@@ -73,43 +73,32 @@ namespace {
 using desktoptest::shownOnDesktop;
 
 // The window a window is transient for (WM_TRANSIENT_FOR), 0 when none.
-xcb_window_t transientFor(const std::string& display, xcb_window_t window) {
-  xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+xcb_window_t transientFor(xcb_connection_t* c, xcb_window_t window) {
+  xcb_get_property_reply_t* r = xcb_get_property_reply(
+      c, xcb_get_property(c, 0, window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 0, 1), nullptr);
   xcb_window_t owner = 0;
-  if (!xcb_connection_has_error(c)) {
-    xcb_get_property_reply_t* r = xcb_get_property_reply(
-        c, xcb_get_property(c, 0, window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 0, 1), nullptr);
-    if (r && xcb_get_property_value_length(r) >= 4) owner = *static_cast<xcb_window_t*>(xcb_get_property_value(r));
-    std::free(r);
-  }
-  xcb_disconnect(c);
+  if (r && xcb_get_property_value_length(r) >= 4) owner = *static_cast<xcb_window_t*>(xcb_get_property_value(r));
+  std::free(r);
   return owner;
 }
 
 // Sends the window manager a request about a window, as a pager or the window's buttons do:
 // "WM_CHANGE_STATE" with 3 minimises it, "_NET_ACTIVE_WINDOW" with 2 activates it for the user,
-// "_NET_MOVERESIZE_WINDOW" with its flags and a place and size moves or sizes it for the user.
-void askWindowManager(const std::string& display, xcb_window_t window, const char* type,
+// "_NET_MOVERESIZE_WINDOW" with its flags and a place and size moves or sizes it for the user. Sent
+// on the desktop's own connection, and waited for until the X server has passed it on (a request
+// sent on a connection closed at once may never be passed on).
+void askWindowManager(xcb_connection_t* c, xcb_window_t window, const char* type,
                       std::initializer_list<uint32_t> values) {
-  xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
-  if (!xcb_connection_has_error(c)) {
-    xcb_intern_atom_reply_t* atom =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(type)), type), nullptr);
-    if (atom) {
-      xcb_client_message_event_t m{};
-      m.response_type = XCB_CLIENT_MESSAGE;
-      m.format = 32;
-      m.window = window;
-      m.type = atom->atom;
-      std::copy(values.begin(), values.end(), m.data.data32);
-      const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-      xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                     reinterpret_cast<const char*>(&m));
-      xcb_flush(c);
-      std::free(atom);
-    }
-  }
-  xcb_disconnect(c);
+  xcb_client_message_event_t m{};
+  m.response_type = XCB_CLIENT_MESSAGE;
+  m.format = 32;
+  m.window = window;
+  m.type = desktoptest::atom(c, type);
+  std::copy(values.begin(), values.end(), m.data.data32);
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                 reinterpret_cast<const char*>(&m));
+  std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
 }
 
 // The desktop of this test program: one screen, as scripts/run makes it.
@@ -302,7 +291,7 @@ TEST_P(ModalWindowManagerTest, AModalWindowStaysWithItsOpenerAndComesBackWhenThe
   Program::Start(QString());
   ASSERT_TRUE(runUntil([] { return shownOnDesktop(windowOf(forms::Form1)); }, 60));
   QWidget* main = windowOf(forms::Form1);
-  const std::string& display = oneScreen().display();
+  xcb_connection_t* x = oneScreen().connection();
   struct Case {
     const char* window;
     std::function<void()> open;  // run from the event loop: it returns once the window has closed
@@ -325,8 +314,7 @@ TEST_P(ModalWindowManagerTest, AModalWindowStaysWithItsOpenerAndComesBackWhenThe
     // Acts while the window is shown, then Escape closes it.
     const bool shownAndClosed = whileShown(c.open, [&](QWidget* modal) {
       // The window manager is told whose window it is.
-      EXPECT_EQ(transientFor(display, static_cast<xcb_window_t>(modal->winId())),
-                static_cast<xcb_window_t>(main->winId()));
+      EXPECT_EQ(transientFor(x, static_cast<xcb_window_t>(modal->winId())), static_cast<xcb_window_t>(main->winId()));
       // Minimised, as by its minimise button, once the window manager has made it active; the
       // window manager hides it (and its opener with it).
       EXPECT_TRUE(runUntil([&] { return QApplication::activeWindow() == modal; }, 10)) << "not active";
@@ -334,7 +322,7 @@ TEST_P(ModalWindowManagerTest, AModalWindowStaysWithItsOpenerAndComesBackWhenThe
       EXPECT_TRUE(runUntil(
           [&] {
             if (!asked.isValid() || asked.elapsed() > 1000) {
-              askWindowManager(display, static_cast<xcb_window_t>(modal->winId()), "WM_CHANGE_STATE", {3});
+              askWindowManager(x, static_cast<xcb_window_t>(modal->winId()), "WM_CHANGE_STATE", {3});
               asked.start();
             }
             return !modal->windowHandle()->isExposed() && !main->windowHandle()->isExposed();
@@ -350,7 +338,7 @@ TEST_P(ModalWindowManagerTest, AModalWindowStaysWithItsOpenerAndComesBackWhenThe
       EXPECT_TRUE(runUntil(
           [&] {
             if (!asked.isValid() || asked.elapsed() > 1000) {
-              askWindowManager(display, static_cast<xcb_window_t>(main->winId()), "_NET_ACTIVE_WINDOW", {2});
+              askWindowManager(x, static_cast<xcb_window_t>(main->winId()), "_NET_ACTIVE_WINDOW", {2});
               asked.start();
             }
             return shownOnDesktop(modal) && QApplication::activeWindow() == modal;
@@ -621,7 +609,7 @@ TEST_P(NavigatorResizeWindowManagerTest, TheNavigatorResizedBelowItsLeastSizeEnd
       EXPECT_TRUE(runUntil(
           [&] {
             if (!asked.isValid() || asked.elapsed() > 1000) {
-              askWindowManager(oneScreen().display(), id, "_NET_MOVERESIZE_WINDOW",
+              askWindowManager(oneScreen().connection(), id, "_NET_MOVERESIZE_WINDOW",
                                {XCB_GRAVITY_NORTH_WEST | 1 << 10 | 1 << 11 | 2 << 12, 0, 0,
                                 static_cast<uint32_t>(small.width()), static_cast<uint32_t>(small.height())});
               asked.start();

@@ -603,8 +603,10 @@ class WindowOpeningTest : public desktoptest::DesktopProgramTest {
       const Standing& s = o.seen[i];
       EXPECT_EQ(s.client.size(), before.client.size()) << "grown or shrunk meanwhile: " << text(s);
       framedAnew = framedAnew || s.frame == after.frame;
+      // (Where the client area lies within the frame is the window manager's own: fluxbox settles it
+      // a pixel further a moment after it draws the frame.)
       if (framedAnew) {
-        EXPECT_EQ(text(s), text(after)) << "moved after it was framed anew";
+        EXPECT_EQ(text(s.frame), text(after.frame)) << "moved after it was framed anew";
       }
     }
     close();

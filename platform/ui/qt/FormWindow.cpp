@@ -14,7 +14,6 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
-#include <QScopeGuard>
 #include <QTimer>
 #include <QWindow>
 
@@ -104,12 +103,12 @@ FormWindow::FormWindow(QtBackend& backend, ui::Form& form) : QWidget(nullptr), b
   client_->setFont(toQFont(form.font()));
   setFont(toQFont(form.font()));
   rebuildMenus();
-  for (QTimer* t : {&reading_, &requesting_, &requestDue_}) t->setSingleShot(true);
+  for (QTimer* t : {&reading_, &requesting_, &waitEnds_}) t->setSingleShot(true);
   reading_.setInterval(0);
   requesting_.setInterval(0);
   connect(&reading_, &QTimer::timeout, this, &FormWindow::readStanding);
   connect(&requesting_, &QTimer::timeout, this, &FormWindow::sendRequest);
-  connect(&requestDue_, &QTimer::timeout, this, &FormWindow::readStanding);
+  connect(&waitEnds_, &QTimer::timeout, this, &FormWindow::readStanding);
   placement_.setBordered(form.BorderStyle() != ui::vbBSNone);
   // The frame, where it is known already, from the start: the form lays out its controls in the
   // client area it will have. (Its kind is that of the window as it will show once it is sized.)
@@ -309,7 +308,7 @@ void FormWindow::propertyChanged(const QString& name) {
     applyCaption();
   } else if (name == QLatin1String("Left") || name == QLatin1String("Top") || name == QLatin1String("Width") ||
              name == QLatin1String("Height")) {
-    if (taking_ == 0) applyGeometry();
+    applyGeometry();
   } else if (name == QLatin1String("WindowState")) {
     if (isVisible()) showFromModel();
     applyGeometry();
@@ -434,7 +433,7 @@ void FormWindow::carryOut(const WindowPlacement::Decision& d) {
   if (d.place) place(*d.place);
   if (d.take) takeStanding(*d.take);
   if (!alive_) return;
-  if (d.ask) request(*d.ask);
+  if (d.ask) request();
   reportFrame();
   applyLeast();
   armDeadline();
@@ -442,9 +441,9 @@ void FormWindow::carryOut(const WindowPlacement::Decision& d) {
 
 void FormWindow::armDeadline() {
   if (const std::optional<int64_t> due = placement_.deadline())
-    requestDue_.start(static_cast<int>(std::max<int64_t>(*due - nowMs(), 0)));
+    waitEnds_.start(static_cast<int>(std::max<int64_t>(*due - nowMs(), 0)));
   else
-    requestDue_.stop();
+    waitEnds_.stop();
 }
 
 bool FormWindow::fixedSize() const {
@@ -488,7 +487,7 @@ void FormWindow::place(const WindowPlacement::Place& p) {
   --applying_;
 }
 
-void FormWindow::request(const QRect&) {
+void FormWindow::request() {
   // The last one asked goes, once the model's change is done (its Resize may change it again).
   if (!requesting_.isActive()) requesting_.start();
 }
@@ -524,21 +523,13 @@ void FormWindow::takeStanding(const WindowPlacement::Take& t) {
   ui::Form* form = form_;
   QPointer<FormWindow> self(this);
   backend_->runInput([form, self, l, top, w, h, t] {
-    if (!self || !self->alive_) return;
-    ++self->taking_;
-    const auto taken = qScopeGuard([&self] {
-      if (self) --self->taking_;
-    });
-    form->userPlace(l, top, w, h, t.clientResized);
+    if (self && self->alive_) form->userPlace(l, top, w, h, t.clientResized);
   });
   if (!self || !alive_) return;
-  // What the form made of it (its Resize may keep a size of its own), told once.
+  // A size its Resize kept in place of the one given is its least from now on.
   const QRect now = wanted();
-  const int64_t at = nowMs();
   if (now.width() > t.outer.width() || now.height() > t.outer.height())
-    carryOut(placement_.kept(t.outer, now, at));
-  else if (now != t.outer)
-    carryOut(placement_.model(now, at));
+    carryOut(placement_.kept(t.outer, now, nowMs()));
 }
 
 void FormWindow::layoutInside() {
@@ -681,7 +672,7 @@ void FormWindow::showInState() {
 void FormWindow::hideFromModel() {
   ++applying_;
   placement_.hide();
-  for (QTimer* t : {&reading_, &requesting_, &requestDue_}) t->stop();
+  for (QTimer* t : {&reading_, &requesting_, &waitEnds_}) t->stop();
   hide();
   --applying_;
 }

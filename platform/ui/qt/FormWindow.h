@@ -1,5 +1,7 @@
 // The desktop window of one loaded form: its frame, caption, menu bar and client area, with the
-// views of the form's controls inside.
+// views of the form's controls inside. Where it stands on the desktop is its placement's
+// (WindowPlacement.h): the window tells it the model's place and size and the window system's news,
+// reads where it stands from the X server when told of a change, and carries out what it decides.
 #pragma once
 
 #include "platform/ui/Control.h"
@@ -95,8 +97,9 @@ class FormWindow : public QWidget, public ui::ControlView {
   // The model takes where the window's frame stands; a size its Resize keeps in place of the one
   // given is asked for, and is its least from now on.
   void takeStanding(const WindowPlacement::Take& t);
-  // Asks the window manager for a client rectangle (sent once the event loop runs, the last asked).
-  void request(const QRect& client);
+  // Asks the window manager for the client rectangle the placement asks for: sent once the event
+  // loop runs, the last one asked (the form's Resize may ask again meanwhile).
+  void request();
   void sendRequest();
   // Reads where the window stands again when a request or a frame waited for is no longer waited
   // for.
@@ -137,15 +140,13 @@ class FormWindow : public QWidget, public ui::ControlView {
   size_t lastControlCount_ = static_cast<size_t>(-1);
   int applying_ = 0;      // the backend itself changes the window (its events are not the user's)
   bool closing_ = false;  // the model closes the window
-  // Where the window stands and what it waits for; the model's changes made while the model takes
-  // where the window stands are told to it once, when the take is done.
+  // Where the window stands and what it waits for.
   WindowPlacement placement_;
-  int taking_ = 0;
   // Qt places the window by its frame's corner (its gravity north-west), as it was placed last.
   bool qtByCorner_ = false;
   // The window system's news, read once the event loop runs; the request the placement asked for,
-  // sent then; the time a pending request waits for the window manager.
-  QTimer reading_, requesting_, requestDue_;
+  // sent then; the end of the placement's wait (for a request carried out, or a frame told).
+  QTimer reading_, requesting_, waitEnds_;
   int reportedFrameW_ = -1, reportedFrameH_ = -1, reportedMenuH_ = -1;
 };
 

@@ -5,7 +5,9 @@
 // out (its screens and panels, its window manager), and may start a panel while the program runs,
 // or stop, restart, end, start or replace the window manager. Each window manager runs in a home of
 // its own, with no session bus and no session manager; each child of the desktop is ended within a
-// time limit, by a kill after it.
+// time limit, by a kill after it. A watch ends the test program, saying so, when the X server answers
+// no client for a minute (a client grabs it), rather than let a test wait on it for ever. The
+// user's requests to the window manager go on the desktop's own connection.
 //
 // Tests skip where Xvfb or the window manager is missing (scripts/deps installs them), or where the
 // desktop cannot be made as the test program lays it out.

@@ -724,7 +724,10 @@ class DesktopProgramTest : public programtest::ProgramTest {
   // them, where they stay once the program's pending work and the X server's answers have come in;
   // false when the window does not show.
   bool framed(const std::function<QWidget*()>& window) {
-    if (!runUntil([&] { return shownOnDesktop(window()); }, 60)) return false;
+    if (!runUntil([&] { return shownOnDesktop(window()); }, 60)) {
+      ADD_FAILURE() << "not shown within 60 s: " << whyNotShown(window());
+      return false;
+    }
     if (!desktop().withWindowManager()) return true;
     xcb_connection_t* c = desktop().connection();
     const auto standsAsShown = [&] {
@@ -743,6 +746,31 @@ class DesktopProgramTest : public programtest::ProgramTest {
         },
         10);
     return shownOnDesktop(window());
+  }
+
+  // What keeps a window from showing on the desktop, as the program, Qt and the X server tell.
+  std::string whyNotShown(QWidget* w) {
+    std::string why;
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != w)
+      why += "the program waits on \"" + modal->windowTitle().toStdString() + "\"; ";
+    if (!w) return why + "the window is not loaded";
+    if (!w->isVisible()) return why + "Qt holds the window hidden";
+    if (!w->windowHandle() || !w->windowHandle()->isExposed()) why += "Qt holds the window unexposed; ";
+    xcb_connection_t* c = desktop().connection();
+    const auto id = static_cast<xcb_window_t>(w->winId());
+    xcb_get_window_attributes_reply_t* a =
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr);
+    const int state = a ? a->map_state : -1;
+    std::free(a);
+    why += state == XCB_MAP_STATE_VIEWABLE     ? "the X server shows it"
+           : state == XCB_MAP_STATE_UNVIEWABLE ? "the X server has it mapped in a frame that does not show"
+           : state == XCB_MAP_STATE_UNMAPPED   ? "the X server has it unmapped"
+                                               : "the X server does not know it";
+    if (!windowManagerRunning(c)) return why + "; no window manager runs";
+    why += managedNow(c, id) ? "; the window manager manages it" : "; the window manager does not manage it";
+    const pid_t wm = desktop().windowManager();
+    if (wm > 0 && kill(wm, 0) != 0) why += " (the window manager's process is gone)";
+    return why;
   }
 
   // Runs what the program has pending, after a round trip to the X server on Qt's connection (so

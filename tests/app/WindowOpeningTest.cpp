@@ -50,6 +50,7 @@
 #include "platform/ui/qt/WindowKind.h"
 #include "tests/app/DesktopFixture.h"
 #include "tests/app/QtProgramFixture.h"
+#include "tests/app/SizeHintsLog.h"
 #include "tests/support/StoredMainWindowSize.h"
 
 #include <gtest/gtest.h>
@@ -144,6 +145,10 @@ struct Opening {
   std::string kind;
   qint64 longestStillMs = 0;
   Waited waited;
+  // The window, and the size hints the program wrote for it from the moment it showed.
+  xcb_window_t id = 0;
+  size_t hintsFrom = 0;
+  std::vector<desktoptest::SizeHintsWritten> hints() const { return desktoptest::sizeHintsWrittenSince(hintsFrom, id); }
 
   // Notes where `window` stands now, when its frame or the size of its client area changed. (Where
   // the client area lies within the frame is the window manager's own business: it may settle it a
@@ -224,6 +229,8 @@ class Watcher {
       window_ = candidate;
       const auto id = static_cast<xcb_window_t>(window_->winId());
       changes_.follow(id);
+      o_.id = id;
+      o_.hintsFrom = desktoptest::sizeHintsNoted();
       o_.kind = ui::qt::WindowKind::of(*window_->windowHandle()).text();
       shown_.start();
     } else if (!changed && lastNote_.elapsed() < 100) {
@@ -432,9 +439,10 @@ class WindowOpeningTest : public desktoptest::DesktopProgramTest {
     const bool firstOfKind = kindsSeen_.insert(o.kind).second;
     const bool mayBeCorrected = firstOfKind && (!TellsFramesBefore || stalled || windowManagerChanged);
     ASSERT_FALSE(o.seen.empty());
+    std::string path;
+    for (size_t i = 0; i < o.seenBeforeTheUser; ++i) path += (i ? "; then " : "") + text(o.seen[i]);
     EXPECT_LE(o.seenBeforeTheUser - 1, mayBeCorrected ? 1u : 0u)
-        << "moved or resized after it showed, from " << text(o.seen.front()) << " to "
-        << text(o.seen[o.seenBeforeTheUser - 1]) << ", " << o.kind;
+        << "moved or resized after it showed: " << path << " (" << o.kind << ")";
   }
 
   // As the window opened, the program waited for the window manager's answer at most `times`
@@ -637,7 +645,8 @@ TEST_F(WindowOpeningTest, ADialogAtItsDefaultPlaceOpensOnce) {
 
 // Each dialog of a fixed size opened three times, one after the other: each opening opens once (the
 // first of its kind may be corrected once where the window manager told no frame for it, also while
-// the window manager is stopped as the first opens), at the dialog's own size, the same each time.
+// the window manager is stopped as the first opens), at the dialog's own size, the same each time,
+// and its size hints never let it be resized, not even while it is corrected.
 TEST_F(WindowOpeningTest, ADialogOfAFixedSizeOpensOnceAtItsOwnSize) {
   start();
   if (HasFatalFailure()) return;
@@ -650,6 +659,11 @@ TEST_F(WindowOpeningTest, ADialogOfAFixedSizeOpensOnceAtItsOwnSize) {
       const QSize size = o.seen.back().client.size();
       const auto first = sizes.emplace(dialog.name, size).first;
       EXPECT_EQ(text(QRect(QPoint(), size)), text(QRect(QPoint(), first->second))) << "not at its own size";
+      // Not resizable for a moment, also as it is corrected: a window manager that saw so would
+      // give it the grips of a resizable window, and some keep them.
+      for (const desktoptest::SizeHintsWritten& h : o.hints())
+        EXPECT_FALSE(h.resizable()) << "resizable by its size hints: least " << text(QRect(QPoint(), h.min))
+                                    << ", greatest " << text(QRect(QPoint(), h.max));
     }
   }
 }

@@ -496,19 +496,15 @@ void FormWindow::sendRequest() {
   const std::optional<QRect> asked = placement_.asked();
   if (!alive_ || !asked || !windowHandle()) return;
   ++applying_;
-  // The client area where the frame puts it, in one request. A fixed size is let go while the
-  // window takes its new size, so that the window manager never sizes it to the fixed size alone,
-  // where it stands before the request.
-  const bool fixed = fixedSize();
-  if (fixed && size() != asked->size()) {
-    setMinimumSize(0, 0);
-    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-  }
+  // The client area where the frame puts it, in one request. A window of a fixed size takes its
+  // new size first, where it stands, in one change of its size hints: a window resizable for a
+  // moment gets the grips of a resizable one from some window managers (openbox, fluxbox), and
+  // keeps them after.
+  if (fixedSize() && size() != asked->size()) setFixedSize(asked->size());
   if (geometry() != *asked)
     setGeometry(*asked);
   else
     windowHandle()->setGeometry(*asked);
-  if (fixed) setFixedSize(asked->size());
   --applying_;
 }
 

@@ -429,7 +429,7 @@ void FormWindow::applyGeometry() {
   --applying_;
 }
 
-void FormWindow::carryOut(const WindowPlacement::Decision& d) {
+void FormWindow::carryOut(const DesktopPlacement::Decision& d) {
   if (d.place) place(*d.place);
   if (d.take) takeStanding(*d.take);
   if (!alive_) return;
@@ -457,7 +457,7 @@ void FormWindow::applyLeast() {
   setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
 }
 
-void FormWindow::place(const WindowPlacement::Place& p) {
+void FormWindow::place(const DesktopPlacement::Place& p) {
   ++applying_;
   if (fixedSize()) setFixedSize(p.client.size());
   // A window the window system does not have yet goes there by its client area when it is made.
@@ -508,7 +508,7 @@ void FormWindow::sendRequest() {
   --applying_;
 }
 
-void FormWindow::takeStanding(const WindowPlacement::Take& t) {
+void FormWindow::takeStanding(const DesktopPlacement::Take& t) {
   // The form knows the frame first: it lays out its controls in the client area it has.
   reportFrame(false);
   // A length in twips at the same pixel is kept as it is (the default place, 1000 twips, lies
@@ -539,7 +539,7 @@ void FormWindow::layoutInside() {
   client_->setGeometry(0, mh, width(), std::max(0, height() - mh));
 }
 
-WindowPlacement::Expected FormWindow::expected(bool asking) {
+DesktopPlacement::Expected FormWindow::expected(bool asking) {
   if (!platformHasFrames() || !windowHandle()) return {};
   WindowFrames& frames = backend_->frames();
   // A window without a border has no frame to ask for.
@@ -551,13 +551,13 @@ WindowPlacement::Expected FormWindow::expected(bool asking) {
 
 void FormWindow::readStanding() {
   if (!alive_ || !windowHandle() || !platformHasFrames()) return;
-  const WindowPlacement::State was = placement_.state();
-  if (was == WindowPlacement::State::Hidden || was == WindowPlacement::State::Shown) return;
+  const DesktopPlacement::State was = placement_.state();
+  if (was == DesktopPlacement::State::Hidden || was == DesktopPlacement::State::Shown) return;
   const std::optional<Standing> s = backend_->frames().standing(*windowHandle());
   // Not shown (its frame may show later: it is read again once exposed).
   if (!s) return;
   const bool inNormalState = normal();
-  const WindowPlacement::Decision d = placement_.stands(*s, inNormalState, nowMs());
+  const DesktopPlacement::Decision d = placement_.stands(*s, inNormalState, nowMs());
   if (!placement_.hasStood()) {
     armDeadline();
     return;
@@ -567,7 +567,7 @@ void FormWindow::readStanding() {
   if (inNormalState && form_->BorderStyle() != ui::vbBSNone) backend_->frames().learn(*windowHandle(), s->frame);
   // From its first standing on, a window manager that takes the window anew (it starts, or takes
   // over from another) keeps its client area where it stands.
-  if (was == WindowPlacement::State::Appearing || was == WindowPlacement::State::Mapped)
+  if (was == DesktopPlacement::State::Appearing || was == DesktopPlacement::State::Mapped)
     backend_->frames().keepClientInPlace(*windowHandle());
   ++applying_;
   carryOut(d);
@@ -585,8 +585,8 @@ void FormWindow::showFromModel() {
   }
   if (!isVisible()) {
     // Shown anew (or again while its show goes on: it still appears once).
-    if (placement_.state() != WindowPlacement::State::Shown) placement_.hide();
-    const bool appears = placement_.state() == WindowPlacement::State::Hidden;
+    if (placement_.state() != DesktopPlacement::State::Shown) placement_.hide();
+    const bool appears = placement_.state() == DesktopPlacement::State::Hidden;
     applyFlags();
     setWindowModality(form_->isModal() ? Qt::ApplicationModal : Qt::NonModal);
     // Placed before the window system has it anew (new flags make the window anew): Qt would place
@@ -616,7 +616,7 @@ void FormWindow::showFromModel() {
     if (appears) later(&FormWindow::appearIfPending);
   }
   applyGeometry();
-  if (placement_.state() != WindowPlacement::State::Shown) showInState();
+  if (placement_.state() != DesktopPlacement::State::Shown) showInState();
   layoutInside();
   --applying_;
   syncFocus();
@@ -633,7 +633,7 @@ void FormWindow::later(void (FormWindow::*member)()) {
 }
 
 void FormWindow::appearIfPending() {
-  if (placement_.state() != WindowPlacement::State::Shown) return;
+  if (placement_.state() != DesktopPlacement::State::Shown) return;
   if (!alive_ || !form_->isLoaded() || !form_->Visible()) {
     placement_.hide();
     return;
@@ -779,7 +779,8 @@ bool FormWindow::nativeEvent(const QByteArray& eventType, void* message, qintptr
         break;
       case FrameNews::Exposed:
         // Mapped in a frame that did not show yet: it shows now.
-        if (placement_.state() == WindowPlacement::State::Mapped || placement_.state() == WindowPlacement::State::Away)
+        if (placement_.state() == DesktopPlacement::State::Mapped ||
+            placement_.state() == DesktopPlacement::State::Away)
           read();
         break;
       case FrameNews::None:

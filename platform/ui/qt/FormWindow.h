@@ -1,11 +1,11 @@
 // The desktop window of one loaded form: its frame, caption, menu bar and client area, with the
 // views of the form's controls inside. Where it stands on the desktop is its placement's
-// (WindowPlacement.h): the window tells it the model's place and size and the window system's news,
+// (DesktopPlacement.h): the window tells it the model's place and size and the window system's news,
 // reads where it stands from the X server when told of a change, and carries out what it decides.
 #pragma once
 
 #include "platform/ui/Control.h"
-#include "platform/ui/qt/WindowPlacement.h"
+#include "platform/ui/qt/DesktopPlacement.h"
 
 #include <QMargins>
 #include <QPointer>
@@ -88,15 +88,15 @@ class FormWindow : public QWidget, public ui::ControlView {
   QRect wanted() const;
   // What is expected of the window's frame before it shows (WindowFrames): the frame told for its
   // kind, else the largest drawn so far; `asking`: the window manager is asked, where it answers.
-  WindowPlacement::Expected expected(bool asking);
+  DesktopPlacement::Expected expected(bool asking);
   // Carries out what the placement decided: places the window, has the model take where it stands,
   // asks the window manager.
-  void carryOut(const WindowPlacement::Decision& d);
+  void carryOut(const DesktopPlacement::Decision& d);
   // Before the window shows: where it goes, by its client area or by its frame's corner.
-  void place(const WindowPlacement::Place& p);
+  void place(const DesktopPlacement::Place& p);
   // The model takes where the window's frame stands; a size its Resize keeps in place of the one
   // given is asked for, and is its least from now on.
-  void takeStanding(const WindowPlacement::Take& t);
+  void takeStanding(const DesktopPlacement::Take& t);
   // Asks the window manager for the client rectangle the placement asks for: sent once the event
   // loop runs, the last one asked (the form's Resize may ask again meanwhile).
   void request();
@@ -141,7 +141,7 @@ class FormWindow : public QWidget, public ui::ControlView {
   int applying_ = 0;      // the backend itself changes the window (its events are not the user's)
   bool closing_ = false;  // the model closes the window
   // Where the window stands and what it waits for.
-  WindowPlacement placement_;
+  DesktopPlacement placement_;
   // Qt places the window by its frame's corner (its gravity north-west), as it was placed last.
   bool qtByCorner_ = false;
   // The window system's news, read once the event loop runs; the request the placement asked for,

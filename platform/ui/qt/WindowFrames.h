@@ -25,8 +25,8 @@
 // Frames are in Qt's pixels: left, top, right and bottom, around the client area.
 #pragma once
 
+#include "platform/ui/qt/DesktopPlacement.h"
 #include "platform/ui/qt/WindowKind.h"
-#include "platform/ui/qt/WindowPlacement.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>

@@ -4,7 +4,7 @@
 // keeps a least size where the row gives one (as the navigator's and the registry view's do); the
 // row's window manager is the sequence itself. Each row checks the requests the program made, the
 // model's place and size at the end, and the placement's state.
-#include "platform/ui/qt/WindowPlacement.h"
+#include "platform/ui/qt/DesktopPlacement.h"
 
 #include <gtest/gtest.h>
 
@@ -19,9 +19,9 @@
 
 namespace {
 
+using ui::qt::DesktopPlacement;
 using ui::qt::Standing;
-using ui::qt::WindowPlacement;
-using State = WindowPlacement::State;
+using State = DesktopPlacement::State;
 
 std::string text(const QRect& r) {
   return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
@@ -64,8 +64,8 @@ const QMargins Openbox(1, 24, 1, 1), Fvwm(5, 28, 5, 5), None;
 
 struct Row {
   const char* name = "";
-  QRect shown{};                         // the model's outer edge as it shows the window
-  WindowPlacement::Expected expected{};  // the frame expected before it shows
+  QRect shown{};                          // the model's outer edge as it shows the window
+  DesktopPlacement::Expected expected{};  // the frame expected before it shows
   std::vector<Step> steps{};
   // At the end:
   std::vector<QRect> asked{};  // the client rectangles asked of the window manager, in order
@@ -81,14 +81,14 @@ void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
 
 // What a window placed by its client area expects where the window manager told its frame, and
 // one placed by its frame's corner where it did not (it expects the largest frame drawn so far).
-WindowPlacement::Expected told(const QMargins& f) { return {f, true, true}; }
-WindowPlacement::Expected notTold(const QMargins& largestSoFar = {}) { return {largestSoFar, false, false}; }
+DesktopPlacement::Expected told(const QMargins& f) { return {f, true, true}; }
+DesktopPlacement::Expected notTold(const QMargins& largestSoFar = {}) { return {largestSoFar, false, false}; }
 
-class WindowPlacementTest : public ::testing::TestWithParam<Row> {
+class DesktopPlacementTest : public ::testing::TestWithParam<Row> {
  protected:
   // Carries out a decision as FormWindow does: the form takes what stands (its Resize keeping the
   // row's least size, then told once), the request is noted.
-  void carryOut(const WindowPlacement::Decision& d, int64_t at) {
+  void carryOut(const DesktopPlacement::Decision& d, int64_t at) {
     if (d.take) {
       const QRect given = d.take->outer;
       QRect now = given;
@@ -107,16 +107,16 @@ class WindowPlacementTest : public ::testing::TestWithParam<Row> {
   }
   const Row& row() const { return GetParam(); }
 
-  WindowPlacement p_{GetParam().bordered};
+  DesktopPlacement p_{GetParam().bordered};
   QRect model_;
   std::vector<QRect> asked_;
   int resizes_ = 0;
 };
 
-TEST_P(WindowPlacementTest, RunsAsTheWindowManagerTells) {
+TEST_P(DesktopPlacementTest, RunsAsTheWindowManagerTells) {
   const Row& r = row();
   model_ = r.shown;
-  const WindowPlacement::Decision shown = p_.show(r.shown, r.expected, 0);
+  const DesktopPlacement::Decision shown = p_.show(r.shown, r.expected, 0);
   ASSERT_TRUE(shown.place.has_value());
   for (const Step& s : r.steps) {
     switch (s.kind) {
@@ -146,7 +146,7 @@ TEST_P(WindowPlacementTest, RunsAsTheWindowManagerTells) {
   for (const QRect& a : r.asked) wanted.push_back(text(a));
   EXPECT_EQ(asked, wanted) << "the requests";
   EXPECT_EQ(text(model_), text(r.model)) << "the model's place and size";
-  EXPECT_EQ(WindowPlacement::text(p_.state()), WindowPlacement::text(r.state));
+  EXPECT_EQ(DesktopPlacement::text(p_.state()), DesktopPlacement::text(r.state));
   EXPECT_EQ(p_.leastClient(), r.leastClient);
   if (r.resizes >= 0) {
     EXPECT_EQ(resizes_, r.resizes) << "the form's Resize raised by what it took";
@@ -396,37 +396,38 @@ const Row Rows[] = {
      .bordered = false},
 };
 
-INSTANTIATE_TEST_SUITE_P(Sequences, WindowPlacementTest, ::testing::ValuesIn(Rows),
+INSTANTIATE_TEST_SUITE_P(Sequences, DesktopPlacementTest, ::testing::ValuesIn(Rows),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Before it shows, a window told its frame goes by its client area, another by its frame's corner;
 // the client area is the model's outer size less the frame expected.
-TEST(WindowPlacementBeforeItShows, GoesByItsClientAreaOrItsFramesCorner) {
-  WindowPlacement told;
-  const WindowPlacement::Decision byClient = told.show(Main, {Openbox, true, true}, 0);
+TEST(DesktopPlacementBeforeItShows, GoesByItsClientAreaOrItsFramesCorner) {
+  DesktopPlacement told;
+  const DesktopPlacement::Decision byClient = told.show(Main, {Openbox, true, true}, 0);
   ASSERT_TRUE(byClient.place);
   EXPECT_FALSE(byClient.place->byCorner);
   EXPECT_EQ(text(byClient.place->client), text(inside(Main, Openbox)));
-  WindowPlacement notTold;
-  const WindowPlacement::Decision byCorner = notTold.show(Main, {Fvwm, false, false}, 0);
+  DesktopPlacement notTold;
+  const DesktopPlacement::Decision byCorner = notTold.show(Main, {Fvwm, false, false}, 0);
   ASSERT_TRUE(byCorner.place);
   EXPECT_TRUE(byCorner.place->byCorner);
   EXPECT_EQ(text(byCorner.place->client), text(QRect(Main.topLeft(), QSize(790, 567))));
 }
 
 // A request is waited for RequestWaitMs at most.
-TEST(WindowPlacementRequest, IsWaitedForABoundedTime) {
-  WindowPlacement p;
+TEST(DesktopPlacementRequest, IsWaitedForABoundedTime) {
+  DesktopPlacement p;
   p.show(Main, {Openbox, true, true}, 0);
   p.appear();
   p.mapped(1);
   p.stands(Standing{inside(Main, Openbox), Openbox}, true, 10);
-  const WindowPlacement::Decision d = p.model(QRect(0, 0, 800, 600), 20);
+  const DesktopPlacement::Decision d = p.model(QRect(0, 0, 800, 600), 20);
   ASSERT_TRUE(d.ask);
   ASSERT_TRUE(p.deadline());
-  EXPECT_EQ(*p.deadline(), 20 + WindowPlacement::RequestWaitMs);
-  EXPECT_TRUE(p.stands(Standing{inside(Main, Openbox), Openbox}, true, 20 + WindowPlacement::RequestWaitMs - 1).none());
-  EXPECT_FALSE(p.stands(Standing{inside(Main, Openbox), Openbox}, true, 20 + WindowPlacement::RequestWaitMs).none());
+  EXPECT_EQ(*p.deadline(), 20 + DesktopPlacement::RequestWaitMs);
+  EXPECT_TRUE(
+      p.stands(Standing{inside(Main, Openbox), Openbox}, true, 20 + DesktopPlacement::RequestWaitMs - 1).none());
+  EXPECT_FALSE(p.stands(Standing{inside(Main, Openbox), Openbox}, true, 20 + DesktopPlacement::RequestWaitMs).none());
   EXPECT_FALSE(p.deadline());
 }
 

@@ -64,7 +64,7 @@ struct Standing {
   bool operator==(const Standing& o) const { return client == o.client && frame == o.frame; }
 };
 
-class WindowPlacement {
+class DesktopPlacement {
  public:
   enum class State { Hidden, Shown, Appearing, Mapped, Asked, Standing, Away };
 
@@ -105,7 +105,7 @@ class WindowPlacement {
   static constexpr int64_t FrameWaitMs = 1000;
 
   // A window without a border (bordered false) has no frame, whatever the window manager tells.
-  explicit WindowPlacement(bool bordered = true) : bordered_(bordered) {}
+  explicit DesktopPlacement(bool bordered = true) : bordered_(bordered) {}
 
   State state() const { return state_; }
   // The frame the window stands in, or is placed by before it shows (none without a border).

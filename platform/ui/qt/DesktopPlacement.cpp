@@ -1,5 +1,5 @@
-// Where a window stands and what the program asks for it (WindowPlacement.h).
-#include "platform/ui/qt/WindowPlacement.h"
+// Where a window stands and what the program asks for it (DesktopPlacement.h).
+#include "platform/ui/qt/DesktopPlacement.h"
 
 #include <algorithm>
 
@@ -11,25 +11,25 @@ QSize atLeastOne(const QSize& s) { return QSize(std::max(1, s.width()), std::max
 
 }  // namespace
 
-std::optional<QRect> WindowPlacement::asked() const {
+std::optional<QRect> DesktopPlacement::asked() const {
   if (state_ != State::Asked) return std::nullopt;
   return asked_;
 }
 
-std::optional<int64_t> WindowPlacement::deadline() const {
+std::optional<int64_t> DesktopPlacement::deadline() const {
   if (state_ == State::Asked) return askedAt_ + RequestWaitMs;
   if ((state_ == State::Mapped || state_ == State::Away) && mappedAt_) return *mappedAt_ + FrameWaitMs;
   return std::nullopt;
 }
 
-QRect WindowPlacement::clientFor(const QRect& outer) const {
+QRect DesktopPlacement::clientFor(const QRect& outer) const {
   const QMargins f = frame();
   return QRect(outer.topLeft() + QPoint(f.left(), f.top()), atLeastOne(outer.size().shrunkBy(f)));
 }
 
-QRect WindowPlacement::outerOf(const QRect& client) const { return client.marginsAdded(frame()); }
+QRect DesktopPlacement::outerOf(const QRect& client) const { return client.marginsAdded(frame()); }
 
-WindowPlacement::Place WindowPlacement::placeFor(const QRect& outer) const {
+DesktopPlacement::Place DesktopPlacement::placeFor(const QRect& outer) const {
   const QRect client = clientFor(outer);
   if (!bordered_ || expected_.byClientArea) return {client, false};
   // Not told before it shows: by its frame's corner, where every window manager puts a new window
@@ -37,19 +37,19 @@ WindowPlacement::Place WindowPlacement::placeFor(const QRect& outer) const {
   return {QRect(outer.topLeft(), client.size()), true};
 }
 
-void WindowPlacement::expect(const Expected& e) {
+void DesktopPlacement::expect(const Expected& e) {
   if (state_ != State::Hidden && state_ != State::Shown && state_ != State::Appearing) return;
   expected_ = e;
   frame_ = e.frame;
 }
 
-WindowPlacement::Decision WindowPlacement::show(const QRect& outer, const Expected& e, int64_t now) {
+DesktopPlacement::Decision DesktopPlacement::show(const QRect& outer, const Expected& e, int64_t now) {
   if (state_ == State::Hidden) state_ = State::Shown;
   expect(e);
   return model(outer, now);
 }
 
-WindowPlacement::Decision WindowPlacement::model(const QRect& outer, int64_t now) {
+DesktopPlacement::Decision DesktopPlacement::model(const QRect& outer, int64_t now) {
   wish_ = outer;
   // A least size is the form's until the model itself takes a smaller one.
   const QSize client = clientFor(outer).size();
@@ -75,28 +75,28 @@ WindowPlacement::Decision WindowPlacement::model(const QRect& outer, int64_t now
   return {};
 }
 
-WindowPlacement::Decision WindowPlacement::kept(const QRect& given, const QRect& kept, int64_t now) {
+DesktopPlacement::Decision DesktopPlacement::kept(const QRect& given, const QRect& kept, int64_t now) {
   const QSize g = clientFor(given).size(), k = clientFor(kept).size();
   if (k.width() > g.width()) leastClient_.setWidth(k.width());
   if (k.height() > g.height()) leastClient_.setHeight(k.height());
   return model(kept, now);
 }
 
-void WindowPlacement::appear() {
+void DesktopPlacement::appear() {
   if (state_ == State::Shown) state_ = State::Appearing;
 }
 
-void WindowPlacement::hide() {
+void DesktopPlacement::hide() {
   state_ = State::Hidden;
   mappedAt_.reset();
 }
 
-void WindowPlacement::mapped(int64_t now) {
+void DesktopPlacement::mapped(int64_t now) {
   if (state_ == State::Appearing) state_ = State::Mapped;
   if (state_ == State::Mapped || state_ == State::Away) mappedAt_ = now;
 }
 
-void WindowPlacement::unmapped() {
+void DesktopPlacement::unmapped() {
   mappedAt_.reset();
   if (state_ == State::Mapped)
     state_ = State::Appearing;
@@ -104,7 +104,7 @@ void WindowPlacement::unmapped() {
     state_ = State::Away;
 }
 
-WindowPlacement::Decision WindowPlacement::stands(const Standing& told, bool normal, int64_t now) {
+DesktopPlacement::Decision DesktopPlacement::stands(const Standing& told, bool normal, int64_t now) {
   Standing s = told;
   if (!bordered_) s = Standing{s.client, QMargins(), true};
   // It stands, so it is mapped (its map may not have been told yet). A frame the window manager has
@@ -136,7 +136,7 @@ WindowPlacement::Decision WindowPlacement::stands(const Standing& told, bool nor
   return {};
 }
 
-WindowPlacement::Decision WindowPlacement::first(const Standing& s, bool normal, int64_t now) {
+DesktopPlacement::Decision DesktopPlacement::first(const Standing& s, bool normal, int64_t now) {
   const bool placedByAnother = bordered_ && (!expected_.known || expected_.frame != s.frame);
   const QSize before = wish_.size().shrunkBy(frame());
   frame_ = s.frame;
@@ -168,7 +168,7 @@ WindowPlacement::Decision WindowPlacement::first(const Standing& s, bool normal,
   return d;
 }
 
-WindowPlacement::Decision WindowPlacement::take(const Standing& s) {
+DesktopPlacement::Decision DesktopPlacement::take(const Standing& s) {
   const QSize before = wish_.size().shrunkBy(frame());
   frame_ = s.frame;
   taken_ = s;
@@ -179,14 +179,14 @@ WindowPlacement::Decision WindowPlacement::take(const Standing& s) {
   return {std::nullopt, Take{outer, frame(), clientResized}, std::nullopt};
 }
 
-WindowPlacement::Decision WindowPlacement::ask(const QRect& client, int64_t now) {
+DesktopPlacement::Decision DesktopPlacement::ask(const QRect& client, int64_t now) {
   state_ = State::Asked;
   asked_ = client;
   askedAt_ = now;
   return {std::nullopt, std::nullopt, client};
 }
 
-std::string WindowPlacement::text(State s) {
+std::string DesktopPlacement::text(State s) {
   switch (s) {
     case State::Hidden:
       return "hidden";

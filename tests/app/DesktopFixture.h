@@ -113,12 +113,14 @@ inline bool endedWithin(pid_t pid, int ms) {
 }
 
 // Ends the child `pid`: asked to (SIGTERM, woken first should it be stopped), then killed where it
-// has not ended within a few seconds; reaped either way.
-inline void end(pid_t pid) {
+// has not ended within a few seconds; killed at once where `ask` is false. Reaped either way.
+inline void end(pid_t pid, bool ask = true) {
   if (pid <= 0) return;
-  kill(pid, SIGCONT);
-  kill(pid, SIGTERM);
-  if (endedWithin(pid, 3000)) return;
+  if (ask) {
+    kill(pid, SIGCONT);
+    kill(pid, SIGTERM);
+    if (endedWithin(pid, 3000)) return;
+  }
   kill(pid, SIGKILL);
   while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
   }
@@ -370,9 +372,13 @@ class Desktop {
 
   // Ends the window manager, within a time limit, and waits until it has let the screen go.
   void endWindowManager() {
-    running_ = WindowManager::None;
+    const WindowManager kind = running_.exchange(WindowManager::None);
     if (wm_ <= 0) return;
-    end(wm_);
+    // fluxbox is killed: it answers SIGTERM with X calls from its signal handler, which deadlock
+    // where the signal lands in one of its own X calls (as it frames a window, or starts), at times
+    // with a window it has put back on the root unmapped, where no window manager takes it again.
+    // Killed, its windows are put back whole by the X server (its save-set).
+    end(wm_, kind != WindowManager::Fluxbox);
     wm_ = -1;
     waitUntil([this] { return !windowManagerRunning(own_); }, 10000);
   }

@@ -55,13 +55,13 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <functional>
 #include <initializer_list>
 #include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -74,12 +74,8 @@ using desktoptest::shownOnDesktop;
 
 // The window a window is transient for (WM_TRANSIENT_FOR), 0 when none.
 xcb_window_t transientFor(xcb_connection_t* c, xcb_window_t window) {
-  xcb_get_property_reply_t* r = xcb_get_property_reply(
-      c, xcb_get_property(c, 0, window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 0, 1), nullptr);
-  xcb_window_t owner = 0;
-  if (r && xcb_get_property_value_length(r) >= 4) owner = *static_cast<xcb_window_t*>(xcb_get_property_value(r));
-  std::free(r);
-  return owner;
+  const std::vector<uint32_t> owner = desktoptest::numbers(c, window, "WM_TRANSIENT_FOR", XCB_ATOM_WINDOW);
+  return owner.empty() ? 0 : owner.front();
 }
 
 // Sends the window manager a request about a window, as a pager or the window's buttons do:

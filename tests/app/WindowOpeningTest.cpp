@@ -153,10 +153,13 @@ struct Opening {
   // Notes where `window` stands now, when its frame or the size of its client area changed. (Where
   // the client area lies within the frame is the window manager's own business: it may settle it a
   // moment after it draws the frame. A window the X server cannot tell of, as a window manager
-  // destroys the frame around it, stands nowhere new.)
+  // destroys the frame around it, stands nowhere new. Nor does one read while the window manager
+  // is half-way through sizing it: a window manager that draws its own frame sizes the frame and
+  // the client area in two requests, and a client area that does not lie within its frame is read
+  // between them.)
   void note(xcb_connection_t* c, QWidget* window) {
     const Standing now = desktoptest::standing(c, static_cast<xcb_window_t>(window->winId()));
-    if (now.client.isEmpty()) return;
+    if (now.client.isEmpty() || !now.frame.contains(now.client)) return;
     if (seen.empty() || seen.back().frame != now.frame || seen.back().client.size() != now.client.size())
       seen.push_back(now);
   }

@@ -17,11 +17,6 @@ Standing Standing::read(const QRect& client, const std::optional<QMargins>& told
   return Standing{client, drawn, !managerTellsFrames};
 }
 
-std::optional<QRect> DesktopPlacement::asked() const {
-  if (state_ != State::Asked) return std::nullopt;
-  return asked_;
-}
-
 std::optional<int64_t> DesktopPlacement::deadline() const {
   std::optional<int64_t> due;
   if (state_ == State::Asked) due = askedAt_ + RequestWaitMs;

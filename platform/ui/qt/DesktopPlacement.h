@@ -136,8 +136,6 @@ class DesktopPlacement {
   QMargins frame() const { return bordered_ ? frame_ : QMargins(); }
   // The least client area the window manager gives (0: none on that side).
   QSize leastClient() const { return leastClient_; }
-  // While a request is pending: the client rectangle asked for.
-  std::optional<QRect> asked() const;
   // While a request is pending, or a frame is waited for: when what stands is taken whatever it is
   // (the earlier of the two). Once what stands was read at that time, a later one or none.
   std::optional<int64_t> deadline() const;

@@ -606,16 +606,18 @@ const Row Rows[] = {
      .taken = Rects{Main.marginsAdded(Openbox)},
      .learned = Frames{None, Openbox}},
     // A frame no longer told while the window stands (a window manager that tells frames took it
-    // over without letting it go): what it drew is waited for, then taken.
+    // over without letting it go): what it drew is waited for, and nothing is taken where the frame
+    // is told again meanwhile; a frame never told again is taken as drawn after the wait.
     {.name = "AFrameNoLongerToldIsWaitedForThenTakenAsDrawn",
      .shown = Main,
      .expected = told(Openbox),
      .steps = {appear(), mapped(1), stands(2, inside(Main, Openbox), Openbox),
-               untold(5000, inside(Main, Openbox), Invisible), untold(5500, inside(Main, Openbox), Invisible),
-               untold(6000, inside(Main, Openbox), Invisible)},
+               untold(5000, inside(Main, Openbox), Invisible), stands(5500, inside(Main, Openbox), Openbox),
+               untold(7000, inside(Main, Openbox), Invisible), untold(7500, inside(Main, Openbox), Invisible),
+               untold(8000, inside(Main, Openbox), Invisible)},
      .model = inside(Main, Openbox).marginsAdded(Invisible),
      .taken = Rects{inside(Main, Openbox).marginsAdded(Invisible)},
-     .learned = Frames{Openbox, Invisible}},
+     .learned = Frames{Openbox, Openbox, Invisible}},
     // Only a frame taken in the window's normal state stands for its kind: not one drawn around it
     // maximised (it may lose its borders), nor one not told yet.
     {.name = "OnlyAFrameTakenInTheNormalStateIsLearned",

@@ -11,15 +11,17 @@ QSize atLeastOne(const QSize& s) { return QSize(std::max(1, s.width()), std::max
 
 }  // namespace
 
-std::optional<QRect> DesktopPlacement::asked() const {
-  if (state_ != State::Asked) return std::nullopt;
-  return asked_;
+Standing Standing::read(const QRect& client, const std::optional<QMargins>& toldFrame, const QMargins& drawn,
+                        bool managerTellsFrames) {
+  if (toldFrame) return Standing{client, *toldFrame, true};
+  return Standing{client, drawn, !managerTellsFrames};
 }
 
 std::optional<int64_t> DesktopPlacement::deadline() const {
-  if (state_ == State::Asked) return askedAt_ + RequestWaitMs;
-  if ((state_ == State::Mapped || state_ == State::Away) && mappedAt_) return *mappedAt_ + FrameWaitMs;
-  return std::nullopt;
+  std::optional<int64_t> due;
+  if (state_ == State::Asked) due = askedAt_ + RequestWaitMs;
+  if (frameWaitFrom_) due = std::min(due.value_or(*frameWaitFrom_ + FrameWaitMs), *frameWaitFrom_ + FrameWaitMs);
+  return due;
 }
 
 QRect DesktopPlacement::clientFor(const QRect& outer) const {
@@ -57,9 +59,13 @@ DesktopPlacement::Decision DesktopPlacement::model(const QRect& outer, int64_t n
   if (client.height() < leastClient_.height()) leastClient_.setHeight(0);
   switch (state_) {
     case State::Hidden:
-    case State::Shown:
+    case State::Shown: {
       placed_ = outer;
-      return {placeFor(outer), std::nullopt, std::nullopt};
+      Place p = placeFor(outer);
+      p.leaveCorner = placedByCorner_ && !p.byCorner;
+      placedByCorner_ = p.byCorner;
+      return {.place = p};
+    }
     case State::Appearing:
     case State::Mapped:
       // The window system has it: its first standing asks for what the model wants then.
@@ -69,7 +75,8 @@ DesktopPlacement::Decision DesktopPlacement::model(const QRect& outer, int64_t n
       return ask(clientFor(outer), now);
     case State::Standing:
     case State::Away:
-      if (outer == outerOf(taken_.client)) return {};
+      // Where it stands, or what the window manager did not carry out: asked nothing.
+      if (outer == outerOf(taken_.client) || clientFor(outer) == refused_) return {};
       return ask(clientFor(outer), now);
   }
   return {};
@@ -79,7 +86,13 @@ DesktopPlacement::Decision DesktopPlacement::kept(const QRect& given, const QRec
   const QSize g = clientFor(given).size(), k = clientFor(kept).size();
   if (k.width() > g.width()) leastClient_.setWidth(k.width());
   if (k.height() > g.height()) leastClient_.setHeight(k.height());
-  return model(kept, now);
+  Decision d = model(kept, now);
+  if (state_ == State::Standing && refused_ && clientFor(kept) == *refused_) {
+    // The window manager did not carry this size out: what stands is the window's, as it stands.
+    wish_ = outerOf(taken_.client);
+    d.take = Take{wish_, frame(), false, false};
+  }
+  return d;
 }
 
 void DesktopPlacement::appear() {
@@ -88,49 +101,94 @@ void DesktopPlacement::appear() {
 
 void DesktopPlacement::hide() {
   state_ = State::Hidden;
-  mappedAt_.reset();
+  frameWaitFrom_.reset();
+  drawnTaken_ = false;
+  refused_.reset();
+}
+
+std::optional<QRect> DesktopPlacement::send(bool normal) {
+  if (state_ != State::Asked) return std::nullopt;
+  if (!normal) {
+    state_ = State::Standing;
+    return std::nullopt;
+  }
+  return asked_;
 }
 
 void DesktopPlacement::mapped(int64_t now) {
   if (state_ == State::Appearing) state_ = State::Mapped;
-  if (state_ == State::Mapped || state_ == State::Away) mappedAt_ = now;
+  if (state_ != State::Mapped && state_ != State::Away) return;
+  // A window manager that maps it (anew) may tell its frame: waited for from now.
+  frameWaitFrom_ = now;
+  drawnTaken_ = false;
 }
 
 void DesktopPlacement::unmapped() {
-  mappedAt_.reset();
+  frameWaitFrom_.reset();
   if (state_ == State::Mapped)
     state_ = State::Appearing;
   else if (state_ == State::Asked || state_ == State::Standing)
     state_ = State::Away;
 }
 
+bool DesktopPlacement::frameDue(const Standing& s, int64_t now) {
+  // Off the desktop, it stands in no frame: let go by a window manager that ended, where the next
+  // one may frame it soon. Waited for as a frame not told (its client area kept meanwhile).
+  const bool letGo = state_ == State::Away && bordered_ && s.frame.isNull();
+  if (s.told && !letGo) {
+    frameWaitFrom_.reset();
+    drawnTaken_ = false;
+    return false;
+  }
+  if (drawnTaken_) return false;
+  if (!frameWaitFrom_) frameWaitFrom_ = now;
+  if (now - *frameWaitFrom_ < FrameWaitMs) return true;
+  // Never told: the frame drawn is the window's, as where no window manager tells frames.
+  frameWaitFrom_.reset();
+  drawnTaken_ = true;
+  return false;
+}
+
 DesktopPlacement::Decision DesktopPlacement::stands(const Standing& told, bool normal, int64_t now) {
   Standing s = told;
   if (!bordered_) s = Standing{s.client, QMargins(), true};
-  // It stands, so it is mapped (its map may not have been told yet). A frame the window manager has
-  // yet to tell is waited for a while after the window's map.
+  if (state_ == State::Hidden || state_ == State::Shown) return {};
+  // It stands, so it is mapped (its map may not have been told yet).
   if (state_ == State::Appearing) state_ = State::Mapped;
-  if (!mappedAt_ && (state_ == State::Mapped || state_ == State::Away)) mappedAt_ = now;
-  const bool frameDue = !s.told && mappedAt_ && now - *mappedAt_ < FrameWaitMs;
+  const bool due = frameDue(s, now);
+  Decision d = decide(s, normal, due, now);
+  // Only a frame taken in the window's normal state stands for its kind (a maximised window may lose
+  // its borders).
+  if (!due && normal && bordered_ && hasStood()) d.learn = s.frame;
+  return d;
+}
+
+DesktopPlacement::Decision DesktopPlacement::decide(const Standing& s, bool normal, bool due, int64_t now) {
   switch (state_) {
     case State::Hidden:
     case State::Shown:
-      return {};
     case State::Appearing:
+      return {};
     case State::Mapped:
-      if (frameDue) return {};
+      if (due) return {};
       return first(s, normal, now);
-    case State::Asked:
-      if (!normal || !s.told) return {};
+    case State::Asked: {
       // Carried out, or no longer waited for: what stands is taken, once.
-      if (s.client != asked_ && now - askedAt_ < RequestWaitMs) return {};
+      const bool carriedOut = normal && s.client == asked_;
+      if (!carriedOut && now - askedAt_ < RequestWaitMs) return {};
       state_ = State::Standing;
-      return take(s);
+      if (due || !normal) return {};
+      Decision d = take(s);
+      // Not carried out: not asked again (the form's Resize may keep the size asked for).
+      if (!carriedOut) refused_ = asked_;
+      return d;
+    }
     case State::Standing:
     case State::Away:
-      if (frameDue || (state_ == State::Standing && !s.told)) return {};
+      if (due) return {};
       state_ = State::Standing;
       if (!normal || s == taken_) return {};
+      refused_.reset();
       return take(s);
   }
   return {};
@@ -164,7 +222,7 @@ DesktopPlacement::Decision DesktopPlacement::first(const Standing& s, bool norma
   wish_ = QRect(s.corner(), wish_.size());
   taken_ = Standing{wanted, frame_};
   Decision d = ask(wanted, now);
-  d.take = Take{wish_, frame_, before != wanted.size()};
+  d.take = Take{wish_, frame_, before != wanted.size(), false};
   return d;
 }
 
@@ -174,16 +232,19 @@ DesktopPlacement::Decision DesktopPlacement::take(const Standing& s) {
   taken_ = s;
   const QRect outer = outerOf(s.client);
   const bool clientResized = before != s.client.size();
+  // The client area as large as before in a thinner frame: the form may keep a least outer size.
+  const bool frameThinner = !clientResized && (outer.width() < wish_.width() || outer.height() < wish_.height());
   if (outer == wish_ && !clientResized) return {};
   wish_ = outer;
-  return {std::nullopt, Take{outer, frame(), clientResized}, std::nullopt};
+  return {.take = Take{outer, frame(), clientResized, frameThinner}};
 }
 
 DesktopPlacement::Decision DesktopPlacement::ask(const QRect& client, int64_t now) {
+  refused_.reset();
   state_ = State::Asked;
   asked_ = client;
   askedAt_ = now;
-  return {std::nullopt, std::nullopt, client};
+  return {.ask = client};
 }
 
 std::string DesktopPlacement::text(State s) {

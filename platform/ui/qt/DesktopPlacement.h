@@ -10,25 +10,35 @@
 // - Shown: the model shows it; it goes to the window system at the end of the model's show.
 // - Appearing: the window system has it, and has yet to map it.
 // - Mapped: mapped, but its frame does not show yet (a window manager may map its frame late), or
-//   the window manager has yet to tell it: it is waited for FrameWaitMs from the map at most, then
-//   the frame drawn is taken.
+//   the window manager has yet to tell it.
 // - Asked: a request of the program is pending, for a client rectangle, since a given time. What
 //   stands meanwhile is not the window's: a move or size told before the window manager has carried
 //   out the request (it may still show the size before it) is not taken. The request ends when the
-//   window stands as asked, or RequestWaitMs after it was made; then what stands is taken, once.
+//   window stands as asked, or RequestWaitMs after it was made, whatever the window manager tells
+//   (a frame told or not, the window normal or not); then what stands is taken, once. A request the
+//   window manager did not carry out is not asked again: what stands is the window's, also where the
+//   form's Resize keeps a larger size. A request is sent only to a window in its normal state; one
+//   not sent ends at once.
 // - Standing: what stands is the window's, and the model takes it: the user's or the window
 //   manager's move and size, a frame told anew (the client area stays as it stands; the frame around
 //   it is taken).
 // - Away: it stood, and the window system has taken it off the desktop (minimised, or let go by a
-//   window manager that ends); when it stands again, in a frame told, what stands is taken as in
-//   Standing (a frame not yet told is waited for as in Mapped).
+//   window manager that ends); a request pending ends. When it stands again, what stands is taken as
+//   in Standing, its frame waited for anew from its map; standing in no frame (let go, where the
+//   next window manager may frame it soon), it is waited for as a frame not told.
+//
+// A frame the window manager has yet to tell (it tells frames, but not this window's yet) is waited
+// for FrameWaitMs, from the window's map or from the first standing in a frame not told; then the
+// frame drawn is taken as told, in every state, as where no window manager tells frames, until the
+// window is mapped anew or a frame is told. Once every wait has ended, nothing is read again until
+// the window system tells something new.
 //
 // The window's first standing after the model shows it takes the window manager's place (its last
 // word: it may have kept a title bar on the screen); a window that went to the window system with
 // another frame than the one it stands in (not told before it showed) is asked for the model's size
 // once, where it stands: its one correction. A change of frame never changes the size of the
-// client area: the model's outer size follows the frame, and its Resize is not raised for it
-// (clientResized).
+// client area: the model's outer size follows the frame, and its Resize is raised for it only where
+// the outer size shrank (a thinner frame), so that a form that keeps a least size keeps it.
 //
 // A window whose form keeps a least size in its Resize (it keeps a size in place of a smaller one
 // given) keeps that least client area whatever frame comes or goes: the window manager is told it
@@ -62,6 +72,11 @@ struct Standing {
   QPoint corner() const { return client.topLeft() - QPoint(frame.left(), frame.top()); }
   QRect outer() const { return client.marginsAdded(frame); }
   bool operator==(const Standing& o) const { return client == o.client && frame == o.frame; }
+  // What stands, from what the window system has: the frame the window manager tells on the window
+  // (`toldFrame`), where it tells frames at all (`managerTellsFrames`); else the frame it drew
+  // around the window (`drawn`), told where it tells none, not yet told where it does.
+  static Standing read(const QRect& client, const std::optional<QMargins>& toldFrame, const QMargins& drawn,
+                       bool managerTellsFrames);
 };
 
 class DesktopPlacement {
@@ -83,19 +98,28 @@ class DesktopPlacement {
   struct Place {
     QRect client;
     bool byCorner = false;
+    // Placed by its frame's corner before, it goes by its client area now: the window system is told
+    // so anew (it keeps the gravity a window had).
+    bool leaveCorner = false;
   };
   // The model takes where the frame stands: its outer place and size, and the frame. The client
-  // area changed size when `clientResized` (a frame told anew changes the outer size alone).
+  // area changed size when `clientResized` (a frame told anew changes the outer size alone); a
+  // thinner frame shrank the outer size when `frameThinner`. The form's Resize is raised for
+  // either.
   struct Take {
     QRect outer;
     QMargins frame;
     bool clientResized = false;
+    bool frameThinner = false;
+    bool resize() const { return clientResized || frameThinner; }
   };
-  // What to do: any of the three, in the order place, take, ask.
+  // What to do: any of the three, in the order place, take, ask; and the frame that stands for the
+  // window's kind from now on (`learn`: the one it stands in, in its normal state, taken).
   struct Decision {
-    std::optional<Place> place;
-    std::optional<Take> take;
-    std::optional<QRect> ask;  // the client rectangle the window manager is asked for
+    std::optional<Place> place{};
+    std::optional<Take> take{};
+    std::optional<QRect> ask{};  // the client rectangle the window manager is asked for
+    std::optional<QMargins> learn{};
     bool none() const { return !place && !take && !ask; }
   };
 
@@ -112,9 +136,8 @@ class DesktopPlacement {
   QMargins frame() const { return bordered_ ? frame_ : QMargins(); }
   // The least client area the window manager gives (0: none on that side).
   QSize leastClient() const { return leastClient_; }
-  // While a request is pending: the client rectangle asked for.
-  std::optional<QRect> asked() const;
-  // While a request is pending, or a frame is waited for: when what stands is taken whatever it is.
+  // While a request is pending, or a frame is waited for: when what stands is taken whatever it is
+  // (the earlier of the two). Once what stands was read at that time, a later one or none.
   std::optional<int64_t> deadline() const;
   // Whether the window has stood since the model showed it (its first standing is behind it).
   bool hasStood() const { return state_ == State::Asked || state_ == State::Standing || state_ == State::Away; }
@@ -135,6 +158,11 @@ class DesktopPlacement {
   void appear();
   // The model hides the window.
   void hide();
+  // The event loop runs: the request pending is to be sent now. Nothing to a window that is not in
+  // its normal state (a window manager may make a maximised window normal to carry it out): the
+  // request ends unsent, and the model's place and size are asked for once the window is normal
+  // again.
+  std::optional<QRect> send(bool normal);
 
   // --- The window system -------------------------------------------------------------------------
   void mapped(int64_t now);
@@ -150,6 +178,9 @@ class DesktopPlacement {
   QRect clientFor(const QRect& outer) const;
   QRect outerOf(const QRect& client) const;
   Place placeFor(const QRect& outer) const;
+  // Whether a frame told is still waited for, `s` standing in one not told.
+  bool frameDue(const Standing& s, int64_t now);
+  Decision decide(const Standing& s, bool normal, bool frameDue, int64_t now);
   Decision first(const Standing& s, bool normal, int64_t now);
   Decision take(const Standing& s);
   Decision ask(const QRect& client, int64_t now);
@@ -165,8 +196,15 @@ class DesktopPlacement {
   Standing taken_;
   QRect asked_;
   int64_t askedAt_ = 0;
-  // When the window was mapped last (a frame told is waited for from then on).
-  std::optional<int64_t> mappedAt_;
+  // Since when a frame told is waited for (the window's map, or its first standing in a frame not
+  // told); whether the frame drawn is taken as told, the wait for it over.
+  std::optional<int64_t> frameWaitFrom_;
+  bool drawnTaken_ = false;
+  // The request the window manager did not carry out in time; it is not asked again until the
+  // window stands anew or another one is asked.
+  std::optional<QRect> refused_;
+  // The window was placed by its frame's corner last.
+  bool placedByCorner_ = false;
   QSize leastClient_{0, 0};
 };
 

@@ -469,10 +469,9 @@ void FormWindow::place(const DesktopPlacement::Place& p) {
       setGeometry(p.client);
     // A window placed by its frame's corner before goes by its client area from now on (Qt takes a
     // place it has already as no change, and keeps the gravity it had).
-    if (qtByCorner_ && windowHandle() && !isVisible()) {
+    if (p.leaveCorner && windowHandle() && !isVisible()) {
       if (windowHandle()->geometry() == p.client) windowHandle()->setGeometry(p.client.translated(1, 0));
       windowHandle()->setGeometry(p.client);
-      qtByCorner_ = false;
     }
   } else {
     // Not on the desktop yet, its frame not told before it shows: placed by its frame's corner (the
@@ -482,7 +481,6 @@ void FormWindow::place(const DesktopPlacement::Place& p) {
     if (geometry() != p.client) setGeometry(p.client);
     if (windowHandle()->geometry() != p.client) windowHandle()->setGeometry(p.client);
     windowHandle()->setFramePosition(p.client.topLeft());
-    qtByCorner_ = true;
   }
   --applying_;
 }
@@ -493,8 +491,13 @@ void FormWindow::request() {
 }
 
 void FormWindow::sendRequest() {
-  const std::optional<QRect> asked = placement_.asked();
-  if (!alive_ || !asked || !windowHandle()) return;
+  if (!alive_ || !windowHandle()) return;
+  const std::optional<QRect> asked = placement_.send(normal());
+  if (!asked) {
+    // Not sent (the window is not in its normal state): nothing is waited for.
+    armDeadline();
+    return;
+  }
   ++applying_;
   // The client area where the frame puts it, in one request. A window of a fixed size takes its
   // new size first, where it stands, in one change of its size hints: a window resizable for a
@@ -519,7 +522,7 @@ void FormWindow::takeStanding(const DesktopPlacement::Take& t) {
   ui::Form* form = form_;
   QPointer<FormWindow> self(this);
   backend_->runInput([form, self, l, top, w, h, t] {
-    if (self && self->alive_) form->userPlace(l, top, w, h, t.clientResized);
+    if (self && self->alive_) form->userPlace(l, top, w, h, t.resize());
   });
   if (!self || !alive_) return;
   // A size its Resize kept in place of the one given is its least from now on.
@@ -562,9 +565,7 @@ void FormWindow::readStanding() {
     armDeadline();
     return;
   }
-  // Only a frame drawn in the window's normal state stands for its kind (a maximised window may
-  // lose its borders).
-  if (inNormalState && form_->BorderStyle() != ui::vbBSNone) backend_->frames().learn(*windowHandle(), s->frame);
+  if (d.learn) backend_->frames().learn(*windowHandle(), *d.learn);
   // From its first standing on, a window manager that takes the window anew (it starts, or takes
   // over from another) keeps its client area where it stands.
   if (was == DesktopPlacement::State::Appearing || was == DesktopPlacement::State::Mapped)

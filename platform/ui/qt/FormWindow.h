@@ -142,8 +142,6 @@ class FormWindow : public QWidget, public ui::ControlView {
   bool closing_ = false;  // the model closes the window
   // Where the window stands and what it waits for.
   DesktopPlacement placement_;
-  // Qt places the window by its frame's corner (its gravity north-west), as it was placed last.
-  bool qtByCorner_ = false;
   // The window system's news, read once the event loop runs; the request the placement asked for,
   // sent then; the end of the placement's wait (for a request carried out, or a frame told).
   QTimer reading_, requesting_, waitEnds_;

@@ -267,11 +267,9 @@ std::optional<Standing> WindowFrames::standing(const QWindow& window) {
                      size->height + 2 * size->border_width);
   // The frame the window manager tells, where it tells frames; else the one it drew: the window's
   // ancestor just below the root, which it made around it (none where nothing reparented it).
-  std::optional<QMargins> frame = m.tellsFrames ? toldFrame(c, x_->extents, id, 1.0) : std::nullopt;
-  // Where the window manager tells frames, one it has yet to tell is not known yet: the frame drawn
-  // stands in for it.
-  const bool told = frame.has_value() || !m.tellsFrames;
-  if (!frame) {
+  const std::optional<QMargins> told = m.tellsFrames ? toldFrame(c, x_->extents, id, 1.0) : std::nullopt;
+  QMargins drawn;
+  if (!told) {
     xcb_window_t top = id;
     for (xcb_window_t w = id;;) {
       const x11::Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr));
@@ -279,20 +277,21 @@ std::optional<Standing> WindowFrames::standing(const QWindow& window) {
       if (tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE) break;
       top = w = tree->parent;
     }
-    frame = QMargins();
     if (top != id) {
       const x11::Reply<xcb_get_geometry_reply_t> outer(xcb_get_geometry_reply(c, xcb_get_geometry(c, top), nullptr));
       if (!outer) return std::nullopt;
       const QRect o(outer->x, outer->y, outer->width + 2 * outer->border_width,
                     outer->height + 2 * outer->border_width);
-      frame = QMargins(client.left() - o.left(), client.top() - o.top(), o.right() - client.right(),
+      drawn = QMargins(client.left() - o.left(), client.top() - o.top(), o.right() - client.right(),
                        o.bottom() - client.bottom());
     }
   }
   const auto px = [ratio](int pixels) { return logical(pixels, ratio); };
-  Standing s{QRect(px(client.x()), px(client.y()), px(client.width()), px(client.height())),
-             QMargins(px(frame->left()), px(frame->top()), px(frame->right()), px(frame->bottom())), told};
-  return s;
+  const auto pxFrame = [&px](const QMargins& f) {
+    return QMargins(px(f.left()), px(f.top()), px(f.right()), px(f.bottom()));
+  };
+  return Standing::read(QRect(px(client.x()), px(client.y()), px(client.width()), px(client.height())),
+                        told ? std::optional<QMargins>(pxFrame(*told)) : std::nullopt, pxFrame(drawn), m.tellsFrames);
 }
 
 void WindowFrames::learn(const QWindow& window, const QMargins& frame) {

@@ -3,7 +3,11 @@
 // the placement a window has. The row's form takes what the placement has it take, and its Resize
 // keeps a least size where the row gives one (as the navigator's and the registry view's do); the
 // row's window manager is the sequence itself. Each row checks the requests the program made, the
-// model's place and size at the end, and the placement's state.
+// model's place and size at the end, and the placement's state; where it says so, every place and
+// size the model took on the way, the requests sent, and the frames learned for the window's kind.
+// After each piece of news, the placement waits for nothing that is due already (it would be read
+// again at once, and again: the program would spin); and once every wait it keeps has been read out,
+// it keeps none.
 #include "platform/ui/qt/DesktopPlacement.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +30,9 @@ using State = DesktopPlacement::State;
 std::string text(const QRect& r) {
   return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
 }
+std::string text(const QMargins& m) {
+  return QStringLiteral("%1 %2 %3 %4").arg(m.left()).arg(m.top()).arg(m.right()).arg(m.bottom()).toStdString();
+}
 
 // One piece of news, at a time in milliseconds.
 struct Step {
@@ -36,6 +43,7 @@ struct Step {
     Stands,    // it stands at `client` in `frame` (read from the X server)
     Model,     // the program moves or sizes the window: its outer edge at `client`
     Hide,      // the model hides it
+    Send,      // the event loop runs: the request pending is sent, to a window `normal` or not
   };
   Kind kind = Appear;
   int64_t at = 0;
@@ -57,10 +65,19 @@ Step untold(int64_t at, const QRect& client, const QMargins& drawn) {
   return {.kind = Step::Stands, .at = at, .client = client, .frame = drawn, .told = false};
 }
 Step model(int64_t at, const QRect& outer) { return {.kind = Step::Model, .at = at, .client = outer}; }
+Step send(int64_t at, bool normal = true) { return {.kind = Step::Send, .at = at, .normal = normal}; }
+// Minimised or maximised, at `client` in `frame`.
+Step notNormal(int64_t at, const QRect& client, const QMargins& frame) { return stands(at, client, frame, false); }
 
 // The frames of the window managers the rows stand for: openbox's (a title bar of 24 and borders of
 // 1), fluxbox's and fvwm's (a title bar of 28 and borders of 5), and none (no window manager).
 const QMargins Openbox(1, 24, 1, 1), Fvwm(5, 28, 5, 5), None;
+// The frame metacity draws around a window before it tells it: invisible borders to grab around the
+// frame it tells.
+const QMargins Invisible(11, 34, 11, 11);
+
+using Rects = std::vector<QRect>;
+using Frames = std::vector<QMargins>;
 
 struct Row {
   const char* name = "";
@@ -75,6 +92,10 @@ struct Row {
   QSize leastClient{0, 0};  // the least client area the window manager is told at the end
   bool bordered = true;
   int resizes = -1;  // how often the form's Resize was raised by what it took (-1: not checked)
+  // Where given: every outer edge the model took, in order; the requests sent; the frames learned.
+  std::optional<std::vector<QRect>> taken{};
+  std::optional<std::vector<QRect>> sent{};
+  std::optional<std::vector<QMargins>> learned{};
 };
 
 void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
@@ -89,10 +110,12 @@ class DesktopPlacementTest : public ::testing::TestWithParam<Row> {
   // Carries out a decision as FormWindow does: the form takes what stands (its Resize keeping the
   // row's least size, then told once), the request is noted.
   void carryOut(const DesktopPlacement::Decision& d, int64_t at) {
+    if (d.learn) learned_.push_back(*d.learn);
     if (d.take) {
       const QRect given = d.take->outer;
+      taken_.push_back(given);
       QRect now = given;
-      if (d.take->clientResized) {
+      if (d.take->resize()) {
         ++resizes_;
         now.setWidth(std::max(now.width(), row().least.width()));
         now.setHeight(std::max(now.height(), row().least.height()));
@@ -107,49 +130,106 @@ class DesktopPlacementTest : public ::testing::TestWithParam<Row> {
   }
   const Row& row() const { return GetParam(); }
 
+  // What the window system has: the frame the window manager tells on the window, or the one it drew
+  // where it has yet to tell it (every row's window manager tells frames, or draws none).
+  static Standing standingOf(const Step& s) {
+    return Standing::read(s.client, s.told ? std::optional<QMargins>(s.frame) : std::nullopt, s.frame, true);
+  }
+  void stands(const Step& s, int64_t at) {
+    carryOut(p_.stands(standingOf(s), s.normal, at), at);
+    lastStanding_ = s;
+  }
+  // Runs the row's steps; after each, nothing the placement waits for is due already.
+  void run() {
+    const Row& r = row();
+    model_ = r.shown;
+    const DesktopPlacement::Decision shown = p_.show(r.shown, r.expected, 0);
+    ASSERT_TRUE(shown.place.has_value());
+    for (const Step& s : r.steps) {
+      switch (s.kind) {
+        case Step::Appear:
+          p_.appear();
+          break;
+        case Step::Mapped:
+          p_.mapped(s.at);
+          break;
+        case Step::Unmapped:
+          p_.unmapped();
+          break;
+        case Step::Hide:
+          p_.hide();
+          lastStanding_.reset();
+          break;
+        case Step::Stands:
+          stands(s, s.at);
+          break;
+        case Step::Model:
+          model_ = s.client;
+          carryOut(p_.model(s.client, s.at), s.at);
+          break;
+        case Step::Send:
+          if (const std::optional<QRect> sent = p_.send(s.normal)) sent_.push_back(*sent);
+          break;
+      }
+      if (const std::optional<int64_t> due = p_.deadline()) {
+        ASSERT_GT(*due, s.at) << "waits, at " << s.at << ", for a time that has passed: read again at once";
+      }
+    }
+  }
+
   DesktopPlacement p_{GetParam().bordered};
   QRect model_;
-  std::vector<QRect> asked_;
+  std::vector<QRect> asked_, sent_, taken_;
+  std::vector<QMargins> learned_;
+  std::optional<Step> lastStanding_;
   int resizes_ = 0;
 };
 
+template <typename T>
+std::vector<std::string> texts(const std::vector<T>& all) {
+  std::vector<std::string> t;
+  for (const T& one : all) t.push_back(text(one));
+  return t;
+}
+
 TEST_P(DesktopPlacementTest, RunsAsTheWindowManagerTells) {
   const Row& r = row();
-  model_ = r.shown;
-  const DesktopPlacement::Decision shown = p_.show(r.shown, r.expected, 0);
-  ASSERT_TRUE(shown.place.has_value());
-  for (const Step& s : r.steps) {
-    switch (s.kind) {
-      case Step::Appear:
-        p_.appear();
-        break;
-      case Step::Mapped:
-        p_.mapped(s.at);
-        break;
-      case Step::Unmapped:
-        p_.unmapped();
-        break;
-      case Step::Hide:
-        p_.hide();
-        break;
-      case Step::Stands:
-        carryOut(p_.stands(Standing{s.client, s.frame, s.told}, s.normal, s.at), s.at);
-        break;
-      case Step::Model:
-        model_ = s.client;
-        carryOut(p_.model(s.client, s.at), s.at);
-        break;
-    }
-  }
-  std::vector<std::string> asked, wanted;
-  for (const QRect& a : asked_) asked.push_back(text(a));
-  for (const QRect& a : r.asked) wanted.push_back(text(a));
-  EXPECT_EQ(asked, wanted) << "the requests";
+  run();
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(texts(asked_), texts(r.asked)) << "the requests";
   EXPECT_EQ(text(model_), text(r.model)) << "the model's place and size";
   EXPECT_EQ(DesktopPlacement::text(p_.state()), DesktopPlacement::text(r.state));
   EXPECT_EQ(p_.leastClient(), r.leastClient);
   if (r.resizes >= 0) {
     EXPECT_EQ(resizes_, r.resizes) << "the form's Resize raised by what it took";
+  }
+  if (r.taken) {
+    EXPECT_EQ(texts(taken_), texts(*r.taken)) << "every place and size the model took";
+  }
+  if (r.sent) {
+    EXPECT_EQ(texts(sent_), texts(*r.sent)) << "the requests sent";
+  }
+  if (r.learned) {
+    EXPECT_EQ(texts(learned_), texts(*r.learned)) << "the frames learned for the window's kind";
+  }
+}
+
+// Nothing more comes from the window system: each wait the placement keeps ends where it is due
+// (what stands is read again then, as FormWindow does), and then it keeps none.
+TEST_P(DesktopPlacementTest, EveryWaitEnds) {
+  run();
+  if (HasFatalFailure()) return;
+  for (int reads = 0; reads < 3 && p_.deadline() && lastStanding_; ++reads) {
+    const int64_t at = *p_.deadline();
+    stands(*lastStanding_, at);
+    if (const std::optional<int64_t> due = p_.deadline()) {
+      ASSERT_GT(*due, at) << "waits, at " << at << ", for a time that has passed: read again at once";
+    }
+  }
+  // A window that does not stand (its frame does not show yet) is read when it shows.
+  if (lastStanding_) {
+    EXPECT_FALSE(p_.deadline()) << "still waits after every wait has ended, in state "
+                                << DesktopPlacement::text(p_.state());
   }
 }
 
@@ -196,7 +276,8 @@ const Row Rows[] = {
      .steps = {appear(), mapped(1), stands(2, QRect(65, 68, 800, 600), Fvwm), stands(5, QRect(65, 68, 800, 600), Fvwm),
                stands(9, QRect(65, 68, 800, 600), Fvwm), stands(40, QRect(65, 68, 790, 567), Fvwm)},
      .asked = {QRect(65, 68, 790, 567)},
-     .model = Main},
+     .model = Main,
+     .taken = Rects{Main}},
     // The window manager does not carry the correction out in time (it is busy): what stands is
     // taken once the request's time has run out, and when it carries the request out after all,
     // that is taken too. One request.
@@ -207,7 +288,8 @@ const Row Rows[] = {
                stands(500, QRect(65, 68, 800, 600), Fvwm), stands(1002, QRect(65, 68, 800, 600), Fvwm),
                stands(1500, QRect(65, 68, 790, 567), Fvwm)},
      .asked = {QRect(65, 68, 790, 567)},
-     .model = Main},
+     .model = Main,
+     .taken = Rects{Main, QRect(60, 40, 810, 633), Main}},
     // A window manager stopped as the window opens (openbox stalled): it maps the window and frames
     // it seconds later, in the frame expected; nothing is asked.
     {.name = "AStalledWindowManagerAsksNothingOfAWindowPlacedRight",
@@ -235,13 +317,15 @@ const Row Rows[] = {
                stands(3040, QRect(61, 60, 398, 279), QMargins(1, 20, 1, 1))},
      .asked = {QRect(61, 60, 398, 279)},
      .model = QRect(60, 40, 400, 300)},
-    // A window manager that never answers and never frames (the tests' silent one): it stands in no
-    // frame, as placed; nothing is asked.
+    // A window manager that lists the frames it tells, but never answers, never frames and never tells
+    // a frame (the tests' silent one): the frame is waited for, then the one drawn (none) is taken;
+    // it stands as placed, and nothing is asked.
     {.name = "AWindowManagerThatNeverFramesAsksNothing",
      .shown = Main,
      .expected = notTold(),
-     .steps = {appear(), mapped(1), stands(2, Main, None)},
-     .model = Main},
+     .steps = {appear(), mapped(1), untold(2, Main, None), untold(1001, Main, None)},
+     .model = Main,
+     .learned = Frames{None}},
     // The frame told late: the window shows in its frame before the window manager tells the frame
     // (the one it drew stands in for it, invisible borders and all). The frame told is waited for,
     // and the window, placed right, is asked nothing.
@@ -394,6 +478,156 @@ const Row Rows[] = {
      .steps = {appear(), mapped(1), stands(2, Main, Openbox)},
      .model = Main,
      .bordered = false},
+    // --- A window manager that lists the frames it tells and never tells one (the tests' silent one,
+    // or one that names itself and never answers): its frame is waited for after the map, then the
+    // one drawn (none) is taken, as where no window manager tells frames.
+    // The user's move reaches the model at any time after.
+    {.name = "TheUsersMoveUnderAWindowManagerThatNeverTellsAFrameIsTaken",
+     .shown = Least,
+     .expected = notTold(),
+     .steps = {appear(), mapped(1), untold(2, Least, None), untold(1001, Least, None),
+               untold(5000, QRect(217, 167, 450, 267), None)},
+     .model = QRect(217, 167, 450, 267),
+     .least = Least.size(),
+     .resizes = 0},
+    // So does the user's size; below the least size it ends at it, as with no window manager.
+    {.name = "ASizeBelowTheLeastUnderAWindowManagerThatNeverTellsAFrameEndsAtIt",
+     .shown = Least,
+     .expected = notTold(),
+     .steps = {appear(), mapped(1), untold(2, Least, None), untold(1001, Least, None),
+               untold(5000, QRect(100, 80, 300, 150), None), untold(5010, Least, None)},
+     .asked = {Least},
+     .model = Least,
+     .least = Least.size(),
+     .leastClient = Least.size(),
+     .taken = Rects{QRect(100, 80, 300, 150)}},
+    // A request of the program ends when it is carried out, though no frame is told.
+    {.name = "ARequestUnderAWindowManagerThatNeverTellsAFrameEndsWhenCarriedOut",
+     .shown = Main,
+     .expected = notTold(),
+     .steps = {appear(), mapped(1), untold(2, Main, None), untold(1001, Main, None),
+               model(3000, QRect(10, 10, 800, 600)), untold(3010, QRect(10, 10, 800, 600), None)},
+     .asked = {QRect(10, 10, 800, 600)},
+     .model = QRect(10, 10, 800, 600)},
+    // A window maximised while a request is pending: the request ends at its bound, and nothing is
+    // taken (the model keeps the place and size of its normal state).
+    {.name = "ARequestPendingAsTheWindowIsMaximisedEndsAtItsBound",
+     .shown = Main,
+     .expected = told(Openbox),
+     .steps = {appear(), mapped(1), stands(2, inside(Main, Openbox), Openbox), model(3000, QRect(10, 10, 800, 600)),
+               notNormal(3005, QRect(1, 24, 1022, 743), Openbox), notNormal(4000, QRect(1, 24, 1022, 743), Openbox)},
+     .asked = {QRect(11, 34, 798, 575)},
+     .model = QRect(10, 10, 800, 600),
+     .taken = Rects{}},
+    // A window manager that never carries out a request (here the correction of a window at its least
+    // size, drawn in a thinner frame than the largest so far): it is asked once, and what then stands
+    // is the window's, taken without its Resize keeping a larger size again; it is asked nothing more.
+    {.name = "ARequestNeverCarriedOutIsAskedOnce",
+     .shown = Least,
+     .expected = notTold(Fvwm),
+     .steps = {appear(), mapped(1), stands(2, QRect(101, 104, 440, 234), Openbox),
+               stands(1002, QRect(101, 104, 440, 234), Openbox), stands(2002, QRect(101, 104, 440, 234), Openbox),
+               stands(3002, QRect(101, 104, 440, 234), Openbox)},
+     .asked = {QRect(101, 104, 448, 242)},
+     .model = QRect(100, 80, 442, 259),
+     .least = Least.size(),
+     .taken = Rects{Least, QRect(100, 80, 442, 259), QRect(100, 80, 442, 259)}},
+    // A window at its least size, its window manager replaced by one whose frame is thinner: the
+    // client area stays as it stands, and the form's Resize, raised for the outer size that shrank,
+    // keeps its least size, which the window is asked for.
+    {.name = "AThinnerFrameKeepsTheLeastSize",
+     .shown = Least,
+     .expected = told(Fvwm),
+     .steps = {appear(), mapped(1), stands(2, inside(Least, Fvwm), Fvwm), unmapped(5000), mapped(5001),
+               stands(5002, inside(Least, Fvwm), Openbox), stands(5040, QRect(105, 108, 448, 242), Openbox)},
+     .asked = {QRect(105, 108, 448, 242)},
+     .model = QRect(104, 84, 450, 267),
+     .least = Least.size(),
+     .leastClient = QSize(448, 242),
+     .resizes = 1},
+    // The program moves the window and maximises it at once: the request is not sent to the maximised
+    // window (openbox would make it normal to carry it out) and ends; once the window is normal again
+    // the model's place is asked for, and sent.
+    {.name = "ARequestIsNotSentToAWindowNoLongerNormal",
+     .shown = Main,
+     .expected = told(Openbox),
+     .steps = {appear(), mapped(1), stands(2, inside(Main, Openbox), Openbox), model(3000, QRect(10, 10, 800, 600)),
+               send(3001, false), notNormal(3002, QRect(1, 24, 1022, 743), Openbox),
+               stands(5000, inside(Main, Openbox), Openbox), model(5000, QRect(10, 10, 800, 600)), send(5001),
+               stands(5010, QRect(11, 34, 798, 575), Openbox)},
+     .asked = {QRect(11, 34, 798, 575), QRect(11, 34, 798, 575)},
+     .model = QRect(10, 10, 800, 600),
+     .sent = Rects{QRect(11, 34, 798, 575)}},
+    // --- Off the desktop and back.
+    // A window manager that ends while a request is pending lets the window go: the request ends, and
+    // the next window manager's frame around the client area is taken as it comes.
+    {.name = "ARequestEndsWhenTheWindowManagerLetsTheWindowGo",
+     .shown = Main,
+     .expected = told(Openbox),
+     .steps = {appear(), mapped(1), stands(2, inside(Main, Openbox), Openbox), model(3000, QRect(10, 10, 800, 600)),
+               unmapped(3001), mapped(3002), stands(3003, inside(Main, Openbox), Fvwm)},
+     .asked = {QRect(11, 34, 798, 575)},
+     .model = inside(Main, Openbox).marginsAdded(Fvwm),
+     .resizes = 0},
+    // Let go, the window stands in no frame a while: that is waited for, and the next window
+    // manager's frame, told late, too; the model takes the frame told alone.
+    {.name = "AWindowLetGoWaitsForTheNextWindowManagersFrame",
+     .shown = Main,
+     .expected = told(Openbox),
+     .steps = {appear(), mapped(1), stands(2, inside(Main, Openbox), Openbox), unmapped(5000),
+               stands(5001, inside(Main, Openbox), None), mapped(5002), stands(5003, inside(Main, Openbox), None),
+               unmapped(5100), mapped(5101), untold(5102, inside(Main, Openbox), Invisible),
+               stands(5103, inside(Main, Openbox), Fvwm)},
+     .model = inside(Main, Openbox).marginsAdded(Fvwm),
+     .resizes = 0,
+     .taken = Rects{inside(Main, Openbox).marginsAdded(Fvwm)}},
+    // Let go by a window manager that ends, and no other comes: after the wait the window stands in no
+    // frame; one at its least size grows to it.
+    {.name = "AWindowLetGoByTheLastWindowManagerKeepsItsLeastSize",
+     .shown = Least,
+     .expected = told(Openbox),
+     .steps = {appear(), mapped(1), stands(2, inside(Least, Openbox), Openbox), unmapped(5000),
+               stands(5001, inside(Least, Openbox), None), mapped(5002), stands(5003, inside(Least, Openbox), None),
+               stands(6002, inside(Least, Openbox), None), stands(6010, QRect(101, 104, 450, 267), None)},
+     .asked = {QRect(101, 104, 450, 267)},
+     .model = QRect(101, 104, 450, 267),
+     .least = Least.size(),
+     .leastClient = Least.size(),
+     .taken = Rects{inside(Least, Openbox)}},
+    // A window manager that never told a frame replaced by one that tells it late (metacity): the
+    // frame is waited for anew from the map; what it drew meanwhile is not taken.
+    {.name = "AFrameToldLateAfterAWindowManagerThatNeverToldIsWaitedFor",
+     .shown = Main,
+     .expected = notTold(),
+     .steps = {appear(), mapped(1), untold(2, Main, None), untold(1001, Main, None), unmapped(5000), mapped(5001),
+               untold(5002, Main, Invisible), stands(5003, Main, Openbox)},
+     .model = Main.marginsAdded(Openbox),
+     .resizes = 0,
+     .taken = Rects{Main.marginsAdded(Openbox)},
+     .learned = Frames{None, Openbox}},
+    // A frame no longer told while the window stands (a window manager that tells frames took it
+    // over without letting it go): what it drew is waited for, and nothing is taken where the frame
+    // is told again meanwhile; a frame never told again is taken as drawn after the wait.
+    {.name = "AFrameNoLongerToldIsWaitedForThenTakenAsDrawn",
+     .shown = Main,
+     .expected = told(Openbox),
+     .steps = {appear(), mapped(1), stands(2, inside(Main, Openbox), Openbox),
+               untold(5000, inside(Main, Openbox), Invisible), stands(5500, inside(Main, Openbox), Openbox),
+               untold(7000, inside(Main, Openbox), Invisible), untold(7500, inside(Main, Openbox), Invisible),
+               untold(8000, inside(Main, Openbox), Invisible)},
+     .model = inside(Main, Openbox).marginsAdded(Invisible),
+     .taken = Rects{inside(Main, Openbox).marginsAdded(Invisible)},
+     .learned = Frames{Openbox, Openbox, Invisible}},
+    // Only a frame taken in the window's normal state stands for its kind: not one drawn around it
+    // maximised (it may lose its borders), nor one not told yet.
+    {.name = "OnlyAFrameTakenInTheNormalStateIsLearned",
+     .shown = Main,
+     .expected = told(Openbox),
+     .steps = {appear(), mapped(1), untold(2, inside(Main, Openbox), Invisible),
+               stands(3, inside(Main, Openbox), Openbox), notNormal(100, QRect(0, 0, 1024, 768), None),
+               stands(300, inside(Main, Openbox), Openbox)},
+     .model = Main,
+     .learned = Frames{Openbox, Openbox}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sequences, DesktopPlacementTest, ::testing::ValuesIn(Rows),
@@ -412,6 +646,25 @@ TEST(DesktopPlacementBeforeItShows, GoesByItsClientAreaOrItsFramesCorner) {
   ASSERT_TRUE(byCorner.place);
   EXPECT_TRUE(byCorner.place->byCorner);
   EXPECT_EQ(text(byCorner.place->client), text(QRect(Main.topLeft(), QSize(790, 567))));
+}
+
+// A window placed by its frame's corner before goes by its client area when it is told its frame:
+// the window system is told so anew, once.
+TEST(DesktopPlacementBeforeItShows, LeavesItsFramesCornerOnce) {
+  DesktopPlacement p;
+  const DesktopPlacement::Decision byCorner = p.show(Main, {Fvwm, false, false}, 0);
+  ASSERT_TRUE(byCorner.place);
+  EXPECT_TRUE(byCorner.place->byCorner);
+  EXPECT_FALSE(byCorner.place->leaveCorner);
+  p.hide();
+  const DesktopPlacement::Decision back = p.show(Main, {Fvwm, true, true}, 0);
+  ASSERT_TRUE(back.place);
+  EXPECT_FALSE(back.place->byCorner);
+  EXPECT_TRUE(back.place->leaveCorner);
+  p.hide();
+  const DesktopPlacement::Decision again = p.show(Main, {Fvwm, true, true}, 0);
+  ASSERT_TRUE(again.place);
+  EXPECT_FALSE(again.place->leaveCorner);
 }
 
 // A request is waited for RequestWaitMs at most.

@@ -40,6 +40,9 @@ class Program : public bench::Program {
     GroupList->Add(group);
     ui::TreeView& tree = forms::Form1->DadOdeTreeView;
     tree.setSelectedItem(tree.Nodes().Add({}, ui::tvwLast, QStringLiteral("G1"), group->Name()));
+    CurrentGroup = group;
+    CurrentGroupName = group->Name();
+    forms::Form1->SetMyOPCGroup(opcGroup);
   }
 
   // From now on the server refuses every call of `member` (none when it is empty); the navigator

@@ -21,7 +21,9 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QScopeGuard>
+#include <QStringList>
 
+#include <optional>
 #include <vector>
 
 namespace {
@@ -55,6 +57,32 @@ struct ItemListLine {
   bool active = false;
   int16_t requestedType = 0;
   int32_t lineHigh = 0;
+};
+
+// Another server's item IDs put into the navigator's add list, where the user checks and adds
+// them. A load that ends before the navigator shows them (its first browse refused or lost, a
+// damaged line, any other way out) leaves the add list as it was before the load: what the user
+// never saw is not added by a later adding of items, and a second load lists each item once.
+class PendingAddList {
+ public:
+  PendingAddList()
+      : navigator_(&mainwindow::navigator()),
+        before_(navigator_->AddListEntries()),
+        shownBefore_(navigator_->TimesShown()) {}
+  PendingAddList(const PendingAddList&) = delete;
+  PendingAddList& operator=(const PendingAddList&) = delete;
+  ~PendingAddList() {
+    // A navigator that went meanwhile took its add list along.
+    if (mainwindow::loadedNavigator() == navigator_ && !shown()) navigator_->SetAddListEntries(before_);
+  }
+  void add(const QString& itemId) { navigator_->AddToAddList(itemId); }
+  // Whether the navigator has shown the items to the user.
+  bool shown() const { return mainwindow::loadedNavigator() == navigator_ && navigator_->TimesShown() != shownBefore_; }
+
+ private:
+  mainwindow::NavigatorServices* navigator_;
+  QStringList before_;
+  int64_t shownBefore_;
 };
 
 ItemListLine parseLine(const QString& line, bool idOnly) {
@@ -261,7 +289,8 @@ void Form1::LoadItems(bool AppendList) {
     // 7., 8. The item lines; lines after the count are not read. They are all read before
     // anything is sized by the count, so a count the lines do not bear out ends at the first
     // missing line.
-    mainwindow::NavigatorServices* navigator = otherServer ? &mainwindow::navigator() : nullptr;
+    std::optional<PendingAddList> pending;
+    if (otherServer) pending.emplace();
     std::vector<ItemListLine> lines;
     const QString missing = text(1718);
     for (int32_t i = 1; i <= count; ++i) {
@@ -272,7 +301,7 @@ void Form1::LoadItems(bool AppendList) {
         return;
       }
       proc.step([&] { lines.push_back(parseLine(line, otherServer)); }, damagedLine);
-      if (navigator) navigator->AddToAddList(lines.back().itemId);
+      if (pending) pending->add(lines.back().itemId);
     }
     Global::RedimItemArrays(count);
     for (int32_t i = 1; i <= count; ++i) {
@@ -372,11 +401,13 @@ void Form1::LoadItems(bool AppendList) {
       suspended = {};
     }
 
-    // 14. The refused items, and the outcome.
+    // 14. The refused items, and the outcome. Another server's list that the navigator never
+    // showed was not loaded.
     if (forms::MessageList.isLoaded() && forms::MessageList->MsgListView.ListItems().Count() > 0) {
       forms::MessageList->Show(ui::vbModal);
       if (forms::MessageList.isLoaded()) forms::MessageList->MsgListView.ListItems().Clear();
     }
+    if (pending && !pending->shown()) return;
     status(*this, text(1410) + QLatin1Char(' ') + CurrentItemPathName + QLatin1Char(' ') + text(1411));
     openProject_.itemListShown(CurrentItemPathName);
   });

@@ -181,7 +181,7 @@ void Form1::AddItem(SuspendedGroup& suspendedBefore) {
     CurrentProgressBarFrame = &DizIzaProgressBarFrame;
     CurrentProgressBarFrameFrame = &DizIzaProgressBarFrameFrame;
 
-    // A navigator without the whole first level of the server must browse again.
+    // A navigator without the whole first level of the server browses again (once for the server).
     if (proc.cond([&] { return !mainwindow::navigator().BrowseTreeWhole(); })) NavigatorBrowsed = false;
 
     if (NavigatorBrowsed || GroupList) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <memory>
@@ -28,9 +29,10 @@ class NavigatorServices {
   // While a removal bracket (mainwindow/RemovalBracket.h) is open on the group, it goes through
   // the bracket.
   virtual bool DelItem(const QString& GrpName, const QString& ItemName, int32_t SrvHdl) = 0;
-  // Whether the browse tree holds the server's first level whole; false when it is empty, or when
-  // its browse did not get the whole first level (a listing or an item ID refused, the browse ended
-  // half-way): the navigator then browses anew.
+  // Whether the browse tree holds the server's first level as it stands; false when it is empty, or
+  // when its browse did not get the whole first level (a listing or an item ID refused, the browse
+  // ended half-way) and has not been browsed again for this server: the navigator then browses
+  // anew. A browse again that is not whole either stands until another server is given.
   virtual bool BrowseTreeWhole() const = 0;
   // Empty the browse tree and the leaf list; the navigator browses anew after the next connect.
   virtual void ClearBrowseTree() = 0;
@@ -39,6 +41,11 @@ class NavigatorServices {
   virtual void ClearStatusText() = 0;
   // Appends an item ID to the add list, as picking a leaf does; the user checks and adds it there.
   virtual void AddToAddList(const QString& ItemID) = 0;
+  // The add list's entries in order, and the entries put in place of them.
+  virtual QStringList AddListEntries() const = 0;
+  virtual void SetAddListEntries(const QStringList& entries) = 0;
+  // How many times the navigator has shown for adding items (AddItemstoGroup) in this run.
+  virtual int64_t TimesShown() const = 0;
 
  private:
   friend class RemovalBracket;

@@ -19,6 +19,8 @@
 #include "platform/runtime/ErrorHandling.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QScopeGuard>
+
 #include <vector>
 
 using lang::LanguageResources;
@@ -100,10 +102,14 @@ void frmNavigator::SetServer(const std::shared_ptr<opc::OPCServer>& SrvDisp) {
     CurrentOPCBrowser.reset();
     return rt::ErrorAction::Pass;
   });
+  // The first level is noted as browsed whole or not on every way out: one not whole is browsed
+  // again at the next adding of items, once for the server.
+  bool firstLevelWhole = false;
+  levelsAgain_.serverGiven(SrvDisp);
+  levelsAgain_.browseBegins(RootKey);
+  const auto noteFirstLevel = qScopeGuard([&] { levelsAgain_.browseEnds(RootKey, RootKey, firstLevelWhole); });
   proc.run([&] {
-    // A new browse: no cached leaves, the progress bar from zero. Until it has listed the first
-    // level whole, the next adding of items browses again.
-    firstLevelWhole_ = false;
+    // A new browse: no cached leaves, the progress bar from zero.
     CollectionLeafArray = LeafCache{};
     if (CurrentProgressBarFrameFrame) CurrentProgressBarFrameFrame->setVisible(true);
     if (CurrentProgressBarFrame) CurrentProgressBarFrame->setVisible(true);
@@ -211,7 +217,7 @@ void frmNavigator::SetServer(const std::shared_ptr<opc::OPCServer>& SrvDisp) {
       CollectionLeafArray.Add(RootKey, std::move(leaves));
     }
 
-    firstLevelWhole_ = leavesShown && branchesShown && !itemIdRefused;
+    firstLevelWhole = leavesShown && branchesShown && !itemIdRefused;
 
     // The tree opened at its root, or the message that nothing could be browsed.
     if (!lastName.isEmpty()) {
@@ -243,6 +249,15 @@ void frmNavigator::AddLevel(const std::shared_ptr<opc::OPCServer>& BrowserObj, c
     LastAddedNode.reset();
     return rt::ErrorAction::Pass;
   });
+  // The level is noted as browsed whole or not on every way out: one whose item IDs the server
+  // refused (listed under their names), or whose browse ended half-way, is browsed again the next
+  // time it is shown, once for the server.
+  const QString levelPath = MyNode->FullPath();
+  const QString levelKey = MyNode->Key();
+  bool levelWhole = false;
+  bool itemIdRefused = false;
+  levelsAgain_.browseBegins(levelPath);
+  const auto noteLevel = qScopeGuard([&] { levelsAgain_.browseEnds(levelPath, levelKey, levelWhole); });
   proc.run([&] {
     // A browser of the server, and how it organizes its address space.
     MousePointerHourglass();
@@ -281,7 +296,7 @@ void frmNavigator::AddLevel(const std::shared_ptr<opc::OPCServer>& BrowserObj, c
       if (browser) {
         for (const QString& name : shownNames(*browser)) {
           progressStep();
-          LeafEntry entry = leafWithAlias(proc, name, itemIdOf(proc, browser, name), base);
+          LeafEntry entry = leafWithAlias(proc, name, itemIdOf(proc, browser, name, &itemIdRefused), base);
           leaves.push_back(std::move(entry));
         }
       }
@@ -302,6 +317,7 @@ void frmNavigator::AddLevel(const std::shared_ptr<opc::OPCServer>& BrowserObj, c
       });
       if (CurrentProgressBarFrame) CurrentProgressBarFrame->setVisible(false);
       if (CurrentProgressBarFrameFrame) CurrentProgressBarFrameFrame->setVisible(false);
+      levelWhole = !itemIdRefused;
       return;
     }
 
@@ -319,7 +335,7 @@ void frmNavigator::AddLevel(const std::shared_ptr<opc::OPCServer>& BrowserObj, c
     if (branchesShown) {
       for (const QString& name : shownNames(*browser)) {
         progressStep();
-        const QString itemId = itemIdOf(proc, browser, name);
+        const QString itemId = itemIdOf(proc, browser, name, &itemIdRefused);
         proc.step([&] {
           const rt::Variant kind = SetGetAlias(QString::number(opc::prop::ObjectType), itemId, QString());
           if (!kind.isEmpty() && kind.toLong() == 6) AliasBranchItemID = itemId;
@@ -339,7 +355,7 @@ void frmNavigator::AddLevel(const std::shared_ptr<opc::OPCServer>& BrowserObj, c
       for (const QString& name : shownNames(*browser)) {
         progressStep();
         if (name.isEmpty()) continue;
-        LeafEntry entry = leafWithAlias(proc, name, itemIdOf(proc, browser, name), base);
+        LeafEntry entry = leafWithAlias(proc, name, itemIdOf(proc, browser, name, &itemIdRefused), base);
         leaves.push_back(std::move(entry));
       }
     }
@@ -360,6 +376,7 @@ void frmNavigator::AddLevel(const std::shared_ptr<opc::OPCServer>& BrowserObj, c
 
     // The new-definition node, from which the item-definition dialogs are opened.
     addNewDefinitionNode(proc, MyNode, iRel);
+    levelWhole = !itemIdRefused;
 
     // Back to the root, so that the next browse starts there.
     proc.clearErr();

@@ -1,7 +1,8 @@
 // Adding the picked items to a group, and the navigator's group and item operations by name.
 //
 // AddItemstoGroup shows the navigator modally (its leaf list is freed while it is closed and
-// listed again from the leaf cache when it shows); OK adds every entry of the add list to the group in
+// listed again from the leaf cache when it shows; a deeper level whose browse was not whole is
+// browsed again first, once for the server); OK adds every entry of the add list to the group in
 // one call, records the accepted items and lists the refused ones with the server's reason, while
 // putting them back into the add list (the navigator then stays open). Cancel empties the add list
 // and hides the navigator; closed by its close box, it keeps the entries the user picked, but the
@@ -60,7 +61,14 @@ void frmNavigator::AddItemstoGroup(const QString& GrpName) {
     CurrentProgressBar = &DizIzaProgressBar;
     CurrentProgressBarFrame = &DizIzaProgressBarFrame;
     CurrentProgressBarFrameFrame = &DizIzaProgressBarFrameFrame;
+    // The deeper levels whose browse was not whole are browsed again before the tree shows; a
+    // browse that met the lost server ends the command: the navigator does not open over it.
+    NavigatorServer = forms::Form1->ReturnMyOPCServer();
+    const rt::LostServerWatch lostServer;
+    browseLevelsAgain();
+    if (lostServer.met()) return;
     relistLeaves();
+    ++timesShown_;
     Show(ui::vbModal);
     // Closed: its leaf rows, the add list and the commit's batch are freed (the command that
     // opened it gives the memory back). The items a commit refused and put back belong to this

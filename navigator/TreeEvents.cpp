@@ -16,6 +16,7 @@
 #include "platform/ui/Dialogs.h"
 
 #include <utility>
+#include <vector>
 
 using lang::LanguageResources;
 using namespace navigator;
@@ -164,6 +165,9 @@ void frmNavigator::mnuBrowseCase(int32_t& code) {
     // Browse this level again: the children and their cached leaves go, the node's own leaves
     // stay cached (the list shows the leaves of its first browse).
     MousePointerHourglass();
+    // A level waiting for its browse again (its item IDs refused) lets its own leaves go too: they
+    // were listed under their names, and this browse is its browse again.
+    if (levelsAgain_.waiting(node->FullPath())) CollectionLeafArray.Remove(node->FullPath());
     while (ui::NodeRef child = node->Child()) {
       CollectionLeafArray.Remove(child->FullPath());
       NavigatorTreeView.Nodes().Remove(child);
@@ -180,6 +184,40 @@ void frmNavigator::mnuBrowseCase(int32_t& code) {
     AvailablePropertiesDialogVariable.clear();
   }
   MousePointerDefault();
+}
+
+// ---- Levels browsed again ----------------------------------------------------------------------------
+
+void frmNavigator::browseLevelsAgain() {
+  for (const LevelsBrowsedAgain::Level& level : levelsAgain_.waitingLevels()) {
+    // The first level is browsed again by the adding of items; a level the tree no longer shows
+    // browsed is browsed when it is opened.
+    if (level.path == RootKey) continue;
+    const ui::NodeRef node = NavigatorTreeView.Nodes().find(level.nodeKey);
+    if (!node || node->removed() || node->FullPath() != level.path) continue;
+    const ui::NodeRef first = node->Child();
+    if (first && first->Tag() == TagDummy) continue;
+    const bool expanded = node->Expanded();
+    // The level's leaves, and everything below it with its cached leaves.
+    std::vector<ui::NodeRef> below;
+    for (ui::NodeRef child = node->Child(); child; child = child->Next()) below.push_back(child);
+    for (size_t i = 0; i < below.size(); ++i)
+      for (ui::NodeRef child = below[i]->Child(); child; child = child->Next()) below.push_back(child);
+    for (const ui::NodeRef& n : below) CollectionLeafArray.Remove(n->FullPath());
+    CollectionLeafArray.Remove(level.path);
+    while (ui::NodeRef child = node->Child()) NavigatorTreeView.Nodes().Remove(child);
+    if (LastListedNodeKey == node->Key()) {
+      LastListedNodeKey.clear();
+      NavigatorListView.ListItems().Clear();
+    }
+    const rt::LostServerWatch lostServer;
+    AddLevel(NavigatorServer, node, ui::tvwChild, node->Text());
+    // A browse that met the lost server ends here: the recovery tells of the loss.
+    if (lostServer.met()) return;
+    if (node->removed()) continue;
+    if (isDeviceNode(*node)) node->setSorted(true);
+    if (expanded && !node->Expanded()) node->setExpanded(true);
+  }
 }
 
 // ---- Browse options ---------------------------------------------------------------------------------

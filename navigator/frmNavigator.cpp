@@ -287,11 +287,15 @@ frmNavigator::frmNavigator() : Form(QStringLiteral("frmNavigator")) {
 }
 
 // ---- Lifecycle ------------------------------------------------------------------------------------
-bool frmNavigator::BrowseTreeWhole() const { return firstLevelWhole_ && NavigatorTreeView.Nodes().Count() > 0; }
+bool frmNavigator::BrowseTreeWhole() const {
+  return !levelsAgain_.waiting(navigator::RootKey) && NavigatorTreeView.Nodes().Count() > 0;
+}
 
+// The tree belongs to the connection: the levels to browse again go with it.
 void frmNavigator::ClearBrowseTree() {
   NavigatorTreeView.Nodes().Clear();
   releasedNodeKey_.clear();
+  levelsAgain_.reset();
 }
 
 void frmNavigator::ClearLeafList() {
@@ -302,6 +306,19 @@ void frmNavigator::ClearLeafList() {
 void frmNavigator::ClearStatusText() { DadOdeStatusBar.Panels().Item(1)->setText(QString()); }
 
 void frmNavigator::AddToAddList(const QString& ItemID) { addList.AddItem(ItemID); }
+
+QStringList frmNavigator::AddListEntries() const {
+  QStringList entries;
+  entries.reserve(addList.ListCount());
+  for (int i = 0; i < addList.ListCount(); ++i) entries << addList.List(i);
+  return entries;
+}
+
+void frmNavigator::SetAddListEntries(const QStringList& entries) {
+  if (AddListEntries() == entries) return;
+  addList.Clear();
+  for (const QString& entry : entries) addList.AddItem(entry);
+}
 
 void frmNavigator::Form_Load() {
   rt::Procedure proc("frmnavigator", "Sub Form_Load");

@@ -20,6 +20,7 @@
 #pragma once
 
 #include "mainwindow/NavigatorServices.h"
+#include "navigator/LevelsBrowsedAgain.h"
 #include "platform/lang/LanguageResources.h"
 #include "platform/ui/CommonControls.h"
 #include "platform/ui/ControlArray.h"
@@ -277,6 +278,9 @@ class frmNavigator : public ui::Form, public mainwindow::NavigatorServices {
   void ClearLeafList() override;
   void ClearStatusText() override;
   void AddToAddList(const QString& ItemID) override;
+  QStringList AddListEntries() const override;
+  void SetAddListEntries(const QStringList& entries) override;
+  int64_t TimesShown() const override { return timesShown_; }
 
  private:
   // ---- Lifecycle (frmNavigator.cpp) ----
@@ -302,6 +306,9 @@ class frmNavigator : public ui::Form, public mainwindow::NavigatorServices {
   void addNewDefinitionNode(rt::Procedure& proc, const ui::NodeRef& MyNode, int32_t iRel);
   // The value of the browse-options dialog's flat box (1: flat).
   int flatOptionValue() const;
+  // The deeper levels waiting for their browse again that the tree shows browsed, each browsed
+  // anew: its children, its own and their cached leaves go, and the level is read again.
+  void browseLevelsAgain();
 
   // ---- Tree events (TreeEvents.cpp) ----
   void NavigatorTreeView_Expand(const ui::NodeRef& Node);
@@ -396,9 +403,12 @@ class frmNavigator : public ui::Form, public mainwindow::NavigatorServices {
   std::shared_ptr<opc::OPCServer> NavigatorServer;
   // The Organization of the last browser made; -32768 when SetServer could not make or read one.
   int32_t BrowseOrganization = 0;
-  // Whether the last SetServer listed the server's first level whole: its browser made, neither
-  // listing nor an item ID of it refused, the browse not ended half-way.
-  bool firstLevelWhole_ = false;
+  // The levels whose browse was not whole (the first level: its browser not made, a listing or an
+  // item ID of it refused, the browse ended half-way; a deeper one: an item ID of it refused, the
+  // browse ended half-way), browsed again once the next time they are shown.
+  navigator::LevelsBrowsedAgain levelsAgain_;
+  // How many times the navigator has shown for adding items.
+  int64_t timesShown_ = 0;
   // Key of the node whose leaves the list shows.
   QString LastListedNodeKey;
   // Key of the node whose leaves the list showed when the navigator closed; empty when none.

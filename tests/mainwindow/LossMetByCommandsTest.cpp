@@ -26,6 +26,9 @@ enum class Fault {
   LostBefore,  // the server is lost right before the call
   LostDuring,  // the server is lost while the call waits for its answer
   Refused,     // the server refuses the call once, and stays
+  // The server refuses the call once, then announces its shutdown while the command tells of the
+  // refusal: the recovery knows it lost while it still answers, until its grace time has passed.
+  RefusedThenShutDown,
 };
 
 class LossMetTest;
@@ -42,6 +45,10 @@ struct Command {
   bool atStart = false;
   // The server of the work.
   const QString* server = &Plain;
+  // The calls refused in a row (0: every call from the n-th on).
+  int64_t times = 1;
+  // Runs at the end, after the recovery for a lost server.
+  void (LossMetTest::*afterwards)() = nullptr;
 };
 
 struct MetCase {
@@ -77,6 +84,9 @@ class LossMetTest : public LossWorldTest, public ::testing::WithParamInterface<M
             server(), member, [this] { faults().at(10, [this] { lose(); }); }, command().nth);
         break;
       case Fault::Refused:
+        faults().failCall(server(), member, GetParam().code, QString(), command().nth, command().times);
+        break;
+      case Fault::RefusedThenShutDown:
         faults().failCall(server(), member, GetParam().code, QString(), command().nth);
         break;
     }
@@ -426,6 +436,96 @@ class LossMetTest : public LossWorldTest, public ::testing::WithParamInterface<M
     });
   }
 
+  // Item > Add on G1, then the branch Area opened, whose leaf's item ID the server refuses once:
+  // Flow is listed under its name. The navigator opened again browses Area again: Flow is listed
+  // under the item ID the server gives, and added from there G1 gets it under that ID, Good.
+  void deeperLeafAfterItsItemIDRefused() {
+    inNavigator([this] {
+      arm();
+      openBranch(QStringLiteral("Area"));
+      afterTheCall();
+      if (refused()) {
+        EXPECT_EQ(listed(), QStringLiteral("Flow=Flow"));
+      }
+    });
+    if (!refused()) return;
+    headless().expectForm(QStringLiteral("frmNavigator")).act([this](ui::Form&) {
+      openBranch(QStringLiteral("Area"));
+      EXPECT_EQ(listed(), QStringLiteral("Flow=Area.Flow"));
+      onRow("click", QStringLiteral("xArea.Flow"));
+      driver.click(QStringLiteral("frmNavigator.cmdRight"));
+      driver.click(QStringLiteral("frmNavigator.cmdButtons(0)"));
+    });
+    clickNode(ConnectedServerName + QStringLiteral("G1"));
+    driver.menu(QStringLiteral("Form1.mnuGroupAddItem"));
+    const std::shared_ptr<CGroup> g1 = group(QStringLiteral("G1"));
+    ASSERT_TRUE(g1);
+    ASSERT_EQ(g1->m_Items.Count(), 3);
+    EXPECT_EQ(g1->m_Items.Item(3)->m_Name, QStringLiteral("Area.Flow"));
+    EXPECT_EQ(cell(3, 1), QStringLiteral("Area.Flow"));
+    loop->advance(1000);
+    EXPECT_EQ(cell(3, grid::GridColQuality), text(1434));
+  }
+
+  // Item > Add on G1 of the vendor's DA 2.0 server, then PLC_1 opened, whose first branch's item ID
+  // the server refuses once: DB5 is keyed by its name. The navigator opened again browses PLC_1
+  // again: DB5 is keyed by the item ID the server gives, and opened it has its new-definition node
+  // and lists its leaves under their item IDs.
+  void deeperBranchAfterItsItemIDRefused() {
+    inNavigator([this] {
+      arm();
+      driver.item(QStringLiteral("frmNavigator.NavigatorTreeView"), QStringLiteral("expand"), QStringLiteral("PLC_1"));
+      afterTheCall();
+      if (refused()) {
+        EXPECT_TRUE(forms::frmNavigator->NavigatorTreeView.Nodes().find(QStringLiteral("DB5")));
+      }
+    });
+    if (!refused()) return;
+    headless().expectForm(QStringLiteral("frmNavigator")).act([this](ui::Form&) {
+      const QString db5 = QStringLiteral("ZQ:[PLC_1]DB5");
+      ASSERT_TRUE(forms::frmNavigator->NavigatorTreeView.Nodes().find(db5));
+      EXPECT_FALSE(forms::frmNavigator->NavigatorTreeView.Nodes().find(QStringLiteral("DB5")));
+      openBranch(db5);
+      EXPECT_TRUE(newDefinitionBelow(db5));
+      EXPECT_EQ(listed(), QStringLiteral("W10=ZQ:[PLC_1]DB5,W10 W12=ZQ:[PLC_1]DB5,W12"));
+      driver.click(QStringLiteral("frmNavigator.cmdButtons(1)"));
+    });
+    clickNode(ConnectedServerName + QStringLiteral("G1"));
+    driver.menu(QStringLiteral("Form1.mnuGroupAddItem"));
+  }
+
+  // A server that refuses the same call of the first browse every time (every item ID, or every
+  // listing of the branches): the first opening lists what it can, the next Item > Add browses
+  // again once, and the one after browses nothing: what the browse again listed stands, and the
+  // navigator shows it each time. G1 goes on updating.
+  void navigatorRefusingEveryTime() {
+    int64_t browsers = 0;
+    opc::CallFault counter;
+    counter.progId = server();
+    counter.member = QStringLiteral("CreateBrowser");
+    counter.times = 0;
+    counter.action = [&browsers] { ++browsers; };
+    faults().add(counter);
+    QString first;
+    for (int add = 1; add <= 3; ++add) {
+      if (add > 1 || !lost())
+        headless().expectForm(QStringLiteral("frmNavigator")).act([this, add, &first](ui::Form&) {
+          const QString shown = rootListing() + QStringLiteral(" | ") + rootBranches();
+          if (add == 1) first = shown;
+          EXPECT_EQ(shown, first) << "Item > Add " << add;
+          driver.click(QStringLiteral("frmNavigator.cmdButtons(1)"));
+        });
+      browsers = 0;
+      clickNode(ConnectedServerName + QStringLiteral("G1"));
+      if (add == 1) arm();
+      driver.menu(QStringLiteral("Form1.mnuGroupAddItem"));
+      if (add == 1) afterTheCall();
+      if (lost()) return;
+      EXPECT_EQ(browsers, add <= 2 ? 1 : 0) << "browsers made at Item > Add " << add;
+    }
+    expectG1Updates();
+  }
+
   // Group > Remove group on G1: the group is deactivated before the question. A refused
   // deactivation says so, the question follows, and No keeps the group.
   void removeGroup() {
@@ -487,6 +587,83 @@ class LossMetTest : public LossWorldTest, public ::testing::WithParamInterface<M
     driver.menu(QStringLiteral("Form1.mnuFileLoadItemsAppend"));
     afterTheCall();
     if (refused()) expectG1Updates();
+  }
+  // The same, where the first browse ends the load before its navigator opens (the lost server's
+  // code from a server that stays, or the lost server): nothing was loaded, so the add list holds
+  // what it held before and the status bar does not say that the list was loaded; the next Item >
+  // Add, on G2, opens with nothing in its add list.
+  void loadItemsOfAnotherServerEndedEarly() {
+    loadItemsOfAnotherServer();
+    if (refused() && !refusedWithTheLossCode()) return;
+    EXPECT_EQ(addListEntries(), QStringList());
+    EXPECT_FALSE(panel(1).startsWith(text(1410))) << panel(1).toStdString();
+    if (lost()) return;
+    headless().expectForm(QStringLiteral("frmNavigator")).act([this](ui::Form&) {
+      EXPECT_EQ(addListEntries(), QStringList());
+      driver.click(QStringLiteral("frmNavigator.cmdButtons(1)"));
+    });
+    clickNode(ConnectedServerName + QStringLiteral("G2"));
+    driver.menu(QStringLiteral("Form1.mnuGroupAddItem"));
+  }
+  // The same list loaded again into G1: the navigator opens with each of its items once, and the
+  // status bar says that the list was loaded (the user cancels).
+  void theSameLoadAgain() {
+    const QString list = itemListOf(QStringLiteral("Loss.Elsewhere.1"));
+    headless().expectFileDialog().file(list);
+    headless()
+        .expectMsgBox(text(1304) + u' ' + list + u' ' + text(1305) + QStringLiteral("\r\n") + text(1306))
+        .title(text(1307))
+        .answer(ui::vbYes);
+    headless().expectForm(QStringLiteral("frmNavigator")).act([this](ui::Form&) {
+      EXPECT_EQ(addListEntries(), QStringList{QStringLiteral("Spare")});
+      driver.click(QStringLiteral("frmNavigator.cmdButtons(1)"));
+    });
+    const ui::NodeRef selected = form().DadOdeTreeView.SelectedItem();
+    if (!selected || selected->Key() != ConnectedServerName + QStringLiteral("G1"))
+      clickNode(ConnectedServerName + QStringLiteral("G1"));
+    driver.menu(QStringLiteral("Form1.mnuFileLoadItemsAppend"));
+    EXPECT_EQ(headless().report(), QString());
+    EXPECT_EQ(panel(1), text(1410) + u' ' + list + u' ' + text(1411));
+  }
+  static QStringList addListEntries() {
+    QStringList entries;
+    if (!forms::frmNavigator.isLoaded()) return entries;
+    for (int i = 0; i < forms::frmNavigator->addList.ListCount(); ++i) entries << forms::frmNavigator->addList.List(i);
+    return entries;
+  }
+  // File > Load items, appended to G1 from a list of the server's Spare: G1 is unsubscribed while
+  // its items change; the server refuses the add, and while the error window tells of it the server
+  // announces that it shuts down. The command does not subscribe G1 again at the server the
+  // recovery now knows lost (which still answers until its grace time has passed, and would send
+  // its updates to a connection being let go); the recovery brings the work back.
+  void loadItemsAppendedAsTheServerShutsDown() {
+    headless().expectFileDialog().file(itemListOf(server()));
+    auto counting = std::make_shared<bool>(false);
+    auto subscriptions = std::make_shared<int>(0);
+    headless()
+        .expectKitError()
+        .number(462)
+        .whileOpen([this, counting] {
+          faults().shutdown(server(), QStringLiteral("Bye"), DownMs);
+          loop->advance(0);
+          EXPECT_TRUE(lossNoticed());
+          *counting = true;
+        })
+        .answer(rt::kit::AnswerLeave);
+    opc::CallFault seen;
+    seen.progId = server();
+    seen.member = QStringLiteral("IsSubscribed");
+    seen.times = 0;
+    seen.action = [counting, subscriptions] {
+      if (*counting) ++*subscriptions;
+    };
+    faults().add(seen);
+    arm();
+    driver.menu(QStringLiteral("Form1.mnuFileLoadItemsAppend"));
+    *counting = false;
+    afterTheCall();
+    EXPECT_EQ(*subscriptions, 0) << "G1 subscribed again at the server known lost";
+    EXPECT_FALSE(group(QStringLiteral("G1"))->Disp()->IsSubscribed());
   }
   // An item list of `listServer`, holding Spare.
   QString itemListOf(const QString& listServer) {
@@ -787,6 +964,7 @@ TEST_P(LossMetTest, ALostServerIsToldAsALossWhereItIsMetAndARefusalAsARefusal) {
     EXPECT_FALSE(forms::MyMessageBox.isLoaded());
     EXPECT_TRUE(tempFiles().isEmpty());
   }
+  if (command().afterwards) (this->*command().afterwards)();
 }
 
 // clang-format off
@@ -821,10 +999,17 @@ const Command commands[] = {
     {"BrowseAtTheLeaves", "ShowLeafs", 1, &LossMetTest::browse},
     {"BrowseAtTheItemID", "GetItemID", 1, &LossMetTest::browse},
     {"BrowseAtTheReturnToRoot", "MoveToRoot", 1, &LossMetTest::browse},
+    {"DeeperLeafAtTheItemID", "GetItemID", 1, &LossMetTest::deeperLeafAfterItsItemIDRefused},
+    // PLC_1's first branch is DB5.
+    {"DeeperBranchAtTheItemID", "GetItemID", 1, &LossMetTest::deeperBranchAfterItsItemIDRefused, false, &Vendor},
+    {"NavigatorRefusingEveryItemID", "GetItemID", 1, &LossMetTest::navigatorRefusingEveryTime, false, &Plain, 0},
+    {"NavigatorRefusingEveryListingOfTheBranches", "ShowBranches", 1, &LossMetTest::navigatorRefusingEveryTime, false, &Plain, 0},
     {"RemoveGroup", "IsActive", 1, &LossMetTest::removeGroup},
     {"LoadItems", "IsActive", 1, &LossMetTest::loadItems},
     {"LoadItemsAtTheItems", "AddItems", 1, &LossMetTest::loadItemsAppended},
+    {"LoadItemsAtTheItemsAsTheServerShutsDown", "AddItems", 1, &LossMetTest::loadItemsAppendedAsTheServerShutsDown},
     {"LoadItemsOfAnotherServerAtTheFirstBrowse", "ShowLeafs", 1, &LossMetTest::loadItemsOfAnotherServer},
+    {"LoadItemsOfAnotherServerEndedAtTheFirstBrowse", "ShowLeafs", 1, &LossMetTest::loadItemsOfAnotherServerEndedEarly, false, &Plain, 1, &LossMetTest::theSameLoadAgain},
     {"ChangeUser", "ChangeUser", 1, &LossMetTest::changeUser},
     {"ServerProperties", "PublicGroupNames", 1, &LossMetTest::serverProperties},
     {"ItemProperties", "GetItemProperties", 1, &LossMetTest::itemProperties},
@@ -858,7 +1043,7 @@ const Command commands[] = {
 // Whether the command's call is one of the navigator's first opening.
 bool atTheFirstOpening(const Command& c) {
   return c.run == &LossMetTest::navigatorFirstOpening || c.run == &LossMetTest::itemAddAfterTheFirstOpening ||
-         c.run == &LossMetTest::loadItemsOfAnotherServer;
+         c.run == &LossMetTest::loadItemsOfAnotherServer || c.run == &LossMetTest::loadItemsOfAnotherServerEndedEarly;
 }
 
 // Each command lost before and during its call, with either code, and refused once; the first
@@ -866,6 +1051,10 @@ bool atTheFirstOpening(const Command& c) {
 std::vector<MetCase> metCases() {
   std::vector<MetCase> cases;
   for (const Command& c : commands) {
+    if (c.run == &LossMetTest::loadItemsAppendedAsTheServerShutsDown) {
+      cases.push_back({c, Fault::RefusedThenShutDown, rt::err::RemoteMachineUnavailable});
+      continue;
+    }
     for (Fault f : {Fault::LostBefore, Fault::LostDuring})
       for (int32_t code : {rt::err::RemoteMachineUnavailable, rt::err::RPC_E_DISCONNECTED})
         cases.push_back({c, f, code});
@@ -890,6 +1079,8 @@ INSTANTIATE_TEST_SUITE_P(Commands, LossMetTest, ::testing::ValuesIn(metCases()),
                                name += "RefusedOnce";
                                if (c.code == rt::err::RemoteMachineUnavailable) return name;
                                break;
+                             case Fault::RefusedThenShutDown:
+                               return name + "RefusedThenShutDown";
                            }
                            return name + (c.code == rt::err::RemoteMachineUnavailable ? "With462" : "With80010108");
                          });

@@ -20,7 +20,7 @@ Standing Standing::read(const QRect& client, const std::optional<QMargins>& told
 std::optional<int64_t> DesktopPlacement::deadline() const {
   std::optional<int64_t> due;
   if (state_ == State::Asked) due = askedAt_ + RequestWaitMs;
-  if (frameWaitFrom_) due = std::min(due.value_or(*frameWaitFrom_ + FrameWaitMs), *frameWaitFrom_ + FrameWaitMs);
+  if (frameWaitFrom_) due = std::min(due.value_or(*frameWaitFrom_ + frameWaitMs_), *frameWaitFrom_ + frameWaitMs_);
   return due;
 }
 
@@ -120,6 +120,7 @@ void DesktopPlacement::mapped(int64_t now) {
   if (state_ != State::Mapped && state_ != State::Away) return;
   // A window manager that maps it (anew) may tell its frame: waited for from now.
   frameWaitFrom_ = now;
+  frameWaitMs_ = FrameWaitMs;
   drawnTaken_ = false;
 }
 
@@ -142,7 +143,8 @@ bool DesktopPlacement::frameDue(const Standing& s, int64_t now) {
   }
   if (drawnTaken_) return false;
   if (!frameWaitFrom_) frameWaitFrom_ = now;
-  if (now - *frameWaitFrom_ < FrameWaitMs) return true;
+  frameWaitMs_ = letGo ? LetGoWaitMs : FrameWaitMs;
+  if (now - *frameWaitFrom_ < frameWaitMs_) return true;
   // Never told: the frame drawn is the window's, as where no window manager tells frames.
   frameWaitFrom_.reset();
   drawnTaken_ = true;

@@ -25,7 +25,7 @@
 // - Away: it stood, and the window system has taken it off the desktop (minimised, or let go by a
 //   window manager that ends); a request pending ends. When it stands again, what stands is taken as
 //   in Standing, its frame waited for anew from its map; standing in no frame (let go, where the
-//   next window manager may frame it soon), it is waited for as a frame not told.
+//   next window manager may frame it soon), it is waited for as a frame not told, for LetGoWaitMs.
 //
 // A frame the window manager has yet to tell (it tells frames, but not this window's yet) is waited
 // for FrameWaitMs, from the window's map or from the first standing in a frame not told; then the
@@ -127,6 +127,10 @@ class DesktopPlacement {
   // and how long after its map a window waits for the frame the window manager tells.
   static constexpr int64_t RequestWaitMs = 1000;
   static constexpr int64_t FrameWaitMs = 1000;
+  // How long a window let go by a window manager that ended waits, in no frame, for the next one to
+  // frame it (one restarted or replacing it may take seconds on a busy machine) before it stands in
+  // no frame.
+  static constexpr int64_t LetGoWaitMs = 5000;
 
   // A window without a border (bordered false) has no frame, whatever the window manager tells.
   explicit DesktopPlacement(bool bordered = true) : bordered_(bordered) {}
@@ -199,6 +203,7 @@ class DesktopPlacement {
   // Since when a frame told is waited for (the window's map, or its first standing in a frame not
   // told); whether the frame drawn is taken as told, the wait for it over.
   std::optional<int64_t> frameWaitFrom_;
+  int64_t frameWaitMs_ = FrameWaitMs;
   bool drawnTaken_ = false;
   // The request the window manager did not carry out in time; it is not asked again until the
   // window stands anew or another one is asked.

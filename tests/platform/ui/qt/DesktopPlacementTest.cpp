@@ -581,14 +581,16 @@ const Row Rows[] = {
      .model = inside(Main, Openbox).marginsAdded(Fvwm),
      .resizes = 0,
      .taken = Rects{inside(Main, Openbox).marginsAdded(Fvwm)}},
-    // Let go by a window manager that ends, and no other comes: after the wait the window stands in no
+    // Let go by a window manager that ends, and no other comes: after the wait for the next one (a
+    // restart takes seconds on a busy machine; nothing changes meanwhile) the window stands in no
     // frame; one at its least size grows to it.
     {.name = "AWindowLetGoByTheLastWindowManagerKeepsItsLeastSize",
      .shown = Least,
      .expected = told(Openbox),
      .steps = {appear(), mapped(1), stands(2, inside(Least, Openbox), Openbox), unmapped(5000),
                stands(5001, inside(Least, Openbox), None), mapped(5002), stands(5003, inside(Least, Openbox), None),
-               stands(6002, inside(Least, Openbox), None), stands(6010, QRect(101, 104, 450, 267), None)},
+               stands(6002, inside(Least, Openbox), None), stands(10001, inside(Least, Openbox), None),
+               stands(10002, inside(Least, Openbox), None), stands(10010, QRect(101, 104, 450, 267), None)},
      .asked = {QRect(101, 104, 450, 267)},
      .model = QRect(101, 104, 450, 267),
      .least = Least.size(),

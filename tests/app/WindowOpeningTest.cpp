@@ -18,9 +18,10 @@
 // places, stored larger than the screen (each then fills the screen, title bar and all), stored
 // partly above and left of the screen (where a window manager that keeps title bars on the screen
 // puts it, the program leaves it), stored elsewhere and opened in three starts in a row, moved and
-// resized by the user. Moved and sized by the user once it has stood a while, past each wait of the
-// program, the registry view is stored as it stands (at its least size where sized below it); once
-// a window that the program moved stands, the program is at rest.
+// resized by the user, and opened again before the window manager has let it go from its last
+// showing. Moved and sized by the user once it has stood a while, past each wait of the program,
+// the registry view is stored as it stands (at its least size where sized below it); once a window
+// that the program moved stands, the program is at rest.
 //
 // As a window opens, the program waits for the window manager's answer at most once, and no longer
 // than it waits for one (as the program counts its own waits, which the machine's load does not
@@ -70,6 +71,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -797,6 +799,32 @@ TEST_F(WindowOpeningTest, ADialogMovedAndResizedByTheUserReopensAsItWasLeft) {
     EXPECT_EQ(text(o.seen.front().frame), text(left));
     expectStoredAsItStood(dialog.settings, o);
   }
+}
+
+// The navigator moved by the user, closed (it hides) while the window manager is busy (stopped for
+// 1.5 s as it closes), and opened again at once: the window manager lets the window go from its
+// last showing only as it takes it anew, and puts it where its frame stood meanwhile (openbox and
+// metacity: the client area at the frame's corner). It opens once, where the user left it.
+TEST_F(WindowOpeningTest, TheNavigatorOpenedAgainBeforeTheWindowManagerHasLetItGoOpensWhereItWasLeft) {
+  if (!Framing) GTEST_SKIP() << "no window manager frames the window";
+  start();
+  if (HasFatalFailure()) return;
+  const Dialog navigator = dialogs().front();
+  store(navigator.settings, QString(), QString(), QString(), QString());
+  QRect left;
+  std::unique_ptr<desktoptest::Desktop::Stall> busy;
+  const bool shown = whileShown(navigator.open, [&](QWidget* window) {
+    const QRect to(200, 100, 700, 500);
+    moveAndResize(window, to);
+    expectToStand(window, to);
+    left = outer(onDesktop(window));
+    busy = desktop().stall(1500);
+  });
+  ASSERT_TRUE(shown) << "the navigator did not show or close";
+  const Opening o = openAndWatch(navigator);
+  busy.reset();
+  ASSERT_FALSE(o.seen.empty());
+  for (const Standing& s : o.seen) EXPECT_EQ(text(s.frame), text(left)) << "opened elsewhere, or moved";
 }
 
 // The registry view, shown a while (past each wait of the program for the window manager: the

@@ -6,8 +6,9 @@
 // or stop, restart, end, start or replace the window manager. Each window manager runs in a home of
 // its own, with no session bus and no session manager; each child of the desktop is ended within a
 // time limit, by a kill after it. A watch ends the test program, saying so, when the X server answers
-// no client for a minute (a client grabs it), rather than let a test wait on it for ever. The
-// user's requests to the window manager go on the desktop's own connection.
+// no client for a minute, or the limit the layout gives (a client grabs it, or the X server hangs),
+// rather than let a test wait on it for ever. The user's requests to the window manager go on the
+// desktop's own connection.
 //
 // Tests skip where Xvfb or the window manager is missing (scripts/deps installs them), or where the
 // desktop cannot be made as the test program lays it out.
@@ -292,9 +293,11 @@ class Desktop {
     // gives the reason why the desktop cannot be laid out so, or nothing.
     std::function<std::string(xcb_connection_t*)> beforeWindowManager, withWindowManager;
     WindowManager windowManager = WindowManager::Openbox;
+    // How long the X server may answer no client before the watch ends the test program.
+    int answerLimitMs = 60000;
   };
 
-  explicit Desktop(const Layout& layout) : layout_(layout.windowManager) {
+  explicit Desktop(const Layout& layout) : layout_(layout.windowManager), answerLimitMs_(layout.answerLimitMs) {
     const std::string program = executable(layout_);
     if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() || !installed(layout_)) {
       why_ = "Xvfb or " + program + " is not installed (scripts/deps installs them)";
@@ -320,7 +323,10 @@ class Desktop {
       why_ = "the display " + display_ + " takes no connection";
       return;
     }
-    watchdog_ = std::thread([this] { watch(); });
+    // The watch's connection is made here: made by the watch, it would wait for ever on an X server
+    // that hangs before it is made.
+    xcb_connection_t* watching = xcb_connect(display_.c_str(), nullptr);
+    watchdog_ = std::thread([this, watching] { watch(watching); });
     if (layout.beforeWindowManager) why_ = layout.beforeWindowManager(own_);
     if (!why_.empty() || layout_ == WindowManager::None) return;
     if (!startWindowManager(layout_)) {
@@ -342,6 +348,8 @@ class Desktop {
   bool ok() const { return !display_.empty() && own_ && (wm_ > 0 || layout_ == WindowManager::None) && why_.empty(); }
   const std::string& why() const { return why_; }
   const std::string& display() const { return display_; }
+  // The processes of the X server and of the window manager (-1 where none runs).
+  pid_t server() const { return xvfb_; }
   pid_t windowManager() const { return wm_; }
   // The window manager that runs now (none when none runs).
   WindowManager manager() const { return running_; }
@@ -531,20 +539,18 @@ class Desktop {
     return true;
   }
 
-  // Watches, on a connection of its own, that the X server answers: one that answers no client for
-  // AnswerLimitMs (a client grabs it: twm, as it waits for the user to place a window, or any other)
-  // would leave the test waiting for ever. The test program then ends, saying so, its desktop's
-  // programs with it.
-  static constexpr int AnswerLimitMs = 60000;
-  void watch() {
-    xcb_connection_t* c = xcb_connect(display_.c_str(), nullptr);
+  // Watches, on its connection `c`, that the X server answers: one that answers no client for the
+  // layout's answerLimitMs (a client grabs it: twm, as it waits for the user to place a window, or
+  // any other; or the X server itself hangs) would leave the test waiting for ever. The test program
+  // then ends, saying so, its desktop's programs with it.
+  void watch(xcb_connection_t* c) {
     while (watching_ && !xcb_connection_has_error(c)) {
-      const bool answered = answersWithin(c, AnswerLimitMs, watching_);
+      const bool answered = answersWithin(c, answerLimitMs_, watching_);
       if (watching_ && !answered && !xcb_connection_has_error(c)) {
         std::fprintf(stderr,
-                     "The X server of the test's desktop %s has answered no client for %d s (a client grabs it; "
-                     "the window manager: %s, pid %d): the test ends.\n",
-                     display_.c_str(), AnswerLimitMs / 1000, executable(running_).c_str(), static_cast<int>(wm_));
+                     "The X server of the test's desktop %s has answered no client for %g s (a client grabs it, "
+                     "or it hangs; the window manager: %s, pid %d): the test ends.\n",
+                     display_.c_str(), answerLimitMs_ / 1000.0, executable(running_).c_str(), static_cast<int>(wm_));
         std::fflush(stderr);
         for (pid_t child : {wm_.load(), xvfb_.load()})
           if (child > 0) kill(child, SIGKILL);
@@ -588,6 +594,7 @@ class Desktop {
 
   std::atomic<pid_t> xvfb_ = -1, wm_ = -1;
   WindowManager layout_;
+  int answerLimitMs_;
   std::atomic<WindowManager> running_ = WindowManager::None;
   xcb_connection_t* own_ = nullptr;
   std::string display_, why_;

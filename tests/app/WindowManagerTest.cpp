@@ -18,6 +18,9 @@
 // stored so and opens so again. A window that appears at a Refresh shows drawn when the Refresh
 // returns, while the program's timers and posted work wait.
 //
+// A test program that waits on an X server that answers no one (stopped, or grabbed by a client) is
+// ended by the desktop's watch within its limit, saying so.
+//
 // Skipped where Xvfb or openbox is missing, and the drags where xdotool is (scripts/deps installs
 // them).
 #include "core/MyMessageBox.h"
@@ -54,6 +57,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -63,6 +68,7 @@
 #include <utility>
 #include <vector>
 
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -662,6 +668,74 @@ TEST(DesktopWatchTest, AnXServerThatAnswersNoOneIsToldWithinALimit) {
   xcb_disconnect(grabbing);
   xcb_disconnect(asking);
 }
+
+// How the desktop's X server hangs in a test program of its own: the X server stopped (SIGSTOP), or
+// a client grabbing it.
+struct Hang {
+  const char* name;
+  bool stopped;
+};
+
+void PrintTo(const Hang& h, std::ostream* os) { *os << h.name; }
+
+class DesktopWatchEndsTest : public ::testing::TestWithParam<Hang> {
+ protected:
+  // The watch's limit in these tests.
+  static constexpr int LimitMs = 1500;
+  // How long the hung test program waits on the X server at most: past the limit and the watch's
+  // pause between two looks, and a while longer on a busy machine.
+  static constexpr int WaitMs = LimitMs + 6000;
+
+  // The test program's side: a desktop without a window manager, its X server hung as the row
+  // says, and the program waiting for an answer of it. The X server stops as soon as the desktop has
+  // its own connection (the watch may not have made its own yet); a client grabs it once the desktop
+  // is made. Returns only where the watch has not ended the program by the end of its wait.
+  static void waitOnAHungDesktop(const Hang& how) {
+    desktoptest::Desktop::Layout layout{"640x480", {}, {}, desktoptest::WindowManager::None, LimitMs};
+    if (how.stopped) {
+      layout.beforeWindowManager = [](xcb_connection_t* c) {
+        // The X server's process: the peer of the connection's socket.
+        ucred peer{};
+        socklen_t length = sizeof peer;
+        if (getsockopt(xcb_get_file_descriptor(c), SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || peer.pid <= 0)
+          return std::string("the X server's process is not known");
+        kill(peer.pid, SIGSTOP);
+        return std::string();
+      };
+    }
+    desktoptest::Desktop desktop(layout);
+    if (!desktop.ok()) {
+      std::fprintf(stderr, "no desktop: %s\n", desktop.why().c_str());
+      kill(desktop.server(), SIGCONT);
+      return;
+    }
+    xcb_connection_t* grabbing = nullptr;
+    if (!how.stopped) {
+      grabbing = xcb_connect(desktop.display().c_str(), nullptr);
+      xcb_grab_server(grabbing);
+      std::free(xcb_get_input_focus_reply(grabbing, xcb_get_input_focus(grabbing), nullptr));
+    }
+    desktoptest::answersWithin(desktop.connection(), WaitMs);
+    kill(desktop.server(), SIGCONT);
+    if (grabbing) xcb_disconnect(grabbing);
+  }
+};
+
+// A test program whose X server answers no one (as when a client grabs it: twm, as it waits for the
+// user to place a window; or as when the X server itself hangs) waits on it: the desktop's watch
+// ends the program within its limit, saying so, where the program would have waited for ever.
+TEST_P(DesktopWatchEndsTest, AProgramWaitingOnAnXServerThatAnswersNoOne) {
+  if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+    GTEST_SKIP() << "Xvfb is not installed (scripts/deps installs it)";
+  // The test program runs anew in a process of its own, which runs this test alone.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(waitOnAHungDesktop(GetParam()), ::testing::ExitedWithCode(1),
+              "has answered no client for 1.5 s .*: the test ends");
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktop, DesktopWatchEndsTest,
+                         ::testing::Values(Hang{"TheXServerStopped", true}, Hang{"AClientGrabsTheXServer", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Desktop, NavigatorResizeWindowManagerTest,
                          ::testing::Values(UserResize{"DraggedHeld100ms", "0.1"}, UserResize{"DraggedHeld200ms", "0.2"},

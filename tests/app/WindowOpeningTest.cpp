@@ -18,7 +18,10 @@
 // places, stored larger than the screen (each then fills the screen, title bar and all), stored
 // partly above and left of the screen (where a window manager that keeps title bars on the screen
 // puts it, the program leaves it), stored elsewhere and opened in three starts in a row, moved and
-// resized by the user.
+// resized by the user, and opened again before the window manager has let it go from its last
+// showing. Moved and sized by the user once it has stood a while, past each wait of the program,
+// the registry view is stored as it stands (at its least size where sized below it); once a window
+// that the program moved stands, the program is at rest.
 //
 // As a window opens, the program waits for the window manager's answer at most once, and no longer
 // than it waits for one (as the program counts its own waits, which the machine's load does not
@@ -57,6 +60,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QRect>
@@ -67,10 +71,13 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <sys/resource.h>
 
 #ifndef VINDLE_WINDOW_MANAGER
 #error "VINDLE_WINDOW_MANAGER names the desktop's window manager"
@@ -262,6 +269,20 @@ Waited since(const Waited& before) {
 }
 
 std::string text(const Waited& w) { return std::to_string(w.times) + " waits, " + std::to_string(w.ms) + " ms"; }
+
+// Counts the timer events Qt delivers while it lives, by the class of their receiver.
+class TimerEvents : public QObject {
+ public:
+  explicit TimerEvents(std::map<std::string, int>& byClass) : byClass_(byClass) { qApp->installEventFilter(this); }
+  ~TimerEvents() override { qApp->removeEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() == QEvent::Timer) ++byClass_[watched->metaObject()->className()];
+    return false;
+  }
+
+ private:
+  std::map<std::string, int>& byClass_;
+};
 
 class WindowOpeningTest : public desktoptest::DesktopProgramTest {
  protected:
@@ -624,6 +645,53 @@ class WindowOpeningTest : public desktoptest::DesktopProgramTest {
     EXPECT_EQ(text(storedPixels(u"Settings")), text(after.frame)) << "stored elsewhere";
   }
 
+  // The registry view's least outer size, in pixels (its Resize keeps it).
+  static QSize leastOuterSize() { return QSize(ui::qt::toPixels(6750), ui::qt::toPixels(4000)); }
+
+  // Lets a window stand 1.5 s: longer than the program waits for a frame the window manager tells,
+  // or for a request to be carried out.
+  static void standAWhile() {
+    QElapsedTimer clock;
+    clock.start();
+    runUntil([&] { return clock.elapsed() > 1500; }, 10);
+  }
+
+  // The window comes to stand at `to` (its frame where the window manager frames it, else its client
+  // area) within 5 s, and stays there 1.5 s. (twm puts a window that its client moves a border's width
+  // from where it asks.)
+  void expectToStand(QWidget* window, const QRect& to) {
+    const auto there = [&] {
+      const QRect now = outer(onDesktop(window));
+      return now.size() == to.size() && (Manager == WindowManager::Twm || now.topLeft() == to.topLeft());
+    };
+    runUntil(there, 5);
+    standAWhile();
+    EXPECT_TRUE(there()) << "stands at " << text(outer(onDesktop(window))) << ", not at " << text(to);
+  }
+
+  // The program is at rest: over 2 s of its event loop with nothing happening, its thread uses well
+  // under a tenth of a core (a program that reads the X server at every pass of its loop uses a
+  // third of one or more). Says which of its objects got timer events meanwhile.
+  static void expectAtRest() {
+    constexpr int Ms = 2000;
+    std::map<std::string, int> timers;
+    TimerEvents counter(timers);
+    rusage before{}, after{};
+    getrusage(RUSAGE_THREAD, &before);
+    QEventLoop loop;
+    QTimer::singleShot(Ms, &loop, &QEventLoop::quit);
+    loop.exec();
+    getrusage(RUSAGE_THREAD, &after);
+    const auto ms = [](const rusage& r) {
+      return (r.ru_utime.tv_sec + r.ru_stime.tv_sec) * 1000.0 + (r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1000.0;
+    };
+    const double used = ms(after) - ms(before);
+    std::string which;
+    for (const auto& [name, count] : timers) which += " " + name + ": " + std::to_string(count) + ";";
+    EXPECT_LT(used, Ms * 0.05) << "the program used " << used << " ms of CPU in " << Ms
+                               << " ms at rest; timer events:" << which;
+  }
+
   // The kinds of window that have shown in this run.
   std::set<std::string> kindsSeen_;
   int openings_ = 0;
@@ -734,6 +802,89 @@ TEST_F(WindowOpeningTest, ADialogMovedAndResizedByTheUserReopensAsItWasLeft) {
     EXPECT_EQ(text(o.seen.front().frame), text(left));
     expectStoredAsItStood(dialog.settings, o);
   }
+}
+
+// The navigator moved by the user, closed (it hides) while the window manager is busy (stopped for
+// 1.5 s as it closes), and opened again at once: the window manager lets the window go from its
+// last showing only as it takes it anew, and puts it where its frame stood meanwhile (openbox and
+// metacity: the client area at the frame's corner). It opens once, where the user left it.
+TEST_F(WindowOpeningTest, TheNavigatorOpenedAgainBeforeTheWindowManagerHasLetItGoOpensWhereItWasLeft) {
+  if (!Framing) GTEST_SKIP() << "no window manager frames the window";
+  start();
+  if (HasFatalFailure()) return;
+  const Dialog navigator = dialogs().front();
+  store(navigator.settings, QString(), QString(), QString(), QString());
+  QRect left;
+  std::unique_ptr<desktoptest::Desktop::Stall> busy;
+  const bool shown = whileShown(navigator.open, [&](QWidget* window) {
+    const QRect to(200, 100, 700, 500);
+    moveAndResize(window, to);
+    expectToStand(window, to);
+    left = outer(onDesktop(window));
+    busy = desktop().stall(1500);
+  });
+  ASSERT_TRUE(shown) << "the navigator did not show or close";
+  const Opening o = openAndWatch(navigator);
+  busy.reset();
+  ASSERT_FALSE(o.seen.empty());
+  for (const Standing& s : o.seen) EXPECT_EQ(text(s.frame), text(left)) << "opened elsewhere, or moved";
+}
+
+// The registry view, shown a while (past each wait of the program for the window manager: the
+// frame it tells, a request it carries out), then moved and sized by the user: it stands where the
+// user left it and stores that place and size when it closes. Sized below its least size, it ends
+// at its least size, where the user left its corner, and stores that.
+TEST_F(WindowOpeningTest, ADialogMovedAndSizedByTheUserOnceItHasStoodIsStoredAsItStands) {
+  start();
+  if (HasFatalFailure()) return;
+  const Dialog registry = dialogs().back();
+  store(registry.settings, QString(), QString(), QString(), QString());
+  const QRect moved(217, 167, 500, 350), belowLeast(217, 167, 300, 150);
+  const QSize least = leastOuterSize();
+  ASSERT_LT(belowLeast.width(), least.width());
+  ASSERT_LT(belowLeast.height(), least.height());
+  QRect left;
+  const bool shown = whileShown(registry.open, [&](QWidget* window) {
+    standAWhile();
+    {
+      SCOPED_TRACE("moved and sized");
+      moveAndResize(window, moved);
+      expectToStand(window, moved);
+    }
+    SCOPED_TRACE("sized below its least size");
+    moveAndResize(window, belowLeast);
+    expectToStand(window, QRect(belowLeast.topLeft(), least));
+    left = outer(onDesktop(window));
+  });
+  ASSERT_TRUE(shown) << "the registry view did not show or close";
+  EXPECT_EQ(text(storedPixels(registry.settings)), text(left)) << "stored elsewhere";
+}
+
+// The registry view, shown a while, then moved by the program and sized by the user below its
+// least size (which the program asks back): once it stands, the program is at rest, whatever the
+// window manager tells or leaves untold.
+TEST_F(WindowOpeningTest, TheProgramIsAtRestOnceAWindowItMovedStands) {
+  start();
+  if (HasFatalFailure()) return;
+  const Dialog registry = dialogs().back();
+  store(registry.settings, QString(), QString(), QString(), QString());
+  const QSize least = leastOuterSize();
+  const bool shown = whileShown(registry.open, [&](QWidget* window) {
+    standAWhile();
+    {
+      SCOPED_TRACE("moved by the program");
+      const QRect to(183, 121, least.width(), least.height());
+      const int tpp = ui::qt::twipsPerPixel();
+      ui::qt::QtBackend::current()->runInput([&] { forms::QueryRegistry->Move(to.x() * tpp, to.y() * tpp); });
+      expectToStand(window, to);
+      expectAtRest();
+    }
+    SCOPED_TRACE("sized by the user below its least size");
+    moveAndResize(window, QRect(183, 121, 300, 150));
+    expectToStand(window, QRect(QPoint(183, 121), least));
+    expectAtRest();
+  });
+  ASSERT_TRUE(shown) << "the registry view did not show or close";
 }
 
 // The main window stored larger than the screen with no place, started twice: it opens once,

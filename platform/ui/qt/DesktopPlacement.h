@@ -145,6 +145,8 @@ class DesktopPlacement {
   std::optional<int64_t> deadline() const;
   // Whether the window has stood since the model showed it (its first standing is behind it).
   bool hasStood() const { return state_ == State::Asked || state_ == State::Standing || state_ == State::Away; }
+  // Whether it went to the window system by its frame's corner, as it was placed last.
+  bool placedByCorner() const { return placedByCorner_; }
 
   // --- The model ---------------------------------------------------------------------------------
   // The form's border changed (a window without one has no frame).

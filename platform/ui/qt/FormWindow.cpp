@@ -645,7 +645,7 @@ void FormWindow::appearIfPending() {
   // to a window manager that has yet to let it go from its last showing, which then puts it where
   // its frame stood (openbox and metacity: the client area at the frame's corner) and takes it anew
   // there; Qt hears of that move too late, and would take the place asked for as no change.
-  if (QWindow* w = windowHandle(); w && platformHasFrames() && !qtByCorner_ && normal()) {
+  if (QWindow* w = windowHandle(); w && platformHasFrames() && !placement_.placedByCorner() && normal()) {
     const QRect at = geometry();
     w->setGeometry(at.translated(1, 0));
     w->setGeometry(at);

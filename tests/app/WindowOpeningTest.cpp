@@ -47,6 +47,7 @@
 #include "navigator/frmNavigator.h"
 #include "platform/registry/ProgramKey.h"
 #include "platform/ui/Headless.h"
+#include "platform/ui/qt/DesktopPlacement.h"
 #include "platform/ui/qt/QtBackend.h"
 #include "platform/ui/qt/QtSupport.h"
 #include "platform/ui/qt/WindowFrames.h"
@@ -615,9 +616,12 @@ class WindowOpeningTest : public desktoptest::DesktopProgramTest {
     // Framed by the new one (unless it frames no window), and watched a while after.
     const bool framing = desktop().manager() != WindowManager::Silent;
     EXPECT_TRUE(runUntil([&] { return !framing || desktoptest::managedNow(c, id); }, 10)) << "not managed";
+    // One that frames no window leaves it standing in no frame, as a window manager that ends does:
+    // the program waits as long for the next one's frame.
+    const qint64 settleMs = 1500 + (framing ? 0 : ui::qt::DesktopPlacement::LetGoWaitMs);
     QElapsedTimer clock;
     clock.start();
-    runUntil([&] { return clock.elapsed() > 1500; }, 10);
+    runUntil([&] { return clock.elapsed() > settleMs; }, 20);
     watch.stop();
     watcher.turn(main);
     const Standing after = desktoptest::standing(c, id);

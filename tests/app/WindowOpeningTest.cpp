@@ -814,6 +814,9 @@ TEST_F(WindowOpeningTest, ADialogMovedAndResizedByTheUserReopensAsItWasLeft) {
 // metacity: the client area at the frame's corner). It opens once, where the user left it.
 TEST_F(WindowOpeningTest, TheNavigatorOpenedAgainBeforeTheWindowManagerHasLetItGoOpensWhereItWasLeft) {
   if (!Framing) GTEST_SKIP() << "no window manager frames the window";
+  // fvwm, let go late, frames the client area where the frame stood, whatever place is sent to it
+  // as it maps: the navigator opens off by its frame there.
+  if (Manager == WindowManager::Fvwm) GTEST_SKIP() << "fvwm frames the window where its last frame stood";
   start();
   if (HasFatalFailure()) return;
   const Dialog navigator = dialogs().front();

@@ -133,9 +133,11 @@ void DesktopPlacement::unmapped() {
 }
 
 bool DesktopPlacement::frameDue(const Standing& s, int64_t now) {
-  // Off the desktop, it stands in no frame: let go by a window manager that ended, where the next
-  // one may frame it soon. Waited for as a frame not told (its client area kept meanwhile).
-  const bool letGo = state_ == State::Away && bordered_ && s.frame.isNull();
+  // It stands in no frame, let go by a window manager that ended (off the desktop first, or put
+  // back on it whole where the window manager was killed), where the next one may frame it soon.
+  // Waited for as a frame not told (its client area kept meanwhile).
+  const bool letGo =
+      bordered_ && s.frame.isNull() && (state_ == State::Away || (state_ == State::Standing && !taken_.frame.isNull()));
   if (s.told && !letGo) {
     frameWaitFrom_.reset();
     drawnTaken_ = false;

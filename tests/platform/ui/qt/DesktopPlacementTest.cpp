@@ -596,6 +596,18 @@ const Row Rows[] = {
      .least = Least.size(),
      .leastClient = Least.size(),
      .taken = Rects{inside(Least, Openbox)}},
+    // Put back on the desktop whole, in no frame, by a window manager that was killed (it was never
+    // taken off), and framed again by the next one a second later: nothing is taken meanwhile, and
+    // a window at its least size keeps its client area.
+    {.name = "AWindowPutBackByAKilledWindowManagerWaitsForTheNextOnesFrame",
+     .shown = Least,
+     .expected = told(Openbox),
+     .steps = {appear(), mapped(1), stands(2, inside(Least, Openbox), Openbox),
+               stands(5000, inside(Least, Openbox), None), stands(6200, inside(Least, Openbox), None),
+               stands(6300, inside(Least, Openbox), Openbox)},
+     .model = Least,
+     .resizes = 0,
+     .taken = Rects{}},
     // A window manager that never told a frame replaced by one that tells it late (metacity): the
     // frame is waited for anew from the map; what it drew meanwhile is not taken.
     {.name = "AFrameToldLateAfterAWindowManagerThatNeverToldIsWaitedFor",

@@ -566,18 +566,23 @@ class LossMetTest : public LossWorldTest, public ::testing::WithParamInterface<M
     afterTheCall();
     if (refused()) expectG1Updates();
   }
-  // File > Load items, appended to G1 from a list of another server's Spare, taken as the user is
-  // asked: G1 is unsubscribed, then Item > Add opens the navigator with Spare in its add list, and
-  // its first browse meets the fault. A refused listing is passed over and the navigator opens (the
-  // user cancels); answered with the lost server's code by a server that stays, nothing opens and
-  // nothing is said. Either way G1 goes on updating.
-  void loadItemsOfAnotherServer() {
+  // The file dialog gives the list of another server's Spare, and the user takes it for this server.
+  QString expectAnotherServersListChosen() {
     const QString list = itemListOf(QStringLiteral("Loss.Elsewhere.1"));
     headless().expectFileDialog().file(list);
     headless()
         .expectMsgBox(text(1304) + u' ' + list + u' ' + text(1305) + QStringLiteral("\r\n") + text(1306))
         .title(text(1307))
         .answer(ui::vbYes);
+    return list;
+  }
+  // File > Load items, appended to G1 from a list of another server's Spare, taken as the user is
+  // asked: G1 is unsubscribed, then Item > Add opens the navigator with Spare in its add list, and
+  // its first browse meets the fault. A refused listing is passed over and the navigator opens (the
+  // user cancels); answered with the lost server's code by a server that stays, nothing opens and
+  // nothing is said. Either way G1 goes on updating.
+  void loadItemsOfAnotherServer() {
+    expectAnotherServersListChosen();
     if (refused() && !refusedWithTheLossCode())
       headless().expectForm(QStringLiteral("frmNavigator")).act([this](ui::Form&) {
         EXPECT_EQ(forms::frmNavigator->addList.ListCount(), 1);
@@ -608,12 +613,7 @@ class LossMetTest : public LossWorldTest, public ::testing::WithParamInterface<M
   // The same list loaded again into G1: the navigator opens with each of its items once, and the
   // status bar says that the list was loaded (the user cancels).
   void theSameLoadAgain() {
-    const QString list = itemListOf(QStringLiteral("Loss.Elsewhere.1"));
-    headless().expectFileDialog().file(list);
-    headless()
-        .expectMsgBox(text(1304) + u' ' + list + u' ' + text(1305) + QStringLiteral("\r\n") + text(1306))
-        .title(text(1307))
-        .answer(ui::vbYes);
+    const QString list = expectAnotherServersListChosen();
     headless().expectForm(QStringLiteral("frmNavigator")).act([this](ui::Form&) {
       EXPECT_EQ(addListEntries(), QStringList{QStringLiteral("Spare")});
       driver.click(QStringLiteral("frmNavigator.cmdButtons(1)"));

@@ -814,9 +814,12 @@ TEST_F(WindowOpeningTest, ADialogMovedAndResizedByTheUserReopensAsItWasLeft) {
 // metacity: the client area at the frame's corner). It opens once, where the user left it.
 TEST_F(WindowOpeningTest, TheNavigatorOpenedAgainBeforeTheWindowManagerHasLetItGoOpensWhereItWasLeft) {
   if (!Framing) GTEST_SKIP() << "no window manager frames the window";
-  // fvwm, let go late, frames the client area where the frame stood, whatever place is sent to it
-  // as it maps: the navigator opens off by its frame there.
-  if (Manager == WindowManager::Fvwm) GTEST_SKIP() << "fvwm frames the window where its last frame stood";
+  // fvwm, let go late, takes the window anew before it comes to the place the program sent it while
+  // it still held the window (for the frame's corner), and reads the size hints only as it comes to
+  // that request: the window, standing by then, goes by its client area (its gravity static), so the
+  // place is taken as the client area's, and the navigator opens off by its frame.
+  if (Manager == WindowManager::Fvwm)
+    GTEST_SKIP() << "fvwm takes a place sent while it held the window by the gravity the window has later";
   start();
   if (HasFatalFailure()) return;
   const Dialog navigator = dialogs().front();

@@ -704,9 +704,13 @@ class DesktopWatchEndsTest : public ::testing::TestWithParam<Hang> {
       };
     }
     desktoptest::Desktop desktop(layout);
+    // The X server goes on (no process at all is signalled where it never started).
+    const auto goOn = [&desktop] {
+      if (desktop.server() > 0) kill(desktop.server(), SIGCONT);
+    };
     if (!desktop.ok()) {
       std::fprintf(stderr, "no desktop: %s\n", desktop.why().c_str());
-      kill(desktop.server(), SIGCONT);
+      goOn();
       return;
     }
     xcb_connection_t* grabbing = nullptr;
@@ -716,7 +720,7 @@ class DesktopWatchEndsTest : public ::testing::TestWithParam<Hang> {
       std::free(xcb_get_input_focus_reply(grabbing, xcb_get_input_focus(grabbing), nullptr));
     }
     desktoptest::answersWithin(desktop.connection(), WaitMs);
-    kill(desktop.server(), SIGCONT);
+    goOn();
     if (grabbing) xcb_disconnect(grabbing);
   }
 };

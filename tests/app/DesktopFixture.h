@@ -279,8 +279,11 @@ inline bool answersWithin(xcb_connection_t* c, int ms, const std::atomic<bool>& 
 // no frame request for a window it does not manage), twm (it names itself nowhere), metacity (it
 // draws borders invisible outside the frame it tells), fvwm (it lists no frame request), the
 // test's own silent one (it names itself and lists the frame request, but never answers it and
-// never frames a window), or none.
-enum class WindowManager { None, Openbox, Fluxbox, Twm, Silent, Metacity, Fvwm };
+// never frames a window), dwm (it tiles the main window, floats dialogs, frames nothing and draws a
+// window's border on the window itself), matchbox (it draws a frame around a dialog and tells none,
+// and fills the screen with the main window), i3 (it tiles the main window and floats dialogs in a
+// frame it tells nowhere), icewm (it tells frames and answers the frame request), or none.
+enum class WindowManager { None, Openbox, Fluxbox, Twm, Silent, Metacity, Fvwm, Dwm, Matchbox, I3, Icewm };
 
 // Xvfb on a free display, with a window manager managing it (or none); for the whole test
 // process. The desktop keeps a connection of its own to the display while it lives (so the X
@@ -465,6 +468,14 @@ class Desktop {
         return "metacity";
       case WindowManager::Fvwm:
         return "fvwm";
+      case WindowManager::Dwm:
+        return "dwm";
+      case WindowManager::Matchbox:
+        return "matchbox-window-manager";
+      case WindowManager::I3:
+        return "i3";
+      case WindowManager::Icewm:
+        return "icewm";
       case WindowManager::Silent:
 #ifdef VINDLE_SILENT_WM
         return VINDLE_SILENT_WM;
@@ -484,6 +495,12 @@ class Desktop {
     if (kind == WindowManager::Fvwm) {
       c.emplace_back("-f");
       c.push_back(home_.filePath(QStringLiteral(".fvwm/config")).toStdString());
+    }
+    // matchbox draws title bars on dialogs only when asked to.
+    if (kind == WindowManager::Matchbox) c.insert(c.end(), {"-use_titlebar", "yes"});
+    if (kind == WindowManager::I3) {
+      c.emplace_back("-c");
+      c.push_back(home_.filePath(QStringLiteral(".config/i3/config")).toStdString());
     }
     if (replacing) c.emplace_back(kind == WindowManager::Fvwm ? "-r" : "--replace");
     return c;
@@ -516,6 +533,9 @@ class Desktop {
   //   too, its font), without the modules it starts (a panel, a pager, a banner), the strip it
   //   keeps for its panel, and more pages than the screen; windows where they ask to be; the focus
   //   given by a click, and to each new window.
+  // - i3: no bar, no program started (its default one starts a wizard that asks for a
+  //   configuration), its frames as it draws them by default.
+  // - icewm: no task bar takes a strip of the screen.
   bool prepare(WindowManager kind) {
     if (!home_.isValid() || !QDir().mkpath(home_.filePath(QStringLiteral("runtime"))) ||
         !QFile::setPermissions(home_.filePath(QStringLiteral("runtime")),
@@ -536,6 +556,10 @@ class Desktop {
                    "DefaultFont \"xft:Sans:Bold:size=8:antialias=True\"\n"
                    "Style * BorderWidth 5, HandleWidth 5, MWMButtons, FvwmBorder, FirmBorder\n"
                    "Style * DecorateTransient, UsePPosition, ClickToFocus\n");
+    if (kind == WindowManager::I3)
+      return write(QStringLiteral(".config/i3/config"), "# i3 config file (v4)\nfont pango:DejaVu Sans 8\n");
+    if (kind == WindowManager::Icewm)
+      return write(QStringLiteral(".icewm/preferences"), "ShowTaskBar=0\nTaskBarAutoHide=0\n");
     return true;
   }
 

@@ -249,9 +249,10 @@ void frmNavigator::AddLevel(const std::shared_ptr<opc::OPCServer>& BrowserObj, c
     LastAddedNode.reset();
     return rt::ErrorAction::Pass;
   });
-  // The level is noted as browsed whole or not on every way out: one whose item IDs the server
-  // refused (listed under their names), or whose browse ended half-way, is browsed again the next
-  // time it is shown, once for the server.
+  // The level is noted as browsed whole or not on every way out: one whose listing of branches or
+  // leaves the server refused (nothing listed), whose item IDs it refused (listed under their
+  // names), or whose browse ended half-way, is browsed again the next time it is shown, once for
+  // the server.
   const QString levelPath = MyNode->FullPath();
   const QString levelKey = MyNode->Key();
   bool levelWhole = false;
@@ -290,10 +291,10 @@ void frmNavigator::AddLevel(const std::shared_ptr<opc::OPCServer>& BrowserObj, c
       onBrowser([](opc::OPCBrowser& b) { b.setAccessRights(BrowseAccessRights); });
       onBrowser([](opc::OPCBrowser& b) { b.setDataType(BrowseDataType); });
       onBrowser([](opc::OPCBrowser& b) { b.setFilter(BrowseFilter); });
-      onBrowser([](opc::OPCBrowser& b) { b.ShowLeafs(true); });
+      const bool leavesShown = browser && proc.step([&] { browser->ShowLeafs(true); });
       QString base;
       proc.step([&] { base = SetGetAlias(QString::number(opc::prop::Base), nodeKey, QString()).toString(); });
-      if (browser) {
+      if (leavesShown) {
         for (const QString& name : shownNames(*browser)) {
           progressStep();
           LeafEntry entry = leafWithAlias(proc, name, itemIdOf(proc, browser, name, &itemIdRefused), base);
@@ -317,7 +318,7 @@ void frmNavigator::AddLevel(const std::shared_ptr<opc::OPCServer>& BrowserObj, c
       });
       if (CurrentProgressBarFrame) CurrentProgressBarFrame->setVisible(false);
       if (CurrentProgressBarFrameFrame) CurrentProgressBarFrameFrame->setVisible(false);
-      levelWhole = !itemIdRefused;
+      levelWhole = leavesShown && !itemIdRefused;
       return;
     }
 
@@ -376,7 +377,7 @@ void frmNavigator::AddLevel(const std::shared_ptr<opc::OPCServer>& BrowserObj, c
 
     // The new-definition node, from which the item-definition dialogs are opened.
     addNewDefinitionNode(proc, MyNode, iRel);
-    levelWhole = !itemIdRefused;
+    levelWhole = branchesShown && leavesShown && !itemIdRefused;
 
     // Back to the root, so that the next browse starts there.
     proc.clearErr();

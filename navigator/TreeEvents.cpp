@@ -165,8 +165,8 @@ void frmNavigator::mnuBrowseCase(int32_t& code) {
     // Browse this level again: the children and their cached leaves go, the node's own leaves
     // stay cached (the list shows the leaves of its first browse).
     MousePointerHourglass();
-    // A level waiting for its browse again (its item IDs refused) lets its own leaves go too: they
-    // were listed under their names, and this browse is its browse again.
+    // A level waiting for its browse again (a listing or item IDs refused) lets its own leaves go
+    // too: they were listed under their names, or not at all, and this browse is its browse again.
     if (levelsAgain_.waiting(node->FullPath())) CollectionLeafArray.Remove(node->FullPath());
     while (ui::NodeRef child = node->Child()) {
       CollectionLeafArray.Remove(child->FullPath());

@@ -526,6 +526,136 @@ class LossMetTest : public LossWorldTest, public ::testing::WithParamInterface<M
     expectG1Updates();
   }
 
+  // ---- A deeper level whose listing the server refused ----
+
+  // Item > Add on G1, the navigator walked as the user walks it, three times: Area opened and
+  // listed, then its Sub. The server refuses the listing of Area's branches or leaves (level 2) or
+  // of Sub's (level 3), once or every time. The level is browsed again when the navigator shows
+  // next, once: refused once, the second and the third navigator show what a browse that nothing
+  // refused shows; refused every time, what the browse again listed stands, and the third browses
+  // nothing. G1 goes on updating. A browse that met the lost server ends the walk, and the new
+  // connection's navigator shows the whole tree (afterwards).
+  void refusedListingAtLevel2() { refusedListing(2); }
+  void refusedListingAtLevel3() { refusedListing(3); }
+  void refusedListing(int level) {
+    const std::shared_ptr<int64_t> browsers = browsersMade();
+    QString first;
+    inNavigator([&] { first = walk(level); });
+    if (lost()) return;
+    EXPECT_NE(first, wholeTree()) << "the first navigator shows the refusal";
+    QString shown[2];
+    for (int add = 2; add <= 3; ++add) {
+      *browsers = 0;
+      inNavigator([&] { shown[add - 2] = walk(); });
+      if (add == 2)
+        EXPECT_GT(*browsers, 0) << "the level is browsed again";
+      else
+        EXPECT_EQ(*browsers, 0) << "browsed again once";
+    }
+    if (command().times == 0) {
+      EXPECT_NE(shown[0], wholeTree()) << "the browse again is refused";
+      EXPECT_EQ(shown[1], shown[0]) << "what the browse again listed stands";
+    } else {
+      EXPECT_EQ(shown[0], wholeTree()) << "the second navigator";
+      EXPECT_EQ(shown[1], wholeTree()) << "the third navigator";
+    }
+    expectG1Updates();
+  }
+  // Area's listing refused once in the first navigator; the fault meets the call of Area's browse
+  // again, as the next Item > Add opens the navigator. Lost there, the navigator does not open;
+  // refused again, what the browse again listed stands.
+  void refusedListingBrowsedAgain() {
+    const std::shared_ptr<int64_t> browsers = browsersMade();
+    QString first;
+    inNavigator([&] {
+      faults().failCall(server(), QString::fromLatin1(command().member), rt::err::RemoteMachineUnavailable);
+      first = walk();
+    });
+    QString shown;
+    *browsers = 0;
+    if (!lost())
+      headless().expectForm(QStringLiteral("frmNavigator")).act([&](ui::Form&) {
+        shown = walk();
+        driver.click(QStringLiteral("frmNavigator.cmdButtons(1)"));
+      });
+    clickNode(ConnectedServerName + QStringLiteral("G1"));
+    arm();
+    driver.menu(QStringLiteral("Form1.mnuGroupAddItem"));
+    afterTheCall();
+    if (lost()) return;
+    EXPECT_GT(*browsers, 0) << "the level is browsed again";
+    EXPECT_EQ(shown, first);
+    *browsers = 0;
+    inNavigator([&] { shown = walk(); });
+    EXPECT_EQ(shown, first);
+    EXPECT_EQ(*browsers, 0) << "browsed again once";
+    expectG1Updates();
+  }
+  // After the recovery from a lost server: the new connection's navigator shows the whole tree.
+  void theWholeTreeOfTheNewConnection() {
+    if (!lost()) return;
+    QString shown;
+    inNavigator([&] { shown = walk(); });
+    EXPECT_EQ(shown, wholeTree());
+  }
+
+  // The walk: Area opened and listed, then its Sub, where the tree shows them; at `faultAt` (2 for
+  // Area, 3 for Sub) the fault is armed right before the level is opened, and a lost server ends
+  // the walk. What the navigator shows: the leaves listed for each level, then the tree.
+  QString walk(int faultAt = 0) {
+    QStringList shown;
+    const QString levels[] = {QStringLiteral("Area"), QStringLiteral("Area.Sub")};
+    for (int level = 2; level <= 3; ++level) {
+      const QString& key = levels[level - 2];
+      if (!forms::frmNavigator->NavigatorTreeView.Nodes().find(key)) {
+        shown << key + QStringLiteral(": not shown");
+        continue;
+      }
+      if (level == faultAt) arm();
+      openBranch(key);
+      if (level == faultAt) {
+        afterTheCall();
+        if (lost()) return {};
+      }
+      shown << key + QStringLiteral(": ") + listed();
+    }
+    shown << treeShown(forms::frmNavigator->NavigatorTreeView.Nodes().find(navigator::RootKey));
+    return shown.join(QStringLiteral(" | "));
+  }
+  // A node and what is below it: its key (a placeholder as "..."), its image, selected image and
+  // expanded image, "+" when it is open, and its children in brackets.
+  static QString treeShown(const ui::NodeRef& node) {
+    if (!node) return QStringLiteral("(none)");
+    if (node->Tag() == navigator::TagDummy) return QStringLiteral("...");
+    QString shown = QStringLiteral("%1 %2/%3/%4%5")
+                        .arg(node->Key())
+                        .arg(node->Image())
+                        .arg(node->SelectedImage())
+                        .arg(node->ExpandedImage())
+                        .arg(node->Expanded() ? QStringLiteral("+") : QString());
+    QStringList children;
+    for (ui::NodeRef child = node->Child(); child; child = child->Next()) children << treeShown(child);
+    if (!children.isEmpty()) shown += QStringLiteral(" [") + children.join(QStringLiteral(", ")) + u']';
+    return shown;
+  }
+  // What the walk shows on the server of three levels when nothing is refused.
+  static QString wholeTree() {
+    return QStringLiteral(
+        "Area: Flow=Area.Flow Temp=Area.Temp | Area.Sub: Deep=Area.Sub.Deep | Connections 15/15/0+ [Area 2/2/1+ "
+        "[Area.Sub 2/1/1+ [Area.Sub.Low 23/23/0 [...]], Area.Side 23/23/0 [...]]]");
+  }
+  // Counts the browsers the navigator makes from now on.
+  std::shared_ptr<int64_t> browsersMade() {
+    auto browsers = std::make_shared<int64_t>(0);
+    opc::CallFault counter;
+    counter.progId = server();
+    counter.member = QStringLiteral("CreateBrowser");
+    counter.times = 0;
+    counter.action = [browsers] { ++*browsers; };
+    faults().add(counter);
+    return browsers;
+  }
+
   // Group > Remove group on G1: the group is deactivated before the question. A refused
   // deactivation says so, the question follows, and No keeps the group.
   void removeGroup() {
@@ -1004,6 +1134,27 @@ const Command commands[] = {
     {"DeeperBranchAtTheItemID", "GetItemID", 1, &LossMetTest::deeperBranchAfterItsItemIDRefused, false, &Vendor},
     {"NavigatorRefusingEveryItemID", "GetItemID", 1, &LossMetTest::navigatorRefusingEveryTime, false, &Plain, 0},
     {"NavigatorRefusingEveryListingOfTheBranches", "ShowBranches", 1, &LossMetTest::navigatorRefusingEveryTime, false, &Plain, 0},
+    // A deeper level whose listing is refused, once or every time: Area's (level 2) or its Sub's
+    // (level 3), on DA 2.0 and DA 1.0.
+    {"AreaBranches", "ShowBranches", 1, &LossMetTest::refusedListingAtLevel2, false, &Levels, 1, &LossMetTest::theWholeTreeOfTheNewConnection},
+    {"AreaBranches", "ShowBranches", 1, &LossMetTest::refusedListingAtLevel2, false, &Levels, 0},
+    {"AreaLeaves", "ShowLeafs", 1, &LossMetTest::refusedListingAtLevel2, false, &Levels, 1, &LossMetTest::theWholeTreeOfTheNewConnection},
+    {"AreaLeaves", "ShowLeafs", 1, &LossMetTest::refusedListingAtLevel2, false, &Levels, 0},
+    {"SubBranches", "ShowBranches", 1, &LossMetTest::refusedListingAtLevel3, false, &Levels, 1, &LossMetTest::theWholeTreeOfTheNewConnection},
+    {"SubBranches", "ShowBranches", 1, &LossMetTest::refusedListingAtLevel3, false, &Levels, 0},
+    {"SubLeaves", "ShowLeafs", 1, &LossMetTest::refusedListingAtLevel3, false, &Levels, 1, &LossMetTest::theWholeTreeOfTheNewConnection},
+    {"SubLeaves", "ShowLeafs", 1, &LossMetTest::refusedListingAtLevel3, false, &Levels, 0},
+    {"AreaBranchesDa1", "ShowBranches", 1, &LossMetTest::refusedListingAtLevel2, false, &LevelsDa1, 1, &LossMetTest::theWholeTreeOfTheNewConnection},
+    {"AreaBranchesDa1", "ShowBranches", 1, &LossMetTest::refusedListingAtLevel2, false, &LevelsDa1, 0},
+    {"AreaLeavesDa1", "ShowLeafs", 1, &LossMetTest::refusedListingAtLevel2, false, &LevelsDa1, 1, &LossMetTest::theWholeTreeOfTheNewConnection},
+    {"AreaLeavesDa1", "ShowLeafs", 1, &LossMetTest::refusedListingAtLevel2, false, &LevelsDa1, 0},
+    {"SubBranchesDa1", "ShowBranches", 1, &LossMetTest::refusedListingAtLevel3, false, &LevelsDa1, 1, &LossMetTest::theWholeTreeOfTheNewConnection},
+    {"SubBranchesDa1", "ShowBranches", 1, &LossMetTest::refusedListingAtLevel3, false, &LevelsDa1, 0},
+    {"SubLeavesDa1", "ShowLeafs", 1, &LossMetTest::refusedListingAtLevel3, false, &LevelsDa1, 1, &LossMetTest::theWholeTreeOfTheNewConnection},
+    {"SubLeavesDa1", "ShowLeafs", 1, &LossMetTest::refusedListingAtLevel3, false, &LevelsDa1, 0},
+    // Area's branches refused once; the fault meets the call of their browse again.
+    {"AreaBranchesBrowsedAgain", "ShowBranches", 1, &LossMetTest::refusedListingBrowsedAgain, false, &Levels, 1, &LossMetTest::theWholeTreeOfTheNewConnection},
+    {"AreaBranchesBrowsedAgainDa1", "ShowBranches", 1, &LossMetTest::refusedListingBrowsedAgain, false, &LevelsDa1, 1, &LossMetTest::theWholeTreeOfTheNewConnection},
     {"RemoveGroup", "IsActive", 1, &LossMetTest::removeGroup},
     {"LoadItems", "IsActive", 1, &LossMetTest::loadItems},
     {"LoadItemsAtTheItems", "AddItems", 1, &LossMetTest::loadItemsAppended},
@@ -1046,13 +1197,29 @@ bool atTheFirstOpening(const Command& c) {
          c.run == &LossMetTest::loadItemsOfAnotherServer || c.run == &LossMetTest::loadItemsOfAnotherServerEndedEarly;
 }
 
-// Each command lost before and during its call, with either code, and refused once; the first
-// opening's calls also refused with the lost server's own code.
+// Whether the table holds the same command refused once: refused every time, it meets the lost
+// server as that one does.
+bool refusedOnceToo(const Command& c) {
+  if (c.times != 0) return false;
+  for (const Command& once : commands)
+    if (once.times == 1 && once.run == c.run && once.server == c.server && once.nth == c.nth &&
+        qstrcmp(once.member, c.member) == 0)
+      return true;
+  return false;
+}
+
+// Each command lost before and during its call, with either code, and refused (once, or every time
+// where it says so); the first opening's calls also refused with the lost server's own code. A
+// command refused every time is lost only where the table does not hold it refused once.
 std::vector<MetCase> metCases() {
   std::vector<MetCase> cases;
   for (const Command& c : commands) {
     if (c.run == &LossMetTest::loadItemsAppendedAsTheServerShutsDown) {
       cases.push_back({c, Fault::RefusedThenShutDown, rt::err::RemoteMachineUnavailable});
+      continue;
+    }
+    if (refusedOnceToo(c)) {
+      cases.push_back({c, Fault::Refused, rt::err::RemoteMachineUnavailable});
       continue;
     }
     for (Fault f : {Fault::LostBefore, Fault::LostDuring})
@@ -1076,7 +1243,7 @@ INSTANTIATE_TEST_SUITE_P(Commands, LossMetTest, ::testing::ValuesIn(metCases()),
                                name += "LostDuring";
                                break;
                              case Fault::Refused:
-                               name += "RefusedOnce";
+                               name += c.command.times == 0 ? "RefusedEveryTime" : "RefusedOnce";
                                if (c.code == rt::err::RemoteMachineUnavailable) return name;
                                break;
                              case Fault::RefusedThenShutDown:

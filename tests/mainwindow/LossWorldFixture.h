@@ -26,6 +26,9 @@ using gridtest::text;
 inline const QString Plain = QStringLiteral("Loss.Sim.1");
 inline const QString Vendor = QStringLiteral("Korvane.Loss.DA2");
 inline const QString VendorDa1 = QStringLiteral("Korvane.Loss.DA1");
+// A plain server of three levels below its root, on DA 2.0 and on DA 1.0.
+inline const QString Levels = QStringLiteral("Loss.Levels.2");
+inline const QString LevelsDa1 = QStringLiteral("Loss.Levels.1");
 inline const QString EnglishOnly = QStringLiteral("Loss.English.1");
 // A server with an item whose ID a project file cannot hold (half of a surrogate pair).
 inline const QString Odd = QStringLiteral("Loss.Odd.1");
@@ -33,11 +36,24 @@ inline const QString OddItem = QStringLiteral("Odd") + QChar(0xD800);
 
 // A plain server that revises rates to multiples of 100, a DA 2.0 vendor server with a data block,
 // timers and an alias branch holding one alias, a DA 1.0 vendor server whose connection has data
-// blocks and markers with scopes, and a server that offers the English locale only. The plain
-// server takes a change of user to "operator" with the password "secret"; the first leaf of its
-// root, Pump, has an item ID other than its name.
+// blocks and markers with scopes, a plain server of three levels on either version, and a server
+// that offers the English locale only. The plain server takes a change of user to "operator" with
+// the password "secret"; the first leaf of its root, Pump, has an item ID other than its name. The
+// server of three levels has the branch Area with the leaves Flow and Temp and the branches Sub
+// (the leaf Deep and the branch Low) and Side.
 inline QByteArray lossWorld() {
-  return QByteArrayLiteral(R"({
+  const QByteArray levels = QByteArrayLiteral(R"("space": {
+       "leaves": [
+         {"name": "Level", "type": "R8", "kind": "memory", "value": 12.5},
+         {"name": "Fixed", "type": "I2", "kind": "constant", "value": 7}],
+       "branches": [{"name": "Area",
+         "leaves": [{"name": "Flow", "type": "R8", "kind": "constant", "value": 1.5},
+                    {"name": "Temp", "type": "R8", "kind": "constant", "value": 20.5}],
+         "branches": [
+           {"name": "Sub", "leaves": [{"name": "Deep", "type": "I2", "kind": "constant", "value": 3}],
+            "branches": [{"name": "Low", "leaves": [{"name": "Bottom", "type": "I2", "kind": "constant", "value": 4}]}]},
+           {"name": "Side", "leaves": [{"name": "Edge", "type": "I2", "kind": "constant", "value": 5}]}]}]})");
+  return QByteArray(R"({
   "local": {"servers": [
     {"progId": "Loss.Sim.1", "da": 2, "locales": [1033, 1031], "minUpdateRate": 100, "updateRateStep": 100,
      "security": {"users": [{"name": "operator", "salt": "s1",
@@ -69,6 +85,10 @@ inline QByteArray lossWorld() {
          {"name": "M", "objectKey": "M", "scope": [["B", "0", "255"]],
           "leaves": [{"name": "W10", "id": "[ZQ:PLC_2]MW10", "type": "UI2", "kind": "memory", "value": 1},
                      {"name": "W12", "id": "[ZQ:PLC_2]MW12", "type": "UI2", "kind": "memory", "value": 2}]}]}]}},
+    {"progId": "Loss.Levels.2", "da": 2, "locales": [1033, 1031], "minUpdateRate": 100, )") +
+         levels + R"(},
+    {"progId": "Loss.Levels.1", "da": 1, "locales": [1033, 1031], "minUpdateRate": 100, )" +
+         levels + R"(},
     {"progId": "Loss.English.1", "da": 2, "locales": [1033], "minUpdateRate": 100,
      "space": {"leaves": [
        {"name": "Level", "type": "R8", "kind": "memory", "value": 12.5},
@@ -79,7 +99,7 @@ inline QByteArray lossWorld() {
        {"name": "Fixed", "type": "I2", "kind": "constant", "value": 7},
        {"name": "Odd\ud800", "type": "I2", "kind": "constant", "value": 3}]}}
   ]}
-})");
+})";
 }
 
 // The items of the first group on each server.

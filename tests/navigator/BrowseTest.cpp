@@ -207,6 +207,37 @@ TEST_F(NavigatorTest, TheBrowseMenuBrowsesALevelAgain) {
   EXPECT_EQ(listed().size(), 1);
 }
 
+// The flat list of the root, listed again by the browse menu and refused there: the next Item >
+// Add browses the server anew, and the one after browses nothing.
+TEST_F(NavigatorTest, ARefusedFlatListIsBrowsedAgainOnceAtTheNextAdd) {
+  const QString flat = QStringLiteral("Nav.Flat.1");
+  connectWithGroup(QStringLiteral("G1"), true, flat);
+  int64_t browsers = 0;
+  opc::CallFault counter;
+  counter.progId = flat;
+  counter.member = QStringLiteral("CreateBrowser");
+  counter.times = 0;
+  counter.action = [&browsers] { ++browsers; };
+  faults().add(counter);
+  for (int add = 1; add <= 3; ++add) {
+    browsers = 0;
+    headless().expectForm(QStringLiteral("frmNavigator")).act([this, add, &flat](ui::Form&) {
+      select(RootKey);
+      EXPECT_EQ(listed().size(), 2) << "Item > Add " << add;
+      if (add == 1) {
+        faults().failCall(flat, QStringLiteral("ShowLeafs"), opc::result::E_FAIL);
+        headless().expectPopupMenu(QStringLiteral("mnuBrowse")).choose(QStringLiteral("mnuBrowseThisLevelAgain"));
+        driver.item(QStringLiteral("frmNavigator.NavigatorTreeView"), QStringLiteral("rclick"), RootKey);
+      }
+      driver.click(QStringLiteral("frmNavigator.cmdButtons(1)"));
+    });
+    showGroup(QStringLiteral("G1"));
+    driver.menu(QStringLiteral("Form1.mnuGroupAddItem"));
+    // The first: the browse, and the browse menu's.
+    EXPECT_EQ(browsers, add == 1 ? 2 : add == 2 ? 1 : 0) << "browsers made at Item > Add " << add;
+  }
+}
+
 // The tree leaves room for the new-definition node of the vendor's servers: a click on it lists
 // its branch's leaves and opens the definition dialog only for a branch with an object type; it
 // has no browse menu.

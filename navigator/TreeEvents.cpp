@@ -203,7 +203,13 @@ void frmNavigator::browseLevelsAgain() {
     for (ui::NodeRef child = node->Child(); child; child = child->Next()) below.push_back(child);
     for (size_t i = 0; i < below.size(); ++i)
       for (ui::NodeRef child = below[i]->Child(); child; child = child->Next()) below.push_back(child);
-    for (const ui::NodeRef& n : below) CollectionLeafArray.Remove(n->FullPath());
+    // A node below the level listed when the navigator closed goes with it (one of its key is made
+    // anew, unbrowsed, and lists its leaves once the user clicks it): the level, which the tree
+    // selects in its place, is listed when the navigator shows, from its new leaves.
+    for (const ui::NodeRef& n : below) {
+      CollectionLeafArray.Remove(n->FullPath());
+      if (releasedNodeKey_ == n->Key()) releasedNodeKey_ = node->Key();
+    }
     CollectionLeafArray.Remove(level.path);
     while (ui::NodeRef child = node->Child()) NavigatorTreeView.Nodes().Remove(child);
     if (LastListedNodeKey == node->Key()) {

@@ -207,6 +207,35 @@ TEST_F(NavigatorTest, TheBrowseMenuBrowsesALevelAgain) {
   EXPECT_EQ(listed().size(), 1);
 }
 
+// A level whose leaves the server refused is browsed again as the navigator shows next: its
+// branches are made anew, unbrowsed. The list shows the level's new leaves, where the tree's
+// selection went from the branch listed when the navigator closed, and that branch, clicked, is
+// browsed and lists its leaves.
+TEST_F(NavigatorTest, ABranchListedBelowALevelBrowsedAgainListsItsLeavesWhenClicked) {
+  browse();
+  nav().Hide();
+  showGroup(QStringLiteral("G1"));
+  headless().expectForm(QStringLiteral("frmNavigator")).act([this](ui::Form&) {
+    faults().failCall(NavSim, QStringLiteral("ShowLeafs"), opc::result::E_FAIL);
+    open(QStringLiteral("Plant"));
+    select(QStringLiteral("Plant.Line1"));
+    EXPECT_EQ(cachedIds(QStringLiteral("Connections\\Plant")), QStringList());
+    EXPECT_EQ(listed().size(), 3);
+    driver.click(QStringLiteral("frmNavigator.cmdButtons(1)"));
+  });
+  nav().AddItemstoGroup(QStringLiteral("G1"));
+  headless().expectForm(QStringLiteral("frmNavigator")).act([this](ui::Form&) {
+    EXPECT_EQ(nav().NavigatorTreeView.SelectedItem(), navNode(QStringLiteral("Plant")));
+    EXPECT_EQ(listed(), QStringList{QStringLiteral("Mode|Plant.Mode|PLC1.|")});
+    select(QStringLiteral("Plant.Line1"));
+    EXPECT_EQ(listed(),
+              (QStringList{QStringLiteral("Speed|Plant.Line1.Speed||"), QStringLiteral("Temp|Plant.Line1.Temp||"),
+                           QStringLiteral("Count|Plant.Line1.Count||")}));
+    driver.click(QStringLiteral("frmNavigator.cmdButtons(1)"));
+  });
+  nav().AddItemstoGroup(QStringLiteral("G1"));
+}
+
 // The flat list of the root, listed again by the browse menu and refused there: the next Item >
 // Add browses the server anew, and the one after browses nothing.
 TEST_F(NavigatorTest, ARefusedFlatListIsBrowsedAgainOnceAtTheNextAdd) {

@@ -1,6 +1,6 @@
 // The program on a real desktop, as scripts/run makes it: a virtual display (Xvfb) with a window
-// manager (openbox, as scripts/run starts it; or fluxbox, twm, metacity, fvwm, the test's own
-// silent one, or none), the Qt backend on it and Qt's event loop in real time. One desktop serves
+// manager (openbox, as scripts/run starts it; or fluxbox, twm, metacity, fvwm, dwm, matchbox, i3,
+// the test's own silent one, or none), the Qt backend on it and Qt's event loop in real time. One desktop serves
 // the whole test process (Qt takes one display per process); a test program says how it is laid
 // out (its screens and panels, its window manager), and may start a panel while the program runs,
 // or stop, restart, end, start or replace the window manager. Each window manager runs in a home of

@@ -123,8 +123,9 @@ constexpr bool ArrangesTheMainWindow =
 // once, whatever its kind.
 constexpr bool PutsClientAreasAtTheCornerAsked = Manager == WindowManager::Matchbox;
 // Whether it keeps the client area of a window it takes while the window shows where it stands, as
-// the window asks (its gravity is static); fvwm puts it a few pixels lower.
-constexpr bool KeepsClientAreas = Manager != WindowManager::Fvwm;
+// the window asks (its gravity is static); fvwm puts it a few pixels lower, and dwm puts the border
+// it draws where the window stood, the client area inside it.
+constexpr bool KeepsClientAreas = Manager != WindowManager::Fvwm && Manager != WindowManager::Dwm;
 // How much longer than the program waits for an answer a wait may be counted: the program looks for
 // the answer each millisecond, and its last look may end a little after the wait (later on a busy
 // machine; still well below the 2 s the program once stood still).

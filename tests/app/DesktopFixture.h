@@ -1,6 +1,6 @@
 // The program on a real desktop, as scripts/run makes it: a virtual display (Xvfb) with a window
-// manager (openbox, as scripts/run starts it; or fluxbox, twm, metacity, fvwm, the test's own
-// silent one, or none), the Qt backend on it and Qt's event loop in real time. One desktop serves
+// manager (openbox, as scripts/run starts it; or fluxbox, twm, metacity, fvwm, dwm, matchbox, i3,
+// the test's own silent one, or none), the Qt backend on it and Qt's event loop in real time. One desktop serves
 // the whole test process (Qt takes one display per process); a test program says how it is laid
 // out (its screens and panels, its window manager), and may start a panel while the program runs,
 // or stop, restart, end, start or replace the window manager. Each window manager runs in a home of
@@ -208,21 +208,23 @@ inline bool managedNow(xcb_connection_t* c, xcb_window_t window) {
 }
 
 // Where a window stands on the desktop as the X server has it, in its pixels: its frame and its
-// client area. The frame is the one the window manager tells (_NET_FRAME_EXTENTS around the client
-// area) where it manages the window and tells one, so that borders it draws invisible (which only
-// catch the pointer) never count; else the window it made around the window (its ancestor just
-// below the root), or the window itself where nothing framed it. Empty rectangles when the window
-// is gone.
+// client area (inside the window's own border). The frame is the one the window manager tells
+// (_NET_FRAME_EXTENTS around the client area) where it manages the window and tells one, so that
+// borders it draws invisible (which only catch the pointer) never count; else the window it made
+// around the window (its ancestor just below the root), or the window itself with its own border
+// (which a window manager that frames nothing may draw: dwm) where nothing framed it. Empty
+// rectangles when the window is gone.
 struct Standing {
   QRect frame, client;
   bool operator==(const Standing&) const = default;
 };
 
 inline Standing standing(xcb_connection_t* c, xcb_window_t window) {
-  // A window's outer rectangle (its border included) in its parent.
-  const auto geometry = [c](xcb_window_t w) {
+  // A window's outer rectangle (its border included) in its parent, and its border's width.
+  const auto geometry = [c](xcb_window_t w, int* border = nullptr) {
     xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr);
     const QRect r = g ? QRect(g->x, g->y, g->width + 2 * g->border_width, g->height + 2 * g->border_width) : QRect();
+    if (border) *border = g ? g->border_width : 0;
     std::free(g);
     return r;
   };
@@ -244,14 +246,16 @@ inline Standing standing(xcb_connection_t* c, xcb_window_t window) {
     if (parent == root || parent == XCB_WINDOW_NONE) break;
     top = w = parent;
   }
-  const QRect client(onRoot(window, root), geometry(window).size());
+  int border = 0;
+  const QSize withBorder = geometry(window, &border).size();
+  const QRect client(onRoot(window, root), withBorder.shrunkBy(QMargins(border, border, border, border)));
   // _NET_FRAME_EXTENTS: left, right, top, bottom.
   const std::vector<uint32_t> told = numbers(c, window, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL);
   if (told.size() >= 4 && managedNow(c, window))
     return {client.adjusted(-static_cast<int>(told[0]), -static_cast<int>(told[2]), static_cast<int>(told[1]),
                             static_cast<int>(told[3])),
             client};
-  return {top == window ? client : geometry(top), client};
+  return {top == window ? client.marginsAdded(QMargins(border, border, border, border)) : geometry(top), client};
 }
 
 // Whether the X server answers a question on `c` within `ms` milliseconds (while `asking`): one
@@ -773,7 +777,12 @@ class DesktopProgramTest : public programtest::ProgramTest {
       const auto id = static_cast<xcb_window_t>(w->winId());
       if (!managedNow(c, id)) return false;
       const Standing s = standing(c, id);
-      return w->frameGeometry() == s.frame && w->geometry() == s.client;
+      if (w->frameGeometry() == s.frame && w->geometry() == s.client) return true;
+      // Qt takes the place a window manager's own report of a move gives as the client area's, which
+      // dwm gives as the outer corner of the border it draws on the window (as the X server does).
+      const QPoint offBy = s.client.topLeft() - s.frame.topLeft();
+      return desktop().manager() == WindowManager::Dwm && w->geometry() == s.client.translated(-offBy) &&
+             w->frameGeometry() == s.frame.translated(-offBy);
     };
     runUntil(
         [&] {

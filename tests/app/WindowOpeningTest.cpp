@@ -3,15 +3,20 @@
 // registry view and the main window. Built once for each window manager (VINDLE_WINDOW_MANAGER):
 // openbox, fluxbox (which answers no frame request for a window it does not manage), twm (which
 // names itself nowhere), metacity (which draws borders invisible outside the frame it tells), fvwm
-// (which lists no frame request), the test's own silent one (which names itself but never tells a
-// frame), none; and once with openbox stopped for 3 s, longer than the program waits for it, as
-// the first dialog of each test opens (VINDLE_STALLED).
+// (which lists no frame request), dwm (which tiles the main window, floats dialogs and frames them
+// in nothing but a border it draws on the window itself), matchbox (which fills the screen with the
+// main window, and puts a dialog's client area where the dialog asks for its frame's corner, in a
+// frame it tells nowhere), i3 (which tiles the main window and floats dialogs in a frame it tells
+// nowhere), the test's own silent one (which names itself but never tells a frame), none; and once
+// with openbox stopped for 3 s, longer than the program waits for it, as the first dialog of each
+// test opens (VINDLE_STALLED).
 //
 // Each window opens once: from the moment it shows until well after, neither its frame nor its
 // client area moves or changes size, unless the user or the window manager moves it. The one
 // exception is the first window of each kind (the program's own idea of it, WindowKind: the kind
 // that decides the frame) in a run where the window manager told no frame for that kind
-// before the window showed: it may be corrected once, right after it shows. A window's title bar
+// before the window showed: it may be corrected once, right after it shows; and under matchbox the
+// first window it puts by its client area, which the program learns from. A window's title bar
 // is never above the screen, unless its stored place puts it there and the window manager leaves
 // it there. Each window stores where its frame stands when it closes (the frame the window manager
 // tells, where it tells one), and opens there next time, start after start. Stored at default
@@ -92,22 +97,35 @@ using Waited = ui::qt::WindowFrames::Waited;
 
 constexpr WindowManager Manager = WindowManager::VINDLE_WINDOW_MANAGER;
 constexpr bool Stalled = VINDLE_STALLED;
-// Whether the window manager draws frames around windows.
+// Whether the window manager draws frames around windows (dwm's is the border it draws on the window
+// itself).
 constexpr bool Framing = Manager == WindowManager::Openbox || Manager == WindowManager::Fluxbox ||
                          Manager == WindowManager::Twm || Manager == WindowManager::Metacity ||
-                         Manager == WindowManager::Fvwm;
+                         Manager == WindowManager::Fvwm || Manager == WindowManager::Dwm ||
+                         Manager == WindowManager::Matchbox || Manager == WindowManager::I3;
 // Whether it answers the frame request (the others: fluxbox and the silent one list it but never
 // answer it for a window they do not manage; fvwm lists it not; twm names itself nowhere).
 constexpr bool Answers = Manager == WindowManager::Openbox || Manager == WindowManager::Metacity;
 // Whether it tells the frame of a window before the window shows (where it draws none, there is
 // none to tell).
 constexpr bool TellsFramesBefore = !Framing || (Answers && !Stalled);
-// Whether it puts a window placed partly above the screen where its title bar shows.
-constexpr bool KeepsTitleBarsOnScreen =
-    Manager == WindowManager::Openbox || Manager == WindowManager::Fluxbox || Manager == WindowManager::Metacity;
+// Whether it puts a window placed partly above the screen where its title bar shows (dwm: where its
+// border shows, below its bar; matchbox centres a dialog placed off the screen).
+constexpr bool KeepsTitleBarsOnScreen = Manager == WindowManager::Openbox || Manager == WindowManager::Fluxbox ||
+                                        Manager == WindowManager::Metacity || Manager == WindowManager::Dwm ||
+                                        Manager == WindowManager::Matchbox;
+// Whether it gives the main window a place and size of its own, whatever the window asks for: dwm and
+// i3 tile it, matchbox fills the screen with it.
+constexpr bool ArrangesTheMainWindow =
+    Manager == WindowManager::Dwm || Manager == WindowManager::I3 || Manager == WindowManager::Matchbox;
+// Whether it puts a window's client area where the window asks for its frame's corner, whatever its
+// gravity (matchbox): the program learns so from the first window it finds there, which it corrects
+// once, whatever its kind.
+constexpr bool PutsClientAreasAtTheCornerAsked = Manager == WindowManager::Matchbox;
 // Whether it keeps the client area of a window it takes while the window shows where it stands, as
-// the window asks (its gravity is static); fvwm puts it a few pixels lower.
-constexpr bool KeepsClientAreas = Manager != WindowManager::Fvwm;
+// the window asks (its gravity is static); fvwm puts it a few pixels lower, and dwm puts the border
+// it draws where the window stood, the client area inside it.
+constexpr bool KeepsClientAreas = Manager != WindowManager::Fvwm && Manager != WindowManager::Dwm;
 // How much longer than the program waits for an answer a wait may be counted: the program looks for
 // the answer each millisecond, and its last look may end a little after the wait (later on a busy
 // machine; still well below the 2 s the program once stood still).
@@ -116,6 +134,17 @@ constexpr qint64 WaitSlackMs = 300;
 constexpr int StallMs = Stalled ? 3000 : 0;
 
 const QRect Screen(0, 0, 1024, 768);
+
+// Whether the window manager puts a dialog as large as the screen where it fills the screen: its
+// frame does, but matchbox keeps it off the strip of the main window's title bar at the top, and dwm
+// moves it below its bar where its middle would cover the bar, keeping its size (the bar is no panel:
+// it keeps no strip of the screen that the program could learn).
+const QRect MatchboxDialogArea(0, 20, 1024, 748);
+bool fillsTheScreenAsTheWindowManagerLets(const QRect& frame) {
+  if (Manager == WindowManager::Matchbox) return frame == MatchboxDialogArea;
+  if (Manager == WindowManager::Dwm) return frame.size() == Screen.size() && frame.left() == 0 && frame.top() >= 0;
+  return frame == Screen;
+}
 
 desktoptest::Desktop& oneScreen() {
   static desktoptest::Desktop d({"1024x768", {}, {}, Manager});
@@ -442,8 +471,11 @@ class WindowOpeningTest : public desktoptest::DesktopProgramTest {
   // while the window manager was stopped.
   Opening openOnce(const Dialog& dialog, const std::function<void(QWidget*)>& meanwhile = {}) {
     const int stallMs = openings_++ == 0 ? StallMs : 0;
+    const bool placingUnknown = PutsClientAreasAtTheCornerAsked && !placingLearned_;
     Opening o = openAndWatch(dialog, meanwhile, stallMs);
-    expectOpenedOnce(o, stallMs > 0);
+    expectOpenedOnce(o, stallMs > 0, false, placingUnknown);
+    // Corrected there, the window taught the program how the window manager places a window.
+    if (placingUnknown && o.seenBeforeTheUser > 1) placingLearned_ = true;
     expectWaitedAsItMay(o, Answers ? 1 : 0);
     if (stallMs > 0) {
       // It asked the stopped window manager about the window's kind (a kind it has not learned in
@@ -458,11 +490,13 @@ class WindowOpeningTest : public desktoptest::DesktopProgramTest {
   // The window opened once: it neither moved nor changed size after it showed (before the user
   // acted on it), but for one correction of the first window of its kind that the window manager
   // told no frame for before it showed (it does not, or it was stopped meanwhile), or the first of
-  // its kind since the window manager changed.
-  void expectOpenedOnce(Opening& o, bool stalled, bool windowManagerChanged = false) {
+  // its kind since the window manager changed; or of a window that went to a window manager that
+  // puts client areas at the corner asked before the program had learned so (`placingUnknown`).
+  void expectOpenedOnce(Opening& o, bool stalled, bool windowManagerChanged = false, bool placingUnknown = false) {
     if (!o.seenBeforeTheUser) o.seenBeforeTheUser = o.seen.size();
     const bool firstOfKind = kindsSeen_.insert(o.kind).second;
-    const bool mayBeCorrected = firstOfKind && (!TellsFramesBefore || stalled || windowManagerChanged);
+    const bool mayBeCorrected =
+        (firstOfKind && (!TellsFramesBefore || stalled || windowManagerChanged)) || placingUnknown;
     ASSERT_FALSE(o.seen.empty());
     std::string path;
     for (size_t i = 0; i < o.seenBeforeTheUser; ++i) path += (i ? "; then " : "") + text(o.seen[i]);
@@ -507,8 +541,11 @@ class WindowOpeningTest : public desktoptest::DesktopProgramTest {
   static QRect outer(const Standing& s) { return Framing ? s.frame : s.client; }
 
   // Moves and resizes the window's frame to `to` as the user does (the window manager moves it as
-  // for a pager or a drag of its title bar; twm, which takes no such message, and the X server
-  // without a window manager, as the program's own request would).
+  // for a pager or a drag of its title bar). Where the window manager takes no such message (twm, dwm,
+  // matchbox) or takes the place it gives as the client area's (i3), and the X server without a
+  // window manager, as the program's own request would: the X window's place is its client area's
+  // (twm, matchbox and i3 put the client area there), but under dwm, whose frame is the border it
+  // draws on the window, its border's outer corner (where the X server puts a window).
   void moveAndResize(QWidget* window, const QRect& to) {
     xcb_connection_t* c = desktop().connection();
     const auto id = static_cast<xcb_window_t>(window->winId());
@@ -516,8 +553,9 @@ class WindowOpeningTest : public desktoptest::DesktopProgramTest {
     const QMargins frame(now.client.left() - now.frame.left(), now.client.top() - now.frame.top(),
                          now.frame.right() - now.client.right(), now.frame.bottom() - now.client.bottom());
     const QSize client = to.size().shrunkBy(frame);
-    if (Manager == WindowManager::Twm || Manager == WindowManager::None) {
-      const QPoint at = to.topLeft() + QPoint(frame.left(), frame.top());
+    if (Manager == WindowManager::Twm || Manager == WindowManager::None || Manager == WindowManager::Dwm ||
+        Manager == WindowManager::Matchbox || Manager == WindowManager::I3) {
+      const QPoint at = Manager == WindowManager::Dwm ? to.topLeft() : to.topLeft() + QPoint(frame.left(), frame.top());
       const uint32_t values[] = {static_cast<uint32_t>(at.x()), static_cast<uint32_t>(at.y()),
                                  static_cast<uint32_t>(client.width()), static_cast<uint32_t>(client.height())};
       xcb_configure_window(
@@ -543,8 +581,9 @@ class WindowOpeningTest : public desktoptest::DesktopProgramTest {
   }
 
   // Each dialog stored larger than the screen with no place, opened `openings` times: it opens
-  // once, filling the screen (with a window manager that frames it: its frame, title bar and all;
-  // else its client area), and stores the screen's size when it closes.
+  // once, filling the screen as the window manager lets it (with a window manager that frames it:
+  // its frame, title bar and all; else its client area), and stores the screen's size when it
+  // closes (or where it stands, where the window manager keeps it elsewhere).
   void expectEachOpensOnceFillingTheScreen(int openings, int slowMs = 0) {
     start();
     if (HasFatalFailure()) return;
@@ -561,13 +600,17 @@ class WindowOpeningTest : public desktoptest::DesktopProgramTest {
           for (const Standing& s : o.seen)
             EXPECT_EQ(text(s), text(o.seen.front())) << "moved or resized after it showed";
         }
-        EXPECT_EQ(text(outer(o.seen.back())), text(Screen));
+        EXPECT_TRUE(fillsTheScreenAsTheWindowManagerLets(outer(o.seen.back()))) << text(outer(o.seen.back()));
         if (Framing) {
           EXPECT_LT(o.seen.back().frame.top(), o.seen.back().client.top());  // the title bar
         }
         expectTitleBarOnScreen(o);
-        EXPECT_EQ(text(stored(dialog.settings)), text(QRect(0, 0, Screen.width() * tpp, Screen.height() * tpp)))
-            << "stored in twips";
+        if (outer(o.seen.back()) == Screen) {
+          EXPECT_EQ(text(stored(dialog.settings)), text(QRect(0, 0, Screen.width() * tpp, Screen.height() * tpp)))
+              << "stored in twips";
+        } else {
+          expectStoredAsItStood(dialog.settings, o);
+        }
       }
     }
   }
@@ -696,8 +739,10 @@ class WindowOpeningTest : public desktoptest::DesktopProgramTest {
                                << " ms at rest; timer events:" << which;
   }
 
-  // The kinds of window that have shown in this run.
+  // The kinds of window that have shown in this run; whether a window put by its client area at the
+  // corner it asked for its frame has been corrected.
   std::set<std::string> kindsSeen_;
+  bool placingLearned_ = false;
   int openings_ = 0;
 };
 
@@ -899,25 +944,38 @@ TEST_F(WindowOpeningTest, TheProgramIsAtRestOnceAWindowItMovedStands) {
 
 // The main window stored larger than the screen with no place, started twice: it opens once,
 // filling the screen, title bar and all (the program's first window of its kind may be corrected
-// once where the window manager tells no frame before it shows).
+// once where the window manager tells no frame before it shows); where the window manager arranges
+// it, where it put it the first time, and stored so.
 TEST_F(WindowOpeningTest, TheMainWindowStoredLargerThanTheScreenOpensOnceFillingIt) {
   testsupport::storeMainWindowSizeWithoutPlace({QStringLiteral("2147483647"), QStringLiteral("2147483647")});
+  QRect first;
   for (const char* start : {"first", "next"}) {
     SCOPED_TRACE(start);
     Opening o = startAndWatch();
     if (HasFailure()) return;
     expectOpenedOnce(o, false);
-    EXPECT_EQ(text(outer(o.seen.back())), text(Screen));
+    if (!ArrangesTheMainWindow) {
+      EXPECT_EQ(text(outer(o.seen.back())), text(Screen));
+    } else if (first.isNull()) {
+      first = outer(o.seen.back());
+    } else {
+      EXPECT_EQ(text(outer(o.seen.back())), text(first)) << "opened elsewhere than at the first start";
+    }
     expectTitleBarOnScreen(o);
     close();
+    if (HasFatalFailure()) return;
+    if (ArrangesTheMainWindow) {
+      EXPECT_EQ(text(storedPixels(u"Settings")), text(o.seen.back().frame)) << "stored elsewhere";
+    }
   }
 }
 
 // Each window stored away from its default place, at a size of its own, opened in three starts of
 // the program in a row: each start it opens once, where it was stored and as large, and stores that
-// place and size again when it closes (no window creeps). As the main window shows after the first
-// start, the program waits for no answer of the window manager (it has learned its frame, or the
-// window manager never answered).
+// place and size again when it closes (no window creeps). A main window the window manager arranges
+// itself stands where it put it at the first start, and there at each start after. As the main
+// window shows after the first start, the program waits for no answer of the window manager (it has
+// learned its frame, or the window manager never answered).
 TEST_F(WindowOpeningTest, EachWindowOpensWhereItWasStoredStartAfterStart) {
   const QRect dialogAt(150, 100, 700, 500), mainAt(60, 40, 800, 600);  // the frame's, in pixels
   for (const Dialog& dialog : dialogs()) {
@@ -937,13 +995,20 @@ TEST_F(WindowOpeningTest, EachWindowOpensWhereItWasStoredStartAfterStart) {
   }
   SCOPED_TRACE("the main window");
   store(u"Settings", mainAt);
+  QRect arranged;
   for (int run = 1; run <= 3; ++run) {
     SCOPED_TRACE("start " + std::to_string(run));
     Opening o = startAndWatch();
     if (HasFailure()) return;
     expectOpenedOnce(o, false);
     expectWaitedAsItMay(o, run == 1 ? 1 : 0);
-    EXPECT_EQ(text(outer(o.seen.back())), text(mainAt)) << "opened elsewhere";
+    if (!ArrangesTheMainWindow) {
+      EXPECT_EQ(text(outer(o.seen.back())), text(mainAt)) << "opened elsewhere";
+    } else if (run == 1) {
+      arranged = outer(o.seen.back());
+    } else {
+      EXPECT_EQ(text(outer(o.seen.back())), text(arranged)) << "opened elsewhere than at the first start";
+    }
     close();
     if (HasFatalFailure()) return;
     EXPECT_EQ(text(storedPixels(u"Settings")), text(o.seen.back().frame)) << "stored elsewhere";
@@ -954,6 +1019,7 @@ TEST_F(WindowOpeningTest, EachWindowOpensWhereItWasStoredStartAfterStart) {
 // The main window shown on a desktop without a window manager, then the test program's window
 // manager started.
 TEST_F(WindowOpeningTest, TheMainWindowTakesTheFrameOfAWindowManagerStartedAfterIt) {
+  if (ArrangesTheMainWindow) GTEST_SKIP() << "the window manager arranges the main window, wherever it stood";
   desktop().endWindowManager();
   const auto back = qScopeGuard([this] { EXPECT_TRUE(desktop().restoreWindowManager()); });
   expectTheMainWindowTakesTheNewFrame([this] { return desktop().startWindowManager(Manager); });
@@ -1002,6 +1068,7 @@ TEST_F(WindowOpeningTest, ADialogAtItsLeastSizeKeepsItsClientAreaThroughAChangeO
 TEST_F(WindowOpeningTest, TheMainWindowTakesTheFrameOfAWindowManagerThatReplacesAnother) {
   // twm replaces no window manager: it only starts where none runs (the row before).
   if (Manager == WindowManager::Twm) GTEST_SKIP() << "twm replaces no window manager";
+  if (ArrangesTheMainWindow) GTEST_SKIP() << "the window manager arranges the main window, wherever it stood";
   const auto back = qScopeGuard([this] { EXPECT_TRUE(desktop().restoreWindowManager()); });
   desktop().endWindowManager();
   ASSERT_TRUE(desktop().startWindowManager(WindowManager::Openbox)) << "openbox did not start";

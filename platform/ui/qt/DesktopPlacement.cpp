@@ -12,9 +12,9 @@ QSize atLeastOne(const QSize& s) { return QSize(std::max(1, s.width()), std::max
 }  // namespace
 
 Standing Standing::read(const QRect& client, const std::optional<QMargins>& toldFrame, const QMargins& drawn,
-                        bool managerTellsFrames) {
+                        bool managerTellsFrames, int border) {
   if (toldFrame) return Standing{client, *toldFrame, true};
-  return Standing{client, drawn, !managerTellsFrames};
+  return Standing{client, drawn + QMargins(border, border, border, border), !managerTellsFrames};
 }
 
 std::optional<int64_t> DesktopPlacement::deadline() const {
@@ -200,6 +200,10 @@ DesktopPlacement::Decision DesktopPlacement::decide(const Standing& s, bool norm
 
 DesktopPlacement::Decision DesktopPlacement::first(const Standing& s, bool normal, int64_t now) {
   const bool placedByAnother = bordered_ && (!expected_.known || expected_.frame != s.frame);
+  // Placed by its frame's corner, its client area stands there: the window manager puts a window's
+  // client area where its frame's corner was asked, whatever its gravity (matchbox).
+  const bool clientAtCorner =
+      placedByCorner_ && s.client.topLeft() == placed_.topLeft() && (s.frame.left() > 0 || s.frame.top() > 0);
   const QSize before = wish_.size().shrunkBy(frame());
   frame_ = s.frame;
   if (!normal) {
@@ -211,13 +215,27 @@ DesktopPlacement::Decision DesktopPlacement::first(const Standing& s, bool norma
   if (wish_ != placed_) {
     // The model moved or sized it after it went to the window system: asked for that.
     taken_ = s;
-    return ask(clientFor(wish_), now);
+    Decision d = ask(clientFor(wish_), now);
+    d.byClientArea = clientAtCorner;
+    return d;
   }
   const QRect wanted(s.client.topLeft(), atLeastOne(wish_.size().shrunkBy(frame_)));
   // Sized by another meanwhile (the user, or the window manager keeping it on the screen): what
   // stands is the window's.
   const bool sizedByAnother =
       s.client.size() != atLeastOne(placed_.size().shrunkBy(bordered_ ? expected_.frame : QMargins()));
+  if (clientAtCorner) {
+    // Its one correction puts the frame's corner where the model has it, at the model's size (or the
+    // size another gave it meanwhile), and the window manager is known to place a window by its
+    // client area from now on.
+    const QRect at(clientFor(wish_).topLeft(), sizedByAnother ? s.client.size() : clientFor(wish_).size());
+    wish_ = outerOf(at);
+    taken_ = Standing{at, frame_};
+    Decision d = ask(at, now);
+    d.take = Take{wish_, frame_, before != at.size(), false};
+    d.byClientArea = true;
+    return d;
+  }
   if (!placedByAnother || sizedByAnother || wanted.size() == s.client.size()) {
     state_ = State::Standing;
     return take(s);

@@ -36,9 +36,13 @@
 // The window's first standing after the model shows it takes the window manager's place (its last
 // word: it may have kept a title bar on the screen); a window that went to the window system with
 // another frame than the one it stands in (not told before it showed) is asked for the model's size
-// once, where it stands: its one correction. A change of frame never changes the size of the
-// client area: the model's outer size follows the frame, and its Resize is raised for it only where
-// the outer size shrank (a thinner frame), so that a form that keeps a least size keeps it.
+// once, where it stands: its one correction. A window placed by its frame's corner whose client area
+// stands at that corner went to a window manager that places the client area where the frame's
+// corner is asked, whatever the window's gravity (matchbox): its one correction asks for the model's
+// place and size, and the window manager is known to place windows by their client area from then
+// on. A change of frame never changes the size of the client area: the model's outer size follows
+// the frame, and its Resize is raised for it only where the outer size shrank (a thinner frame), so
+// that a form that keeps a least size keeps it.
 //
 // A window whose form keeps a least size in its Resize (it keeps a size in place of a smaller one
 // given) keeps that least client area whatever frame comes or goes: the window manager is told it
@@ -64,7 +68,9 @@ namespace ui::qt {
 // Where a shown window stands on the desktop: its client area, the frame around it and the frame's
 // outer corner. The frame is told: the one the window manager tells on the window, or the one it
 // drew where it tells none; not yet told where it tells frames but has not told this window's (the
-// frame drawn then stands in for it).
+// frame drawn then stands in for it). A border the window manager draws on the window itself (the
+// window's own border, around its client area) is part of the frame it drew: a window manager that
+// frames no window may draw one (dwm), and the frame's corner is then the border's outer corner.
 struct Standing {
   QRect client;
   QMargins frame;
@@ -72,11 +78,12 @@ struct Standing {
   QPoint corner() const { return client.topLeft() - QPoint(frame.left(), frame.top()); }
   QRect outer() const { return client.marginsAdded(frame); }
   bool operator==(const Standing& o) const { return client == o.client && frame == o.frame; }
-  // What stands, from what the window system has: the frame the window manager tells on the window
-  // (`toldFrame`), where it tells frames at all (`managerTellsFrames`); else the frame it drew
-  // around the window (`drawn`), told where it tells none, not yet told where it does.
+  // What stands, from what the window system has: the client area inside the window's own border
+  // (`border` wide); the frame the window manager tells on the window (`toldFrame`), where it tells
+  // frames at all (`managerTellsFrames`); else the frame it drew around the window's border
+  // (`drawn`) and that border, told where it tells none, not yet told where it does.
   static Standing read(const QRect& client, const std::optional<QMargins>& toldFrame, const QMargins& drawn,
-                       bool managerTellsFrames);
+                       bool managerTellsFrames, int border = 0);
 };
 
 class DesktopPlacement {
@@ -113,13 +120,16 @@ class DesktopPlacement {
     bool frameThinner = false;
     bool resize() const { return clientResized || frameThinner; }
   };
-  // What to do: any of the three, in the order place, take, ask; and the frame that stands for the
-  // window's kind from now on (`learn`: the one it stands in, in its normal state, taken).
+  // What to do: any of the three, in the order place, take, ask; and what is learned of the window
+  // manager from now on: the frame that stands for the window's kind (`learn`: the one it stands
+  // in, in its normal state, taken), and that it places a window by its client area (`byClientArea`:
+  // it put the client area where the frame's corner was asked).
   struct Decision {
     std::optional<Place> place{};
     std::optional<Take> take{};
     std::optional<QRect> ask{};  // the client rectangle the window manager is asked for
     std::optional<QMargins> learn{};
+    bool byClientArea = false;
     bool none() const { return !place && !take && !ask; }
   };
 

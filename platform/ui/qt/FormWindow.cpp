@@ -504,10 +504,15 @@ void FormWindow::sendRequest() {
   // moment gets the grips of a resizable one from some window managers (openbox, fluxbox), and
   // keeps them after.
   if (fixedSize() && size() != asked->size()) setFixedSize(asked->size());
-  if (geometry() != *asked)
-    setGeometry(*asked);
+  // Qt hands the X server the place it is given as the X window's, which is its border's outer
+  // corner: a window with a border of its own (drawn on it by a window manager that frames nothing:
+  // dwm) goes there less its border.
+  const int border = backend_->frames().ownBorder(*windowHandle());
+  const QRect to = asked->translated(-border, -border);
+  if (geometry() != to)
+    setGeometry(to);
   else
-    windowHandle()->setGeometry(*asked);
+    windowHandle()->setGeometry(to);
   --applying_;
 }
 
@@ -566,6 +571,7 @@ void FormWindow::readStanding() {
     return;
   }
   if (d.learn) backend_->frames().learn(*windowHandle(), *d.learn);
+  if (d.byClientArea) backend_->frames().learnPlacesByClientArea();
   // From its first standing on, a window manager that takes the window anew (it starts, or takes
   // over from another) keeps its client area where it stands.
   if (was == DesktopPlacement::State::Appearing || was == DesktopPlacement::State::Mapped)

@@ -102,6 +102,7 @@ void WindowFrames::forget() {
   learned_.clear();
   answering_ = Answering::NotAsked;
   answered_ = false;
+  clientAreaAsAsked_ = false;
   while (!open_.empty()) closeQuestion(open_.begin()->first);
 }
 
@@ -263,10 +264,14 @@ std::optional<Standing> WindowFrames::standing(const QWindow& window) {
   const x11::Reply<xcb_translate_coordinates_reply_t> place(xcb_translate_coordinates_reply(c, askedPlace, nullptr));
   if (!state || !size || !place || state->map_state != XCB_MAP_STATE_VIEWABLE) return std::nullopt;
   const double ratio = ratioOf(window);
-  const QRect client(place->dst_x, place->dst_y, size->width + 2 * size->border_width,
-                     size->height + 2 * size->border_width);
+  // The client area lies inside the window's own border (which the window manager may draw: dwm),
+  // its place the inside corner.
+  const int border = size->border_width;
+  const QRect client(place->dst_x, place->dst_y, size->width, size->height);
+  const QRect bordered = client.marginsAdded(QMargins(border, border, border, border));
   // The frame the window manager tells, where it tells frames; else the one it drew: the window's
-  // ancestor just below the root, which it made around it (none where nothing reparented it).
+  // ancestor just below the root, which it made around the window and its border (none where
+  // nothing reparented it).
   const std::optional<QMargins> told = m.tellsFrames ? toldFrame(c, x_->extents, id, 1.0) : std::nullopt;
   QMargins drawn;
   if (!told) {
@@ -282,8 +287,8 @@ std::optional<Standing> WindowFrames::standing(const QWindow& window) {
       if (!outer) return std::nullopt;
       const QRect o(outer->x, outer->y, outer->width + 2 * outer->border_width,
                     outer->height + 2 * outer->border_width);
-      drawn = QMargins(client.left() - o.left(), client.top() - o.top(), o.right() - client.right(),
-                       o.bottom() - client.bottom());
+      drawn = QMargins(bordered.left() - o.left(), bordered.top() - o.top(), o.right() - bordered.right(),
+                       o.bottom() - bordered.bottom());
     }
   }
   const auto px = [ratio](int pixels) { return logical(pixels, ratio); };
@@ -291,7 +296,15 @@ std::optional<Standing> WindowFrames::standing(const QWindow& window) {
     return QMargins(px(f.left()), px(f.top()), px(f.right()), px(f.bottom()));
   };
   return Standing::read(QRect(px(client.x()), px(client.y()), px(client.width()), px(client.height())),
-                        told ? std::optional<QMargins>(pxFrame(*told)) : std::nullopt, pxFrame(drawn), m.tellsFrames);
+                        told ? std::optional<QMargins>(pxFrame(*told)) : std::nullopt, pxFrame(drawn), m.tellsFrames,
+                        px(border));
+}
+
+int WindowFrames::ownBorder(const QWindow& window) {
+  if (!x_) return 0;
+  const auto id = static_cast<xcb_window_t>(window.winId());
+  const x11::Reply<xcb_get_geometry_reply_t> size(xcb_get_geometry_reply(x_->c, xcb_get_geometry(x_->c, id), nullptr));
+  return size ? logical(size->border_width, ratioOf(window)) : 0;
 }
 
 void WindowFrames::learn(const QWindow& window, const QMargins& frame) {

@@ -72,14 +72,18 @@ class WindowFrames : private QAbstractNativeEventFilter {
   std::optional<QMargins> beforeShowing(QWindow& window);
 
   // Whether a window goes to the window manager that runs now by its client area (its gravity static
-  // from the start): where it has told the frame of a window before the window showed. Such a window
-  // manager places a window by its client area as asked, also one whose frame it has not told yet
-  // (its answer came late): the window stands at the frame expected, and is corrected where it
-  // stands in another, its gravity unchanged (openbox, whose gravity changed while a window shows,
-  // would move the window by its frame). Others are asked to place a window by its frame's corner,
-  // where some place a window by its client area wrongly (fvwm moves it a few pixels down). Asks the
-  // X server nothing.
-  bool placesByClientArea() const { return x_ && manager_.answers && answered_; }
+  // from the start): where it has told the frame of a window before the window showed, or has put a
+  // window's client area where the window asked for its frame's corner (it places the client area
+  // where asked, whatever the gravity: matchbox). Such a window manager places a window by its
+  // client area as asked, also one whose frame it has not told yet (its answer came late): the
+  // window stands at the frame expected, and is corrected where it stands in another, its gravity
+  // unchanged (openbox, whose gravity changed while a window shows, would move the window by its
+  // frame). Others are asked to place a window by its frame's corner, where some place a window by
+  // its client area wrongly (fvwm moves it a few pixels down). Asks the X server nothing.
+  bool placesByClientArea() const { return x_ && ((manager_.answers && answered_) || clientAreaAsAsked_); }
+  // The window manager that runs now put a window's client area where the window asked for its
+  // frame's corner. Asks the X server nothing.
+  void learnPlacesByClientArea() { clientAreaAsAsked_ = x_ != nullptr; }
 
   // For a window whose frame is not known: the frame as large on each side as the window manager
   // that runs now has drawn or told for any kind; none when it has told none yet. Never waits.
@@ -89,6 +93,10 @@ class WindowFrames : private QAbstractNativeEventFilter {
   // has drawn, where it tells none). Nothing while the window does not show (a frame told for a
   // window that is hidden is not taken). A few round trips.
   std::optional<Standing> standing(const QWindow& window);
+
+  // The width of `window`'s own border (which a window manager that frames nothing may draw on the
+  // window itself: dwm), in Qt's pixels; none elsewhere. One round trip.
+  int ownBorder(const QWindow& window);
 
   // The frame the window manager stands `window` in, in its normal state: the frame of its kind
   // from now on. Asks the X server nothing.
@@ -142,8 +150,10 @@ class WindowFrames : private QAbstractNativeEventFilter {
   std::unique_ptr<X> x_;
   Manager manager_;
   Answering answering_ = Answering::NotAsked;
-  // The window manager that runs now has answered a question (in time or late).
+  // The window manager that runs now has answered a question (in time or late); it has put a
+  // window's client area where the window asked for its frame's corner.
   bool answered_ = false;
+  bool clientAreaAsAsked_ = false;
   std::map<WindowKind, QMargins> learned_;
   // The stand-ins whose answers have yet to come, with the kind each stands for and its scale.
   struct Question {

@@ -51,6 +51,10 @@ struct Step {
   QMargins frame{};
   bool normal = true;  // neither minimised nor maximised
   bool told = true;    // the frame is the one the window manager tells (else the one drawn)
+  // The window manager tells no frame at all (else it tells frames, this window's or not yet), and
+  // the border it drew on the window itself is `border` wide (the frame it drew is around it).
+  bool tellsNone = false;
+  int border = 0;
 };
 
 Step appear(int64_t at = 0) { return {.kind = Step::Appear, .at = at}; }
@@ -64,6 +68,17 @@ Step stands(int64_t at, const QRect& client, const QMargins& frame, bool normal 
 Step untold(int64_t at, const QRect& client, const QMargins& drawn) {
   return {.kind = Step::Stands, .at = at, .client = client, .frame = drawn, .told = false};
 }
+// It stands under a window manager that tells no frame: in the frame it drew around the window, and
+// a border `border` wide that it drew on the window itself.
+Step drawn(int64_t at, const QRect& client, const QMargins& drawn, int border = 0) {
+  return {.kind = Step::Stands,
+          .at = at,
+          .client = client,
+          .frame = drawn,
+          .told = false,
+          .tellsNone = true,
+          .border = border};
+}
 Step model(int64_t at, const QRect& outer) { return {.kind = Step::Model, .at = at, .client = outer}; }
 Step send(int64_t at, bool normal = true) { return {.kind = Step::Send, .at = at, .normal = normal}; }
 // Minimised or maximised, at `client` in `frame`.
@@ -75,6 +90,8 @@ const QMargins Openbox(1, 24, 1, 1), Fvwm(5, 28, 5, 5), None;
 // The frame metacity draws around a window before it tells it: invisible borders to grab around the
 // frame it tells.
 const QMargins Invisible(11, 34, 11, 11);
+// The frame matchbox draws around a dialog and tells nowhere (a title bar of 20, borders of 4).
+const QMargins Matchbox(4, 20, 4, 4);
 
 using Rects = std::vector<QRect>;
 using Frames = std::vector<QMargins>;
@@ -96,6 +113,8 @@ struct Row {
   std::optional<std::vector<QRect>> taken{};
   std::optional<std::vector<QRect>> sent{};
   std::optional<std::vector<QMargins>> learned{};
+  // Whether the window manager is learned to place a window by its client area.
+  bool byClientArea = false;
 };
 
 void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
@@ -111,6 +130,7 @@ class DesktopPlacementTest : public ::testing::TestWithParam<Row> {
   // row's least size, then told once), the request is noted.
   void carryOut(const DesktopPlacement::Decision& d, int64_t at) {
     if (d.learn) learned_.push_back(*d.learn);
+    byClientArea_ = byClientArea_ || d.byClientArea;
     if (d.take) {
       const QRect given = d.take->outer;
       taken_.push_back(given);
@@ -131,9 +151,10 @@ class DesktopPlacementTest : public ::testing::TestWithParam<Row> {
   const Row& row() const { return GetParam(); }
 
   // What the window system has: the frame the window manager tells on the window, or the one it drew
-  // where it has yet to tell it (every row's window manager tells frames, or draws none).
+  // where it has yet to tell it or tells none.
   static Standing standingOf(const Step& s) {
-    return Standing::read(s.client, s.told ? std::optional<QMargins>(s.frame) : std::nullopt, s.frame, true);
+    return Standing::read(s.client, s.told ? std::optional<QMargins>(s.frame) : std::nullopt, s.frame, !s.tellsNone,
+                          s.border);
   }
   void stands(const Step& s, int64_t at) {
     carryOut(p_.stands(standingOf(s), s.normal, at), at);
@@ -181,6 +202,7 @@ class DesktopPlacementTest : public ::testing::TestWithParam<Row> {
   QRect model_;
   std::vector<QRect> asked_, sent_, taken_;
   std::vector<QMargins> learned_;
+  bool byClientArea_ = false;
   std::optional<Step> lastStanding_;
   int resizes_ = 0;
 };
@@ -212,6 +234,7 @@ TEST_P(DesktopPlacementTest, RunsAsTheWindowManagerTells) {
   if (r.learned) {
     EXPECT_EQ(texts(learned_), texts(*r.learned)) << "the frames learned for the window's kind";
   }
+  EXPECT_EQ(byClientArea_, r.byClientArea) << "learned to place a window by its client area";
 }
 
 // Nothing more comes from the window system: each wait the placement keeps ends where it is due
@@ -317,6 +340,63 @@ const Row Rows[] = {
                stands(3040, QRect(61, 60, 398, 279), QMargins(1, 20, 1, 1))},
      .asked = {QRect(61, 60, 398, 279)},
      .model = QRect(60, 40, 400, 300)},
+    // A window manager that tells no frame and draws a window's border on the window itself (dwm): the
+    // border is the frame, its outer corner where the window was placed by it, the client area
+    // inside. The one correction asks for the model's size inside the border; the model keeps its
+    // place and size (it neither grows by the border nor moves into it, start after start).
+    {.name = "ABorderOnTheWindowItselfIsItsFrame",
+     .shown = Least,
+     .expected = notTold(),
+     .steps = {appear(), mapped(1), drawn(2, QRect(101, 81, 450, 267), None, 1),
+               drawn(30, QRect(101, 81, 448, 265), None, 1)},
+     .asked = {QRect(101, 81, 448, 265)},
+     .model = Least,
+     .learned = Frames{QMargins(1, 1, 1, 1), QMargins(1, 1, 1, 1)}},
+    // A window manager that tells no frame and puts a window's client area where the window asked for
+    // its frame's corner, whatever its gravity (matchbox): the one correction asks for the model's
+    // place and size, the frame's corner where the model has it, and the window manager is learned
+    // to place windows by their client area. The model keeps its place and size (it does not move
+    // up and left by the frame, start after start).
+    {.name = "AClientAreaPutAtTheCornerAskedIsMovedByItsFrameOnce",
+     .shown = Least,
+     .expected = notTold(Matchbox),
+     .steps = {appear(), mapped(1), drawn(2, QRect(100, 80, 442, 243), Matchbox),
+               drawn(30, QRect(104, 100, 442, 243), Matchbox)},
+     .asked = {QRect(104, 100, 442, 243)},
+     .model = Least,
+     .learned = Frames{Matchbox, Matchbox},
+     .byClientArea = true},
+    // ... at the size another gave it meanwhile (the user, or the window manager keeping it on the
+    // screen), which is the window's.
+    {.name = "AClientAreaPutAtTheCornerAskedAndSizedByAnotherKeepsThatSize",
+     .shown = Least,
+     .expected = notTold(Matchbox),
+     .steps = {appear(), mapped(1), drawn(2, QRect(100, 80, 400, 200), Matchbox),
+               drawn(30, QRect(104, 100, 400, 200), Matchbox)},
+     .asked = {QRect(104, 100, 400, 200)},
+     .model = QRect(100, 80, 408, 224),
+     .resizes = 1,
+     .learned = Frames{Matchbox, Matchbox},
+     .byClientArea = true},
+    // ... so also where the model moved the window before its first standing: asked for that place.
+    {.name = "AClientAreaPutAtTheCornerAskedAfterTheModelMovedItIsAskedForTheMove",
+     .shown = Least,
+     .expected = notTold(Matchbox),
+     .steps = {appear(), mapped(1), model(2, QRect(200, 150, 450, 267)), drawn(3, QRect(100, 80, 442, 243), Matchbox),
+               drawn(30, QRect(204, 170, 442, 243), Matchbox)},
+     .asked = {QRect(204, 170, 442, 243)},
+     .model = QRect(200, 150, 450, 267),
+     .learned = Frames{Matchbox, Matchbox},
+     .byClientArea = true},
+    // A window placed by its client area, no frame expected (none drawn yet), whose client area stands
+    // where it was placed: the window manager put it there as asked, and its one correction asks for
+    // the model's size where it stands (the place is the window manager's).
+    {.name = "AWindowPlacedByItsClientAreaIsCorrectedWhereItStands",
+     .shown = Main,
+     .expected = {None, false, true},
+     .steps = {appear(), mapped(1), stands(2, Main, Openbox), stands(30, QRect(60, 40, 798, 575), Openbox)},
+     .asked = {QRect(60, 40, 798, 575)},
+     .model = QRect(59, 16, 800, 600)},
     // A window manager that lists the frames it tells, but never answers, never frames and never tells
     // a frame (the tests' silent one): the frame is waited for, then the one drawn (none) is taken;
     // it stands as placed, and nothing is asked.

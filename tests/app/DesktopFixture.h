@@ -1,14 +1,14 @@
 // The program on a real desktop, as scripts/run makes it: a virtual display (Xvfb) with a window
 // manager (openbox, as scripts/run starts it; or fluxbox, twm, metacity, fvwm, dwm, matchbox, i3,
-// the test's own silent one, or none), the Qt backend on it and Qt's event loop in real time. One desktop serves
-// the whole test process (Qt takes one display per process); a test program says how it is laid
-// out (its screens and panels, its window manager), and may start a panel while the program runs,
-// or stop, restart, end, start or replace the window manager. Each window manager runs in a home of
-// its own, with no session bus and no session manager; each child of the desktop is ended within a
-// time limit, by a kill after it. A watch ends the test program, saying so, when the X server answers
-// no client for a minute, or the limit the layout gives (a client grabs it, or the X server hangs),
-// rather than let a test wait on it for ever. The user's requests to the window manager go on the
-// desktop's own connection.
+// the test's own silent one, or it refusing requests, or none), the Qt backend on it and Qt's event
+// loop in real time. One desktop serves the whole test process (Qt takes one display per process); a
+// test program says how it is laid out (its screens and panels, its window manager), and may start a
+// panel while the program runs, or stop, restart, end, start or replace the window manager, and give
+// openbox application rules. Each window manager runs in a home of its own, with no session bus and
+// no session manager; each child of the desktop is ended within a time limit, by a kill after it. A
+// watch ends the test program, saying so, when the X server answers no client for a minute, or the
+// limit the layout gives (a client grabs it, or the X server hangs), rather than let a test wait on
+// it for ever. The user's requests to the window manager go on the desktop's own connection.
 //
 // Tests skip where Xvfb or the window manager is missing (scripts/deps installs them), or where the
 // desktop cannot be made as the test program lays it out.
@@ -52,6 +52,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -154,6 +155,46 @@ inline xcb_window_t windowManagerNamed(xcb_connection_t* c) {
   const std::vector<uint32_t> named =
       numbers(c, xcb_setup_roots_iterator(xcb_get_setup(c)).data->root, "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW);
   return named.empty() ? xcb_window_t{XCB_WINDOW_NONE} : named.front();
+}
+
+// Sends the window manager a request about a window, as a pager or the window's buttons do:
+// "WM_CHANGE_STATE" with 3 minimises it, "_NET_ACTIVE_WINDOW" with 2 activates it for the user,
+// "_NET_MOVERESIZE_WINDOW" with its flags and a place and size moves or sizes it for the user. Sent
+// on the desktop's own connection, and waited for until the X server has passed it on (a request
+// sent on a connection closed at once may never be passed on).
+inline void askWindowManager(xcb_connection_t* c, xcb_window_t window, const char* type,
+                             std::initializer_list<uint32_t> values) {
+  xcb_client_message_event_t m{};
+  m.response_type = XCB_CLIENT_MESSAGE;
+  m.format = 32;
+  m.window = window;
+  m.type = desktoptest::atom(c, type);
+  std::copy(values.begin(), values.end(), m.data.data32);
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                 reinterpret_cast<const char*>(&m));
+  std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
+
+// The user maximises a window (`maximised`), or makes a maximised one normal, as by its maximise
+// button: both ways at once (_NET_WM_STATE), on the desktop's own connection.
+inline void maximise(xcb_connection_t* c, xcb_window_t window, bool maximised) {
+  askWindowManager(
+      c, window, "_NET_WM_STATE",
+      {maximised ? 1u : 0u, atom(c, "_NET_WM_STATE_MAXIMIZED_VERT"), atom(c, "_NET_WM_STATE_MAXIMIZED_HORZ"), 2u});
+}
+
+// Whether the window manager holds a window maximised (both ways), and minimised (WM_STATE iconic).
+inline bool maximisedNow(xcb_connection_t* c, xcb_window_t window) {
+  const std::vector<uint32_t> states = numbers(c, window, "_NET_WM_STATE", XCB_ATOM_ATOM);
+  const auto has = [&](const char* name) {
+    return std::find(states.begin(), states.end(), atom(c, name)) != states.end();
+  };
+  return has("_NET_WM_STATE_MAXIMIZED_VERT") && has("_NET_WM_STATE_MAXIMIZED_HORZ");
+}
+inline bool minimisedNow(xcb_connection_t* c, xcb_window_t window) {
+  const std::vector<uint32_t> state = numbers(c, window, "WM_STATE", atom(c, "WM_STATE"));
+  return !state.empty() && state.front() == 3;
 }
 
 // Whether a window manager manages the display's screen: some client redirects the root's
@@ -286,8 +327,11 @@ inline bool answersWithin(xcb_connection_t* c, int ms, const std::atomic<bool>& 
 // never frames a window), dwm (it tiles the main window, floats dialogs, frames nothing and draws a
 // window's border on the window itself), matchbox (it draws a frame around a dialog and tells none,
 // and fills the screen with the main window), i3 (it tiles the main window and floats dialogs in a
-// frame it tells nowhere), icewm (it tells frames and answers the frame request), or none.
-enum class WindowManager { None, Openbox, Fluxbox, Twm, Silent, Metacity, Fvwm, Dwm, Matchbox, I3, Icewm };
+// frame it tells nowhere), icewm (it tells frames and answers the frame request), the test's own one
+// refusing requests (it frames windows and tells their frames, answers no frame request, and never
+// carries out a request of a client about a window it manages; the user's move and size it carries
+// out), or none.
+enum class WindowManager { None, Openbox, Fluxbox, Twm, Silent, Metacity, Fvwm, Dwm, Matchbox, I3, Icewm, Refusing };
 
 // Xvfb on a free display, with a window manager managing it (or none); for the whole test
 // process. The desktop keeps a connection of its own to the display while it lives (so the X
@@ -435,13 +479,46 @@ class Desktop {
     return layout_ == WindowManager::None || startWindowManager(layout_);
   }
 
+  // Waits until the window manager that runs answers a frame request (_NET_REQUEST_FRAME_EXTENTS
+  // about a window of the desktop's own, never shown), asked again every 0.2 s: one that names
+  // itself may be still starting, and drops what it is asked meanwhile (openbox: also a request to
+  // maximise a window). False when it has not answered within 10 s.
+  bool waitUntilAnswering() {
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(own_)).data;
+    const xcb_window_t probe = xcb_generate_id(own_);
+    xcb_create_window(own_, XCB_COPY_FROM_PARENT, probe, screen->root, 0, 0, 100, 100, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      screen->root_visual, 0, nullptr);
+    auto asked = std::chrono::steady_clock::time_point();
+    const bool answered = waitUntil(
+        [&] {
+          if (numbers(own_, probe, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL).size() == 4) return true;
+          if (std::chrono::steady_clock::now() - asked > std::chrono::milliseconds(200)) {
+            askWindowManager(own_, probe, "_NET_REQUEST_FRAME_EXTENTS", {});
+            asked = std::chrono::steady_clock::now();
+          }
+          return false;
+        },
+        10000);
+    xcb_destroy_window(own_, probe);
+    xcb_flush(own_);
+    return answered;
+  }
+
+  // Application rules for openbox (<application> elements of its rc.xml), taken from its next start
+  // on (none: its own configuration as installed).
+  void setOpenboxApplications(const QByteArray& rules) { openboxApplications_ = rules; }
+
   // The window manager stopped (SIGSTOP) for `ms` milliseconds from now: it answers nothing until
-  // it goes on, woken from another thread (the program may stand still meanwhile). Ends with the
-  // object, which waits for the wake-up.
+  // it goes on, woken from another thread (the program may stand still meanwhile); or, without a
+  // time, until the object goes. Ends with the object, which waits for the wake-up.
   class Stall {
    public:
     Stall(pid_t wm, int ms) {
       if (wm <= 0 || kill(wm, SIGSTOP) != 0) return;
+      if (ms < 0) {
+        stopped_ = wm;
+        return;
+      }
       waking_ = std::thread([wm, ms] {
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
         kill(wm, SIGCONT);
@@ -449,14 +526,17 @@ class Desktop {
     }
     ~Stall() {
       if (waking_.joinable()) waking_.join();
+      if (stopped_ > 0) kill(stopped_, SIGCONT);
     }
     Stall(const Stall&) = delete;
     Stall& operator=(const Stall&) = delete;
 
    private:
     std::thread waking_;
+    pid_t stopped_ = -1;
   };
   std::unique_ptr<Stall> stall(int ms) const { return std::make_unique<Stall>(wm_, ms); }
+  std::unique_ptr<Stall> stop() const { return std::make_unique<Stall>(wm_, -1); }
 
  private:
   // The program of a window manager of `kind`.
@@ -481,6 +561,7 @@ class Desktop {
       case WindowManager::Icewm:
         return "icewm";
       case WindowManager::Silent:
+      case WindowManager::Refusing:
 #ifdef VINDLE_SILENT_WM
         return VINDLE_SILENT_WM;
 #else
@@ -496,6 +577,7 @@ class Desktop {
   std::vector<std::string> command(WindowManager kind, bool replacing) const {
     std::vector<std::string> c{executable(kind)};
     if (kind == WindowManager::Openbox || kind == WindowManager::Metacity) c.emplace_back("--sm-disable");
+    if (kind == WindowManager::Refusing) c.emplace_back("--refuse-requests");
     if (kind == WindowManager::Fvwm) {
       c.emplace_back("-f");
       c.push_back(home_.filePath(QStringLiteral(".fvwm/config")).toStdString());
@@ -540,6 +622,7 @@ class Desktop {
   // - i3: no bar, no program started (its default one starts a wizard that asks for a
   //   configuration), its frames as it draws them by default.
   // - icewm: no task bar takes a strip of the screen.
+  // - openbox: its configuration as installed, with the application rules given (where given).
   bool prepare(WindowManager kind) {
     if (!home_.isValid() || !QDir().mkpath(home_.filePath(QStringLiteral("runtime"))) ||
         !QFile::setPermissions(home_.filePath(QStringLiteral("runtime")),
@@ -564,6 +647,18 @@ class Desktop {
       return write(QStringLiteral(".config/i3/config"), "# i3 config file (v4)\nfont pango:DejaVu Sans 8\n");
     if (kind == WindowManager::Icewm)
       return write(QStringLiteral(".icewm/preferences"), "ShowTaskBar=0\nTaskBarAutoHide=0\n");
+    if (kind == WindowManager::Openbox) {
+      const QString rc = QStringLiteral(".config/openbox/rc.xml");
+      if (openboxApplications_.isEmpty())
+        return !QFile::exists(home_.filePath(rc)) || QFile::remove(home_.filePath(rc));
+      QFile installed(QStringLiteral("/etc/xdg/openbox/rc.xml"));
+      if (!installed.open(QIODevice::ReadOnly)) return false;
+      QByteArray text = installed.readAll();
+      const qsizetype at = text.indexOf("<applications>");
+      if (at < 0) return false;
+      text.insert(at + qsizetype(std::strlen("<applications>")), "\n" + openboxApplications_ + "\n");
+      return write(rc, text);
+    }
     return true;
   }
 
@@ -627,6 +722,7 @@ class Desktop {
   xcb_connection_t* own_ = nullptr;
   std::string display_, why_;
   QTemporaryDir home_;
+  QByteArray openboxApplications_;
   std::function<void()> meanwhile_;
   std::atomic<bool> watching_ = true;
   std::thread watchdog_;

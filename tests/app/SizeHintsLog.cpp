@@ -1,4 +1,4 @@
-// The test program's writes of size hints (SizeHintsLog.h).
+// The test program's writes of size hints and requests of places and sizes (SizeHintsLog.h).
 #include "tests/app/SizeHintsLog.h"
 
 #include <dlfcn.h>
@@ -17,6 +17,10 @@ std::vector<SizeHintsWritten>& log() {
   static std::vector<SizeHintsWritten> l;
   return l;
 }
+std::vector<ConfigureAsked>& configures() {
+  static std::vector<ConfigureAsked> l;
+  return l;
+}
 
 // The hints' flags for a least and a greatest size, and the words that carry them (ICCCM 4.1.2.3).
 constexpr uint32_t PMinSize = 1u << 4, PMaxSize = 1u << 5;
@@ -33,7 +37,33 @@ void note(xcb_window_t window, const uint32_t* words) {
   log().push_back(w);
 }
 
+// A request of a place or size: its values come in the order of the mask's bits.
+void noteConfigure(xcb_window_t window, uint16_t mask, const uint32_t* values) {
+  ConfigureAsked a;
+  a.window = window;
+  int* fields[] = {&a.x, &a.y, &a.width, &a.height};
+  const uint16_t bits[] = {XCB_CONFIG_WINDOW_X, XCB_CONFIG_WINDOW_Y, XCB_CONFIG_WINDOW_WIDTH, XCB_CONFIG_WINDOW_HEIGHT};
+  size_t at = 0;
+  for (int i = 0; i < 4; ++i)
+    if (mask & bits[i]) *fields[i] = static_cast<int>(static_cast<int32_t>(values[at++]));
+  const std::lock_guard<std::mutex> g(lock());
+  configures().push_back(a);
+}
+
 }  // namespace
+
+size_t configuresNoted() {
+  const std::lock_guard<std::mutex> g(lock());
+  return configures().size();
+}
+
+std::vector<ConfigureAsked> configuresAskedSince(size_t from, xcb_window_t window) {
+  const std::lock_guard<std::mutex> g(lock());
+  std::vector<ConfigureAsked> out;
+  for (size_t i = from; i < configures().size(); ++i)
+    if (configures()[i].window == window) out.push_back(configures()[i]);
+  return out;
+}
 
 size_t sizeHintsNoted() {
   const std::lock_guard<std::mutex> g(lock());
@@ -60,4 +90,16 @@ extern "C" __attribute__((visibility("default"))) xcb_void_cookie_t xcb_change_p
       mode == XCB_PROP_MODE_REPLACE)
     desktoptest::note(window, static_cast<const uint32_t*>(data));
   return next(c, mode, window, property, type, format, length, data);
+}
+
+extern "C" __attribute__((visibility("default"))) xcb_void_cookie_t xcb_configure_window(xcb_connection_t* c,
+                                                                                         xcb_window_t window,
+                                                                                         uint16_t mask,
+                                                                                         const void* values) {
+  using Call = xcb_void_cookie_t (*)(xcb_connection_t*, xcb_window_t, uint16_t, const void*);
+  static const auto next = reinterpret_cast<Call>(dlsym(RTLD_NEXT, "xcb_configure_window"));
+  constexpr uint16_t PlaceOrSize =
+      XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT;
+  if ((mask & PlaceOrSize) && values) desktoptest::noteConfigure(window, mask, static_cast<const uint32_t*>(values));
+  return next(c, window, mask, values);
 }

@@ -76,31 +76,13 @@
 
 namespace {
 
+using desktoptest::askWindowManager;
 using desktoptest::shownOnDesktop;
 
 // The window a window is transient for (WM_TRANSIENT_FOR), 0 when none.
 xcb_window_t transientFor(xcb_connection_t* c, xcb_window_t window) {
   const std::vector<uint32_t> owner = desktoptest::numbers(c, window, "WM_TRANSIENT_FOR", XCB_ATOM_WINDOW);
   return owner.empty() ? 0 : owner.front();
-}
-
-// Sends the window manager a request about a window, as a pager or the window's buttons do:
-// "WM_CHANGE_STATE" with 3 minimises it, "_NET_ACTIVE_WINDOW" with 2 activates it for the user,
-// "_NET_MOVERESIZE_WINDOW" with its flags and a place and size moves or sizes it for the user. Sent
-// on the desktop's own connection, and waited for until the X server has passed it on (a request
-// sent on a connection closed at once may never be passed on).
-void askWindowManager(xcb_connection_t* c, xcb_window_t window, const char* type,
-                      std::initializer_list<uint32_t> values) {
-  xcb_client_message_event_t m{};
-  m.response_type = XCB_CLIENT_MESSAGE;
-  m.format = 32;
-  m.window = window;
-  m.type = desktoptest::atom(c, type);
-  std::copy(values.begin(), values.end(), m.data.data32);
-  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-  xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                 reinterpret_cast<const char*>(&m));
-  std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
 }
 
 // The desktop of this test program: one screen, as scripts/run makes it.

@@ -39,8 +39,16 @@
 // stands, takes the new frame once, and stores where that frame stands.
 //
 // Under openbox, also: a window manager slow to answer (0.8 s); the navigator closed and opened
-// again twenty times; and the stand-ins the program asks the window manager about go (the program's
-// X windows, counted while openbox is restarted and asked anew).
+// again twenty times; the stand-ins the program asks the window manager about go (the program's X
+// windows, counted while openbox is restarted and asked anew); and the main window maximised by
+// openbox at its map (a rule of its configuration), made normal by the user, in three starts.
+//
+// The main window maximised or minimised by the user before its correction is carried out, under
+// openbox stalled, metacity and icewm, then made normal, in three starts; and maximised by the
+// program while its request of a place is pending, under openbox, metacity and icewm: it is asked
+// nothing while it is maximised. Under the test program's own window manager refusing every request
+// of the program (it frames windows and tells their frames): each request is asked once, counted as
+// the program asks the X server, and the window is stored as it stands.
 //
 // Skipped where Xvfb or the window manager is missing (scripts/deps installs them).
 #include "core/RegistryHandler.h"
@@ -739,6 +747,96 @@ class WindowOpeningTest : public desktoptest::DesktopProgramTest {
                                << " ms at rest; timer events:" << which;
   }
 
+  // How the window manager comes to hold the main window maximised or minimised before it has carried
+  // out its correction: at its map, by a rule of its own; as it maps it, by the user's request sent
+  // while it is stopped (before the program's first standing); or once it has framed it, by the
+  // user's request sent while it is stopped again, before the program asks for the correction (the
+  // request waits behind the user's), or after it (the program's activation of the window, which Qt
+  // sends once the window maps, goes before the user's request: a window manager gives an activated
+  // window back).
+  enum class Aside { ByARule, AsItMaps, BeforeItsCorrection, WhileItsCorrectionIsPending };
+
+  // The main window stored at `at`, started three times in a row, each time as a new program meets
+  // its window manager (restarted: the program has learned nothing of it); the window manager
+  // stopped as the program starts (but ByARule): it answers no question of the program and takes the
+  // window, placed by its frame's corner, only once it goes on. It holds the window maximised, or
+  // minimised where `minimised`, as `when` says. Once it has stood so a while, the user makes it
+  // normal: it stands at its stored place and size, and stores them again when it closes.
+  void expectTheMainWindowMadeNormalStandsAsStored(Aside when, bool minimised) {
+    const QRect at(60, 40, 800, 600);
+    store(u"Settings", at);
+    xcb_connection_t* c = desktop().connection();
+    const auto userAsks = [&](xcb_window_t id) {
+      if (minimised)
+        desktoptest::askWindowManager(c, id, "WM_CHANGE_STATE", {3});
+      else
+        desktoptest::maximise(c, id, true);
+    };
+    for (int run = 1; run <= 3; ++run) {
+      SCOPED_TRACE("start " + std::to_string(run));
+      ASSERT_TRUE(desktop().restartWindowManager()) << "the window manager did not start anew";
+      ASSERT_TRUE(desktop().waitUntilAnswering()) << "the window manager started anew does not answer";
+      std::unique_ptr<desktoptest::Desktop::Stall> held = when != Aside::ByARule ? desktop().stop() : nullptr;
+      Program::Start(QString());
+      ASSERT_TRUE(runUntil(
+          [] {
+            QWidget* w = windowOf(forms::Form1);
+            return w && w->isVisible();
+          },
+          30))
+          << "the main window did not show";
+      QWidget* main = windowOf(forms::Form1);
+      const auto id = static_cast<xcb_window_t>(main->winId());
+      // Its map request is at the X server before the user's request.
+      settleEvents();
+      if (when == Aside::AsItMaps) userAsks(id);
+      held.reset();
+      if (when == Aside::BeforeItsCorrection || when == Aside::WhileItsCorrectionIsPending) {
+        // Framed while the program does not run; then the window manager stopped again, and the
+        // program asks for the correction, with the user's request before or after it.
+        for (int i = 0; i < 500 && !(desktoptest::managedNow(c, id) && viewable(c, main)); ++i) usleep(20000);
+        ASSERT_TRUE(desktoptest::managedNow(c, id) && viewable(c, main)) << "not framed";
+        held = desktop().stop();
+        if (when == Aside::BeforeItsCorrection) userAsks(id);
+        const size_t from = desktoptest::configuresNoted();
+        EXPECT_TRUE(runUntil([&] { return !desktoptest::configuresAskedSince(from, id).empty(); }, 10))
+            << "no correction asked";
+        settleEvents();
+        if (when == Aside::WhileItsCorrectionIsPending) userAsks(id);
+        held.reset();
+      }
+      const auto notNormal = [&] {
+        return desktoptest::managedNow(c, id) &&
+               (minimised ? desktoptest::minimisedNow(c, id) : desktoptest::maximisedNow(c, id));
+      };
+      EXPECT_TRUE(runUntil(notNormal, 10)) << (minimised ? "not minimised" : "not maximised");
+      standAWhile();
+      // Made normal (minimised: activated from the window list, again each second as a user clicks
+      // again until it is back).
+      QElapsedTimer asked;
+      EXPECT_TRUE(runUntil(
+          [&] {
+            if (!asked.isValid() || asked.elapsed() > 1000) {
+              if (minimised)
+                desktoptest::askWindowManager(c, id, "_NET_ACTIVE_WINDOW", {2});
+              else
+                desktoptest::maximise(c, id, false);
+              asked.start();
+            }
+            return !notNormal() && viewable(c, main);
+          },
+          10))
+          << "not normal again";
+      ASSERT_TRUE(framed([] { return windowOf(forms::Form1); })) << "the main window is not shown";
+      standAWhile();
+      const QRect shows = onDesktop(main).frame;
+      EXPECT_EQ(text(shows), text(at)) << "not at its stored place and size";
+      close();
+      if (HasFatalFailure()) return;
+      EXPECT_EQ(text(storedPixels(u"Settings")), text(shows)) << "stored elsewhere";
+    }
+  }
+
   // The kinds of window that have shown in this run; whether a window put by its client area at the
   // corner it asked for its frame has been corrected.
   std::set<std::string> kindsSeen_;
@@ -1015,6 +1113,119 @@ TEST_F(WindowOpeningTest, EachWindowOpensWhereItWasStoredStartAfterStart) {
   }
 }
 
+// The main window maximised or minimised by the user before its one correction is carried out (it
+// goes to a window manager stopped at the program's start by its frame's corner, the frame not
+// told), then made normal by the user: it stands at its stored place and size, and stores them,
+// start after start.
+TEST_F(WindowOpeningTest, TheMainWindowMaximisedOrMinimisedBeforeItsCorrectionStandsAsStoredStartAfterStart) {
+  if (!(Manager == WindowManager::Metacity || Manager == WindowManager::Icewm ||
+        (Manager == WindowManager::Openbox && Stalled)))
+    GTEST_SKIP() << "run under openbox stalled, metacity and icewm";
+  const auto back = qScopeGuard([this] { EXPECT_TRUE(desktop().restoreWindowManager()); });
+  const struct {
+    const char* name;
+    Aside when;
+    bool minimised;
+  } cases[] = {{"maximised as it maps", Aside::AsItMaps, false},
+               {"maximised before its correction is asked", Aside::BeforeItsCorrection, false},
+               {"minimised while its correction is pending", Aside::WhileItsCorrectionIsPending, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    expectTheMainWindowMadeNormalStandsAsStored(c.when, c.minimised);
+    if (HasFatalFailure()) return;
+  }
+}
+
+// The program moves the main window and maximises it at once, its request of the place pending as
+// it is maximised: nothing is asked of the maximised window (a window manager may make it normal to
+// carry the request out), which stays maximised; made normal by the program, it stands where the
+// program moved it.
+TEST_F(WindowOpeningTest, AWindowMaximisedWhileARequestIsPendingIsAskedOnlyOnceItIsNormal) {
+  if (!(Manager == WindowManager::Openbox || Manager == WindowManager::Metacity || Manager == WindowManager::Icewm))
+    GTEST_SKIP() << "run under openbox, metacity and icewm";
+  start();
+  if (HasFatalFailure()) return;
+  xcb_connection_t* c = desktop().connection();
+  QWidget* main = windowOf(forms::Form1);
+  const auto id = static_cast<xcb_window_t>(main->winId());
+  standAWhile();
+  const QRect at = onDesktop(main).frame;
+  const QRect to(at.topLeft() + QPoint(37, 23), at.size());
+  const size_t from = desktoptest::configuresNoted();
+  const int tpp = ui::qt::twipsPerPixel();
+  ui::qt::QtBackend::current()->runInput([&] {
+    forms::Form1->Move(to.x() * tpp, to.y() * tpp);
+    forms::Form1->setWindowState(ui::vbMaximized);
+  });
+  EXPECT_TRUE(runUntil([&] { return desktoptest::maximisedNow(c, id); }, 10)) << "not maximised";
+  standAWhile();
+  EXPECT_TRUE(desktoptest::maximisedNow(c, id)) << "made normal";
+  for (const desktoptest::ConfigureAsked& a : desktoptest::configuresAskedSince(from, id))
+    ADD_FAILURE() << "asked of the maximised window: " << a.x << "," << a.y << " " << a.width << "x" << a.height;
+  ui::qt::QtBackend::current()->runInput([] { forms::Form1->setWindowState(ui::vbNormal); });
+  EXPECT_TRUE(runUntil([&] { return !desktoptest::maximisedNow(c, id); }, 10)) << "not normal again";
+  runUntil([&] { return onDesktop(main).frame == to; }, 5);
+  standAWhile();
+  EXPECT_EQ(text(onDesktop(main).frame), text(to)) << "not where the program moved it";
+  close();
+}
+
+// A window manager that frames windows and tells their frames but never carries out a request of the
+// program (the test program's own, so made): the main window and the registry view are each asked
+// for at most once as they open (their one correction); the registry view, sized by the user below
+// its least size, is asked for its least size once, and stored as it stands. Counted over 6 s each.
+TEST_F(WindowOpeningTest, ARequestTheWindowManagerNeverCarriesOutIsAskedOnce) {
+  if (Manager != WindowManager::Silent) GTEST_SKIP() << "run under the test program's own window manager";
+  const auto back = qScopeGuard([this] { EXPECT_TRUE(desktop().restoreWindowManager()); });
+  ASSERT_TRUE(desktop().replaceWindowManager(WindowManager::Refusing)) << "the window manager did not start";
+  xcb_connection_t* c = desktop().connection();
+  const auto askedWhileManaged = [c](QWidget* window, const std::function<void()>& meanwhile) {
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    EXPECT_TRUE(runUntil([&] { return desktoptest::managedNow(c, id); }, 10)) << "not managed";
+    const size_t from = desktoptest::configuresNoted();
+    if (meanwhile) meanwhile();
+    QElapsedTimer clock;
+    clock.start();
+    runUntil([&] { return clock.elapsed() > 6000; }, 20);
+    return desktoptest::configuresAskedSince(from, id);
+  };
+  const auto texts = [](const std::vector<desktoptest::ConfigureAsked>& asked) {
+    std::string t;
+    for (const desktoptest::ConfigureAsked& a : asked)
+      t += " " + std::to_string(a.x) + "," + std::to_string(a.y) + " " + std::to_string(a.width) + "x" +
+           std::to_string(a.height) + ";";
+    return t;
+  };
+  store(u"Settings", QRect(60, 40, 800, 600));
+  Program::Start(QString());
+  ASSERT_TRUE(runUntil([] { return desktoptest::shownOnDesktop(windowOf(forms::Form1)); }, 30))
+      << "the main window did not show";
+  {
+    SCOPED_TRACE("the main window");
+    const auto asked = askedWhileManaged(windowOf(forms::Form1), {});
+    EXPECT_LE(asked.size(), 1u) << "asked:" << texts(asked);
+  }
+  const Dialog registry = dialogs().back();
+  store(registry.settings, QString(), QString(), QString(), QString());
+  const QRect belowLeast(217, 167, 300, 150);
+  QRect left;
+  const bool shown = whileShown(registry.open, [&](QWidget* window) {
+    {
+      SCOPED_TRACE("opened");
+      const auto asked = askedWhileManaged(window, {});
+      EXPECT_LE(asked.size(), 1u) << "asked:" << texts(asked);
+    }
+    SCOPED_TRACE("sized by the user below its least size");
+    const auto asked = askedWhileManaged(window, [&] { moveAndResize(window, belowLeast); });
+    EXPECT_EQ(asked.size(), 1u) << "asked:" << texts(asked);
+    // (It frames the window, unlike the silent one.)
+    left = onDesktop(window).frame;
+  });
+  ASSERT_TRUE(shown) << "the registry view did not show or close";
+  EXPECT_EQ(text(storedPixels(registry.settings)), text(left)) << "stored elsewhere";
+  close();
+}
+
 #if VINDLE_CHANGE_ROWS
 // The main window shown on a desktop without a window manager, then the test program's window
 // manager started.
@@ -1077,6 +1288,18 @@ TEST_F(WindowOpeningTest, TheMainWindowTakesTheFrameOfAWindowManagerThatReplaces
 #endif
 
 #if VINDLE_OPENBOX_ROWS
+// The main window maximised by openbox at its map (an application rule of its configuration), made
+// normal by the user, start after start: it stands at its stored place and size, and stores them.
+TEST_F(WindowOpeningTest, TheMainWindowMaximisedByTheWindowManagerAtItsMapStandsAsStoredStartAfterStart) {
+  desktop().setOpenboxApplications(
+      R"(<application title="OPC Vindle - *" type="normal"><maximized>yes</maximized></application>)");
+  const auto back = qScopeGuard([this] {
+    desktop().setOpenboxApplications({});
+    EXPECT_TRUE(desktop().restartWindowManager());
+  });
+  expectTheMainWindowMadeNormalStandsAsStored(Aside::ByARule, false);
+}
+
 // So also when the window manager is slow to answer (as on a loaded machine): 0.8 s passes
 // before it frames each dialog.
 TEST_F(WindowOpeningTest, ADialogStoredLargerThanTheScreenOpensOnceFillingItThoughTheWindowManagerIsSlow) {

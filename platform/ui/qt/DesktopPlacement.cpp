@@ -2,6 +2,7 @@
 #include "platform/ui/qt/DesktopPlacement.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace ui::qt {
 
@@ -52,6 +53,8 @@ DesktopPlacement::Decision DesktopPlacement::show(const QRect& outer, const Expe
 }
 
 DesktopPlacement::Decision DesktopPlacement::model(const QRect& outer, int64_t now) {
+  // The form's Resize answers a take: where it ends is decided once it is done.
+  if (taking_) return {};
   wish_ = outer;
   // A least size is the form's until the model itself takes a smaller one.
   const QSize client = clientFor(outer).size();
@@ -82,15 +85,18 @@ DesktopPlacement::Decision DesktopPlacement::model(const QRect& outer, int64_t n
   return {};
 }
 
-DesktopPlacement::Decision DesktopPlacement::kept(const QRect& given, const QRect& kept, int64_t now) {
-  const QSize g = clientFor(given).size(), k = clientFor(kept).size();
+DesktopPlacement::Decision DesktopPlacement::taken(const QRect& given, const QRect& ended, int64_t now) {
+  taking_ = false;
+  const QSize g = clientFor(given).size(), k = clientFor(ended).size();
   if (k.width() > g.width()) leastClient_.setWidth(k.width());
   if (k.height() > g.height()) leastClient_.setHeight(k.height());
-  Decision d = model(kept, now);
-  if (state_ == State::Standing && refused_ && clientFor(kept) == *refused_) {
+  Decision d = model(ended, now);
+  const bool kept = k.width() > g.width() || k.height() > g.height();
+  if (kept && state_ == State::Standing && refused_ && clientFor(ended) == *refused_) {
     // The window manager did not carry this size out: what stands is the window's, as it stands.
     wish_ = outerOf(taken_.client);
     d.take = Take{wish_, frame(), false, false};
+    taking_ = true;
   }
   return d;
 }
@@ -104,12 +110,15 @@ void DesktopPlacement::hide() {
   frameWaitFrom_.reset();
   drawnTaken_ = false;
   refused_.reset();
+  owed_ = stoodAside_ = taking_ = false;
 }
 
 std::optional<QRect> DesktopPlacement::send(bool normal) {
   if (state_ != State::Asked) return std::nullopt;
   if (!normal) {
+    // Asked again once the window is normal.
     state_ = State::Standing;
+    owed_ = true;
     return std::nullopt;
   }
   return asked_;
@@ -126,6 +135,8 @@ void DesktopPlacement::mapped(int64_t now) {
 
 void DesktopPlacement::unmapped() {
   frameWaitFrom_.reset();
+  // A request pending ends: it is asked again once the window stands again.
+  if (state_ == State::Asked) owed_ = true;
   if (state_ == State::Mapped)
     state_ = State::Appearing;
   else if (state_ == State::Asked || state_ == State::Standing)
@@ -153,14 +164,17 @@ bool DesktopPlacement::frameDue(const Standing& s, int64_t now) {
   return false;
 }
 
-DesktopPlacement::Decision DesktopPlacement::stands(const Standing& told, bool normal, int64_t now) {
+DesktopPlacement::Decision DesktopPlacement::stands(const Standing& told, bool windowNormal, int64_t now) {
   Standing s = told;
-  if (!bordered_) s = Standing{s.client, QMargins(), true};
+  if (!bordered_) s = Standing{s.client, QMargins(), true, s.normal};
+  // Normal as the window has it, and as the window manager holds it now.
+  const bool normal = windowNormal && s.normal;
   if (state_ == State::Hidden || state_ == State::Shown) return {};
   // It stands, so it is mapped (its map may not have been told yet).
   if (state_ == State::Appearing) state_ = State::Mapped;
   const bool due = frameDue(s, now);
   Decision d = decide(s, normal, due, now);
+  if (d.take) taking_ = true;
   // Only a frame taken in the window's normal state stands for its kind (a maximised window may lose
   // its borders).
   if (!due && normal && bordered_ && hasStood()) d.learn = s.frame;
@@ -175,12 +189,19 @@ DesktopPlacement::Decision DesktopPlacement::decide(const Standing& s, bool norm
       return {};
     case State::Mapped:
       if (due) return {};
-      return first(s, normal, now);
+      if (!normal) {
+        // Minimised or maximised: its first standing is its first in its normal state.
+        stoodAside_ = true;
+        return {};
+      }
+      return first(s, now);
     case State::Asked: {
       // Carried out, or no longer waited for: what stands is taken, once.
       const bool carriedOut = normal && s.client == asked_;
       if (!carriedOut && now - askedAt_ < RequestWaitMs) return {};
       state_ = State::Standing;
+      // Not normal: asked again once it is.
+      owed_ = !normal;
       if (due || !normal) return {};
       Decision d = take(s);
       // Not carried out: not asked again (the form's Resize may keep the size asked for).
@@ -191,14 +212,20 @@ DesktopPlacement::Decision DesktopPlacement::decide(const Standing& s, bool norm
     case State::Away:
       if (due) return {};
       state_ = State::Standing;
-      if (!normal || s == taken_) return {};
+      if (!normal) return {};
+      if (owed_) {
+        // The request it missed while not normal, once; carried out meanwhile, what stands is taken.
+        owed_ = false;
+        if (s.client != asked_) return ask(asked_, now);
+      }
+      if (s == taken_) return {};
       refused_.reset();
       return take(s);
   }
   return {};
 }
 
-DesktopPlacement::Decision DesktopPlacement::first(const Standing& s, bool normal, int64_t now) {
+DesktopPlacement::Decision DesktopPlacement::first(const Standing& s, int64_t now) {
   const bool placedByAnother = bordered_ && (!expected_.known || expected_.frame != s.frame);
   // Placed by its frame's corner, its client area stands there: the window manager puts a window's
   // client area where its frame's corner was asked, whatever its gravity (matchbox).
@@ -206,11 +233,14 @@ DesktopPlacement::Decision DesktopPlacement::first(const Standing& s, bool norma
       placedByCorner_ && s.client.topLeft() == placed_.topLeft() && (s.frame.left() > 0 || s.frame.top() > 0);
   const QSize before = wish_.size().shrunkBy(frame());
   frame_ = s.frame;
-  if (!normal) {
-    // Minimised or maximised: the model keeps the place and size of its normal state.
-    state_ = State::Standing;
+  const bool stoodAside = std::exchange(stoodAside_, false);
+  if (stoodAside && s.client != clientFor(wish_)) {
+    // Put back from a maximised or minimised state where the window manager chose no place of its
+    // own: the model's place and size, in the frame it stands in.
     taken_ = Standing{clientFor(wish_), frame_};
-    return {};
+    Decision d = ask(clientFor(wish_), now);
+    d.take = Take{wish_, frame_, before != clientFor(wish_).size(), false};
+    return d;
   }
   if (wish_ != placed_) {
     // The model moved or sized it after it went to the window system: asked for that.
@@ -263,6 +293,7 @@ DesktopPlacement::Decision DesktopPlacement::take(const Standing& s) {
 
 DesktopPlacement::Decision DesktopPlacement::ask(const QRect& client, int64_t now) {
   refused_.reset();
+  owed_ = false;
   state_ = State::Asked;
   asked_ = client;
   askedAt_ = now;

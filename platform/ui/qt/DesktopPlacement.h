@@ -10,7 +10,8 @@
 // - Shown: the model shows it; it goes to the window system at the end of the model's show.
 // - Appearing: the window system has it, and has yet to map it.
 // - Mapped: mapped, but its frame does not show yet (a window manager may map its frame late), or
-//   the window manager has yet to tell it.
+//   the window manager has yet to tell it, or it has not stood in its normal state yet (maximised or
+//   minimised by the window manager at its map, or by the user before it stood).
 // - Asked: a request of the program is pending, for a client rectangle, since a given time. What
 //   stands meanwhile is not the window's: a move or size told before the window manager has carried
 //   out the request (it may still show the size before it) is not taken. The request ends when the
@@ -18,14 +19,18 @@
 //   (a frame told or not, the window normal or not); then what stands is taken, once. A request the
 //   window manager did not carry out is not asked again: what stands is the window's, also where the
 //   form's Resize keeps a larger size. A request is sent only to a window in its normal state; one
-//   not sent ends at once.
+//   not sent ends at once. A request that ends unsent, at its bound while the window is not in its
+//   normal state (maximised before the window manager carried it out), or as the window leaves the
+//   desktop (minimised, or let go by a window manager that ends), is owed: once the window stands in
+//   its normal state again, it is asked again, once, unless the window stands as asked by then.
 // - Standing: what stands is the window's, and the model takes it: the user's or the window
 //   manager's move and size, a frame told anew (the client area stays as it stands; the frame around
 //   it is taken).
 // - Away: it stood, and the window system has taken it off the desktop (minimised, or let go by a
-//   window manager that ends); a request pending ends. When it stands again, what stands is taken as
-//   in Standing, its frame waited for anew from its map; standing in no frame (let go, where the
-//   next window manager may frame it soon), it is waited for as a frame not told, for LetGoWaitMs.
+//   window manager that ends); a request pending ends, owed (see Asked). When it stands again, what
+//   stands is taken as in Standing, its frame waited for anew from its map; standing in no frame
+//   (let go, where the next window manager may frame it soon), it is waited for as a frame not told,
+//   for LetGoWaitMs.
 //
 // A frame the window manager has yet to tell (it tells frames, but not this window's yet) is waited
 // for FrameWaitMs, from the window's map or from the first standing in a frame not told; then the
@@ -33,16 +38,23 @@
 // window is mapped anew or a frame is told. Once every wait has ended, nothing is read again until
 // the window system tells something new.
 //
-// The window's first standing after the model shows it takes the window manager's place (its last
-// word: it may have kept a title bar on the screen); a window that went to the window system with
-// another frame than the one it stands in (not told before it showed) is asked for the model's size
-// once, where it stands: its one correction. A window placed by its frame's corner whose client area
-// stands at that corner went to a window manager that places the client area where the frame's
-// corner is asked, whatever the window's gravity (matchbox): its one correction asks for the model's
-// place and size, and the window manager is known to place windows by their client area from then
-// on. A change of frame never changes the size of the client area: the model's outer size follows
-// the frame, and its Resize is raised for it only where the outer size shrank (a thinner frame), so
-// that a form that keeps a least size keeps it.
+// The window's first standing after the model shows it, in its normal state, takes the window
+// manager's place (its last word: it may have kept a title bar on the screen); a window that went to
+// the window system with another frame than the one it stands in (not told before it showed) is
+// asked for the model's size once, where it stands: its one correction. A window placed by its
+// frame's corner whose client area stands at that corner went to a window manager that places the
+// client area where the frame's corner is asked, whatever the window's gravity (matchbox): its one
+// correction asks for the model's place and size, and the window manager is known to place windows
+// by their client area from then on. A window that stood maximised or minimised before it first
+// stood in its normal state stands where the window manager put it back, which is no choice of the
+// window manager's: it is asked for the model's place and size in the frame it stands in, once,
+// where it stands elsewhere. A change of frame never changes the size of the client area: the
+// model's outer size follows the frame, and its Resize is raised for it only where the outer size
+// shrank (a thinner frame), so that a form that keeps a least size keeps it.
+//
+// While the model takes what stands (a take decided), its Resize may change its place and size
+// again, in steps (its width, then its height): they are not decided one by one, nothing is asked
+// meanwhile, and where the model ends is decided once the take is done (taken()).
 //
 // A window whose form keeps a least size in its Resize (it keeps a size in place of a smaller one
 // given) keeps that least client area whatever frame comes or goes: the window manager is told it
@@ -71,10 +83,13 @@ namespace ui::qt {
 // frame drawn then stands in for it). A border the window manager draws on the window itself (the
 // window's own border, around its client area) is part of the frame it drew: a window manager that
 // frames no window may draw one (dwm), and the frame's corner is then the border's outer corner.
+// `normal` false where the window manager holds the window maximised or full screen (the window
+// system's own word, which may come before the window hears of it).
 struct Standing {
   QRect client;
   QMargins frame;
   bool told = true;
+  bool normal = true;
   QPoint corner() const { return client.topLeft() - QPoint(frame.left(), frame.top()); }
   QRect outer() const { return client.marginsAdded(frame); }
   bool operator==(const Standing& o) const { return client == o.client && frame == o.frame; }
@@ -167,9 +182,12 @@ class DesktopPlacement {
   Decision show(const QRect& outer, const Expected& e, int64_t now);
   // The model's place and size (the frame's outer edge) are `outer` now.
   Decision model(const QRect& outer, int64_t now);
-  // The form's Resize kept `kept` in place of `given` (its Resize keeps a least size): that least
-  // client area is the window's from now on, and the window is asked for `kept`.
-  Decision kept(const QRect& given, const QRect& kept, int64_t now);
+  // The model took `given` (a take decided), and its Resize, done now, left its place and size at
+  // `ended`. A size its Resize kept in place of the one given (it keeps a least size) is its least
+  // client area from now on, and the window is asked for it, unless the window manager did not
+  // carry out that request before: then what stands is the window's, as it stands. Any other place
+  // and size the Resize gave is asked for as the model's.
+  Decision taken(const QRect& given, const QRect& ended, int64_t now);
   // The model's show is done: the window goes to the window system.
   void appear();
   // The model hides the window.
@@ -185,7 +203,8 @@ class DesktopPlacement {
   void unmapped();
   // Where the window stands now (read from the X server when it told a change, or when a request's
   // time has run out); `normal` false while it is minimised or maximised (the model keeps the place
-  // and size of its normal state).
+  // and size of its normal state). It stands in its normal state where both the window and the
+  // window manager (Standing::normal) say so.
   Decision stands(const Standing& s, bool normal, int64_t now);
 
   static std::string text(State s);
@@ -197,7 +216,7 @@ class DesktopPlacement {
   // Whether a frame told is still waited for, `s` standing in one not told.
   bool frameDue(const Standing& s, int64_t now);
   Decision decide(const Standing& s, bool normal, bool frameDue, int64_t now);
-  Decision first(const Standing& s, bool normal, int64_t now);
+  Decision first(const Standing& s, int64_t now);
   Decision take(const Standing& s);
   Decision ask(const QRect& client, int64_t now);
 
@@ -220,6 +239,14 @@ class DesktopPlacement {
   // The request the window manager did not carry out in time; it is not asked again until the
   // window stands anew or another one is asked.
   std::optional<QRect> refused_;
+  // The request pending (asked_) ended unsent, at its bound while the window was not in its normal
+  // state, or as the window left the desktop: it is asked again once the window stands in its
+  // normal state.
+  bool owed_ = false;
+  // The window stood maximised or minimised before it first stood in its normal state.
+  bool stoodAside_ = false;
+  // The model takes what stands: its changes wait for the take's end (taken()).
+  bool taking_ = false;
   // The window was placed by its frame's corner last.
   bool placedByCorner_ = false;
   QSize leastClient_{0, 0};

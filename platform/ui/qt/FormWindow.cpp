@@ -530,10 +530,8 @@ void FormWindow::takeStanding(const DesktopPlacement::Take& t) {
     if (self && self->alive_) form->userPlace(l, top, w, h, t.resize());
   });
   if (!self || !alive_) return;
-  // A size its Resize kept in place of the one given is its least from now on.
-  const QRect now = wanted();
-  if (now.width() > t.outer.width() || now.height() > t.outer.height())
-    carryOut(placement_.kept(t.outer, now, nowMs()));
+  // Where its Resize left it (a size kept in place of the one given is its least from now on).
+  carryOut(placement_.taken(t.outer, wanted(), nowMs()));
 }
 
 void FormWindow::layoutInside() {

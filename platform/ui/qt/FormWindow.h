@@ -94,8 +94,9 @@ class FormWindow : public QWidget, public ui::ControlView {
   void carryOut(const DesktopPlacement::Decision& d);
   // Before the window shows: where it goes, by its client area or by its frame's corner.
   void place(const DesktopPlacement::Place& p);
-  // The model takes where the window's frame stands; a size its Resize keeps in place of the one
-  // given is asked for, and is its least from now on.
+  // The model takes where the window's frame stands; where its Resize leaves it then is told to the
+  // placement once (a size kept in place of the one given is asked for, and is its least from now
+  // on).
   void takeStanding(const DesktopPlacement::Take& t);
   // Asks the window manager for the client rectangle the placement asks for: sent once the event
   // loop runs, the last one asked (the form's Resize may ask again meanwhile).

@@ -29,6 +29,10 @@ struct WindowFrames::X {
   xcb_atom_t request = XCB_ATOM_NONE;    // _NET_REQUEST_FRAME_EXTENTS
   xcb_atom_t extents = XCB_ATOM_NONE;    // _NET_FRAME_EXTENTS
   xcb_atom_t selection = XCB_ATOM_NONE;  // WM_Sn of the program's X screen
+  xcb_atom_t state = XCB_ATOM_NONE;      // _NET_WM_STATE
+  // The states of _NET_WM_STATE in which a window is not in its normal state: maximised either way,
+  // full screen, hidden.
+  std::vector<xcb_atom_t> notNormal;
 };
 
 namespace {
@@ -62,6 +66,10 @@ WindowFrames::WindowFrames() {
   x_->request = x11::atom(c, "_NET_REQUEST_FRAME_EXTENTS");
   x_->extents = x11::atom(c, "_NET_FRAME_EXTENTS");
   x_->selection = x11::atom(c, ("WM_S" + std::to_string(x11::screenNumber())).c_str());
+  x_->state = x11::atom(c, "_NET_WM_STATE");
+  for (const char* name : {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ", "_NET_WM_STATE_FULLSCREEN",
+                           "_NET_WM_STATE_HIDDEN"})
+    x_->notNormal.push_back(x11::atom(c, name));
   closeOpen_.setSingleShot(true);
   QObject::connect(&closeOpen_, &QTimer::timeout, [this] {
     while (!open_.empty()) closeQuestion(open_.begin()->first);
@@ -259,9 +267,11 @@ std::optional<Standing> WindowFrames::standing(const QWindow& window) {
   const xcb_get_window_attributes_cookie_t askedState = xcb_get_window_attributes(c, id);
   const xcb_get_geometry_cookie_t askedSize = xcb_get_geometry(c, id);
   const xcb_translate_coordinates_cookie_t askedPlace = xcb_translate_coordinates(c, id, x_->root, 0, 0);
+  const xcb_get_property_cookie_t askedStates = xcb_get_property(c, 0, id, x_->state, XCB_ATOM_ATOM, 0, 64);
   const x11::Reply<xcb_get_window_attributes_reply_t> state(xcb_get_window_attributes_reply(c, askedState, nullptr));
   const x11::Reply<xcb_get_geometry_reply_t> size(xcb_get_geometry_reply(c, askedSize, nullptr));
   const x11::Reply<xcb_translate_coordinates_reply_t> place(xcb_translate_coordinates_reply(c, askedPlace, nullptr));
+  const std::vector<uint32_t> states = numbers(c, askedStates, XCB_ATOM_ATOM);
   if (!state || !size || !place || state->map_state != XCB_MAP_STATE_VIEWABLE) return std::nullopt;
   const double ratio = ratioOf(window);
   // The client area lies inside the window's own border (which the window manager may draw: dwm),
@@ -295,9 +305,13 @@ std::optional<Standing> WindowFrames::standing(const QWindow& window) {
   const auto pxFrame = [&px](const QMargins& f) {
     return QMargins(px(f.left()), px(f.top()), px(f.right()), px(f.bottom()));
   };
-  return Standing::read(QRect(px(client.x()), px(client.y()), px(client.width()), px(client.height())),
-                        told ? std::optional<QMargins>(pxFrame(*told)) : std::nullopt, pxFrame(drawn), m.tellsFrames,
-                        px(border));
+  Standing s = Standing::read(QRect(px(client.x()), px(client.y()), px(client.width()), px(client.height())),
+                              told ? std::optional<QMargins>(pxFrame(*told)) : std::nullopt, pxFrame(drawn),
+                              m.tellsFrames, px(border));
+  s.normal = std::none_of(states.begin(), states.end(), [this](uint32_t a) {
+    return std::find(x_->notNormal.begin(), x_->notNormal.end(), a) != x_->notNormal.end();
+  });
+  return s;
 }
 
 int WindowFrames::ownBorder(const QWindow& window) {
@@ -344,9 +358,10 @@ FrameNews WindowFrames::news(const QByteArray& eventType, const void* message) c
       return FrameNews::Exposed;
     case XCB_REPARENT_NOTIFY:
       return FrameNews::Changed;
-    case XCB_PROPERTY_NOTIFY:
-      return reinterpret_cast<const xcb_property_notify_event_t*>(event)->atom == x_->extents ? FrameNews::Changed
-                                                                                              : FrameNews::None;
+    case XCB_PROPERTY_NOTIFY: {
+      const xcb_atom_t changed = reinterpret_cast<const xcb_property_notify_event_t*>(event)->atom;
+      return changed == x_->extents || changed == x_->state ? FrameNews::Changed : FrameNews::None;
+    }
     default:
       return FrameNews::None;
   }

@@ -50,7 +50,7 @@ enum class FrameNews {
   Mapped,      // the window shows: its frame may be drawn now
   Unmapped,    // the window no longer shows
   Configured,  // the window was moved or sized (by the X server, or as the window manager tells)
-  Changed,     // the window manager reparented the window or told its frame anew
+  Changed,     // the window manager reparented the window, or told its frame or its state anew
   Exposed,     // the window, or a part of it, shows anew (its frame may have shown around it)
 };
 
@@ -90,8 +90,10 @@ class WindowFrames : private QAbstractNativeEventFilter {
   QMargins estimate();
 
   // Where `window` stands now, as the X server has it, with the frame the window manager tells (or
-  // has drawn, where it tells none). Nothing while the window does not show (a frame told for a
-  // window that is hidden is not taken). A few round trips.
+  // has drawn, where it tells none), and whether the window manager holds it in its normal state
+  // (_NET_WM_STATE: neither maximised nor full screen; Qt may hear of a change only later). Nothing
+  // while the window does not show (a frame told for a window that is hidden is not taken). A few
+  // round trips.
   std::optional<Standing> standing(const QWindow& window);
 
   // The width of `window`'s own border (which a window manager that frames nothing may draw on the

@@ -55,6 +55,7 @@ struct Step {
   // the border it drew on the window itself is `border` wide (the frame it drew is around it).
   bool tellsNone = false;
   int border = 0;
+  bool held = false;  // the window manager holds it maximised, which the window has yet to hear
 };
 
 Step appear(int64_t at = 0) { return {.kind = Step::Appear, .at = at}; }
@@ -83,10 +84,16 @@ Step model(int64_t at, const QRect& outer) { return {.kind = Step::Model, .at = 
 Step send(int64_t at, bool normal = true) { return {.kind = Step::Send, .at = at, .normal = normal}; }
 // Minimised or maximised, at `client` in `frame`.
 Step notNormal(int64_t at, const QRect& client, const QMargins& frame) { return stands(at, client, frame, false); }
+// Maximised by the window manager, at `client` in `frame`, before the window has heard of it.
+Step heldMaximised(int64_t at, const QRect& client, const QMargins& frame) {
+  return {.kind = Step::Stands, .at = at, .client = client, .frame = frame, .held = true};
+}
 
 // The frames of the window managers the rows stand for: openbox's (a title bar of 24 and borders of
 // 1), fluxbox's and fvwm's (a title bar of 28 and borders of 5), and none (no window manager).
 const QMargins Openbox(1, 24, 1, 1), Fvwm(5, 28, 5, 5), None;
+// The frame openbox draws around a maximised window: its title bar alone.
+const QMargins OpenboxMaximised(0, 19, 0, 0);
 // The frame metacity draws around a window before it tells it: invisible borders to grab around the
 // frame it tells.
 const QMargins Invisible(11, 34, 11, 11);
@@ -126,8 +133,9 @@ DesktopPlacement::Expected notTold(const QMargins& largestSoFar = {}) { return {
 
 class DesktopPlacementTest : public ::testing::TestWithParam<Row> {
  protected:
-  // Carries out a decision as FormWindow does: the form takes what stands (its Resize keeping the
-  // row's least size, then told once), the request is noted.
+  // Carries out a decision as FormWindow does: the form takes what stands, and its Resize keeps the
+  // row's least size, its width first, then its height (each a change of the model, as a form's
+  // Resize makes them); then where the model ends is told. The request is noted.
   void carryOut(const DesktopPlacement::Decision& d, int64_t at) {
     if (d.learn) learned_.push_back(*d.learn);
     byClientArea_ = byClientArea_ || d.byClientArea;
@@ -137,14 +145,17 @@ class DesktopPlacementTest : public ::testing::TestWithParam<Row> {
       QRect now = given;
       if (d.take->resize()) {
         ++resizes_;
-        now.setWidth(std::max(now.width(), row().least.width()));
-        now.setHeight(std::max(now.height(), row().least.height()));
+        if (now.width() < row().least.width()) {
+          now.setWidth(row().least.width());
+          carryOut(p_.model(now, at), at);
+        }
+        if (now.height() < row().least.height()) {
+          now.setHeight(row().least.height());
+          carryOut(p_.model(now, at), at);
+        }
       }
       model_ = now;
-      if (now.size() != given.size())
-        carryOut(p_.kept(given, now, at), at);
-      else
-        carryOut(p_.model(now, at), at);
+      carryOut(p_.taken(given, now, at), at);
     }
     if (d.ask) asked_.push_back(*d.ask);
   }
@@ -153,8 +164,10 @@ class DesktopPlacementTest : public ::testing::TestWithParam<Row> {
   // What the window system has: the frame the window manager tells on the window, or the one it drew
   // where it has yet to tell it or tells none.
   static Standing standingOf(const Step& s) {
-    return Standing::read(s.client, s.told ? std::optional<QMargins>(s.frame) : std::nullopt, s.frame, !s.tellsNone,
-                          s.border);
+    Standing read = Standing::read(s.client, s.told ? std::optional<QMargins>(s.frame) : std::nullopt, s.frame,
+                                   !s.tellsNone, s.border);
+    read.normal = !s.held;
+    return read;
   }
   void stands(const Step& s, int64_t at) {
     carryOut(p_.stands(standingOf(s), s.normal, at), at);
@@ -550,7 +563,78 @@ const Row Rows[] = {
      .shown = Main,
      .expected = told(Openbox),
      .steps = {appear(), mapped(1), stands(2, QRect(1, 24, 1022, 743), Openbox, false)},
+     .model = Main,
+     .state = State::Mapped},
+    // The window manager maximises the window as it maps it, and the window has yet to hear of it as
+    // it first stands: what stands is not the window's normal place and size, and is not taken.
+    {.name = "AWindowHeldMaximisedBeforeItHearsOfItTakesNothing",
+     .shown = Main,
+     .expected = told(Openbox),
+     .steps = {appear(), mapped(1), heldMaximised(2, QRect(0, 19, 1024, 749), Openbox),
+               notNormal(3, QRect(0, 19, 1024, 749), OpenboxMaximised), stands(3000, inside(Main, Openbox), Openbox)},
+     .model = Main,
+     .taken = Rects{}},
+    // Maximised by the window manager at its map (openbox, by an application rule; it told the frame
+    // of the maximised window before it showed, and the window went by its client area in that
+    // frame), then made normal: the window manager puts it back where it went, in another frame. Its
+    // first standing is its first in its normal state, and the window manager had no place of its
+    // own for it: it is asked for the model's place and size in that frame, once; it neither grows
+    // nor moves.
+    {.name = "AWindowMaximisedAtItsMapIsAskedForTheModelsPlaceOnceNormal",
+     .shown = Main,
+     .expected = told(OpenboxMaximised),
+     .steps = {appear(), mapped(1), notNormal(2, QRect(0, 19, 1024, 749), OpenboxMaximised),
+               stands(3000, inside(Main, OpenboxMaximised), Openbox), send(3001),
+               stands(3010, inside(Main, Openbox), Openbox)},
+     .asked = {inside(Main, Openbox)},
+     .model = Main,
+     .taken = Rects{Main},
+     .sent = Rects{inside(Main, Openbox)}},
+    // Maximised by the user as it goes to a window manager that is stopped (openbox), placed by its
+    // frame's corner: made normal, the window manager puts its client area at the frame's corner.
+    {.name = "AWindowMaximisedBeforeItsFirstStandingIsAskedForTheModelsPlaceOnceNormal",
+     .shown = Main,
+     .expected = notTold(),
+     .steps = {appear(), mapped(3000), notNormal(3001, QRect(0, 19, 1024, 749), OpenboxMaximised),
+               stands(5000, Main, Openbox), stands(5010, inside(Main, Openbox), Openbox)},
+     .asked = {inside(Main, Openbox)},
      .model = Main},
+    // Maximised while its correction is pending, the window manager not carrying it out (metacity
+    // keeps a maximised window's size): the request ends at its bound, and once the window is normal
+    // again it is asked again, once; nothing is taken meanwhile.
+    {.name = "ACorrectionPendingAsTheWindowIsMaximisedIsAskedAgainOnceItIsNormal",
+     .shown = Main,
+     .expected = notTold(),
+     .steps = {appear(), mapped(1), stands(2, QRect(65, 68, 800, 600), Fvwm), send(3),
+               notNormal(50, QRect(0, 19, 1024, 749), OpenboxMaximised),
+               notNormal(1002, QRect(0, 19, 1024, 749), OpenboxMaximised), stands(3000, QRect(65, 68, 800, 600), Fvwm),
+               send(3001), stands(3010, QRect(65, 68, 790, 567), Fvwm)},
+     .asked = {QRect(65, 68, 790, 567), QRect(65, 68, 790, 567)},
+     .model = Main,
+     .taken = Rects{Main},
+     .sent = Rects{QRect(65, 68, 790, 567), QRect(65, 68, 790, 567)}},
+    // ... carried out meanwhile (it stands as asked once normal): not asked again.
+    {.name = "ACorrectionCarriedOutWhileTheWindowWasMaximisedIsNotAskedAgain",
+     .shown = Main,
+     .expected = notTold(),
+     .steps = {appear(), mapped(1), stands(2, QRect(65, 68, 800, 600), Fvwm), send(3),
+               notNormal(50, QRect(0, 19, 1024, 749), OpenboxMaximised),
+               notNormal(1002, QRect(0, 19, 1024, 749), OpenboxMaximised), stands(3000, QRect(65, 68, 790, 567), Fvwm)},
+     .asked = {QRect(65, 68, 790, 567)},
+     .model = Main,
+     .taken = Rects{Main}},
+    // Maximised before its correction was sent: it is not sent, and is asked once the window is
+    // normal again.
+    {.name = "ACorrectionNotSentToAMaximisedWindowIsAskedOnceItIsNormal",
+     .shown = Main,
+     .expected = notTold(),
+     .steps = {appear(), mapped(1), stands(2, QRect(65, 68, 800, 600), Fvwm), send(3, false),
+               notNormal(4, QRect(0, 19, 1024, 749), OpenboxMaximised), stands(3000, QRect(65, 68, 800, 600), Fvwm),
+               send(3001), stands(3010, QRect(65, 68, 790, 567), Fvwm)},
+     .asked = {QRect(65, 68, 790, 567), QRect(65, 68, 790, 567)},
+     .model = Main,
+     .taken = Rects{Main},
+     .sent = Rects{QRect(65, 68, 790, 567)}},
     // A window without a border has no frame, whatever the window manager tells.
     {.name = "AWindowWithoutABorderHasNoFrame",
      .shown = Main,
@@ -640,15 +724,29 @@ const Row Rows[] = {
      .sent = Rects{QRect(11, 34, 798, 575)}},
     // --- Off the desktop and back.
     // A window manager that ends while a request is pending lets the window go: the request ends, and
-    // the next window manager's frame around the client area is taken as it comes.
+    // once the next window manager has framed the window it is asked again, once; the frame around
+    // the client area is taken as it comes.
     {.name = "ARequestEndsWhenTheWindowManagerLetsTheWindowGo",
      .shown = Main,
      .expected = told(Openbox),
      .steps = {appear(), mapped(1), stands(2, inside(Main, Openbox), Openbox), model(3000, QRect(10, 10, 800, 600)),
-               unmapped(3001), mapped(3002), stands(3003, inside(Main, Openbox), Fvwm)},
-     .asked = {QRect(11, 34, 798, 575)},
-     .model = inside(Main, Openbox).marginsAdded(Fvwm),
+               unmapped(3001), mapped(3002), stands(3003, inside(Main, Openbox), Fvwm),
+               stands(3010, QRect(11, 34, 798, 575), Fvwm)},
+     .asked = {QRect(11, 34, 798, 575), QRect(11, 34, 798, 575)},
+     .model = QRect(11, 34, 798, 575).marginsAdded(Fvwm),
      .resizes = 0},
+    // Minimised while its correction is pending (the window manager takes it off the desktop before
+    // the request is sent, or before it carries it out): once the window is back, the correction is
+    // asked again, once, and nothing is taken meanwhile.
+    {.name = "ACorrectionPendingAsTheWindowIsMinimisedIsAskedAgainOnceItIsBack",
+     .shown = Main,
+     .expected = notTold(),
+     .steps = {appear(), mapped(1), stands(2, QRect(65, 68, 800, 600), Fvwm), unmapped(10), send(11), mapped(2000),
+               stands(2001, QRect(65, 68, 800, 600), Fvwm), send(2002), stands(2010, QRect(65, 68, 790, 567), Fvwm)},
+     .asked = {QRect(65, 68, 790, 567), QRect(65, 68, 790, 567)},
+     .model = Main,
+     .taken = Rects{Main},
+     .sent = Rects{QRect(65, 68, 790, 567)}},
     // Let go, the window stands in no frame a while: that is waited for, and the next window
     // manager's frame, told late, too; the model takes the frame told alone.
     {.name = "AWindowLetGoWaitsForTheNextWindowManagersFrame",

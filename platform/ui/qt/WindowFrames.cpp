@@ -29,6 +29,7 @@ struct WindowFrames::X {
   xcb_atom_t request = XCB_ATOM_NONE;    // _NET_REQUEST_FRAME_EXTENTS
   xcb_atom_t extents = XCB_ATOM_NONE;    // _NET_FRAME_EXTENTS
   xcb_atom_t selection = XCB_ATOM_NONE;  // WM_Sn of the program's X screen
+  xcb_atom_t state = XCB_ATOM_NONE;      // WM_STATE
 };
 
 namespace {
@@ -62,6 +63,7 @@ WindowFrames::WindowFrames() {
   x_->request = x11::atom(c, "_NET_REQUEST_FRAME_EXTENTS");
   x_->extents = x11::atom(c, "_NET_FRAME_EXTENTS");
   x_->selection = x11::atom(c, ("WM_S" + std::to_string(x11::screenNumber())).c_str());
+  x_->state = x11::atom(c, "WM_STATE");
   closeOpen_.setSingleShot(true);
   QObject::connect(&closeOpen_, &QTimer::timeout, [this] {
     while (!open_.empty()) closeQuestion(open_.begin()->first);
@@ -317,6 +319,32 @@ void WindowFrames::keepClientInPlace(const QWindow& window) {
   xcb_flush(c);
 }
 
+WindowFrames::Hold WindowFrames::hold(const QWindow& window) {
+  if (!x_) return {};
+  xcb_connection_t* c = x_->c;
+  const auto id = static_cast<xcb_window_t>(window.winId());
+  const xcb_query_tree_cookie_t askedTree = xcb_query_tree(c, id);
+  const xcb_get_property_cookie_t askedState = xcb_get_property(c, 0, id, x_->state, x_->state, 0, 1);
+  const xcb_get_window_attributes_cookie_t askedMap = xcb_get_window_attributes(c, id);
+  const x11::Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, askedTree, nullptr));
+  const std::vector<uint32_t> state = numbers(c, askedState, x_->state);
+  const x11::Reply<xcb_get_window_attributes_reply_t> map(xcb_get_window_attributes_reply(c, askedMap, nullptr));
+  // WM_STATE: Withdrawn 0, Normal 1, Iconic 3.
+  constexpr uint32_t Normal = 1, Iconic = 3;
+  Hold h;
+  h.held = tree && tree->parent != tree->root && tree->parent != XCB_WINDOW_NONE && !state.empty() &&
+           (state[0] == Normal || state[0] == Iconic);
+  h.mapped = map && map->map_state != XCB_MAP_STATE_UNMAPPED;
+  h.viewable = map && map->map_state == XCB_MAP_STATE_VIEWABLE;
+  return h;
+}
+
+void WindowFrames::mapAgain(const QWindow& window) {
+  if (!x_) return;
+  xcb_map_window(x_->c, static_cast<xcb_window_t>(window.winId()));
+  xcb_flush(x_->c);
+}
+
 FrameNews WindowFrames::news(const QByteArray& eventType, const void* message) const {
   if (!x_ || eventType != "xcb_generic_event_t" || !message) return FrameNews::None;
   const auto* event = static_cast<const xcb_generic_event_t*>(message);
@@ -331,9 +359,11 @@ FrameNews WindowFrames::news(const QByteArray& eventType, const void* message) c
       return FrameNews::Exposed;
     case XCB_REPARENT_NOTIFY:
       return FrameNews::Changed;
-    case XCB_PROPERTY_NOTIFY:
-      return reinterpret_cast<const xcb_property_notify_event_t*>(event)->atom == x_->extents ? FrameNews::Changed
-                                                                                              : FrameNews::None;
+    case XCB_PROPERTY_NOTIFY: {
+      const xcb_atom_t changed = reinterpret_cast<const xcb_property_notify_event_t*>(event)->atom;
+      if (changed == x_->extents) return FrameNews::Changed;
+      return changed == x_->state ? FrameNews::Managed : FrameNews::None;
+    }
     default:
       return FrameNews::None;
   }

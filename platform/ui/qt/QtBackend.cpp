@@ -554,6 +554,8 @@ QtBackend::ModalEscape QtBackend::escapeModalWindow() {
 
 bool QtBackend::closePastWaitingWindows(ui::Form& form) {
   if (closingPast_) return closingPast_ == &form;
+  // While a command waits for a server call, the close is the user's input held (dropped, as any).
+  if (rt::EventLoop::inputHeld()) return false;
   const std::vector<ui::Form*> modal = ui::modalForms();
   if (modal.empty() || modal.back() == &form || QApplication::activePopupWidget()) return false;
   // A box of Qt's own above it shows as it opens (a new window each time).

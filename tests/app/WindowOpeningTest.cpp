@@ -65,6 +65,7 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QRect>
 #include <QScopeGuard>
 #include <QTimer>
@@ -883,10 +884,11 @@ TEST_F(WindowOpeningTest, TheMainWindowClosesWhileTheNavigatorWaitsToShow) {
   std::unique_ptr<desktoptest::Desktop::Stall> busy;
   ASSERT_TRUE(whileShown(navigator.open, [&](QWidget*) { busy = desktop().stall(1500); }))
       << "the navigator did not show or close";
-  apptest::BoxAnswerer no;
   const auto mainId = static_cast<xcb_window_t>(windowOf(forms::Form1)->winId());
   // Once the navigator waits to show (the model shows it, the desktop does not), the main window is
-  // closed; the navigator's loop is ended after a while where it is not.
+  // closed; the navigator's loop is ended after a while where it is not. The close's question about
+  // the project is answered (not saved) once it shows: answered while the window manager is stopped,
+  // the box would be placed by twm, as it goes on, by the user's pointer, the X server grabbed.
   bool asked = false, reopened = false;
   QElapsedTimer clock;
   clock.start();
@@ -904,6 +906,12 @@ TEST_F(WindowOpeningTest, TheMainWindowClosesWhileTheNavigatorWaitsToShow) {
       m.data.data32[0] = desktoptest::atom(c, "WM_DELETE_WINDOW");
       xcb_send_event(c, 0, mainId, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&m));
       xcb_flush(c);
+    }
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); box && viewable(c, box)) {
+      if (QAbstractButton* no = box->button(QMessageBox::No))
+        no->click();
+      else
+        box->reject();
     }
     if (clock.elapsed() > NotShownLimitMs && forms::frmNavigator.isLoaded() && forms::frmNavigator->Visible()) {
       watch.stop();

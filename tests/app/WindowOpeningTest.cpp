@@ -7,7 +7,8 @@
 // in nothing but a border it draws on the window itself), matchbox (which fills the screen with the
 // main window, and puts a dialog's client area where the dialog asks for its frame's corner, in a
 // frame it tells nowhere), i3 (which tiles the main window and floats dialogs in a frame it tells
-// nowhere), the test's own silent one (which names itself but never tells a frame), none; and once
+// nowhere), icewm (which drops a window mapped into the frame it is about to let go), the test's own
+// silent one (which names itself but never tells a frame), none; and once
 // with openbox stopped for 3 s, longer than the program waits for it, as the first dialog of each
 // test opens (VINDLE_STALLED).
 //
@@ -23,10 +24,10 @@
 // places, stored larger than the screen (each then fills the screen, title bar and all), stored
 // partly above and left of the screen (where a window manager that keeps title bars on the screen
 // puts it, the program leaves it), stored elsewhere and opened in three starts in a row, moved and
-// resized by the user, and opened again before the window manager has let it go from its last
-// showing. Moved and sized by the user once it has stood a while, past each wait of the program,
-// the registry view is stored as it stands (at its least size where sized below it); once a window
-// that the program moved stands, the program is at rest.
+// resized by the user, and opened again while the window manager, busy, has yet to let it go from its
+// last showing (the main window closed while it waits to show closes). Moved and sized by the user once it has stood a
+// while, past each wait of the program, the registry view is stored as it stands (at its least size where sized below
+// it); once a window that the program moved stands, the program is at rest.
 //
 // As a window opens, the program waits for the window manager's answer at most once, and no longer
 // than it waits for one (as the program counts its own waits, which the machine's load does not
@@ -77,6 +78,7 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QRect>
 #include <QScopeGuard>
 #include <QTimer>
@@ -107,18 +109,20 @@ constexpr WindowManager Manager = WindowManager::VINDLE_WINDOW_MANAGER;
 constexpr bool Stalled = VINDLE_STALLED;
 // Whether the window manager draws frames around windows (dwm's is the border it draws on the window
 // itself).
-constexpr bool Framing = Manager == WindowManager::Openbox || Manager == WindowManager::Fluxbox ||
-                         Manager == WindowManager::Twm || Manager == WindowManager::Metacity ||
-                         Manager == WindowManager::Fvwm || Manager == WindowManager::Dwm ||
-                         Manager == WindowManager::Matchbox || Manager == WindowManager::I3;
+constexpr bool Framing =
+    Manager == WindowManager::Openbox || Manager == WindowManager::Fluxbox || Manager == WindowManager::Twm ||
+    Manager == WindowManager::Metacity || Manager == WindowManager::Fvwm || Manager == WindowManager::Dwm ||
+    Manager == WindowManager::Matchbox || Manager == WindowManager::I3 || Manager == WindowManager::Icewm;
 // Whether it answers the frame request (the others: fluxbox and the silent one list it but never
 // answer it for a window they do not manage; fvwm lists it not; twm names itself nowhere).
-constexpr bool Answers = Manager == WindowManager::Openbox || Manager == WindowManager::Metacity;
+constexpr bool Answers =
+    Manager == WindowManager::Openbox || Manager == WindowManager::Metacity || Manager == WindowManager::Icewm;
 // Whether it tells the frame of a window before the window shows (where it draws none, there is
 // none to tell).
 constexpr bool TellsFramesBefore = !Framing || (Answers && !Stalled);
 // Whether it puts a window placed partly above the screen where its title bar shows (dwm: where its
-// border shows, below its bar; matchbox centres a dialog placed off the screen).
+// border shows, below its bar; matchbox centres a dialog placed off the screen; icewm, twm and fvwm
+// leave it where it was placed).
 constexpr bool KeepsTitleBarsOnScreen = Manager == WindowManager::Openbox || Manager == WindowManager::Fluxbox ||
                                         Manager == WindowManager::Metacity || Manager == WindowManager::Dwm ||
                                         Manager == WindowManager::Matchbox;
@@ -140,6 +144,8 @@ constexpr bool KeepsClientAreas = Manager != WindowManager::Fvwm && Manager != W
 constexpr qint64 WaitSlackMs = 300;
 // How long the window manager is stopped as the first dialog of a test opens.
 constexpr int StallMs = Stalled ? 3000 : 0;
+// How long a window that opens is waited for before it is taken as never shown.
+constexpr qint64 NotShownLimitMs = 20000;
 
 const QRect Screen(0, 0, 1024, 768);
 
@@ -373,6 +379,17 @@ class WindowOpeningTest : public desktoptest::DesktopProgramTest {
     };
   }
 
+  // The navigator opened by Item > Add items (the group selected is the current one).
+  Dialog addItems() {
+    Dialog d = dialogs().front();
+    d.name = "the navigator, by Item > Add items";
+    d.open = [this] {
+      runUntil([] { return forms::Form1->acceptsInput(); }, 10);
+      ui::qt::QtBackend::current()->runInput([this] { driver.menu(QStringLiteral("Form1.mnuItemAddItem")); });
+    };
+    return d;
+  }
+
   // Two dialogs of a fixed size, centred on the main window: Help > About and View > Options.
   std::vector<Dialog> fixedDialogs() {
     const auto menu = [this](const char* entry) {
@@ -428,6 +445,14 @@ class WindowOpeningTest : public desktoptest::DesktopProgramTest {
       if (closing) return;
       watcher.turn(QApplication::activeModalWidget());
       QWidget* window = watcher.window();
+      if (!window && tick > NotShownLimitMs) {
+        // Never shown: it is closed as Escape closes it (its loop would wait for ever).
+        closing = true;
+        ADD_FAILURE() << "not shown within " << NotShownLimitMs / 1000
+                      << " s: " << whyNotShown(QApplication::activeModalWidget());
+        ui::qt::QtBackend::current()->escapeModalWindow();
+        return;
+      }
       if (!window) return;
       if (!acted && watcher.sinceShown() >= 300) {
         acted = true;
@@ -951,36 +976,106 @@ TEST_F(WindowOpeningTest, ADialogMovedAndResizedByTheUserReopensAsItWasLeft) {
   }
 }
 
-// The navigator moved by the user, closed (it hides) while the window manager is busy (stopped for
-// 1.5 s as it closes), and opened again at once: the window manager lets the window go from its
-// last showing only as it takes it anew, and puts it where its frame stood meanwhile (openbox and
-// metacity: the client area at the frame's corner). It opens once, where the user left it.
-TEST_F(WindowOpeningTest, TheNavigatorOpenedAgainBeforeTheWindowManagerHasLetItGoOpensWhereItWasLeft) {
+// The navigator moved and sized by the user, closed (it hides) while the window manager is busy
+// (stopped from just before Escape, for 0.15 s, 1.5 s, and longer than the program waits for it to
+// let the window go), and Item > Add items chosen while it is stopped: the navigator shows again,
+// and opens once, where the user left it. The window manager lets the window go from its last
+// showing only as it goes on: mapped before that, the window goes to the frame the window manager is
+// about to let go, where icewm drops it (the window never showed, and held the program); openbox and
+// metacity put it where its frame stood.
+TEST_F(WindowOpeningTest, TheNavigatorOpenedAgainWhileTheWindowManagerIsBusyShowsWhereItWasLeft) {
   if (!Framing) GTEST_SKIP() << "no window manager frames the window";
-  // fvwm, let go late, takes the window anew before it comes to the place the program sent it while
-  // it still held the window (for the frame's corner), and reads the size hints only as it comes to
-  // that request: the window, standing by then, goes by its client area (its gravity static), so the
-  // place is taken as the client area's, and the navigator opens off by its frame.
-  if (Manager == WindowManager::Fvwm)
-    GTEST_SKIP() << "fvwm takes a place sent while it held the window by the gravity the window has later";
+  start();
+  if (HasFatalFailure()) return;
+  const Dialog navigator = dialogs().front();
+  const Dialog itemAdd = addItems();
+  store(navigator.settings, QString(), QString(), QString(), QString());
+  const int stalls[] = {150, 1500, static_cast<int>(ui::qt::DesktopPlacement::WithdrawWaitMs) + 1500};
+  for (size_t i = 0; i < std::size(stalls); ++i) {
+    const int stallMs = stalls[i];
+    SCOPED_TRACE("the window manager stopped " + std::to_string(stallMs) + " ms");
+    const QRect to(200 + 20 * static_cast<int>(i), 100, 700, 500);
+    QRect left;
+    std::unique_ptr<desktoptest::Desktop::Stall> busy;
+    const bool shown = whileShown(i == 0 ? navigator.open : itemAdd.open, [&](QWidget* window) {
+      moveAndResize(window, to);
+      expectToStand(window, to);
+      left = outer(onDesktop(window));
+      busy = desktop().stall(stallMs);
+    });
+    ASSERT_TRUE(shown) << "the navigator did not show or close";
+    const Opening o = openAndWatch(itemAdd);
+    busy.reset();
+    ASSERT_FALSE(o.seen.empty()) << "the navigator did not show again";
+    // fvwm, stopped longer than the program waits for it, is sent the window while it still holds
+    // it: it takes the window anew before it comes to the place sent meanwhile, by the gravity the
+    // window has by then, and the navigator may open off by its frame.
+    if (Manager == WindowManager::Fvwm && stallMs > ui::qt::DesktopPlacement::WithdrawWaitMs) continue;
+    for (const Standing& s : o.seen) EXPECT_EQ(text(s.frame), text(left)) << "opened elsewhere, or moved";
+  }
+}
+
+// The main window's close box used while the navigator, opened again by Item > Add items while the
+// window manager is busy (stopped 1.5 s from just before Escape closed it), waits to show: the
+// navigator closes as Escape closes it, and the program ends (the project not saved). A window that
+// does not show keeps the user from no other. (The window manager stopped, the close box's message
+// to the main window, WM_DELETE_WINDOW, is sent as the window manager sends it; a window manager
+// that goes on first shows the navigator before it carries out a close asked of it meanwhile.)
+TEST_F(WindowOpeningTest, TheMainWindowClosesWhileTheNavigatorWaitsToShow) {
+  if (!Framing) GTEST_SKIP() << "no window manager frames the window";
+  xcb_connection_t* c = desktop().connection();
   start();
   if (HasFatalFailure()) return;
   const Dialog navigator = dialogs().front();
   store(navigator.settings, QString(), QString(), QString(), QString());
-  QRect left;
   std::unique_ptr<desktoptest::Desktop::Stall> busy;
-  const bool shown = whileShown(navigator.open, [&](QWidget* window) {
-    const QRect to(200, 100, 700, 500);
-    moveAndResize(window, to);
-    expectToStand(window, to);
-    left = outer(onDesktop(window));
-    busy = desktop().stall(1500);
+  ASSERT_TRUE(whileShown(navigator.open, [&](QWidget*) { busy = desktop().stall(1500); }))
+      << "the navigator did not show or close";
+  const auto mainId = static_cast<xcb_window_t>(windowOf(forms::Form1)->winId());
+  // Once the navigator waits to show (the model shows it, the desktop does not), the main window is
+  // closed; the navigator's loop is ended after a while where it is not. The close's question about
+  // the project is answered (not saved) once it shows: answered while the window manager is stopped,
+  // the box would be placed by twm, as it goes on, by the user's pointer, the X server grabbed.
+  bool asked = false, reopened = false;
+  QElapsedTimer clock;
+  clock.start();
+  QTimer watch;
+  watch.setInterval(10);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    QWidget* nav = windowOf(forms::frmNavigator);
+    if (!asked && nav && forms::frmNavigator->Visible() && !viewable(c, nav)) {
+      asked = true;
+      xcb_client_message_event_t m{};
+      m.response_type = XCB_CLIENT_MESSAGE;
+      m.format = 32;
+      m.window = mainId;
+      m.type = desktoptest::atom(c, "WM_PROTOCOLS");
+      m.data.data32[0] = desktoptest::atom(c, "WM_DELETE_WINDOW");
+      xcb_send_event(c, 0, mainId, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&m));
+      xcb_flush(c);
+    }
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); box && viewable(c, box)) {
+      if (QAbstractButton* no = box->button(QMessageBox::No))
+        no->click();
+      else
+        box->reject();
+    }
+    if (clock.elapsed() > NotShownLimitMs && forms::frmNavigator.isLoaded() && forms::frmNavigator->Visible()) {
+      watch.stop();
+      ui::qt::QtBackend::current()->escapeModalWindow();
+    }
   });
-  ASSERT_TRUE(shown) << "the navigator did not show or close";
-  const Opening o = openAndWatch(navigator);
+  watch.start();
+  QTimer::singleShot(0, [&] {
+    addItems().open();
+    reopened = true;
+  });
+  const bool ended = runUntil([&] { return reopened && !forms::Form1.isLoaded(); }, 30);
+  watch.stop();
   busy.reset();
-  ASSERT_FALSE(o.seen.empty());
-  for (const Standing& s : o.seen) EXPECT_EQ(text(s.frame), text(left)) << "opened elsewhere, or moved";
+  EXPECT_TRUE(asked) << "the navigator never waited to show";
+  EXPECT_TRUE(ended) << "the main window did not close";
+  if (forms::Form1.isLoaded()) close();
 }
 
 // The registry view, shown a while (past each wait of the program for the window manager: the

@@ -20,6 +20,7 @@ Standing Standing::read(const QRect& client, const std::optional<QMargins>& told
 
 std::optional<int64_t> DesktopPlacement::deadline() const {
   std::optional<int64_t> due;
+  if (state_ == State::Withdrawing) return withdrawFrom_ + WithdrawWaitMs;
   if (state_ == State::Asked) due = askedAt_ + RequestWaitMs;
   if (frameWaitFrom_) due = std::min(due.value_or(*frameWaitFrom_ + frameWaitMs_), *frameWaitFrom_ + frameWaitMs_);
   return due;
@@ -41,7 +42,7 @@ DesktopPlacement::Place DesktopPlacement::placeFor(const QRect& outer) const {
 }
 
 void DesktopPlacement::expect(const Expected& e) {
-  if (state_ != State::Hidden && state_ != State::Shown && state_ != State::Appearing) return;
+  if (state_ != State::Hidden && !pending() && state_ != State::Appearing) return;
   expected_ = e;
   frame_ = e.frame;
 }
@@ -62,7 +63,8 @@ DesktopPlacement::Decision DesktopPlacement::model(const QRect& outer, int64_t n
   if (client.height() < leastClient_.height()) leastClient_.setHeight(0);
   switch (state_) {
     case State::Hidden:
-    case State::Shown: {
+    case State::Shown:
+    case State::Withdrawing: {
       placed_ = outer;
       Place p = placeFor(outer);
       p.leaveCorner = placedByCorner_ && !p.byCorner;
@@ -101,12 +103,35 @@ DesktopPlacement::Decision DesktopPlacement::taken(const QRect& given, const QRe
   return d;
 }
 
-void DesktopPlacement::appear() {
-  if (state_ == State::Shown) state_ = State::Appearing;
+bool DesktopPlacement::appear(bool held, int64_t now) {
+  if (state_ != State::Shown) return false;
+  sentHeld_ = false;
+  if (held) {
+    state_ = State::Withdrawing;
+    withdrawFrom_ = now;
+    return false;
+  }
+  state_ = State::Appearing;
+  return true;
+}
+
+bool DesktopPlacement::hold(bool held, bool mapped, int64_t now) {
+  if (state_ == State::Withdrawing) {
+    if (held && now - withdrawFrom_ < WithdrawWaitMs) return false;
+    // Let go, or no longer waited for: a window manager that holds it still may drop the map.
+    state_ = State::Appearing;
+    sentHeld_ = held;
+    return true;
+  }
+  if (state_ != State::Appearing || !sentHeld_ || held || mapped) return false;
+  // Let go unmapped: the map went with the frame. It goes again, once.
+  sentHeld_ = false;
+  return true;
 }
 
 void DesktopPlacement::hide() {
   state_ = State::Hidden;
+  sentHeld_ = false;
   frameWaitFrom_.reset();
   drawnTaken_ = false;
   refused_.reset();
@@ -169,7 +194,7 @@ DesktopPlacement::Decision DesktopPlacement::stands(const Standing& told, bool w
   if (!bordered_) s = Standing{s.client, QMargins(), true, s.normal};
   // Normal as the window has it, and as the window manager holds it now.
   const bool normal = windowNormal && s.normal;
-  if (state_ == State::Hidden || state_ == State::Shown) return {};
+  if (state_ == State::Hidden || pending()) return {};
   // It stands, so it is mapped (its map may not have been told yet).
   if (state_ == State::Appearing) state_ = State::Mapped;
   const bool due = frameDue(s, now);
@@ -185,6 +210,7 @@ DesktopPlacement::Decision DesktopPlacement::decide(const Standing& s, bool norm
   switch (state_) {
     case State::Hidden:
     case State::Shown:
+    case State::Withdrawing:
     case State::Appearing:
       return {};
     case State::Mapped:
@@ -306,6 +332,8 @@ std::string DesktopPlacement::text(State s) {
       return "hidden";
     case State::Shown:
       return "shown";
+    case State::Withdrawing:
+      return "withdrawing";
     case State::Appearing:
       return "appearing";
     case State::Mapped:

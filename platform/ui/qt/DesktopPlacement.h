@@ -8,7 +8,15 @@
 // Its state says what the window waits for:
 // - Hidden: the model does not show it.
 // - Shown: the model shows it; it goes to the window system at the end of the model's show.
-// - Appearing: the window system has it, and has yet to map it.
+// - Withdrawing: the model's show is done, but the window manager still holds the window from its
+//   last showing (it has yet to take the window's unmap as the end of that showing: it is busy).
+//   Mapped now, the window would go to the frame the window manager is about to let go, and some
+//   window managers drop it there (icewm): the window would never show. It goes to the window system
+//   once the window manager has let it go (the window back on the root, or its WM_STATE withdrawn),
+//   or WithdrawWaitMs after the show's end, whatever the window manager tells.
+// - Appearing: the window system has it, and has yet to map it. A window that went to a window
+//   manager still holding it (its wait ended first) and is let go unmapped (its map was dropped
+//   with the frame) goes to the window system again, once.
 // - Mapped: mapped, but its frame does not show yet (a window manager may map its frame late), or
 //   the window manager has yet to tell it, or it has not stood in its normal state yet (maximised or
 //   minimised by the window manager at its map, or by the user before it stood).
@@ -103,7 +111,7 @@ struct Standing {
 
 class DesktopPlacement {
  public:
-  enum class State { Hidden, Shown, Appearing, Mapped, Asked, Standing, Away };
+  enum class State { Hidden, Shown, Withdrawing, Appearing, Mapped, Asked, Standing, Away };
 
   // What is expected of the window's frame before it shows: the frame the window manager told for
   // its kind (known), or the largest it has drawn so far; and whether the window manager places a
@@ -156,6 +164,10 @@ class DesktopPlacement {
   // frame it (one restarted or replacing it may take seconds on a busy machine) before it stands in
   // no frame.
   static constexpr int64_t LetGoWaitMs = 5000;
+  // How long a window shown again waits for the window manager to let it go from its last showing
+  // before it goes to the window system all the same (a window manager that is not stopped or busy
+  // lets it go within milliseconds).
+  static constexpr int64_t WithdrawWaitMs = 2000;
 
   // A window without a border (bordered false) has no frame, whatever the window manager tells.
   explicit DesktopPlacement(bool bordered = true) : bordered_(bordered) {}
@@ -166,12 +178,18 @@ class DesktopPlacement {
   // The least client area the window manager gives (0: none on that side).
   QSize leastClient() const { return leastClient_; }
   // While a request is pending, or a frame is waited for: when what stands is taken whatever it is
-  // (the earlier of the two). Once what stands was read at that time, a later one or none.
+  // (the earlier of the two); while the window waits for the window manager to let it go: when it
+  // goes to the window system all the same (its hold is read then). Once what stands was read at
+  // that time, a later one or none.
   std::optional<int64_t> deadline() const;
   // Whether the window has stood since the model showed it (its first standing is behind it).
   bool hasStood() const { return state_ == State::Asked || state_ == State::Standing || state_ == State::Away; }
+  // Whether the model shows it and it has yet to go to the window system.
+  bool pending() const { return state_ == State::Shown || state_ == State::Withdrawing; }
   // Whether it went to the window system by its frame's corner, as it was placed last.
   bool placedByCorner() const { return placedByCorner_; }
+  // Where it was placed last, before it went to the window system.
+  Place placed() const { return placeFor(placed_); }
 
   // --- The model ---------------------------------------------------------------------------------
   // The form's border changed (a window without one has no frame).
@@ -188,8 +206,9 @@ class DesktopPlacement {
   // carry out that request before: then what stands is the window's, as it stands. Any other place
   // and size the Resize gave is asked for as the model's.
   Decision taken(const QRect& given, const QRect& ended, int64_t now);
-  // The model's show is done: the window goes to the window system.
-  void appear();
+  // The model's show is done: the window goes to the window system now (true), unless the window
+  // manager still holds it from its last showing (`held`): then it waits in Withdrawing.
+  bool appear(bool held = false, int64_t now = 0);
   // The model hides the window.
   void hide();
   // The event loop runs: the request pending is to be sent now. Nothing to a window that is not in
@@ -199,6 +218,12 @@ class DesktopPlacement {
   std::optional<QRect> send(bool normal);
 
   // --- The window system -------------------------------------------------------------------------
+  // The window manager's hold of the window, read when it took the window or let it go, or at the
+  // end of the wait: whether it still holds the window from its last showing, and whether the X
+  // server has the window mapped. Whether the window goes to the window system now: let go, or its
+  // wait ended, in Withdrawing; or, gone to a window manager that still held it, let go unmapped
+  // since (once).
+  bool hold(bool held, bool mapped, int64_t now);
   void mapped(int64_t now);
   void unmapped();
   // Where the window stands now (read from the X server when it told a change, or when a request's
@@ -249,6 +274,10 @@ class DesktopPlacement {
   bool taking_ = false;
   // The window was placed by its frame's corner last.
   bool placedByCorner_ = false;
+  // Since when the window waits for the window manager to let it go; whether it went to a window
+  // manager that still held it (a map it may drop as it lets the window go).
+  int64_t withdrawFrom_ = 0;
+  bool sentHeld_ = false;
   QSize leastClient_{0, 0};
 };
 

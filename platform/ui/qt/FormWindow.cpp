@@ -7,6 +7,7 @@
 #include "platform/ui/qt/QtSupport.h"
 #include "platform/ui/qt/ViewBase.h"
 #include "platform/ui/qt/WindowFrames.h"
+#include "platform/ui/qt/Xcb.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -80,6 +81,19 @@ bool platformHasFrames() {
   const QString p = QGuiApplication::platformName();
   return p != QLatin1String("offscreen") && p != QLatin1String("minimal") && p != QLatin1String("vnc") &&
          p != QLatin1String("linuxfb") && p != QLatin1String("eglfs");
+}
+
+// Whether a native event is the window manager's request to close the window (its close box, or a
+// close the window manager carries out for a task bar).
+bool closeAsked(const QByteArray& eventType, const void* message) {
+  if (eventType != "xcb_generic_event_t" || !message) return false;
+  const auto* event = static_cast<const xcb_generic_event_t*>(message);
+  if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE) return false;
+  const auto* m = reinterpret_cast<const xcb_client_message_event_t*>(event);
+  xcb_connection_t* c = x11::connection();
+  if (!c || m->format != 32) return false;
+  static const xcb_atom_t protocols = x11::atom(c, "WM_PROTOCOLS"), close = x11::atom(c, "WM_DELETE_WINDOW");
+  return m->type == protocols && m->data.data32[0] == close;
 }
 
 }  // namespace
@@ -559,6 +573,10 @@ void FormWindow::readStanding() {
   if (!alive_ || !windowHandle() || !platformHasFrames()) return;
   const DesktopPlacement::State was = placement_.state();
   if (was == DesktopPlacement::State::Hidden || was == DesktopPlacement::State::Shown) return;
+  if (was == DesktopPlacement::State::Withdrawing || was == DesktopPlacement::State::Appearing) {
+    readHold();
+    if (!alive_ || placement_.state() != DesktopPlacement::State::Appearing) return;
+  }
   const std::optional<Standing> s = backend_->frames().standing(*windowHandle());
   // Not shown (its frame may show later: it is read again once exposed).
   if (!s) return;
@@ -589,8 +607,9 @@ void FormWindow::showFromModel() {
     placement_.hide();
   }
   if (!isVisible()) {
-    // Shown anew (or again while its show goes on: it still appears once).
-    if (placement_.state() != DesktopPlacement::State::Shown) placement_.hide();
+    // Shown anew (or again while its show goes on, or while it waits for the window manager to let
+    // it go: it still appears once).
+    if (!placement_.pending()) placement_.hide();
     const bool appears = placement_.state() == DesktopPlacement::State::Hidden;
     applyFlags();
     setWindowModality(form_->isModal() ? Qt::ApplicationModal : Qt::NonModal);
@@ -621,7 +640,7 @@ void FormWindow::showFromModel() {
     if (appears) later(&FormWindow::appearIfPending);
   }
   applyGeometry();
-  if (placement_.state() != DesktopPlacement::State::Shown) showInState();
+  if (!placement_.pending()) showInState();
   layoutInside();
   --applying_;
   syncFocus();
@@ -643,14 +662,47 @@ void FormWindow::appearIfPending() {
     placement_.hide();
     return;
   }
-  placement_.appear();
+  // A window shown again goes to the window system once the window manager has let it go from its
+  // last showing: mapped while the window manager, busy, still holds it in its frame, the map goes
+  // to that frame, which icewm then destroys with the map in it.
+  const bool held = platformHasFrames() && windowHandle() && testAttribute(Qt::WA_WState_Created) &&
+                    backend_->frames().hold(*windowHandle()).held;
+  if (!placement_.appear(held, nowMs())) {
+    armDeadline();
+    return;
+  }
+  appearNow();
+}
+
+bool FormWindow::waitsToShow() {
+  if (!alive_ || !form_->isLoaded() || !form_->Visible() || form_->WindowState() == ui::vbMinimized) return false;
+  if (!isVisible()) return placement_.pending();
+  if (isMinimized() || !platformHasFrames() || !windowHandle()) return false;
+  return !backend_->frames().hold(*windowHandle()).viewable;
+}
+
+void FormWindow::readHold() {
+  const DesktopPlacement::State was = placement_.state();
+  const WindowFrames::Hold h = backend_->frames().hold(*windowHandle());
+  if (placement_.hold(h.held, h.mapped, nowMs())) {
+    if (was == DesktopPlacement::State::Withdrawing)
+      appearNow();
+    else
+      backend_->frames().mapAgain(*windowHandle());
+  }
+  armDeadline();
+}
+
+void FormWindow::appearNow() {
   ++applying_;
-  // Its place goes to the X server anew as it maps, whatever Qt holds: a window shown again may go
-  // to a window manager that has yet to let it go from its last showing, which then puts it where
-  // its frame stood (openbox and metacity: the client area at the frame's corner) and takes it anew
-  // there; Qt hears of that move too late, and would take the place asked for as no change.
+  // Its place goes to the X server anew as it maps, whatever Qt holds: a window manager letting a
+  // window go from its last showing puts it where its frame stood (openbox and metacity: the client
+  // area at the frame's corner), also one that takes it anew before it has let it go; Qt takes that
+  // move as the window's (it was let go before the map), or hears of it too late and would take the
+  // place asked for as no change.
   if (QWindow* w = windowHandle(); w && platformHasFrames() && !placement_.placedByCorner() && normal()) {
-    const QRect at = geometry();
+    const QRect at = placement_.placed().client;
+    if (geometry() != at) setGeometry(at);
     w->setGeometry(at.translated(1, 0));
     w->setGeometry(at);
   }
@@ -772,6 +824,9 @@ void FormWindow::changeEvent(QEvent* e) {
 }
 
 bool FormWindow::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
+  // Closed while a modal window above it waits to show, it closes past that window (which Qt and the
+  // model would otherwise hold the close for).
+  if (alive_ && closeAsked(eventType, message) && backend_->closePastWaitingWindows(*form_)) return true;
   if (alive_) {
     // What the X server tells is read once Qt is done with its events (the form may lay itself out
     // again meanwhile), all of it at once.
@@ -795,6 +850,12 @@ bool FormWindow::nativeEvent(const QByteArray& eventType, void* message, qintptr
         // Mapped in a frame that did not show yet: it shows now.
         if (placement_.state() == DesktopPlacement::State::Mapped ||
             placement_.state() == DesktopPlacement::State::Away)
+          read();
+        break;
+      case FrameNews::Managed:
+        // Let go by the window manager, a window that waits for it goes to the window system.
+        if (placement_.state() == DesktopPlacement::State::Withdrawing ||
+            placement_.state() == DesktopPlacement::State::Appearing)
           read();
         break;
       case FrameNews::None:

@@ -59,8 +59,12 @@ class FormWindow : public QWidget, public ui::ControlView {
   void showFromModel();
   void hideFromModel();
   void activateFromModel();
-  // Puts a window that the model has shown on the desktop, if it is not there yet.
+  // Puts a window that the model has shown on the desktop, if it is not there yet: once the window
+  // manager has let it go from its last showing (see DesktopPlacement's Withdrawing).
   void appearIfPending();
+  // Whether the model shows the window (not minimised) and the desktop does not show it yet: it
+  // waits for the window manager to let it go, or to map it. One round trip on an X desktop.
+  bool waitsToShow();
   // Moves Qt's focus to the model's active control.
   void syncFocus();
   // Applies the updates views keep for the next pass of the event loop.
@@ -110,6 +114,12 @@ class FormWindow : public QWidget, public ui::ControlView {
   void readStanding();
   // The least client area the form keeps, told to the window manager.
   void applyLeast();
+  // The window goes to the window system: its place anew, shown in the model's state, activated
+  // where the model activated it meanwhile.
+  void appearNow();
+  // Reads whether the window manager still holds the window from its last showing, or dropped the
+  // map it was sent while it did; maps the window where the placement says so.
+  void readHold();
   // Whether the form's border keeps its size fixed.
   bool fixedSize() const;
   // Whether the window shows in its normal state (neither minimised nor maximised), in the model and

@@ -44,6 +44,7 @@
 #include <QTranslator>
 #include <QWindow>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -196,6 +197,8 @@ QtBackend::QtBackend() {
   }
   heldInput_ = std::make_unique<HeldInputFilter>();
   QCoreApplication::instance()->installEventFilter(heldInput_.get());
+  closingPastStep_.setSingleShot(true);
+  QObject::connect(&closingPastStep_, &QTimer::timeout, [this] { closePastStep(); });
   currentSlot() = this;
 }
 
@@ -547,6 +550,60 @@ QtBackend::ModalEscape QtBackend::escapeModalWindow() {
     return ModalEscape::Closing;
   }
   return ModalEscape::None;
+}
+
+bool QtBackend::closePastWaitingWindows(ui::Form& form) {
+  if (closingPast_) return closingPast_ == &form;
+  // While a command waits for a server call, the close is the user's input held (dropped, as any).
+  if (rt::EventLoop::inputHeld()) return false;
+  const std::vector<ui::Form*> modal = ui::modalForms();
+  if (modal.empty() || modal.back() == &form || QApplication::activePopupWidget()) return false;
+  // A box of Qt's own above it shows as it opens (a new window each time).
+  if (QWidget* top = QApplication::activeModalWidget(); top && !dynamic_cast<FormWindow*>(top)) return false;
+  FormWindow* innermost = window(*modal.back());
+  if (!innermost || !innermost->waitsToShow()) return false;
+  closingPast_ = &form;
+  closingPastSince_.start();
+  closePastStep();
+  return true;
+}
+
+void QtBackend::closePastStep() {
+  ui::Form* form = closingPast_;
+  const auto done = [this] {
+    closingPast_ = nullptr;
+    closingPastStep_.stop();
+    escapedForm_ = closedForm_ = nullptr;
+  };
+  const std::vector<ui::Form*> forms = ui::Forms();
+  if (!form || std::find(forms.begin(), forms.end(), form) == forms.end() || !form->isLoaded() ||
+      closingPastSince_.elapsed() > ClosePastWaitMs) {
+    done();
+    return;
+  }
+  // A command that waits for a server call holds the user's input, the close too.
+  if (rt::EventLoop::inputHeld()) {
+    closingPastStep_.start(250);
+    return;
+  }
+  const std::vector<ui::Form*> modal = ui::modalForms();
+  QWidget* top = QApplication::activeModalWidget();
+  const bool above = QApplication::activePopupWidget() || escapedBox_ || (top && !dynamic_cast<FormWindow*>(top)) ||
+                     (!modal.empty() && modal.back() != form);
+  if (above) {
+    switch (escapeModalWindow()) {
+      case ModalEscape::Closing:
+        closingPastStep_.start(20);
+        return;
+      case ModalEscape::Waiting:
+        done();
+        return;
+      case ModalEscape::None:
+        break;
+    }
+  }
+  done();
+  runInput([form] { form->userClose(); });
 }
 
 void QtBackend::showMinimisedModalWindows() {

@@ -20,9 +20,11 @@
 
 #include "platform/ui/Backend.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -125,6 +127,14 @@ class QtBackend : public ui::Backend {
   // Shows the modal windows that are minimised (the window manager's minimise button) again and
   // activates the innermost one; for a window of the program that is activated while they wait.
   void showMinimisedModalWindows();
+  // The window manager asks `form`'s window to close (its close box) while the innermost modal
+  // window above it waits to show (FormWindow::waitsToShow): a window that does not show keeps the
+  // user from no other. The modal windows above it close as escapeModalWindow closes them, then
+  // the form closes as its close box does; one that stays open (it shows a question Escape does not
+  // answer) ends the close there, and so does ClosePastWaitMs. False where no modal window above the
+  // form waits to show: the close goes its usual way.
+  bool closePastWaitingWindows(ui::Form& form);
+  static constexpr int ClosePastWaitMs = 10000;
   // Ends the program when the error-reporting kit was answered so (no unloading, as End does).
   void endProgram();
   // Called from the event loop when the last loaded window has unloaded (hidden windows count),
@@ -143,6 +153,8 @@ class QtBackend : public ui::Backend {
  private:
   void syncClipboard();
   void windowGone();
+  // One step of closePastWaitingWindows, again in a moment while a window is on its way out.
+  void closePastStep();
   // Waits, at most ShowWaitMs, until the window system shows a window that has just appeared,
   // handling meanwhile its events but for the user's input (kept for later), timers and sockets;
   // returns at once without an X desktop.
@@ -165,6 +177,10 @@ class QtBackend : public ui::Backend {
   QPointer<QWidget> escapedBox_;
   const ui::Form* escapedForm_ = nullptr;
   const ui::Form* closedForm_ = nullptr;
+  // The form closed past the modal windows waiting to show above it, since when, and its next step.
+  ui::Form* closingPast_ = nullptr;
+  QElapsedTimer closingPastSince_;
+  QTimer closingPastStep_;
   QString clipboardSeen_;
   bool clipboardPulling_ = false;
   std::unique_ptr<QTranslator> qtTexts_;

@@ -33,6 +33,7 @@ struct WindowFrames::X {
   // The states of _NET_WM_STATE in which a window is not in its normal state: maximised either way,
   // full screen, hidden.
   std::vector<xcb_atom_t> notNormal;
+  xcb_atom_t wmState = XCB_ATOM_NONE;  // WM_STATE
 };
 
 namespace {
@@ -70,6 +71,7 @@ WindowFrames::WindowFrames() {
   for (const char* name : {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ", "_NET_WM_STATE_FULLSCREEN",
                            "_NET_WM_STATE_HIDDEN"})
     x_->notNormal.push_back(x11::atom(c, name));
+  x_->wmState = x11::atom(c, "WM_STATE");
   closeOpen_.setSingleShot(true);
   QObject::connect(&closeOpen_, &QTimer::timeout, [this] {
     while (!open_.empty()) closeQuestion(open_.begin()->first);
@@ -344,6 +346,32 @@ void WindowFrames::keepClientInPlace(const QWindow& window) {
   xcb_flush(c);
 }
 
+WindowFrames::Hold WindowFrames::hold(const QWindow& window) {
+  if (!x_) return {};
+  xcb_connection_t* c = x_->c;
+  const auto id = static_cast<xcb_window_t>(window.winId());
+  const xcb_query_tree_cookie_t askedTree = xcb_query_tree(c, id);
+  const xcb_get_property_cookie_t askedState = xcb_get_property(c, 0, id, x_->wmState, x_->wmState, 0, 1);
+  const xcb_get_window_attributes_cookie_t askedMap = xcb_get_window_attributes(c, id);
+  const x11::Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, askedTree, nullptr));
+  const std::vector<uint32_t> state = numbers(c, askedState, x_->wmState);
+  const x11::Reply<xcb_get_window_attributes_reply_t> map(xcb_get_window_attributes_reply(c, askedMap, nullptr));
+  // WM_STATE: Withdrawn 0, Normal 1, Iconic 3.
+  constexpr uint32_t Normal = 1, Iconic = 3;
+  Hold h;
+  h.held = tree && tree->parent != tree->root && tree->parent != XCB_WINDOW_NONE && !state.empty() &&
+           (state[0] == Normal || state[0] == Iconic);
+  h.mapped = map && map->map_state != XCB_MAP_STATE_UNMAPPED;
+  h.viewable = map && map->map_state == XCB_MAP_STATE_VIEWABLE;
+  return h;
+}
+
+void WindowFrames::mapAgain(const QWindow& window) {
+  if (!x_) return;
+  xcb_map_window(x_->c, static_cast<xcb_window_t>(window.winId()));
+  xcb_flush(x_->c);
+}
+
 FrameNews WindowFrames::news(const QByteArray& eventType, const void* message) const {
   if (!x_ || eventType != "xcb_generic_event_t" || !message) return FrameNews::None;
   const auto* event = static_cast<const xcb_generic_event_t*>(message);
@@ -360,7 +388,8 @@ FrameNews WindowFrames::news(const QByteArray& eventType, const void* message) c
       return FrameNews::Changed;
     case XCB_PROPERTY_NOTIFY: {
       const xcb_atom_t changed = reinterpret_cast<const xcb_property_notify_event_t*>(event)->atom;
-      return changed == x_->extents || changed == x_->state ? FrameNews::Changed : FrameNews::None;
+      if (changed == x_->extents || changed == x_->state) return FrameNews::Changed;
+      return changed == x_->wmState ? FrameNews::Managed : FrameNews::None;
     }
     default:
       return FrameNews::None;

@@ -52,6 +52,7 @@ enum class FrameNews {
   Configured,  // the window was moved or sized (by the X server, or as the window manager tells)
   Changed,     // the window manager reparented the window, or told its frame or its state anew
   Exposed,     // the window, or a part of it, shows anew (its frame may have shown around it)
+  Managed,     // the window manager took the window or let it go (its WM_STATE changed)
 };
 
 class WindowFrames : private QAbstractNativeEventFilter {
@@ -108,6 +109,22 @@ class WindowFrames : private QAbstractNativeEventFilter {
   // keeps its client area where it stands, and frames it there (its gravity is static). Two round
   // trips.
   void keepClientInPlace(const QWindow& window);
+
+  // Whether the window manager holds `window` from a showing of it: the window is in its frame (not
+  // on the root) and its WM_STATE is Normal or Iconic. A window shown again waits until it is let
+  // go, as the window conventions ask: mapped in the frame the window manager is about to let go,
+  // it may be dropped with it. And whether the X server has the window mapped, and shows it (it
+  // and every window around it mapped). One round trip.
+  struct Hold {
+    bool held = false;
+    bool mapped = false;
+    bool viewable = false;
+  };
+  Hold hold(const QWindow& window);
+
+  // Maps `window` again, as Qt mapped it: for a window whose map the window manager dropped. Asks
+  // nothing.
+  void mapAgain(const QWindow& window);
 
   // What a native event of a window tells of its frame. Asks the X server nothing.
   FrameNews news(const QByteArray& eventType, const void* message) const;

@@ -4,10 +4,10 @@
 // keeps a least size where the row gives one (as the navigator's and the registry view's do); the
 // row's window manager is the sequence itself. Each row checks the requests the program made, the
 // model's place and size at the end, and the placement's state; where it says so, every place and
-// size the model took on the way, the requests sent, and the frames learned for the window's kind.
-// After each piece of news, the placement waits for nothing that is due already (it would be read
-// again at once, and again: the program would spin); and once every wait it keeps has been read out,
-// it keeps none.
+// size the model took on the way, the requests sent, the frames learned for the window's kind, and
+// the times the window went to the window system. After each piece of news, the placement waits for nothing that is due
+// already (it would be read again at once, and again: the program would spin); and once every wait it keeps has been
+// read out, it keeps none.
 #include "platform/ui/qt/DesktopPlacement.h"
 
 #include <gtest/gtest.h>
@@ -44,6 +44,7 @@ struct Step {
     Model,     // the program moves or sizes the window: its outer edge at `client`
     Hide,      // the model hides it
     Send,      // the event loop runs: the request pending is sent, to a window `normal` or not
+    Hold,      // the window manager's hold of the window is read: `held` or let go, `mapped` or not
   };
   Kind kind = Appear;
   int64_t at = 0;
@@ -55,7 +56,9 @@ struct Step {
   // the border it drew on the window itself is `border` wide (the frame it drew is around it).
   bool tellsNone = false;
   int border = 0;
-  bool held = false;  // the window manager holds it maximised, which the window has yet to hear
+  bool held = false;             // the window manager holds it maximised, which the window has yet to hear
+  bool fromLastShowing = false;  // the window manager holds the window from its last showing
+  bool mapped = false;           // the X server has the window mapped
 };
 
 Step appear(int64_t at = 0) { return {.kind = Step::Appear, .at = at}; }
@@ -82,6 +85,13 @@ Step drawn(int64_t at, const QRect& client, const QMargins& drawn, int border = 
 }
 Step model(int64_t at, const QRect& outer) { return {.kind = Step::Model, .at = at, .client = outer}; }
 Step send(int64_t at, bool normal = true) { return {.kind = Step::Send, .at = at, .normal = normal}; }
+// The model's show is done while the window manager, busy, still holds the window from its last
+// showing.
+Step appearHeld(int64_t at = 0) { return {.kind = Step::Appear, .at = at, .fromLastShowing = true}; }
+// The window manager's hold of the window: it holds it still, or has let it go, the window mapped
+// or not.
+Step stillHeld(int64_t at) { return {.kind = Step::Hold, .at = at, .fromLastShowing = true}; }
+Step letGo(int64_t at, bool mapped = false) { return {.kind = Step::Hold, .at = at, .mapped = mapped}; }
 // Minimised or maximised, at `client` in `frame`.
 Step notNormal(int64_t at, const QRect& client, const QMargins& frame) { return stands(at, client, frame, false); }
 // Maximised by the window manager, at `client` in `frame`, before the window has heard of it.
@@ -122,6 +132,8 @@ struct Row {
   std::optional<std::vector<QMargins>> learned{};
   // Whether the window manager is learned to place a window by its client area.
   bool byClientArea = false;
+  // Where given: the times the window went to the window system (mapped, or mapped again).
+  std::optional<std::vector<int64_t>> mapsAt{};
 };
 
 void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
@@ -173,6 +185,10 @@ class DesktopPlacementTest : public ::testing::TestWithParam<Row> {
     carryOut(p_.stands(standingOf(s), s.normal, at), at);
     lastStanding_ = s;
   }
+  // The window manager's hold read, as FormWindow reads it; a map the placement decides is noted.
+  void holds(bool held, bool mapped, int64_t at) {
+    if (p_.hold(held, mapped, at)) mapsAt_.push_back(at);
+  }
   // Runs the row's steps; after each, nothing the placement waits for is due already.
   void run() {
     const Row& r = row();
@@ -182,7 +198,10 @@ class DesktopPlacementTest : public ::testing::TestWithParam<Row> {
     for (const Step& s : r.steps) {
       switch (s.kind) {
         case Step::Appear:
-          p_.appear();
+          if (p_.appear(s.fromLastShowing, s.at)) mapsAt_.push_back(s.at);
+          break;
+        case Step::Hold:
+          holds(s.fromLastShowing, s.mapped, s.at);
           break;
         case Step::Mapped:
           p_.mapped(s.at);
@@ -216,6 +235,7 @@ class DesktopPlacementTest : public ::testing::TestWithParam<Row> {
   std::vector<QRect> asked_, sent_, taken_;
   std::vector<QMargins> learned_;
   bool byClientArea_ = false;
+  std::vector<int64_t> mapsAt_;
   std::optional<Step> lastStanding_;
   int resizes_ = 0;
 };
@@ -248,6 +268,9 @@ TEST_P(DesktopPlacementTest, RunsAsTheWindowManagerTells) {
     EXPECT_EQ(texts(learned_), texts(*r.learned)) << "the frames learned for the window's kind";
   }
   EXPECT_EQ(byClientArea_, r.byClientArea) << "learned to place a window by its client area";
+  if (r.mapsAt) {
+    EXPECT_EQ(mapsAt_, *r.mapsAt) << "the times the window went to the window system";
+  }
 }
 
 // Nothing more comes from the window system: each wait the placement keeps ends where it is due
@@ -255,15 +278,20 @@ TEST_P(DesktopPlacementTest, RunsAsTheWindowManagerTells) {
 TEST_P(DesktopPlacementTest, EveryWaitEnds) {
   run();
   if (HasFatalFailure()) return;
-  for (int reads = 0; reads < 3 && p_.deadline() && lastStanding_; ++reads) {
+  // A window that waits for the window manager to let it go is read as still held.
+  const bool withdrawing = p_.state() == State::Withdrawing;
+  for (int reads = 0; reads < 3 && p_.deadline() && (lastStanding_ || p_.state() == State::Withdrawing); ++reads) {
     const int64_t at = *p_.deadline();
-    stands(*lastStanding_, at);
+    if (p_.state() == State::Withdrawing)
+      holds(true, false, at);
+    else
+      stands(*lastStanding_, at);
     if (const std::optional<int64_t> due = p_.deadline()) {
       ASSERT_GT(*due, at) << "waits, at " << at << ", for a time that has passed: read again at once";
     }
   }
   // A window that does not stand (its frame does not show yet) is read when it shows.
-  if (lastStanding_) {
+  if (lastStanding_ || withdrawing) {
     EXPECT_FALSE(p_.deadline()) << "still waits after every wait has ended, in state "
                                 << DesktopPlacement::text(p_.state());
   }
@@ -820,6 +848,58 @@ const Row Rows[] = {
                stands(300, inside(Main, Openbox), Openbox)},
      .model = Main,
      .learned = Frames{Openbox, Openbox}},
+    // --- Shown again while the window manager, busy, still holds the window from its last showing
+    // (it has yet to take the window's unmap as the end of that showing). Mapped then, the window
+    // would go to the frame the window manager is about to let go (icewm drops it there: it never
+    // shows). It waits until the window manager has let it go, then goes to the window system.
+    {.name = "AWindowShownAgainWaitsForTheWindowManagerToLetItGo",
+     .shown = Main,
+     .expected = told(Openbox),
+     .steps = {appearHeld(0), stillHeld(500), letGo(1500), mapped(1501), stands(1502, inside(Main, Openbox), Openbox)},
+     .model = Main,
+     .mapsAt = std::vector<int64_t>{1500}},
+    // Held past its wait (the window manager stopped longer), it goes all the same; let go unmapped
+    // since (the window manager dropped the map with its frame), it goes again, once.
+    {.name = "AWindowHeldPastItsWaitGoesAndGoesAgainWhereItsMapWasDropped",
+     .shown = Main,
+     .expected = told(Openbox),
+     .steps = {appearHeld(0), stillHeld(1000), stillHeld(DesktopPlacement::WithdrawWaitMs), letGo(3000), letGo(3001),
+               mapped(3002), stands(3003, inside(Main, Openbox), Openbox)},
+     .model = Main,
+     .mapsAt = std::vector<int64_t>{DesktopPlacement::WithdrawWaitMs, 3000}},
+    // ... where the window manager takes the map it got while it held the window: it goes once.
+    {.name = "AMapTheWindowManagerTakesAfterLettingTheWindowGoGoesOnce",
+     .shown = Main,
+     .expected = told(Openbox),
+     .steps = {appearHeld(0), stillHeld(DesktopPlacement::WithdrawWaitMs), letGo(2500, true), mapped(2501),
+               stands(2502, inside(Main, Openbox), Openbox)},
+     .model = Main,
+     .mapsAt = std::vector<int64_t>{DesktopPlacement::WithdrawWaitMs}},
+    // A window the window manager does not hold goes at once, and once: seen unmapped before the
+    // window manager has taken it, it is not sent again.
+    {.name = "AWindowNotHeldGoesAtOnceAndOnce",
+     .shown = Main,
+     .expected = told(Openbox),
+     .steps = {appear(0), letGo(1), mapped(2), stands(3, inside(Main, Openbox), Openbox)},
+     .model = Main,
+     .mapsAt = std::vector<int64_t>{0}},
+    // Hidden by the model while it waits: it goes nowhere, and waits for nothing.
+    {.name = "AWindowHiddenWhileItWaitsGoesNowhere",
+     .shown = Main,
+     .expected = told(Openbox),
+     .steps = {appearHeld(0), hide(100), letGo(200)},
+     .model = Main,
+     .state = State::Hidden,
+     .mapsAt = std::vector<int64_t>{}},
+    // Never let go (a window manager stopped for good): the wait ends all the same (every wait
+    // ends).
+    {.name = "AWindowNeverLetGoWaitsABoundedTime",
+     .shown = Main,
+     .expected = told(Openbox),
+     .steps = {appearHeld(0), stillHeld(10)},
+     .model = Main,
+     .state = State::Withdrawing,
+     .mapsAt = std::vector<int64_t>{}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sequences, DesktopPlacementTest, ::testing::ValuesIn(Rows),

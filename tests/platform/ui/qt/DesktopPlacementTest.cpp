@@ -75,6 +75,8 @@ const QMargins Openbox(1, 24, 1, 1), Fvwm(5, 28, 5, 5), None;
 // The frame metacity draws around a window before it tells it: invisible borders to grab around the
 // frame it tells.
 const QMargins Invisible(11, 34, 11, 11);
+// The frame openbox draws around a maximised window: the title bar alone.
+const QMargins Maximised(0, 24, 0, 0);
 
 using Rects = std::vector<QRect>;
 using Frames = std::vector<QMargins>;
@@ -633,15 +635,16 @@ const Row Rows[] = {
      .taken = Rects{inside(Main, Openbox).marginsAdded(Invisible)},
      .learned = Frames{Openbox, Openbox, Invisible}},
     // Only a frame taken in the window's normal state stands for its kind: not one drawn around it
-    // maximised (it may lose its borders), nor one not told yet.
+    // maximised, thinner (openbox keeps the title bar alone) or none, nor one not told yet.
     {.name = "OnlyAFrameTakenInTheNormalStateIsLearned",
      .shown = Main,
      .expected = told(Openbox),
      .steps = {appear(), mapped(1), untold(2, inside(Main, Openbox), Invisible),
-               stands(3, inside(Main, Openbox), Openbox), notNormal(100, QRect(0, 0, 1024, 768), None),
-               stands(300, inside(Main, Openbox), Openbox)},
+               stands(3, inside(Main, Openbox), Openbox), notNormal(100, QRect(0, 24, 1024, 744), Maximised),
+               stands(300, inside(Main, Openbox), Openbox), notNormal(400, QRect(0, 0, 1024, 768), None),
+               stands(600, inside(Main, Openbox), Openbox)},
      .model = Main,
-     .learned = Frames{Openbox, Openbox}},
+     .learned = Frames{Openbox, Openbox, Openbox}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sequences, DesktopPlacementTest, ::testing::ValuesIn(Rows),

@@ -47,6 +47,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -54,6 +55,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -431,15 +433,16 @@ class Desktop {
     return layout_ == WindowManager::None || startWindowManager(layout_);
   }
 
-  // The window manager stopped (SIGSTOP) for `ms` milliseconds from now: it answers nothing until
-  // it goes on, woken from another thread (the program may stand still meanwhile). Ends with the
-  // object, which waits for the wake-up.
+  // The window manager stopped (SIGSTOP) for `ms` milliseconds from now, or until wake() is called:
+  // it answers nothing until it goes on, woken from another thread (the program may stand still
+  // meanwhile). Ends with the object, which waits for the wake-up.
   class Stall {
    public:
     Stall(pid_t wm, int ms) {
       if (wm <= 0 || kill(wm, SIGSTOP) != 0) return;
-      waking_ = std::thread([wm, ms] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+      waking_ = std::thread([this, wm, ms] {
+        std::unique_lock<std::mutex> lock(mutex_);
+        wakeNow_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return woken_; });
         kill(wm, SIGCONT);
       });
     }
@@ -449,7 +452,19 @@ class Desktop {
     Stall(const Stall&) = delete;
     Stall& operator=(const Stall&) = delete;
 
+    // The window manager goes on now.
+    void wake() {
+      {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        woken_ = true;
+      }
+      wakeNow_.notify_all();
+    }
+
    private:
+    std::mutex mutex_;
+    std::condition_variable wakeNow_;
+    bool woken_ = false;
     std::thread waking_;
   };
   std::unique_ptr<Stall> stall(int ms) const { return std::make_unique<Stall>(wm_, ms); }

@@ -613,9 +613,12 @@ class Desktop {
     return true;
   }
 
-  // Waits until the window manager just started manages the screen, and names itself (by a window
-  // other than `before`, that of the one it replaces) where it does so; false when it ended, or did
-  // not in 10 s.
+  // Waits until the window manager just started manages the screen, names itself (by a window other
+  // than `before`, that of the one it replaces) where it does so, and has come to its event loop;
+  // false when it ended, or did not in 10 s. (Redirecting the root's children and naming itself, a
+  // window manager may still be starting: openbox, slow to start on a busy machine, reads the
+  // requests of windows mapped meanwhile and looks at them only once another event comes, so that a
+  // window the program maps then does not show.)
   bool waitUntilManaging(WindowManager kind, xcb_window_t before) {
     const bool named = kind != WindowManager::Twm;
     bool ended = wm_ <= 0;
@@ -628,7 +631,44 @@ class Desktop {
                                         },
                                         10000);
     if (ended) wm_ = -1;
-    return managing && !ended;
+    return managing && !ended && takesRequests(10000);
+  }
+
+  // Whether the window manager that runs carries out requests now, within `ms` milliseconds: a
+  // configure request of a window of a connection of the test's own, which it does not manage
+  // (never mapped), asked again every 50 ms until one is carried out (one it read while it was still
+  // starting may wait until another comes).
+  bool takesRequests(int ms) {
+    xcb_connection_t* c = xcb_connect(display_.c_str(), nullptr);
+    const auto closed = qScopeGuard([c] { xcb_disconnect(c); });
+    if (xcb_connection_has_error(c)) return false;
+    const xcb_window_t probe = xcb_generate_id(c);
+    const uint32_t structure = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, probe, xcb_setup_roots_iterator(xcb_get_setup(c)).data->root, -10, -10,
+                      1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &structure);
+    bool carriedOut = false;
+    uint32_t asked = 0;
+    auto lastAsked = std::chrono::steady_clock::time_point();
+    return waitUntil(
+               [&] {
+                 while (xcb_generic_event_t* e = xcb_poll_for_event(c)) {
+                   carriedOut = carriedOut || ((e->response_type & 0x7f) == XCB_CONFIGURE_NOTIFY &&
+                                               reinterpret_cast<xcb_configure_notify_event_t*>(e)->window == probe);
+                   std::free(e);
+                 }
+                 if (carriedOut || xcb_connection_has_error(c)) return true;
+                 const auto now = std::chrono::steady_clock::now();
+                 if (now - lastAsked >= std::chrono::milliseconds(50)) {
+                   // Another width each time, so that each is a change.
+                   const uint32_t width = 1 + ++asked % 2;
+                   xcb_configure_window(c, probe, XCB_CONFIG_WINDOW_WIDTH, &width);
+                   xcb_flush(c);
+                   lastAsked = now;
+                 }
+                 return false;
+               },
+               ms) &&
+           carriedOut;
   }
 
   std::atomic<pid_t> xvfb_ = -1, wm_ = -1;

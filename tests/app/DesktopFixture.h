@@ -47,6 +47,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -55,8 +56,10 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -508,9 +511,10 @@ class Desktop {
   // on (none: its own configuration as installed).
   void setOpenboxApplications(const QByteArray& rules) { openboxApplications_ = rules; }
 
-  // The window manager stopped (SIGSTOP) for `ms` milliseconds from now: it answers nothing until
-  // it goes on, woken from another thread (the program may stand still meanwhile); or, without a
-  // time, until the object goes. Ends with the object, which waits for the wake-up.
+  // The window manager stopped (SIGSTOP) for `ms` milliseconds from now, or until wake() is called:
+  // it answers nothing until it goes on, woken from another thread (the program may stand still
+  // meanwhile); or, without a time, until wake() or the object goes. Ends with the object, which
+  // waits for the wake-up.
   class Stall {
    public:
     Stall(pid_t wm, int ms) {
@@ -519,8 +523,9 @@ class Desktop {
         stopped_ = wm;
         return;
       }
-      waking_ = std::thread([wm, ms] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+      waking_ = std::thread([this, wm, ms] {
+        std::unique_lock<std::mutex> lock(mutex_);
+        wakeNow_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return woken_; });
         kill(wm, SIGCONT);
       });
     }
@@ -531,7 +536,20 @@ class Desktop {
     Stall(const Stall&) = delete;
     Stall& operator=(const Stall&) = delete;
 
+    // The window manager goes on now.
+    void wake() {
+      {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        woken_ = true;
+      }
+      wakeNow_.notify_all();
+      if (stopped_ > 0) kill(std::exchange(stopped_, -1), SIGCONT);
+    }
+
    private:
+    std::mutex mutex_;
+    std::condition_variable wakeNow_;
+    bool woken_ = false;
     std::thread waking_;
     pid_t stopped_ = -1;
   };
@@ -697,9 +715,12 @@ class Desktop {
     return true;
   }
 
-  // Waits until the window manager just started manages the screen, and names itself (by a window
-  // other than `before`, that of the one it replaces) where it does so; false when it ended, or did
-  // not in 10 s.
+  // Waits until the window manager just started manages the screen, names itself (by a window other
+  // than `before`, that of the one it replaces) where it does so, and has come to its event loop;
+  // false when it ended, or did not in 10 s. (Redirecting the root's children and naming itself, a
+  // window manager may still be starting: openbox, slow to start on a busy machine, reads the
+  // requests of windows mapped meanwhile and looks at them only once another event comes, so that a
+  // window the program maps then does not show.)
   bool waitUntilManaging(WindowManager kind, xcb_window_t before) {
     const bool named = kind != WindowManager::Twm;
     bool ended = wm_ <= 0;
@@ -712,7 +733,44 @@ class Desktop {
                                         },
                                         10000);
     if (ended) wm_ = -1;
-    return managing && !ended;
+    return managing && !ended && takesRequests(10000);
+  }
+
+  // Whether the window manager that runs carries out requests now, within `ms` milliseconds: a
+  // configure request of a window of a connection of the test's own, which it does not manage
+  // (never mapped), asked again every 50 ms until one is carried out (one it read while it was still
+  // starting may wait until another comes).
+  bool takesRequests(int ms) {
+    xcb_connection_t* c = xcb_connect(display_.c_str(), nullptr);
+    const auto closed = qScopeGuard([c] { xcb_disconnect(c); });
+    if (xcb_connection_has_error(c)) return false;
+    const xcb_window_t probe = xcb_generate_id(c);
+    const uint32_t structure = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, probe, xcb_setup_roots_iterator(xcb_get_setup(c)).data->root, -10, -10,
+                      1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &structure);
+    bool carriedOut = false;
+    uint32_t asked = 0;
+    auto lastAsked = std::chrono::steady_clock::time_point();
+    return waitUntil(
+               [&] {
+                 while (xcb_generic_event_t* e = xcb_poll_for_event(c)) {
+                   carriedOut = carriedOut || ((e->response_type & 0x7f) == XCB_CONFIGURE_NOTIFY &&
+                                               reinterpret_cast<xcb_configure_notify_event_t*>(e)->window == probe);
+                   std::free(e);
+                 }
+                 if (carriedOut || xcb_connection_has_error(c)) return true;
+                 const auto now = std::chrono::steady_clock::now();
+                 if (now - lastAsked >= std::chrono::milliseconds(50)) {
+                   // Another width each time, so that each is a change.
+                   const uint32_t width = 1 + ++asked % 2;
+                   xcb_configure_window(c, probe, XCB_CONFIG_WINDOW_WIDTH, &width);
+                   xcb_flush(c);
+                   lastAsked = now;
+                 }
+                 return false;
+               },
+               ms) &&
+           carriedOut;
   }
 
   std::atomic<pid_t> xvfb_ = -1, wm_ = -1;

@@ -1,5 +1,6 @@
 // An idle program does no work: with the main window up and nothing happening, the program's
-// event loop has no timer running and nothing posted, and the Qt windows get no timer events.
+// event loop has no timer running and nothing posted, and the Qt windows get no timer events (Qt's
+// own pixmap cache may trim itself meanwhile, see TimerEventCounter).
 #include "platform/ui/Form.h"
 #include "tests/app/QtProgramFixture.h"
 
@@ -14,13 +15,19 @@ namespace {
 
 using IdleTest = QtProgramTest;
 
-// Counts the timer events Qt delivers, by the class of their receiver.
+// Counts the timer events Qt delivers, by the class of their receiver. Not those of Qt's own
+// process-wide pixmap cache (QPMCache): any paint that puts a pixmap in it (the style's, as a window
+// is drawn) arms its trim 30 s later, which then runs once more every 10 to 30 s while it still has
+// pixmaps to drop, and stops. An idle program gets one such event half a minute after it last
+// painted (measured: one in 150 s); in this test process it comes from the tests run before, at a
+// moment their length decides, and is no work of the idle program.
 class TimerEventCounter : public QObject {
  public:
   TimerEventCounter() { QCoreApplication::instance()->installEventFilter(this); }
   ~TimerEventCounter() override { QCoreApplication::instance()->removeEventFilter(this); }
   bool eventFilter(QObject* watched, QEvent* e) override {
-    if (e->type() == QEvent::Timer) ++byClass[QString::fromLatin1(watched->metaObject()->className())];
+    const QString receiver = QString::fromLatin1(watched->metaObject()->className());
+    if (e->type() == QEvent::Timer && receiver != QLatin1String("QPMCache")) ++byClass[receiver];
     return false;
   }
   QHash<QString, int> byClass;

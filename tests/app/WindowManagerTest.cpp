@@ -470,6 +470,16 @@ int pixelsNotOf(xcb_connection_t* c, QWidget* window, const QColor& colour) {
   return others;
 }
 
+// Whether the X server shows a window of the program now, as the desktop's own connection reads it.
+bool viewable(xcb_connection_t* c, const QWidget* window) {
+  if (!window) return false;
+  xcb_get_window_attributes_reply_t* a = xcb_get_window_attributes_reply(
+      c, xcb_get_window_attributes(c, static_cast<xcb_window_t>(window->winId())), nullptr);
+  const bool shown = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+  std::free(a);
+  return shown;
+}
+
 // Whether a process is stopped.
 bool stopped(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
@@ -491,7 +501,11 @@ class ProgramWindowManagerTest : public desktoptest::DesktopProgramTest {
 // A window that appears at a Refresh in its Activate, as the network browser does before it reads
 // the network: when the Refresh returns, the desktop shows the window drawn, its own colour over
 // all of its client area. Meanwhile the program's timers and its posted work wait, and the Refresh
-// returns while the window manager is stopped (the window then shows later).
+// returns while the window manager is stopped (the window then shows later): stopped for far longer
+// than the Refresh waits, it is woken as soon as the Refresh has returned. On a loaded machine the
+// window manager may show the window later than the Refresh waits for it: the Refresh then returns
+// at the end of its wait with the window not shown, which tells nothing of its paint, and the
+// window is opened again, up to three times; the paint is checked where it showed.
 TEST_F(ProgramWindowManagerTest, AWindowThatAppearsAtARefreshIsDrawnWhenTheRefreshReturns) {
   struct Case {
     const char* desktop;
@@ -500,35 +514,51 @@ TEST_F(ProgramWindowManagerTest, AWindowThatAppearsAtARefreshIsDrawnWhenTheRefre
   const Case cases[] = {{"the window manager running", false}, {"the window manager stopped", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.desktop);
-    ProbeForm form;
-    int ticks = 0, ticksMeanwhile = -1, othersShown = -1;
-    bool posted = false, postedMeanwhile = true, stillStopped = false;
-    const rt::TimerId timer = rt::EventLoop::instance().startTimer(1, false, [&] { ++ticks; });
-    form.onActivate = [&] {
-      rt::EventLoop::instance().post([&] { posted = true; });
-      const int before = ticks;
-      form.Refresh();
-      ticksMeanwhile = ticks - before;
-      postedMeanwhile = posted;
-      stillStopped = stopped(oneScreen().windowManager());
-      if (!c.stalled)
-        othersShown = pixelsNotOf(oneScreen().connection(), ui::qt::QtBackend::current()->windowWidget(form),
-                                  ui::qt::toQColor(ProbeForm::Colour));
-    };
-    {
-      const auto stall = c.stalled ? oneScreen().stall(3000) : nullptr;
-      ui::qt::QtBackend::current()->runInput([&] { form.Show(ui::vbModeless); });
-      if (c.stalled) {
-        EXPECT_TRUE(stillStopped) << "the Refresh waited for the window manager";
-      } else {
-        EXPECT_EQ(othersShown, 0) << "pixels of another colour where the window shows";
+    bool judged = false;
+    for (int opening = 1; opening <= 3 && !judged; ++opening) {
+      SCOPED_TRACE("opening " + std::to_string(opening));
+      ProbeForm form;
+      int ticks = 0, ticksMeanwhile = -1, othersShown = -1;
+      qint64 refreshMs = -1;
+      bool posted = false, postedMeanwhile = true, stillStopped = false, shownAtReturn = false;
+      const rt::TimerId timer = rt::EventLoop::instance().startTimer(1, false, [&] { ++ticks; });
+      form.onActivate = [&] {
+        rt::EventLoop::instance().post([&] { posted = true; });
+        const int before = ticks;
+        QElapsedTimer refresh;
+        refresh.start();
+        form.Refresh();
+        refreshMs = refresh.elapsed();
+        ticksMeanwhile = ticks - before;
+        postedMeanwhile = posted;
+        stillStopped = stopped(oneScreen().windowManager());
+        QWidget* window = ui::qt::QtBackend::current()->windowWidget(form);
+        shownAtReturn = viewable(oneScreen().connection(), window);
+        if (shownAtReturn)
+          othersShown = pixelsNotOf(oneScreen().connection(), window, ui::qt::toQColor(ProbeForm::Colour));
+      };
+      {
+        const auto stall = c.stalled ? oneScreen().stall(10000) : nullptr;
+        ui::qt::QtBackend::current()->runInput([&] { form.Show(ui::vbModeless); });
+        if (stall) stall->wake();
+        if (c.stalled) {
+          judged = true;
+          EXPECT_TRUE(stillStopped) << "the Refresh waited for the window manager: it took " << refreshMs << " ms";
+        } else if (shownAtReturn) {
+          judged = true;
+          EXPECT_EQ(othersShown, 0) << "pixels of another colour where the window shows";
+        } else {
+          EXPECT_GE(refreshMs, ui::qt::QtBackend::ShowWaitMs)
+              << "the Refresh returned before the window showed, and before the end of its wait";
+        }
+        EXPECT_EQ(ticksMeanwhile, 0) << "the program's timer ticked during the Refresh";
+        EXPECT_FALSE(postedMeanwhile) << "the program's posted work ran during the Refresh";
+        rt::EventLoop::instance().stopTimer(timer);
+        ui::qt::QtBackend::current()->runInput([&] { form.unload(); });
       }
-      EXPECT_EQ(ticksMeanwhile, 0) << "the program's timer ticked during the Refresh";
-      EXPECT_FALSE(postedMeanwhile) << "the program's posted work ran during the Refresh";
-      rt::EventLoop::instance().stopTimer(timer);
-      ui::qt::QtBackend::current()->runInput([&] { form.unload(); });
+      EXPECT_TRUE(runUntil([&] { return posted; }, 10)) << "the program's posted work did not run after the Refresh";
     }
-    EXPECT_TRUE(runUntil([&] { return posted; }, 10)) << "the program's posted work did not run after the Refresh";
+    EXPECT_TRUE(judged) << "the window manager showed the window within the Refresh's wait in none of three openings";
   }
 }
 

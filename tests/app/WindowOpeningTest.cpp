@@ -41,8 +41,11 @@
 //
 // Under openbox, also: a window manager slow to answer (0.8 s); the navigator closed and opened
 // again twenty times; the stand-ins the program asks the window manager about go (the program's X
-// windows, counted while openbox is restarted and asked anew); and the main window maximised by
-// openbox at its map (a rule of its configuration), made normal by the user, in three starts.
+// windows, counted while openbox is restarted and asked anew); the navigator placed by its frame's
+// corner at its first opening after openbox started anew, and by its client area at the next; the
+// registry view at its least size while fvwm is replaced by openbox, whose frame is thinner; and the
+// main window maximised by openbox at its map (a rule of its configuration), made normal by the
+// user, in three starts.
 //
 // The main window maximised or minimised by the user before its correction is carried out, under
 // openbox stalled, metacity and icewm, then made normal, in three starts; and maximised by the
@@ -1454,6 +1457,73 @@ TEST_F(WindowOpeningTest, NoStandInStaysAfterTheWindowManagerIsAsked) {
   // comes); then its stand-in goes too.
   runUntil([&] { return programsWindowsOnRoot() == before; }, ui::qt::WindowFrames::QuestionOpenMs / 1000 + 5);
   EXPECT_EQ(programsWindowsOnRoot(), before);
+}
+
+// The navigator opened first while openbox, started anew, is stopped: the program has no answer of
+// the new window manager yet, and places the window by its frame's corner. Closed, and opened again
+// once openbox has told its frame, it goes by its client area: it opens where it stood when it
+// closed, not off by its frame (the window system keeps the gravity the window had, by its frame's
+// corner, unless told anew).
+TEST_F(WindowOpeningTest, TheNavigatorPlacedByItsFramesCornerFirstOpensAgainWhereItStood) {
+  start();
+  if (HasFatalFailure()) return;
+  const Dialog navigator = dialogs().front();
+  store(navigator.settings, QRect(150, 100, 700, 500));
+  {
+    const auto held = holdTheProgram();
+    ASSERT_TRUE(desktop().restartWindowManager()) << "openbox did not start again";
+  }
+  ASSERT_TRUE(framed([] { return windowOf(forms::Form1); })) << "the main window is not framed again";
+  const Opening first = openAndWatch(navigator, {}, 1500);
+  ASSERT_FALSE(first.seen.empty());
+  // It asked the new window manager once, and had no answer before the window showed.
+  EXPECT_EQ(first.waited.times, 1) << "waited for the window manager: " << text(first.waited);
+  EXPECT_GE(first.waited.ms, ui::qt::WindowFrames::AnswerWaitMs)
+      << "waited for the window manager: " << text(first.waited);
+  const QRect left = first.seen.back().frame;
+  EXPECT_EQ(text(storedPixels(navigator.settings)), text(left)) << "stored elsewhere";
+  const Opening again = openAndWatch(navigator);
+  ASSERT_FALSE(again.seen.empty());
+  for (const Standing& s : again.seen) EXPECT_EQ(text(s.frame), text(left)) << "opened elsewhere, or moved";
+}
+
+// The registry view at its default size, which is its least size (its Resize keeps it), shown under
+// fvwm, and fvwm replaced by openbox, whose frame is thinner: its client area in the thinner frame
+// would make the window smaller than its least size, so it grows to its least size in openbox's
+// frame, and stores that.
+TEST_F(WindowOpeningTest, ADialogAtItsLeastSizeKeepsItThroughAChangeToAThinnerFrame) {
+  if (!desktoptest::Desktop::installed(WindowManager::Fvwm))
+    GTEST_SKIP() << "fvwm is not installed (scripts/deps installs it)";
+  const auto back = qScopeGuard([this] { EXPECT_TRUE(desktop().restoreWindowManager()); });
+  desktop().endWindowManager();
+  ASSERT_TRUE(desktop().startWindowManager(WindowManager::Fvwm)) << "fvwm did not start";
+  start();
+  if (HasFatalFailure()) return;
+  const Dialog registry = dialogs().back();
+  store(registry.settings, QString(), QString(), QString(), QString());
+  const QSize least = leastOuterSize();
+  Standing before, after;
+  const bool shown = whileShown(registry.open, [&](QWidget* window) {
+    standAWhile();
+    before = onDesktop(window);
+    ASSERT_TRUE(desktop().replaceWindowManager(WindowManager::Openbox)) << "openbox did not replace fvwm";
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    EXPECT_TRUE(runUntil([&] { return desktoptest::managedNow(desktop().connection(), id); }, 10)) << "not managed";
+    // Once openbox frames it, the window ends at its least size (past the program's wait for the
+    // frame of a window let go), and stays so.
+    runUntil([&] { return onDesktop(window).frame.size() == least; }, 10);
+    standAWhile();
+    after = onDesktop(window);
+  });
+  ASSERT_TRUE(shown) << "the registry view did not show or close";
+  SCOPED_TRACE("under fvwm: " + text(before) + "; under openbox: " + text(after));
+  ASSERT_EQ(text(QRect(QPoint(), before.frame.size())), text(QRect(QPoint(), least)))
+      << "not at its least size under fvwm";
+  ASSERT_LT(after.frame.width() - after.client.width(), before.frame.width() - before.client.width())
+      << "openbox's frame is not thinner than fvwm's";
+  EXPECT_EQ(text(QRect(QPoint(), after.frame.size())), text(QRect(QPoint(), least)))
+      << "not at its least size in the thinner frame";
+  EXPECT_EQ(text(storedPixels(registry.settings)), text(after.frame)) << "stored elsewhere";
 }
 #endif
 

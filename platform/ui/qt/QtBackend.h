@@ -102,6 +102,8 @@ class QtBackend : public ui::Backend {
 
   // Whether repaint waits for a window to show: the program's posted work and timers wait too.
   bool awaitingWindow() const { return awaited_ != nullptr; }
+  // The longest repaint waits for a window to show.
+  static constexpr int ShowWaitMs = 1000;
 
   // Runs model code for one piece of user input: a run-time error that escapes the program's
   // handlers is shown instead of tearing down the event loop; afterwards the keyboard focus and
@@ -159,7 +161,6 @@ class QtBackend : public ui::Backend {
   // handling meanwhile its events but for the user's input (kept for later), timers and sockets;
   // returns at once without an X desktop.
   void awaitShown(QWidget& window);
-  static constexpr int ShowWaitMs = 1000;
   QPointer<QWidget> awaited_;
   std::function<void()> lastWindowUnloaded_;
   void syncScreenPointer();

@@ -839,15 +839,16 @@ const Row Rows[] = {
      .taken = Rects{inside(Main, Openbox).marginsAdded(Invisible)},
      .learned = Frames{Openbox, Openbox, Invisible}},
     // Only a frame taken in the window's normal state stands for its kind: not one drawn around it
-    // maximised (it may lose its borders), nor one not told yet.
+    // maximised, thinner (openbox keeps the title bar alone) or none, nor one not told yet.
     {.name = "OnlyAFrameTakenInTheNormalStateIsLearned",
      .shown = Main,
      .expected = told(Openbox),
      .steps = {appear(), mapped(1), untold(2, inside(Main, Openbox), Invisible),
-               stands(3, inside(Main, Openbox), Openbox), notNormal(100, QRect(0, 0, 1024, 768), None),
-               stands(300, inside(Main, Openbox), Openbox)},
+               stands(3, inside(Main, Openbox), Openbox), notNormal(100, QRect(0, 19, 1024, 749), OpenboxMaximised),
+               stands(300, inside(Main, Openbox), Openbox), notNormal(400, QRect(0, 0, 1024, 768), None),
+               stands(600, inside(Main, Openbox), Openbox)},
      .model = Main,
-     .learned = Frames{Openbox, Openbox}},
+     .learned = Frames{Openbox, Openbox, Openbox}},
     // --- Shown again while the window manager, busy, still holds the window from its last showing
     // (it has yet to take the window's unmap as the end of that showing). Mapped then, the window
     // would go to the frame the window manager is about to let go (icewm drops it there: it never

@@ -50,6 +50,15 @@ void noteConfigure(xcb_window_t window, uint16_t mask, const uint32_t* values) {
   configures().push_back(a);
 }
 
+// The entries of `noted` about `window`, from the `from`-th on (the lock held).
+template <typename Entry>
+std::vector<Entry> ofWindowSince(const std::vector<Entry>& noted, size_t from, xcb_window_t window) {
+  std::vector<Entry> out;
+  for (size_t i = from; i < noted.size(); ++i)
+    if (noted[i].window == window) out.push_back(noted[i]);
+  return out;
+}
+
 }  // namespace
 
 size_t configuresNoted() {
@@ -59,10 +68,7 @@ size_t configuresNoted() {
 
 std::vector<ConfigureAsked> configuresAskedSince(size_t from, xcb_window_t window) {
   const std::lock_guard<std::mutex> g(lock());
-  std::vector<ConfigureAsked> out;
-  for (size_t i = from; i < configures().size(); ++i)
-    if (configures()[i].window == window) out.push_back(configures()[i]);
-  return out;
+  return ofWindowSince(configures(), from, window);
 }
 
 size_t sizeHintsNoted() {
@@ -72,10 +78,7 @@ size_t sizeHintsNoted() {
 
 std::vector<SizeHintsWritten> sizeHintsWrittenSince(size_t from, xcb_window_t window) {
   const std::lock_guard<std::mutex> g(lock());
-  std::vector<SizeHintsWritten> out;
-  for (size_t i = from; i < log().size(); ++i)
-    if (log()[i].window == window) out.push_back(log()[i]);
-  return out;
+  return ofWindowSince(log(), from, window);
 }
 
 }  // namespace desktoptest
